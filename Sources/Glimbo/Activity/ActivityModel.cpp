@@ -1,0 +1,4 @@
+#include "Activity/ActivityModel.h"
+
+ActivityModel::ActivityModel() = default;
+

@@ -1,0 +1,4 @@
+#include "Apps/AppsModel.h"
+
+AppsModel::AppsModel() = default;
+

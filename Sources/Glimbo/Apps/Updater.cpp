@@ -1,0 +1,6 @@
+#include "Apps/Updater.h"
+
+Updater& Updater::shared() {
+  static Updater* u = new Updater;
+  return *u;
+}

@@ -1,0 +1,4 @@
+#include "Apps/UpdatesModel.h"
+
+UpdatesModel::UpdatesModel() = default;
+

@@ -1,0 +1,4 @@
+#include "Cleaning/Cleaner.h"
+
+Cleaner::Cleaner() = default;
+

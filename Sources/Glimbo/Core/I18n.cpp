@@ -1,0 +1,196 @@
+#include "Core/I18n.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSettings>
+#include <algorithm>
+
+#include "Core/Store.h"
+#include "MacInfo/MacInfoModel.h"
+
+namespace I18n {
+
+QString detail::lookup(const char* french) {
+  QString fr = QString::fromUtf8(french);
+  if (!english.load(std::memory_order_relaxed)) return fr;
+  const auto& table = en();
+  auto it = table.constFind(fr);
+  return it == table.constEnd() ? fr : it.value();
+}
+
+QString fill(const QString& text, const QStringList& values) {
+  if (values.isEmpty()) return text;
+  QString out;
+  out.reserve(text.size() + 16 * values.size());
+  qsizetype next = 0;  // next value for a sequential "%@"
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c == u'%' && i + 1 < n) {
+      if (text.at(i + 1) == u'@') {
+        if (next < values.size()) {
+          out += values.at(next++);
+          ++i;
+          continue;
+        }
+      } else if (text.at(i + 1).isDigit()) {
+        qsizetype j = i + 1;
+        while (j < n && text.at(j).isDigit()) ++j;
+        if (j + 1 < n && text.at(j) == u'$' && text.at(j + 1) == u'@') {
+          bool ok = false;
+          const int pos = text.mid(i + 1, j - i - 1).toInt(&ok);
+          if (ok && pos >= 1 && pos <= values.size()) {
+            out += values.at(pos - 1);
+            i = j + 1;
+            continue;
+          }
+        }
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+int placeholders(const QString& text) {
+  int count = int(text.count(QStringLiteral("%@")));
+  for (int i = 1; i <= 9; ++i)
+    if (text.contains(QStringLiteral("%%1$@").arg(i))) ++count;
+  return count;
+}
+
+bool resolve(Lang choice, const QStringList& preferred) {
+  switch (choice) {
+    case Lang::fr: return false;
+    case Lang::en: return true;
+    case Lang::system: break;
+  }
+  const QString first = preferred.isEmpty() ? QStringLiteral("fr") : preferred.first().toLower();
+  return !first.startsWith(QStringLiteral("fr"));
+}
+
+bool resolve(Lang choice) { return resolve(choice, QLocale::system().uiLanguages()); }
+
+QString sourcesDir() { return QStringLiteral(GLIMBO_SOURCES_DIR); }
+
+SourceKeys keysInSources(const QString& dir) {
+  SourceKeys result;
+  static const QStringList exts = {"cpp", "h", "hpp", "cc", "mm"};
+  // L("…") or K("…") whose name is not the end of a longer one.
+  static const QRegularExpression re(QStringLiteral(R"re((?<![A-Za-z0-9_])[LK]\("((?:[^"\\]|\\.)*)")re"));
+  QStringList files;
+  QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo fi(path);
+    if (!exts.contains(fi.suffix())) continue;
+    // The English table itself is not a source of texts.
+    if (fi.absolutePath().endsWith(QStringLiteral("/Translations"))) continue;
+    files << path;
+  }
+  if (files.isEmpty()) return result;
+  result.found = true;
+  for (const QString& path : files) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QString content = QString::fromUtf8(f.readAll());
+    auto m = re.globalMatch(content);
+    while (m.hasNext()) {
+      QString key = m.next().captured(1);
+      key.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+      key.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+      result.keys.insert(key);
+    }
+  }
+  return result;
+}
+
+AuditResult audit(const QString& dir, const QHash<QString, QString>& table) {
+  AuditResult r;
+  const SourceKeys sk = keysInSources(dir);
+  r.found = sk.found;
+  r.total = int(sk.keys.size());
+  const QString interp = QStringLiteral("\\(");
+  for (const QString& k : sk.keys) {
+    if (k.contains(interp))
+      r.problems << QStringLiteral("variable dans une clé : ") + k;
+    else if (!table.contains(k))
+      r.missing << k;
+  }
+  for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+    if (placeholders(it.key()) != placeholders(it.value()))
+      r.problems << QStringLiteral("nombre de %@ différent : ") + it.key();
+    const auto hasDash = [](const QString& s) { return s.contains(QChar(0x2013)) || s.contains(QChar(0x2014)); };
+    if (hasDash(it.key()) || hasDash(it.value())) r.problems << QStringLiteral("tiret long : ") + it.key();
+  }
+  const auto byCodePoints = [](const QString& a, const QString& b) {
+    return std::lexicographical_compare(a.toUcs4().cbegin(), a.toUcs4().cend(), b.toUcs4().cbegin(), b.toUcs4().cend());
+  };
+  std::sort(r.missing.begin(), r.missing.end(), byCodePoints);
+  std::sort(r.problems.begin(), r.problems.end(), byCodePoints);
+  return r;
+}
+
+AuditResult audit(const QString& dir) { return audit(dir, en()); }
+
+int printAudit(const AuditResult& r, const QString& dir, QTextStream& out) {
+  if (!r.found) out << "Sources introuvables : " << dir << "\n";
+  for (const QString& m : r.missing) out << "MANQUE  " << m << "\n";
+  for (const QString& p : r.problems) out << "PROBLÈME " << p << "\n";
+  out << r.total << " textes, " << r.missing.size() << " sans traduction, " << r.problems.size() << " problèmes\n";
+  out.flush();
+  return (r.found && r.missing.isEmpty() && r.problems.isEmpty()) ? 0 : 1;
+}
+
+}  // namespace I18n
+
+QString Lk(const QString& french, const QStringList& values) {
+  QString text = french;
+  if (I18n::english.load(std::memory_order_relaxed)) text = I18n::en().value(french, french);
+  return I18n::fill(text, values);
+}
+
+QString appLanguageRaw(AppLanguage l) {
+  switch (l) {
+    case AppLanguage::fr: return QStringLiteral("fr");
+    case AppLanguage::en: return QStringLiteral("en");
+    case AppLanguage::system: break;
+  }
+  return QStringLiteral("system");
+}
+
+static AppLanguage languageFromRaw(const QString& raw) {
+  if (raw == QLatin1String("fr")) return AppLanguage::fr;
+  if (raw == QLatin1String("en")) return AppLanguage::en;
+  return AppLanguage::system;
+}
+
+LangState& LangState::shared() {
+  static LangState* s = new LangState;
+  return *s;
+}
+
+LangState::LangState() {
+  choice_ = languageFromRaw(QSettings().value(QStringLiteral("appLanguage")).toString());
+  apply();
+}
+
+void LangState::setChoice(AppLanguage c) {
+  choice_ = c;
+  Q_EMIT choiceChanged();
+  QSettings().setValue(QStringLiteral("appLanguage"), appLanguageRaw(c));
+  apply();
+}
+
+void LangState::apply() {
+  const bool en = I18n::resolve(choice_);
+  I18n::english = en;
+  if (en != english_) {
+    english_ = en;
+    Q_EMIT englishChanged(en);
+    Store::shared().mac->reload();
+  }
+}

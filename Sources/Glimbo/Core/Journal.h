@@ -1,0 +1,75 @@
+#pragma once
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <utility>
+
+#include "Core/Disk.h"
+
+// One removal operation and what it removed.
+struct JournalEntry {
+  enum class Kind { cleanup, uninstall, file, duplicates, restore };
+
+  struct Item {
+    QString original;
+    std::optional<QString> inTrash;  // absent when deleted for good
+    qint64 size = 0;
+    std::optional<quint64> trashID;  // file number of the Trash copy
+    std::optional<QDateTime> restoredAt;
+    bool operator==(const Item&) const = default;
+  };
+
+  QUuid id;
+  QDateTime date;
+  Kind kind = Kind::cleanup;
+  QString title;
+  qint64 freed = 0;
+  QList<Item> items;
+  std::optional<QDateTime> restoredAt;
+
+  // Items that can be put back now (tests the disk).
+  QList<Item> restorable() const;
+  qint64 freedNow() const;
+  void refreshRestored();
+};
+
+QString journalKindRaw(JournalEntry::Kind k);
+std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw);
+
+// The removal journal, newest first, kept in "journal.json" in the application data folder.
+// Used on the main thread only.
+class Journal : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int maxEntries = 300;
+  static Journal& shared();
+  explicit Journal(const QString& file);
+
+  const QList<JournalEntry>& entries() const { return entries_; }
+  // Replaces every entry (demonstration data); never written in demonstration mode.
+  void setEntries(const QList<JournalEntry>& entries);
+  QString file() const { return file_; }
+
+  void add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
+           const QList<std::pair<QString, qint64>>& deleted = {}, const QHash<QString, qint64>& sizes = {});
+  void markRestored(const QSet<QString>& paths);
+  int restore(const JournalEntry& entry);
+  qint64 totalFreed() const;
+
+  static std::optional<quint64> fileID(const QString& path);
+  // The application data folder ("Glimbo"), created (or copied from "Murel") on first use.
+  static QString folder();
+  static void migrateFromMurel();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  void save();
+  QString file_;
+  QList<JournalEntry> entries_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// How this process was launched, decided once from the command line.
+struct LaunchMode {
+  enum Kind { Normal, Selftest, MissingTranslations, Snapshot, SnapshotDemo };
+  Kind kind = Normal;
+  QString folder;        // Snapshot, SnapshotDemo: absolute folder
+  bool english = false;  // SnapshotDemo
+
+  static LaunchMode parse(const QStringList& args);
+  // The mode of this process (from QCoreApplication::arguments on first use).
+  static const LaunchMode& current();
+  // Tests only: replace the current mode.
+  static void setCurrentForTesting(const LaunchMode& m);
+};

@@ -1,0 +1,54 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// The user's preferences over the standard settings; changes publish `changed`.
+class Prefs : public QObject {
+  Q_OBJECT
+ public:
+  static Prefs& shared();
+
+  bool onboardingDone() const { return onboardingDone_; }
+  bool showMenuBar() const { return showMenuBar_; }
+  bool alertMemory() const { return alertMemory_; }
+  bool alertDisk() const { return alertDisk_; }
+  bool alertRestart() const { return alertRestart_; }
+  bool alertHeat() const { return alertHeat_; }
+  bool showOnboarding() const { return showOnboarding_; }
+  int onboardingStartStep() const { return onboardingStartStep_; }
+
+  void setOnboardingDone(bool v);
+  void setShowMenuBar(bool v);
+  void setAlertMemory(bool v);
+  void setAlertDisk(bool v);
+  void setAlertRestart(bool v);
+  void setAlertHeat(bool v);
+  void setShowOnboarding(bool v);
+  void setOnboardingStartStep(int v);
+
+  // Shows the main window in front, reopening it when it was closed.
+  static void bringMainWindow();
+  // Reads a stored flag tolerant of its stored form; anything not a boolean gives the default.
+  static bool readFlag(const QString& key, bool fallback);
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  Prefs();
+  void store(bool& field, bool v, const char* key);
+  bool onboardingDone_ = false;
+  bool showMenuBar_ = true;
+  bool alertMemory_ = true;
+  bool alertDisk_ = true;
+  bool alertRestart_ = true;
+  bool alertHeat_ = true;
+  bool showOnboarding_ = false;
+  int onboardingStartStep_ = 0;
+};
+
+// The global action that reopens the main window; set when the main window is shown.
+namespace MainWindowOpener {
+extern std::function<void()> open;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QMutex>
+#include <QString>
+#include <utility>
+
+// Progress of a running scan, written by background scanners and read by the interface.
+class ScanActivity {
+ public:
+  static ScanActivity& shared();
+  // One item enumerated: counts it and, every eighth item or while no path is held, records its path.
+  void record(const QString& path);
+  // A full scan starts afresh.
+  void reset();
+  // Path for display (home shortened to "~") and count; a fixed pair in demonstration mode.
+  std::pair<QString, qint64> snapshot();
+
+  QMutex lock;
+  QString path;
+  qint64 files = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+class Cleaner;
+class AppsModel;
+class StartupModel;
+class FilesModel;
+class MacInfoModel;
+class FullScan;
+class ActivityModel;
+class UpdatesModel;
+class PrivacyModel;
+
+// The one container of the main models, created on first use from any thread, never released.
+class Store {
+ public:
+  static Store& shared();
+  Cleaner* const cleaner;
+  AppsModel* const apps;
+  StartupModel* const startup;
+  FilesModel* const files;
+  MacInfoModel* const mac;
+  FullScan* const fullScan;
+  ActivityModel* const activity;
+  UpdatesModel* const updates;
+  PrivacyModel* const privacy;
+
+ private:
+  Store();
+};
+
+// The one start of the background services of a normal run.
+namespace AppServices {
+void start();
+// What start() did, for tests: how many times it woke the monitor and armed its timers.
+struct Trace {
+  int wakes = 0;
+  int agentScans = 0;
+  int alertTimers = 0;
+  int rescanTimers = 0;
+  int historyStarts = 0;
+  int notificationRequests = 0;
+};
+Trace& trace();
+}  // namespace AppServices

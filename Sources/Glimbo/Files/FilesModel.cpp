@@ -1,0 +1,4 @@
+#include "Files/FilesModel.h"
+
+FilesModel::FilesModel() = default;
+

@@ -1,0 +1,10 @@
+#pragma once
+#include <QObject>
+
+// Minimal until its subsystem is built: construction starts no work.
+class FilesModel : public QObject {
+  Q_OBJECT
+ public:
+  FilesModel();
+
+};

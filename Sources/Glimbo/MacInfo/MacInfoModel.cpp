@@ -1,0 +1,4 @@
+#include "MacInfo/MacInfoModel.h"
+
+MacInfoModel::MacInfoModel() = default;
+void MacInfoModel::reload() {}

@@ -1,0 +1,8 @@
+#include "MenuBar/Alerts.h"
+
+Alerts& Alerts::shared() {
+  static Alerts* a = new Alerts;
+  return *a;
+}
+
+void Alerts::check() {}

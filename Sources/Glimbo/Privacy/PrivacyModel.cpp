@@ -1,0 +1,4 @@
+#include "Privacy/PrivacyModel.h"
+
+PrivacyModel::PrivacyModel() = default;
+

@@ -1,0 +1,4 @@
+#include "Startup/StartupModel.h"
+
+StartupModel::StartupModel() = default;
+void StartupModel::refreshAgents() {}
