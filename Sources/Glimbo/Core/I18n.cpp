@@ -79,7 +79,7 @@ QString sourcesDir() { return QStringLiteral(GLIMBO_SOURCES_DIR); }
 SourceKeys keysInSources(const QString& dir) {
   SourceKeys result;
   static const QStringList exts = {"cpp", "h", "hpp", "cc", "mm"};
-  // L("…") or K("…") whose name is not the end of a longer one.
+  // A call of L or K with a text literal, whose name is not the end of a longer one.
   static const QRegularExpression re(QStringLiteral(R"re((?<![A-Za-z0-9_])[LK]\("((?:[^"\\]|\\.)*)")re"));
   QStringList files;
   QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
