@@ -1,4 +1,501 @@
 #include "Activity/ActivityModel.h"
 
-ActivityModel::ActivityModel() = default;
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
 
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Store.h"
+#include "DevModes/Demo.h"
+
+namespace {
+std::optional<QString> ownFolder() {
+  static const std::optional<QString> folder = [] () -> std::optional<QString> {
+    if (!QCoreApplication::instance()) return std::nullopt;
+    if (const auto own = Platform::applicationOf(QCoreApplication::applicationFilePath())) return own->folder;
+    return std::nullopt;
+  }();
+  return folder;
+}
+
+// An AppleScript string literal holding the text as it is.
+QString quoted(const QString& text) {
+  QString s = text;
+  s.replace(u'\\', QStringLiteral("\\\\"));
+  s.replace(u'"', QStringLiteral("\\\""));
+  return u'"' + s + u'"';
+}
+
+QString canonical(const QString& path) {
+  const QString c = QFileInfo(path).canonicalFilePath();
+  return c.isEmpty() ? QDir::cleanPath(path) : c;
+}
+}  // namespace
+
+ActivitySources ActivitySources::live() {
+  ActivitySources s;
+  s.stream = [] { return TopStream::platformSource(); };
+  s.executable = [](qint32 pid) { return Platform::executablePath(pid); };
+  s.owner = [](const QString& exe) { return Platform::applicationOf(exe); };
+  s.arguments = [](qint32 pid) { return ProcessGroups::arguments(pid); };
+  s.location = [](const ChromiumBrowser& b) { return b.appURL(); };
+  s.scanExtensions = [] { return ExtensionManifest::scanAll(); };
+  s.osascript = [](const QString& script) { return ActivityModel::osascript(script); };
+  s.frontmost = []() -> std::optional<QString> {
+    // Only this program's own activation is known here.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QGuiApplication::applicationState() == Qt::ApplicationActive)
+      return ownFolder();
+    return std::nullopt;
+  };
+  s.onBattery = [] { return ActivityModel::onBattery(); };
+  s.cores = [] { return int(::sysconf(_SC_NPROCESSORS_ONLN)); };
+  s.now = [] { return QDateTime::currentDateTimeUtc(); };
+  s.processes = [] { return Platform::processes(); };
+  s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
+  s.ownPid = qint32(::getpid());
+  return s;
+}
+
+QString ActivityModel::sortRaw(Sort s) {
+  switch (s) {
+    case Sort::cpu: return QStringLiteral("cpu");
+    case Sort::memory: return QStringLiteral("memory");
+    case Sort::energy: return QStringLiteral("energy");
+  }
+  return {};
+}
+
+std::optional<ActivityModel::Sort> ActivityModel::sortFromRaw(const QString& raw) {
+  for (Sort s : sorts())
+    if (sortRaw(s) == raw) return s;
+  return std::nullopt;
+}
+
+const QList<ActivityModel::Sort>& ActivityModel::sorts() {
+  static const QList<Sort> all{Sort::cpu, Sort::memory, Sort::energy};
+  return all;
+}
+
+ActivityModel::ActivityModel() : ActivityModel(ActivitySources::live()) {}
+
+ActivityModel::ActivityModel(ActivitySources sources, QObject* parent) : QObject(parent), src_(std::move(sources)) {}
+
+ActivityModel::~ActivityModel() {
+  if (stream_) stream_->stop();
+}
+
+ActivityModel& ActivityModel::shared() { return *Store::shared().activity; }
+
+void ActivityModel::setSort(Sort s) {
+  if (s == sort_) return;
+  sort_ = s;
+  Q_EMIT changed();
+}
+
+void ActivityModel::start() {
+  if (Demo::active) return;
+  if (live_) return;
+  live_ = true;
+  if (!stream_) stream_ = std::make_unique<TopStream>(src_.stream);
+  QPointer<ActivityModel> self(this);
+  stream_->start(interval, [self](const QList<ProcSample>& rows) {
+    // On the stream's queue: the model is reached on the main thread only.
+    if (!self) return;
+    QMetaObject::invokeMethod(self.data(), [self, rows] {
+      if (self) self->receive(rows);
+    }, Qt::QueuedConnection);
+  });
+  Q_EMIT changed();
+  const QDateTime now = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+  if (!extensionsScanned_ || extensionsScanned_->msecsTo(now) >= rescanAfterMs) scanExtensions();
+}
+
+void ActivityModel::stop() {
+  if (stream_) stream_->stop();
+  const bool had = !tabs_.isEmpty() || !tabErrors_.isEmpty();
+  if (live_) {
+    tabs_.clear();
+    tabErrors_.clear();
+  }
+  const bool was = live_;
+  live_ = false;
+  if (was) {
+    Q_EMIT changed();
+    if (had) Q_EMIT browsersChanged();
+  }
+}
+
+std::optional<QString> ActivityModel::pathOf(qint32 pid) {
+  if (auto it = pathCache_.constFind(pid); it != pathCache_.constEnd()) return it.value();
+  const std::optional<QString> path = src_.executable ? src_.executable(pid) : std::nullopt;
+  // An unreadable path is asked again at the next frame.
+  if (path && !path->isEmpty()) {
+    pathCache_.insert(pid, *path);
+    return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> ActivityModel::location(const ChromiumBrowser& browser) const {
+  return src_.location ? src_.location(browser) : std::nullopt;
+}
+
+std::optional<QString> ActivityModel::iconName(const QString& bundlePath) const {
+  if (auto it = icons_.constFind(bundlePath); it != icons_.constEnd() && !it.value().isEmpty()) return it.value();
+  return std::nullopt;
+}
+
+std::optional<QString> ActivityModel::bundleOf(const QString& executable) {
+  auto it = ownerCache_.constFind(executable);
+  if (it == ownerCache_.constEnd()) {
+    std::optional<Platform::AppOwner> owner = src_.owner ? src_.owner(executable) : std::nullopt;
+    // A browser's own install folder names it even where no desktop entry claims that folder.
+    for (const ChromiumBrowser& b : ChromiumBrowser::all()) {
+      const std::optional<QString> at = location(b);
+      if (!at || !executable.startsWith(*at + u'/')) continue;
+      if (!owner || owner->folder != *at) owner = Platform::AppOwner{*at, b.name, owner ? owner->icon : QString()};
+      break;
+    }
+    it = ownerCache_.insert(executable, owner);
+  }
+  const std::optional<Platform::AppOwner>& owner = it.value();
+  if (!owner) return std::nullopt;
+  if (!names_.contains(owner->folder)) {
+    names_.insert(owner->folder, owner->name);
+    icons_.insert(owner->folder, owner->icon);
+  }
+  return owner->folder;
+}
+
+ActivityModel::Flags ActivityModel::flagsOf(qint32 pid) {
+  if (auto it = argsCache_.constFind(pid); it != argsCache_.constEnd()) return it.value();
+  Flags f;
+  const QStringList args = src_.arguments ? src_.arguments(pid) : QStringList();
+  f.extension = args.contains(QStringLiteral("--extension-process"));
+  f.renderer = args.contains(QStringLiteral("--type=renderer"));
+  argsCache_.insert(pid, f);
+  return f;
+}
+
+void ActivityModel::receive(const QList<ProcSample>& frame) {
+  if (!live_) return;
+  QList<ProcSample> rows;
+  rows.reserve(frame.size());
+  QSet<qint32> present;
+  for (const ProcSample& s : frame) {
+    if (s.pid == src_.ownPid || s.command == QLatin1String("top")) continue;
+    rows << s;
+    present.insert(s.pid);
+  }
+  // Remembered paths and flags live as long as their process.
+  for (auto it = pathCache_.begin(); it != pathCache_.end();) it = present.contains(it.key()) ? std::next(it) : pathCache_.erase(it);
+  for (auto it = argsCache_.begin(); it != argsCache_.end();) it = present.contains(it.key()) ? std::next(it) : argsCache_.erase(it);
+
+  const QList<ProcessGroup> all = ProcessGroups::group(
+      rows, [this](qint32 pid) { return pathOf(pid); },
+      [this](const QString& bundle) {
+        const QString n = names_.value(bundle);
+        return n.isEmpty() ? QFileInfo(bundle).completeBaseName() : n;
+      },
+      [this](const QString& exe) { return bundleOf(exe); },
+      [this](qint32 pid, const QString& exe) { return ProcessGroups::isRendererPath(exe) || flagsOf(pid).renderer; });
+
+  QList<ProcessGroup> shown;
+  shown.reserve(all.size());
+  for (const ProcessGroup& g : all)
+    if (g.name != QLatin1String("Glimbo")) shown << g;
+  groups_ = shown;
+  updated_ = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+
+  QList<BrowserLoad> loads;
+  for (const ChromiumBrowser& b : ChromiumBrowser::all())
+    if (auto load = loadOf(b, all, rows)) loads << *load;
+  QStringList fresh, current;
+  for (const BrowserLoad& l : loads) fresh << loadKey(l);
+  for (const BrowserLoad& l : browsers_) current << loadKey(l);
+  const bool browsersMoved = fresh != current;
+  if (browsersMoved) browsers_ = loads;
+  Q_EMIT changed();
+  if (browsersMoved) Q_EMIT browsersChanged();
+}
+
+std::optional<BrowserLoad> ActivityModel::loadOf(const ChromiumBrowser& b, const QList<ProcessGroup>& all,
+                                                 const QList<ProcSample>& rows) {
+  const std::optional<QString> at = location(b);
+  if (!at) return std::nullopt;
+  const auto g = std::find_if(all.begin(), all.end(), [&](const ProcessGroup& x) { return x.bundlePath && *x.bundlePath == *at; });
+  if (g == all.end()) return std::nullopt;
+  BrowserLoad load;
+  load.browser = b;
+  load.mem = g->mem;
+  load.processes = g->count;
+  load.renderers = g->renderers;
+  const QSet<qint32> pids(g->pids.begin(), g->pids.end());
+  for (const ProcSample& s : rows) {
+    if (!pids.contains(s.pid) || !flagsOf(s.pid).extension) continue;
+    load.extensionProcesses += 1;
+    load.extensionMem += s.mem;
+  }
+  load.extensions = int(std::count_if(extensions_.begin(), extensions_.end(),
+                                      [&](const BrowserExtension& e) { return e.browser == b.name; }));
+  return load;
+}
+
+QString ActivityModel::loadKey(const BrowserLoad& l) {
+  return QStringList{l.browser.bundleID,
+                     QString::number(l.processes),
+                     QString::number(l.renderers),
+                     QString::number(l.extensionProcesses),
+                     QString::number(l.extensions),
+                     QString::number(l.mem / 50'000'000),
+                     QString::number(l.extensionMem / 20'000'000)}
+      .join(u'|');
+}
+
+QList<ProcessGroup> ActivityModel::top() const {
+  QList<ProcessGroup> sorted = groups_;
+  const Sort s = sort_;
+  std::stable_sort(sorted.begin(), sorted.end(), [s](const ProcessGroup& a, const ProcessGroup& b) {
+    switch (s) {
+      case Sort::cpu: return a.cpu > b.cpu;
+      case Sort::memory: return a.mem > b.mem;
+      case Sort::energy: return a.power > b.power;
+    }
+    return false;
+  });
+  if (sorted.size() > 8) sorted.resize(8);
+  return sorted;
+}
+
+void ActivityModel::scanExtensions() {
+  if (Demo::active) return;
+  extensionsScanned_ = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+  if (!src_.scanExtensions) return;
+  auto scan = src_.scanExtensions;
+  QPointer<ActivityModel> self(this);
+  // The last scan to finish wins.
+  QtConcurrent::run([scan] { return scan(); }).then(this, [self](const QList<BrowserExtension>& found) {
+    if (self) self->setExtensions(found);
+  });
+}
+
+std::optional<QString> ActivityModel::tabScript(const ChromiumBrowser& browser) {
+  // Only a browser of the fixed table is ever named in a script, and its name is quoted.
+  const std::optional<ChromiumBrowser> known = ChromiumBrowser::byID(browser.bundleID);
+  if (!known || !known->scriptName) return std::nullopt;
+  return QStringList{QStringLiteral("tell application ") + quoted(*known->scriptName),
+                     QStringLiteral("    set n to 0"),
+                     QStringLiteral("    repeat with w in windows"),
+                     QStringLiteral("        set n to n + (count of tabs of w)"),
+                     QStringLiteral("    end repeat"),
+                     QStringLiteral("    return n"),
+                     QStringLiteral("end tell")}
+      .join(u'\n');
+}
+
+QString ActivityModel::tabError(const QString& error, const QString& browserName) {
+  if (error.contains(QLatin1String("-1743")) || error.toLower().contains(QLatin1String("not authorized")) ||
+      error.contains(QLatin1String("autoris")))
+    return L("macOS a refusé. Autorise Glimbo pour %@ dans Réglages Système › Confidentialité et sécurité › Automatisation.",
+             browserName);
+  return L("Je n'ai pas pu compter les onglets de %@.", browserName);
+}
+
+void ActivityModel::countTabs(const ChromiumBrowser& browser) {
+  const std::optional<QString> script = tabScript(browser);
+  if (!script) return;
+  const QString id = browser.bundleID;
+  if (countingTabs_.contains(id)) return;
+  countingTabs_.insert(id);
+  tabErrors_.remove(id);
+  Q_EMIT changed();
+  Q_EMIT browsersChanged();
+  auto run = src_.osascript;
+  const QString name = ChromiumBrowser::byID(id)->name;
+  QPointer<ActivityModel> self(this);
+  QtConcurrent::run([run, s = *script] { return run ? run(s) : OsaResult{QString(), QStringLiteral("osascript")}; })
+      .then(this, [self, id, name](const OsaResult& r) {
+        if (!self) return;
+        self->countingTabs_.remove(id);
+        if (r.error) {
+          self->tabErrors_.insert(id, tabError(*r.error, name));
+        } else {
+          static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+          const QString t = r.output.trimmed();
+          bool ok = false;
+          const qint64 n = integer.match(t).hasMatch() ? t.toLongLong(&ok) : 0;
+          if (ok) self->tabs_.insert(id, n);
+        }
+        Q_EMIT self->changed();
+        Q_EMIT self->browsersChanged();
+      });
+}
+
+OsaResult ActivityModel::osascript(const QString& script, const QString& runner) {
+  OsaResult r;
+  QProcess p;
+  p.setProgram(runner);
+  p.setArguments({QStringLiteral("-e"), script});
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(QIODevice::ReadOnly);
+  if (!p.waitForStarted(-1)) {
+    r.error = p.errorString();
+    return r;
+  }
+  // Both pipes are drained together while waiting, so a runner that writes much to one of them
+  // never blocks on it while we read the other.
+  p.waitForFinished(-1);
+  r.output = QString::fromUtf8(p.readAllStandardOutput());
+  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return r;
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  r.error = err.isEmpty() ? QStringLiteral("osascript") : err;
+  return r;
+}
+
+bool ActivityModel::onBattery(const QString& sysRoot) {
+  const QString root = sysRoot + QStringLiteral("/class/power_supply");
+  auto read = [](const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(256)).trimmed() : QString();
+  };
+  bool discharging = false;
+  for (const QString& dev : QDir(root).entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString base = root + u'/' + dev + u'/';
+    const QString type = read(base + QStringLiteral("type"));
+    if (type == QLatin1String("Mains") || type == QLatin1String("USB")) {
+      // An adapter plugged in powers the machine.
+      if (read(base + QStringLiteral("online")) == QLatin1String("1")) return false;
+    } else if (type == QLatin1String("Battery")) {
+      if (read(base + QStringLiteral("scope")) == QLatin1String("Device")) continue;  // a mouse's, a headset's
+      if (read(base + QStringLiteral("present")) == QLatin1String("0")) continue;
+      if (read(base + QStringLiteral("status")) == QLatin1String("Discharging")) discharging = true;
+    }
+  }
+  return discharging;
+}
+
+std::optional<QString> ActivityModel::systemExplanation(const QString& name) {
+  static const QHash<QString, int> rows{
+      {QStringLiteral("kernel_task"), 0},
+      {QStringLiteral("WindowServer"), 1},
+      // This platform's display servers and compositors draw the screen too.
+      {QStringLiteral("Xorg"), 1},
+      {QStringLiteral("Xwayland"), 1},
+      {QStringLiteral("gnome-shell"), 1},
+      {QStringLiteral("kwin_wayland"), 1},
+      {QStringLiteral("kwin_x11"), 1},
+      {QStringLiteral("mds"), 2},
+      {QStringLiteral("mds_stores"), 2},
+      {QStringLiteral("mdworker"), 2},
+      {QStringLiteral("mdworker_shared"), 2},
+      {QStringLiteral("corespotlightd"), 2},
+      {QStringLiteral("backupd"), 3},
+      {QStringLiteral("backupd-helper"), 3},
+      {QStringLiteral("photoanalysisd"), 4},
+      {QStringLiteral("mediaanalysisd"), 4},
+      {QStringLiteral("photolibraryd"), 4},
+      {QStringLiteral("bird"), 5},
+      {QStringLiteral("cloudd"), 5},
+      {QStringLiteral("fileproviderd"), 5},
+      {QStringLiteral("softwareupdated"), 6},
+      {QStringLiteral("coreaudiod"), 7},
+      // And its sound servers handle the sound.
+      {QStringLiteral("pipewire"), 7},
+      {QStringLiteral("pipewire-pulse"), 7},
+      {QStringLiteral("pulseaudio"), 7},
+      {QStringLiteral("wireplumber"), 7},
+  };
+  const auto it = rows.constFind(name);
+  if (it == rows.constEnd()) return std::nullopt;
+  switch (it.value()) {
+    case 0: return L("macOS freine la puce pour la refroidir, ou gère le matériel.");
+    case 1: return L("Il dessine l'écran. Il travaille plus avec plusieurs écrans ou beaucoup de fenêtres.");
+    case 2: return L("Spotlight range tes fichiers pour la recherche. Ça s'arrête tout seul.");
+    case 3: return L("Time Machine fait une sauvegarde.");
+    case 4: return L("Photos analyse ta photothèque, surtout quand le Mac est branché.");
+    case 5: return L("iCloud synchronise tes fichiers.");
+    case 6: return L("macOS cherche ou télécharge une mise à jour.");
+    case 7: return L("Il gère le son de ton Mac.");
+  }
+  return std::nullopt;
+}
+
+QString ActivityModel::sentence(const ProcessGroup& g) const {
+  const QString memory = Fmt::bytes(g.mem, true);
+  if (g.bundlePath) {
+    for (const BrowserLoad& l : browsers_) {
+      const std::optional<QString> at = location(l.browser);
+      if (!at || *at != *g.bundlePath) continue;
+      if (auto n = tabs_.constFind(l.browser.bundleID); n != tabs_.constEnd()) {
+        if (n.value() == 1) return L("%@ utilise %@ avec 1 onglet ouvert.", g.name, memory);
+        return L("%@ utilise %@ avec %@ onglets ouverts.", g.name, memory, n.value());
+      }
+      break;
+    }
+    const std::optional<QString> front = src_.frontmost ? src_.frontmost() : std::nullopt;
+    if ((!front || *front != *g.bundlePath) && g.power >= 10) {
+      const bool battery = src_.onBattery && src_.onBattery();
+      return battery ? L("%@ tourne en arrière-plan et consomme de la batterie.", g.name)
+                     : L("%@ tourne en arrière-plan et fait travailler le processeur.", g.name);
+    }
+  } else if (const auto why = systemExplanation(g.name)) {
+    return *why;
+  }
+  if (g.cpu >= 50) {
+    int cores = src_.cores ? src_.cores() : 1;
+    if (cores < 2) cores = 1;
+    const long long p = std::llround(g.cpu / double(cores));  // halves away from zero
+    const QString share = QString::number(p) + (I18n::english ? QStringLiteral("%") : QStringLiteral(" %"));
+    return L("%@ occupe %@ du processeur.", g.name, share);
+  }
+  if (g.count < 4) return L("%@ utilise %@ de mémoire.", g.name, memory);
+  return L("%@ utilise %@ répartis sur %@ processus.", g.name, memory, g.count);
+}
+
+void ActivityModel::quit(const ProcessGroup& g) {
+  if (!g.bundlePath || !src_.processes || !src_.quit) return;
+  const QString target = canonical(*g.bundlePath);
+  for (const Platform::ProcessFacts& p : src_.processes()) {
+    if (p.pid <= 1 || p.pid == src_.ownPid) continue;
+    const std::optional<QString> exe = src_.executable ? src_.executable(qint32(p.pid)) : std::nullopt;
+    if (!exe) continue;
+    const std::optional<QString> bundle = bundleOf(*exe);
+    if (bundle && canonical(*bundle) == target) src_.quit(p.pid);
+  }
+}
+
+void ActivityModel::setGroups(const QList<ProcessGroup>& groups, const std::optional<QDateTime>& updated) {
+  groups_ = groups;
+  updated_ = updated;
+  Q_EMIT changed();
+}
+
+void ActivityModel::setBrowsers(const QList<BrowserLoad>& browsers) {
+  browsers_ = browsers;
+  Q_EMIT changed();
+  Q_EMIT browsersChanged();
+}
+
+void ActivityModel::setExtensions(const QList<BrowserExtension>& extensions) {
+  extensions_ = extensions;
+  Q_EMIT changed();
+  Q_EMIT browsersChanged();
+}
+
+void ActivityModel::setTabs(const QHash<QString, qint64>& tabs) {
+  tabs_ = tabs;
+  Q_EMIT changed();
+  Q_EMIT browsersChanged();
+}

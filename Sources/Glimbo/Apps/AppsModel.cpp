@@ -1,4 +1,282 @@
 #include "Apps/AppsModel.h"
 
-AppsModel::AppsModel() = default;
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/Stats.h"
+
+AppsModel::AppsModel() : AppsModel(AppsEnv::system()) {}
+
+AppsModel::AppsModel(AppsEnv env, Journal* journal, QObject* parent)
+    : QObject(parent), env_(std::move(env)), journal_(journal) {}
+
+AppsModel::~AppsModel() = default;
+
+Journal& AppsModel::journal() const { return journal_ ? *journal_ : Journal::shared(); }
+
+// Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
+template <typename T, typename Work, typename Done>
+void AppsModel::start(Work work, Done done) {
+  auto* watcher = new QFutureWatcher<T>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
+    const T result = watcher->result();
+    watcher->deleteLater();
+    done(result);
+    Q_EMIT changed();
+  });
+  watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+// ---- Edits ----
+
+void AppsModel::setApps(const QList<InstalledApp>& apps) {
+  apps_ = apps;
+  Q_EMIT changed();
+}
+
+void AppsModel::setLastScan(const std::optional<QDateTime>& date) {
+  lastScan_ = date;
+  Q_EMIT changed();
+}
+
+void AppsModel::setSearch(const QString& text) {
+  if (search_ == text) return;
+  search_ = text;
+  Q_EMIT changed();
+}
+
+void AppsModel::setSortBySize(bool bySize) {
+  if (sortBySize_ == bySize) return;
+  sortBySize_ = bySize;
+  Q_EMIT changed();
+}
+
+void AppsModel::setTarget(const std::optional<InstalledApp>& app) {
+  target_ = app;
+  Q_EMIT changed();
+}
+
+void AppsModel::setLeftoverSelected(const QUuid& id, bool selected) {
+  for (Leftover& l : leftovers_)
+    if (l.id == id) l.selected = selected;
+  Q_EMIT changed();
+}
+
+// ---- Inventory ----
+
+void AppsModel::load() {
+  loading_ = true;
+  Q_EMIT changed();
+  start<QList<InstalledApp>>([env = env_] { return scanApps(env); },
+                             [this](const QList<InstalledApp>& result) {
+                               apps_ = result;
+                               loading_ = false;
+                               lastScan_ = QDateTime::currentDateTime();
+                             });
+}
+
+// ---- Uninstall flow ----
+
+void AppsModel::prepare(const InstalledApp& app) {
+  const QUuid token = QUuid::createUuid();
+  leftoverSearch_ = token;
+  target_ = app;
+  leftovers_.clear();
+  leftoversOwner_.reset();
+  findingLeftovers_ = true;
+  QSet<QString> others;
+  for (const InstalledApp& a : apps_)
+    if (a.bundleID) others.insert(a.bundleID->toLower());
+  Q_EMIT changed();
+  start<QList<Leftover>>([app, others, env = env_] { return findLeftovers(app, others, env); },
+                         [this, token, app](const QList<Leftover>& result) {
+                           // A search superseded by another choice, a cancel or an uninstall is dropped.
+                           if (leftoverSearch_ != token || !target_ || target_->id != app.id) return;
+                           leftovers_ = result;
+                           leftoversOwner_ = app.id;
+                           findingLeftovers_ = false;
+                         });
+}
+
+void AppsModel::cancelUninstall() {
+  leftoverSearch_ = QUuid::createUuid();
+  leftovers_.clear();
+  leftoversOwner_.reset();
+  findingLeftovers_ = false;
+  target_.reset();
+  Q_EMIT changed();
+}
+
+namespace {
+struct UninstallOutcome {
+  bool closed = false;
+  bool bundleMoved = false;
+  qint64 total = 0;
+  QList<Moved> moved;
+  QStringList notMoved;
+  QHash<QString, quint64> ids;
+};
+}  // namespace
+
+void AppsModel::uninstall() {
+  if (!target_ || findingLeftovers_ || uninstalling_) return;
+  const InstalledApp app = *target_;
+  QList<Leftover> chosen;
+  if (leftoversOwner_ == app.id)
+    for (const Leftover& l : leftovers_)
+      if (l.selected) chosen << l;
+  leftoverSearch_ = QUuid::createUuid();
+  uninstalling_ = true;
+  notClosed_.reset();
+  Q_EMIT changed();
+
+  start<UninstallOutcome>(
+      [app, chosen, env = env_] {
+        UninstallOutcome out;
+        out.closed = closeAndWait(app, env.quitTimeout, env);
+        if (!out.closed) return out;
+        const std::optional<Moved> bundle = env.moveToTrash ? env.moveToTrash(app.url, std::nullopt) : std::nullopt;
+        // Leftovers never go without their application.
+        if (!bundle) return out;
+        out.bundleMoved = true;
+        out.moved << *bundle;
+        out.total = app.size;
+        for (const Leftover& l : chosen) {
+          if (const std::optional<Moved> m = env.moveToTrash(l.url, l.seen)) {
+            out.moved << *m;
+            out.total += l.size;
+          } else {
+            out.notMoved << l.url;
+          }
+        }
+        for (const Moved& m : out.moved)
+          if (const auto id = Journal::fileID(m.inTrash)) out.ids.insert(m.inTrash, *id);
+        return out;
+      },
+      [this, app, chosen](const UninstallOutcome& out) {
+        if (!out.closed) {
+          notClosed_ = app.name;
+        } else if (out.bundleMoved) {
+          apps_.removeIf([&](const InstalledApp& a) { return a.id == app.id; });
+          lastRemoved_ = Removed{app.name, out.total};
+          undo_ = out.moved;
+          undoIDs_ = out.ids;
+          notMoved_ = out.notMoved;
+          restored_.reset();
+          undoFailed_.reset();
+          Stats::addTrashed(out.total);
+          QHash<QString, qint64> sizes{{app.url, app.size}};
+          for (const Leftover& l : chosen) sizes.insert(l.url, l.size);
+          journal().add(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), out.total, out.moved, {}, sizes);
+          blocked_.reset();
+        } else {
+          blocked_ = app.name;
+          if (env_.reveal) env_.reveal(app.url);
+        }
+        if (target_ && target_->id == app.id) target_.reset();
+        uninstalling_ = false;
+      });
+}
+
+namespace {
+struct RevertOutcome {
+  QList<Moved> back;
+};
+}  // namespace
+
+void AppsModel::revert() {
+  // A second press while the first undo runs would find nothing left and report a lost Trash.
+  if (!lastRemoved_ || reverting_) return;
+  const QString name = lastRemoved_->name;
+  const QHash<QString, quint64> ids = undoIDs_;
+  QList<Moved> items;
+  for (const Moved& m : undo_) {
+    // A Trash copy that is gone or was replaced by another file is not put back.
+    if (!ids.contains(m.inTrash) || Journal::fileID(m.inTrash) == ids.value(m.inTrash)) items << m;
+  }
+  reverting_ = true;
+  start<RevertOutcome>(
+      [items] {
+        QList<Moved> free;
+        for (const Moved& m : items)
+          if (!Platform::existsNoFollow(m.original)) free << m;
+        Disk::restore(items);
+        RevertOutcome out;
+        for (const Moved& m : free)
+          if (Platform::existsNoFollow(m.original)) out.back << m;
+        return out;
+      },
+      [this, name, ids](const RevertOutcome& out) {
+        reverting_ = false;
+        QSet<QString> backPaths;
+        for (const Moved& m : out.back) backPaths.insert(m.original);
+        const bool appBack = !undo_.isEmpty() && backPaths.contains(undo_.first().original);
+        if (!out.back.isEmpty()) journal().markRestored(backPaths);
+        QList<Moved> remaining;
+        for (const Moved& m : undo_) {
+          if (backPaths.contains(m.original) || !Platform::existsNoFollow(m.inTrash)) continue;
+          if (ids.contains(m.inTrash) && Journal::fileID(m.inTrash) != ids.value(m.inTrash)) continue;
+          remaining << m;
+        }
+        const qsizetype before = undo_.size();
+        undo_ = remaining;
+        notMoved_.clear();
+        if (remaining.isEmpty()) lastRemoved_.reset();
+        if (appBack && out.back.size() == before) {
+          restored_ = name;
+          undoFailed_.reset();
+        } else {
+          restored_.reset();
+          if (!remaining.isEmpty()) {
+            undoFailed_ = L("%@ n'a pas pu être remise en entier : un élément du même nom est déjà à sa place. Le reste est toujours dans la Corbeille.", name);
+            if (env_.reveal) env_.reveal(remaining.first().inTrash);
+          } else if (!out.back.isEmpty()) {
+            undoFailed_ = L("%@ n'a été remise qu'en partie : une partie de ses fichiers n'est plus dans la Corbeille.", name);
+          } else {
+            undoFailed_ = L("La Corbeille a été vidée : impossible de remettre %@.", name);
+          }
+        }
+        load();
+      });
+}
+
+// ---- Running instances ----
+
+QList<RunningApp> AppsModel::running(const InstalledApp& app, const AppsEnv& env) {
+  const QString path = resolved(app.url);
+  QList<RunningApp> out;
+  if (!env.runningApps) return out;
+  for (const RunningApp& r : env.runningApps())
+    if (r.bundlePath && resolved(*r.bundlePath) == path) out << r;
+  return out;
+}
+
+bool AppsModel::closeAndWait(const InstalledApp& app, double timeout, const AppsEnv& env) {
+  const QList<RunningApp> instances = running(app, env);
+  if (instances.isEmpty()) return true;
+  for (const RunningApp& r : instances)
+    if (env.quit) env.quit(r);
+  return wait(timeout, 0.1, [&] {
+    for (const RunningApp& r : instances)
+      if (!env.hasEnded || !env.hasEnded(r)) return false;
+    return true;
+  });
+}
+
+bool AppsModel::wait(double upTo, double every, const std::function<bool()>& until) {
+  using Clock = std::chrono::steady_clock;
+  const auto limit = std::chrono::duration<double>(std::isfinite(upTo) ? qMax(0.0, upTo) : 1e9);
+  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(limit);
+  const auto pause = std::chrono::nanoseconds(qint64(qMax(0.0, every) * 1e9));
+  for (;;) {
+    if (until()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+  }
+}

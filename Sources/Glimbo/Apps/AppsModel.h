@@ -1,10 +1,182 @@
 #pragma once
+// The installed applications with their size and last use, and the uninstall flow: the search of
+// an application's support files, the uninstall that quits it and moves it with the chosen files
+// to the Trash, and the undo that puts them back. Main thread only; file and process work runs on
+// the thread pool and publishes its whole result back here.
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <optional>
 
-// Minimal until its subsystem is built: construction starts no work.
+#include "Core/Disk.h"
+
+class Journal;
+
+// One installed application bundle. Two records are the same application exactly when their
+// `id` (the bundle's path as listed) is the same.
+struct InstalledApp {
+  QString id;
+  QString url;  // the ".app" bundle's path
+  QString name;
+  std::optional<QString> bundleID;  // as the bundle declares it, case kept
+  qint64 size = 0;
+  std::optional<QDateTime> lastUsed;
+
+  bool operator==(const InstalledApp& o) const { return id == o.id; }
+};
+size_t qHash(const InstalledApp& app, size_t seed = 0);
+
+// A support file or folder offered for removal with an application.
+struct Leftover {
+  QUuid id;
+  QString url;
+  qint64 size = 0;
+  bool selected = false;
+  // What the search saw, so that the uninstall moves only that same item.
+  std::optional<Platform::FileIdentity> seen;
+};
+
+// A running instance of an application, as the system lists it.
+struct RunningApp {
+  qint64 pid = 0;
+  std::optional<QString> bundleID;
+  std::optional<QString> bundlePath;
+  QString executable;  // what the process ran when listed (tells a reused process number apart)
+};
+
+// What the applications model asks of the system; the defaults are this machine, tests give
+// fixture trees and fake answers. Every function may be called from any thread.
+struct AppsEnv {
+  QStringList roots;           // application folders, in scan order
+  QStringList libraryFolders;  // the folders searched for leftovers, in order
+  QString ownBundle;           // the running program's own bundle (never listed)
+
+  std::function<QList<RunningApp>()> runningApps;
+  // Every application bundle the system knows for an identifier (compared case-insensitively).
+  std::function<QStringList(const QString& identifier)> bundlesFor;
+  std::function<std::optional<QDateTime>(const QString& bundle)> lastUsed;
+  // The polite quit request (never a forced end), and whether the instance has ended.
+  std::function<bool(const RunningApp&)> quit;
+  std::function<bool(const RunningApp&)> hasEnded;
+  // The removal gate: moves the item to the Trash while it is still what was seen (when given).
+  std::function<std::optional<Moved>(const QString&, const std::optional<Platform::FileIdentity>&)> moveToTrash;
+  // Shows the item selected in the file manager.
+  std::function<void(const QString&)> reveal;
+  // How long an application is given to quit before the uninstall gives up.
+  double quitTimeout = 10.0;
+
+  static AppsEnv system();
+  // The twelve Library folders, by the names the system gives them.
+  static const QStringList& libraryNames();
+};
+
 class AppsModel : public QObject {
   Q_OBJECT
  public:
-  AppsModel();
+  struct Removed {
+    QString name;
+    qint64 freed = 0;
+    bool operator==(const Removed&) const = default;
+  };
 
+  AppsModel();
+  explicit AppsModel(AppsEnv env, Journal* journal = nullptr, QObject* parent = nullptr);
+  ~AppsModel() override;
+
+  const AppsEnv& env() const { return env_; }
+
+  // ---- State ----
+  const QList<InstalledApp>& apps() const { return apps_; }
+  bool loading() const { return loading_; }
+  const QString& search() const { return search_; }
+  bool sortBySize() const { return sortBySize_; }
+  const std::optional<InstalledApp>& target() const { return target_; }
+  const QList<Leftover>& leftovers() const { return leftovers_; }
+  bool findingLeftovers() const { return findingLeftovers_; }
+  const std::optional<Removed>& lastRemoved() const { return lastRemoved_; }
+  const std::optional<QString>& blocked() const { return blocked_; }
+  const std::optional<QDateTime>& lastScan() const { return lastScan_; }
+  const QList<Moved>& undo() const { return undo_; }
+  const QHash<QString, quint64>& undoIDs() const { return undoIDs_; }
+  const std::optional<QString>& restored() const { return restored_; }
+  const std::optional<QString>& undoFailed() const { return undoFailed_; }
+  const QStringList& notMoved() const { return notMoved_; }
+  const std::optional<QString>& notClosed() const { return notClosed_; }
+  bool uninstalling() const { return uninstalling_; }
+  const std::optional<QString>& leftoversOwner() const { return leftoversOwner_; }
+
+  // Edits made by the screens, the demonstration data and the self-test.
+  void setApps(const QList<InstalledApp>& apps);
+  void setLastScan(const std::optional<QDateTime>& date);
+  void setSearch(const QString& text);
+  void setSortBySize(bool bySize);
+  // The sheet's dismissal by the system's means clears the target only.
+  void setTarget(const std::optional<InstalledApp>& app);
+  void setLeftoverSelected(const QUuid& id, bool selected);
+
+  // The inventory as the screen lists it: filtered by `search`, ordered by `sortBySize`.
+  QList<InstalledApp> visible() const;
+  static QList<InstalledApp> visible(const QList<InstalledApp>& apps, const QString& search, bool sortBySize);
+  // Whether the screen, when shown at `now`, starts a scan.
+  static constexpr qint64 staleAfterSeconds = 1800;
+  static bool needsLoad(const QList<InstalledApp>& apps, const std::optional<QDateTime>& lastScan,
+                        const QDateTime& now);
+
+  // ---- Operations (main thread) ----
+  void load();
+  void prepare(const InstalledApp& app);
+  void cancelUninstall();
+  void uninstall();
+  void revert();
+
+  // ---- Without state, any thread ----
+  static QList<InstalledApp> scanApps();
+  static QList<InstalledApp> scanApps(const AppsEnv& env);
+  // `others`: the lower-cased identifiers of every listed application, the chosen one included.
+  static QList<Leftover> findLeftovers(const InstalledApp& app, const QSet<QString>& others, const AppsEnv& env);
+  static QList<RunningApp> running(const InstalledApp& app, const AppsEnv& env);
+  // Asks every running instance to quit; true once none is left, false when the time ran out.
+  static bool closeAndWait(const InstalledApp& app, double timeout, const AppsEnv& env);
+  // Polls the condition every `every` seconds; true as soon as it holds, false past the limit.
+  static bool wait(double upTo, double every, const std::function<bool()>& until);
+  // A path with its symbolic links resolved (as given, cleaned, when it does not exist).
+  static QString resolved(const QString& path);
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  template <typename T, typename Work, typename Done>
+  void start(Work work, Done done);
+  Journal& journal() const;
+
+  AppsEnv env_;
+  Journal* journal_ = nullptr;
+
+  QList<InstalledApp> apps_;
+  bool loading_ = false;
+  QString search_;
+  bool sortBySize_ = true;
+  std::optional<InstalledApp> target_;
+  QList<Leftover> leftovers_;
+  bool findingLeftovers_ = false;
+  std::optional<Removed> lastRemoved_;
+  std::optional<QString> blocked_;
+  std::optional<QDateTime> lastScan_;
+  QList<Moved> undo_;
+  QHash<QString, quint64> undoIDs_;
+  std::optional<QString> restored_;
+  std::optional<QString> undoFailed_;
+  QStringList notMoved_;
+  std::optional<QString> notClosed_;
+  bool uninstalling_ = false;
+  bool reverting_ = false;
+  QUuid leftoverSearch_ = QUuid::createUuid();
+  std::optional<QString> leftoversOwner_;
 };

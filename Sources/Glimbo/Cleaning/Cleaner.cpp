@@ -1,4 +1,297 @@
 #include "Cleaning/Cleaner.h"
 
-Cleaner::Cleaner() = default;
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include "Cleaning/AITools.h"
+#include "Cleaning/RunningApps.h"
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/Stats.h"
+
+Cleaner::Cleaner() : Cleaner(CleanEnv::system()) {}
+
+Cleaner::Cleaner(CleanEnv env, Journal* journal, QObject* parent)
+    : QObject(parent), env_(std::move(env)), journal_(journal), clock_([] { return QDateTime::currentDateTime(); }) {}
+
+Cleaner::~Cleaner() = default;
+
+Journal& Cleaner::journal() const { return journal_ ? *journal_ : Journal::shared(); }
+
+// Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
+template <typename T, typename Work, typename Done>
+void Cleaner::start(Run run, Work work, Done done) {
+  busy_ = run;
+  auto* watcher = new QFutureWatcher<T>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
+    const T result = watcher->result();
+    watcher->deleteLater();
+    busy_ = Run::none;
+    done(result);
+    Q_EMIT changed();
+    Q_EMIT finished();
+  });
+  watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+// ---- Edits ----
+
+void Cleaner::setCategories(const QList<CleanCategory>& categories) {
+  categories_ = categories;
+  Q_EMIT changed();
+}
+
+void Cleaner::setPhase(const Phase& phase) {
+  phase_ = phase;
+  Q_EMIT changed();
+}
+
+void Cleaner::setLastScan(const std::optional<QDateTime>& date) {
+  lastScan_ = date;
+  Q_EMIT changed();
+}
+
+void Cleaner::setSelected(const QString& categoryId, bool selected) {
+  for (CleanCategory& c : categories_)
+    if (c.id == categoryId) c.selected = selected;
+  Q_EMIT changed();
+}
+
+void Cleaner::setExpanded(const QString& categoryId, bool expanded) {
+  for (CleanCategory& c : categories_)
+    if (c.id == categoryId) c.expanded = expanded;
+  Q_EMIT changed();
+}
+
+void Cleaner::setItemSelected(const QString& categoryId, const QUuid& itemId, bool selected) {
+  for (CleanCategory& c : categories_) {
+    if (c.id != categoryId) continue;
+    for (CleanItem& i : c.items)
+      if (i.id == itemId) i.selected = selected;
+  }
+  Q_EMIT changed();
+}
+
+void Cleaner::setUndo(const QList<Moved>& undo) {
+  undo_ = undo;
+  Q_EMIT changed();
+}
+
+void Cleaner::setUndoneCount(const std::optional<int>& count) {
+  undoneCount_ = count;
+  Q_EMIT changed();
+}
+
+void Cleaner::setLastTrashed(qint64 bytes) {
+  lastTrashed_ = bytes;
+  Q_EMIT changed();
+}
+
+void Cleaner::setTrashFailures(int count) {
+  trashFailures_ = count;
+  Q_EMIT changed();
+}
+
+// ---- Reading ----
+
+const CleanCategory* Cleaner::trashCategory() const {
+  for (const CleanCategory& c : categories_)
+    if (c.mode == CleanMode::emptyTrash) return &c;
+  return nullptr;
+}
+
+qint64 Cleaner::selectedTotal() const {
+  qint64 sum = 0;
+  for (const CleanCategory& c : toClean(categories_)) sum += c.total();
+  return sum;
+}
+
+QList<CleanCategory> Cleaner::toClean(const QList<CleanCategory>& categories) {
+  QList<CleanCategory> out;
+  for (const CleanCategory& c : categories)
+    if (c.selected && !c.needsAccess && c.mode != CleanMode::emptyTrash) out << c;
+  return out;
+}
+
+QString Cleaner::emptyTrashMessage(int count, qint64 size) {
+  const QString s = Fmt::bytes(size, false);
+  if (count == 1) return L("1 élément (%@) sera supprimé pour de bon. Tu ne pourras pas le récupérer.", s);
+  return L("%@ éléments (%@) seront supprimés pour de bon. Tu ne pourras pas les récupérer.", count, s);
+}
+
+// ---- Running applications ----
+
+QSet<QString> Cleaner::runningKeys() { return RunningApps::keys(); }
+
+bool Cleaner::isRunning(const QString& name, const QSet<QString>& keys) {
+  for (const QString& k : keys) {
+    if (k.isEmpty()) continue;
+    if (name == k) return true;
+    if (name.size() > k.size() && name.startsWith(k) && name.at(k.size()) == u'.') return true;
+    if (k.contains(u'.') && name.contains(k)) return true;
+  }
+  return false;
+}
+
+// ---- Runs ----
+
+bool Cleaner::scan() {
+  if (busy()) return false;
+  phase_ = {Phase::scanning, 0};
+  undoneCount_.reset();
+  lastTrashed_ = 0;
+  trashFailures_ = 0;
+  Q_EMIT changed();
+  start<QList<CleanCategory>>(
+      Run::scan, [env = env_] { return buildCategories(env); },
+      [this](const QList<CleanCategory>& found) {
+        categories_ = found;
+        lastScan_ = clock_();
+        phase_ = {Phase::ready, 0};
+      });
+  return true;
+}
+
+bool Cleaner::scanIfStale() {
+  if (busy()) return false;
+  if (phase_.kind == Phase::idle) return scan();
+  if (phase_.kind == Phase::ready && lastScan_ && lastScan_->secsTo(clock_()) > staleAfterSeconds) return scan();
+  return false;
+}
+
+bool Cleaner::safeToRemove(const CleanItem& item, const QSet<QString>& keys, const CleanEnv& env) {
+  if (!CleanItems::unchanged(item)) return false;
+  if (!item.guard.ownerKey.isEmpty() && isRunning(item.guard.ownerKey, keys)) return false;
+  if (!item.guard.ownerPattern.isEmpty() && (!env.processRunning || env.processRunning(item.guard.ownerPattern))) return false;
+  if (!item.guard.currentLink.isEmpty() && AITools::linkPointsInto(item.guard.currentLink, item.url)) return false;
+  return true;
+}
+
+Cleaner::CleanResult Cleaner::runJobs(const QList<CleanCategory>& jobs, const CleanEnv& env) {
+  // Taken now, so that an application started since the scan is spared too.
+  const QSet<QString> keys = env.runningKeys ? env.runningKeys() : QSet<QString>();
+  CleanResult r;
+  for (const CleanCategory& job : jobs) {
+    for (const CleanItem& item : job.items) {
+      if (job.mode == CleanMode::delete_) {
+        if (!safeToRemove(item, keys, env)) continue;
+        if (!env.remove(item.url, item.guard.identity)) continue;
+        r.deleted += item.size;
+        r.deletedList.append({item.url, item.size});
+      } else if (job.mode == CleanMode::trash) {
+        const std::optional<Moved> m = env.moveToTrash(item.url, item.guard.identity);
+        if (!m) continue;
+        r.moved << *m;
+        r.trashed += item.size;
+        for (const QString& c : item.companions)
+          if (const std::optional<Moved> mc = env.moveToTrash(c, std::nullopt)) r.moved << *mc;
+      }
+    }
+  }
+  return r;
+}
+
+bool Cleaner::clean() {
+  if (busy()) return false;
+  phase_ = {Phase::cleaning, 0};
+  Q_EMIT changed();
+  QList<CleanCategory> jobs;
+  for (CleanCategory c : toClean(categories_)) {
+    c.items.removeIf([](const CleanItem& i) { return !i.selected; });
+    jobs << c;
+  }
+  start<CleanResult>(
+      Run::clean, [jobs, env = env_] { return runJobs(jobs, env); },
+      [this, jobs](const CleanResult& r) {
+        undo_ = r.moved;
+        QHash<QString, qint64> sizes;
+        QStringList titles;
+        for (const CleanCategory& j : jobs) {
+          for (const CleanItem& i : j.items) sizes.insert(i.url, i.size);
+          titles << Lk(j.title);
+        }
+        const QString title = L("Nettoyage (%@)", titles.join(QStringLiteral(", ")).toLower());
+        journal().add(JournalEntry::Kind::cleanup, title, r.deleted + r.trashed, r.moved, r.deletedList, sizes);
+        Stats::addFreed(r.deleted);
+        Stats::addTrashed(r.trashed);
+        lastTrashed_ = r.trashed;
+        trashFailures_ = 0;
+        phase_ = {Phase::done, r.deleted};
+      });
+  return true;
+}
+
+Cleaner::Purged Cleaner::purge(const QList<CleanItem>& items) { return purge(items, CleanEnv::system()); }
+
+Cleaner::Purged Cleaner::purge(const QList<CleanItem>& items, const CleanEnv& env) {
+  Purged p;
+  for (const CleanItem& item : items) {
+    // Only what is still the item that was listed: one put in its place since is not touched.
+    if (item.guard.identity && Disk::identity(item.url) != item.guard.identity) continue;
+    if (env.remove(item.url, item.guard.identity)) {
+      p.freed += item.size;
+      p.deleted.append({item.url, item.size});
+    } else if (Platform::existsNoFollow(item.url)) {
+      ++p.failed;
+    }
+  }
+  return p;
+}
+
+bool Cleaner::emptyTrash() {
+  if (busy()) return false;
+  const CleanCategory* t = trashCategory();
+  if (!t || t->needsAccess || t->items.isEmpty()) return false;
+  const QList<CleanItem> items = t->items;
+  phase_ = {Phase::cleaning, 0};
+  Q_EMIT changed();
+  start<Purged>(
+      Run::emptyTrash,
+      [items, env = env_] {
+        // The Trash is listed again now: only what is still there, as it was listed, goes.
+        QSet<QString> present;
+        for (const QString& p : CleanItems::list(env.trash)) present.insert(p);
+        QList<CleanItem> still;
+        for (const CleanItem& i : items)
+          if (present.contains(i.url)) still << i;
+        Purged p = purge(still, env);
+        if (!env.trashInfo.isEmpty()) {
+          for (const auto& [path, size] : p.deleted) {
+            const QFileInfo fi(path);
+            if (fi.path() == QDir::cleanPath(env.trash))
+              Platform::removeNoFollow(env.trashInfo + u'/' + fi.fileName() + QStringLiteral(".trashinfo"));
+          }
+        }
+        return p;
+      },
+      [this, items](const Purged& p) {
+        undo_.clear();
+        QHash<QString, qint64> sizes;
+        for (const CleanItem& i : items)
+          if (!sizes.contains(i.url)) sizes.insert(i.url, i.size);
+        journal().add(JournalEntry::Kind::cleanup, L("Corbeille vidée"), p.freed, {}, p.deleted, sizes);
+        Stats::addFreed(p.freed);
+        lastTrashed_ = 0;
+        trashFailures_ = p.failed;
+        phase_ = {Phase::done, p.freed};
+      });
+  return true;
+}
+
+bool Cleaner::revert() {
+  if (busy()) return false;
+  const QList<Moved> list = undo_;
+  start<int>(
+      Run::revert, [list] { return Disk::restore(list); },
+      [this, list](int count) {
+        QSet<QString> originals;
+        for (const Moved& m : list) originals.insert(m.original);
+        journal().markRestored(originals);
+        undoneCount_ = count;
+        undo_.clear();
+      });
+  return true;
+}

@@ -1,10 +1,149 @@
 #pragma once
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
 
-// Minimal until its subsystem is built: construction starts no work.
+#include "Cleaning/CleanCategory.h"
+#include "Core/Disk.h"
+
+class Journal;
+
+// Where a cleaning scan looks and how it asks the system what runs; the defaults are the user's
+// folders and this machine, tests give fixture trees and fixed answers.
+struct CleanEnv {
+  QString home;
+  QString caches;      // the user's cache folder
+  QString logs;        // the applications' log folder
+  QString trash;       // the Trash's files folder
+  QString trashInfo;   // the Trash's records of where items came from (empty where there are none)
+  QString downloads;
+  QString library;     // the folder whose subfolders hold applications' settings and data
+  QString appSupport;  // where desktop applications keep their data
+  QStringList appFolders;  // where applications are installed
+
+  // Running keys (lower-case); see Cleaner::isRunning.
+  std::function<QSet<QString>()> runningKeys;
+  // Whether a process whose command line holds the text runs; true when that cannot be known.
+  std::function<bool(const QString& pattern)> processRunning;
+  // Whether the system knows an application with that identifier.
+  std::function<bool(const QString& identifier)> knownApp;
+  // The removal gate's two ways out; replaced only by tests.
+  // Each acts only while the item is still what the scan saw (identity given) or unconditionally.
+  using Seen = std::optional<Platform::FileIdentity>;
+  std::function<bool(const QString&, const Seen&)> remove;
+  std::function<std::optional<Moved>(const QString&, const Seen&)> moveToTrash;
+
+  static CleanEnv system();
+  // The same layout under another home folder, asking the system nothing: no application runs
+  // or is known, removal goes through the gate.
+  static CleanEnv under(const QString& home);
+};
+
+// The cleaning engine: the categories of the last scan, scan, clean, emptying the Trash, undo.
+// Main thread only; file work runs on the thread pool and publishes back here.
 class Cleaner : public QObject {
   Q_OBJECT
  public:
-  Cleaner();
+  struct Phase {
+    enum Kind { idle, scanning, ready, cleaning, done } kind = idle;
+    qint64 freed = 0;  // bytes freed for good by the run that just ended (done only)
+    bool operator==(const Phase&) const = default;
+  };
 
+  Cleaner();
+  explicit Cleaner(CleanEnv env, Journal* journal = nullptr, QObject* parent = nullptr);
+  ~Cleaner() override;
+
+  const Phase& phase() const { return phase_; }
+  const QList<CleanCategory>& categories() const { return categories_; }
+  const std::optional<QDateTime>& lastScan() const { return lastScan_; }
+  const QList<Moved>& undo() const { return undo_; }
+  const std::optional<int>& undoneCount() const { return undoneCount_; }
+  qint64 lastTrashed() const { return lastTrashed_; }
+  int trashFailures() const { return trashFailures_; }
+  // Whether a scan, clean, emptying or undo is running; another one is refused meanwhile.
+  bool busy() const { return busy_ != Run::none; }
+
+  // Edits made by the screen, the optimisation and the demonstration modes.
+  void setCategories(const QList<CleanCategory>& categories);
+  void setPhase(const Phase& phase);
+  void setLastScan(const std::optional<QDateTime>& date);
+  void setSelected(const QString& categoryId, bool selected);
+  void setExpanded(const QString& categoryId, bool expanded);
+  void setItemSelected(const QString& categoryId, const QUuid& itemId, bool selected);
+  void setUndo(const QList<Moved>& undo);
+  void setUndoneCount(const std::optional<int>& count);
+  void setLastTrashed(qint64 bytes);
+  void setTrashFailures(int count);
+
+  // Each returns at once; false when refused because another run is in progress.
+  bool scan();
+  bool scanIfStale();
+  bool clean();
+  bool emptyTrash();
+  bool revert();
+
+  const CleanCategory* trashCategory() const;
+  qint64 selectedTotal() const;
+
+  // The clock of the staleness test; tests set a fixed one.
+  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  static constexpr qint64 staleAfterSeconds = 1800;
+
+  // ---- Without state, any thread ----
+  static QList<CleanCategory> toClean(const QList<CleanCategory>& categories);
+  struct Purged {
+    qint64 freed = 0;
+    QList<std::pair<QString, qint64>> deleted;
+    int failed = 0;
+  };
+  static Purged purge(const QList<CleanItem>& items);
+  static Purged purge(const QList<CleanItem>& items, const CleanEnv& env);
+  static QString emptyTrashMessage(int count, qint64 size);
+  static QSet<QString> runningKeys();
+  static bool isRunning(const QString& name, const QSet<QString>& keys);
+
+  // The scan body: every category, from the folders of `env`.
+  static QList<CleanCategory> buildCategories();
+  static QList<CleanCategory> buildCategories(const CleanEnv& env);
+
+  struct CleanResult {
+    qint64 deleted = 0;
+    qint64 trashed = 0;
+    QList<Moved> moved;
+    QList<std::pair<QString, qint64>> deletedList;
+  };
+  // The clean's background work over the jobs (the selected items of the categories to clean).
+  static CleanResult runJobs(const QList<CleanCategory>& jobs, const CleanEnv& env);
+  // Whether the item may be removed for good now: still what the scan saw, its owner not running.
+  static bool safeToRemove(const CleanItem& item, const QSet<QString>& keys, const CleanEnv& env);
+
+ Q_SIGNALS:
+  void changed();
+  // A scan, clean, emptying or undo has published its result.
+  void finished();
+
+ private:
+  enum class Run { none, scan, clean, emptyTrash, revert };
+  template <typename T, typename Work, typename Done>
+  void start(Run run, Work work, Done done);
+  Journal& journal() const;
+
+  CleanEnv env_;
+  Journal* journal_ = nullptr;
+  Phase phase_;
+  QList<CleanCategory> categories_;
+  std::optional<QDateTime> lastScan_;
+  QList<Moved> undo_;
+  std::optional<int> undoneCount_;
+  qint64 lastTrashed_ = 0;
+  int trashFailures_ = 0;
+  Run busy_ = Run::none;
+  std::function<QDateTime()> clock_;
 };

@@ -1,7 +1,10 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <optional>
+
+#include "Platform/Platform.h"
 
 // One item moved to the Trash: where it was, and where it went in the Trash.
 struct Moved {
@@ -17,12 +20,22 @@ QString home();
 // Replaces the home folder's path at its start by "~" (only at a path boundary).
 QString tildePath(const QString& path);
 std::optional<Moved> trashKeepingTrace(const QString& path);
+// Same, only while the item is still what the scan saw (same file number and kind).
+std::optional<Moved> trashKeepingTrace(const QString& path, const Platform::FileIdentity& seen);
 // Puts items back without ever replacing anything; returns how many came back.
 int restore(const QList<Moved>& items);
+// Deletes for good; a symbolic link is removed as a link and a walk never descends through one.
 bool remove(const QString& path);
+bool remove(const QString& path, const Platform::FileIdentity& seen);
+// What a scan records of an item so that a later removal can check it was not replaced.
+std::optional<Platform::FileIdentity> identity(const QString& path);
 bool canRead(const QString& folder);
 // Allocated size of a file or tree; a symbolic link is measured as the link.
 qint64 size(const QString& path);
+// Same, giving up early (with a partial sum) once `cancel` is set, so a superseded measurement stops.
+qint64 size(const QString& path, const std::atomic<bool>* cancel);
 bool hasFullDiskAccess();
+// The probe itself, over a given home and system folder.
+bool hasFullDiskAccess(const QString& home, const QString& systemFolder);
 void openFullDiskAccessSettings();
 }  // namespace Disk

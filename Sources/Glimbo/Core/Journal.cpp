@@ -1,6 +1,393 @@
 #include "Core/Journal.h"
 
-// Minimal until the journal is built.
-Journal::Journal(const QString& file) : file_(file) {}
-QString Journal::folder() { return {}; }
-void Journal::migrateFromMurel() {}
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <limits>
+
+#include "DevModes/Demo.h"
+#include "Platform/Platform.h"
+
+namespace {
+
+// Internet date-time, whole seconds: "2025-03-14T09:26:53Z" (an offset is accepted when reading).
+QString dateText(const QDateTime& d) {
+  return d.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + u'Z';
+}
+
+std::optional<QDateTime> parseDate(const QJsonValue& v) {
+  if (!v.isString()) return std::nullopt;
+  static const QRegularExpression form(
+      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
+  const QString s = v.toString();
+  if (!form.match(s).hasMatch()) return std::nullopt;
+  const QDateTime d = QDateTime::fromString(s, Qt::ISODate);
+  if (!d.isValid()) return std::nullopt;
+  return d.toUTC();
+}
+
+QDateTime nowWholeSeconds() {
+  return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+}
+
+// A JSON number that is a whole number within the signed 64-bit range.
+std::optional<qint64> parseInteger(const QJsonValue& v) {
+  if (!v.isDouble()) return std::nullopt;
+  const qint64 a = v.toInteger(0), b = v.toInteger(1);
+  if (a != b) return std::nullopt;  // not a whole number in range: each default came back
+  return a;
+}
+
+bool present(const QJsonObject& o, QLatin1String key) {
+  const auto it = o.constFind(key);
+  return it != o.constEnd() && !it->isNull();  // a null counts as absent
+}
+
+std::optional<JournalEntry::Item> decodeItem(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  const QJsonObject o = v.toObject();
+  JournalEntry::Item item;
+  const QJsonValue original = o.value(QLatin1String("original"));
+  const std::optional<qint64> size = parseInteger(o.value(QLatin1String("size")));
+  if (!original.isString() || !size) return std::nullopt;
+  item.original = original.toString();
+  item.size = *size;
+  if (present(o, QLatin1String("inTrash"))) {
+    const QJsonValue t = o.value(QLatin1String("inTrash"));
+    if (!t.isString()) return std::nullopt;
+    item.inTrash = t.toString();
+  }
+  if (present(o, QLatin1String("trashID"))) {
+    const std::optional<qint64> id = parseInteger(o.value(QLatin1String("trashID")));
+    if (!id || *id < 0) return std::nullopt;
+    item.trashID = quint64(*id);
+  }
+  if (present(o, QLatin1String("restoredAt"))) {
+    item.restoredAt = parseDate(o.value(QLatin1String("restoredAt")));
+    if (!item.restoredAt) return std::nullopt;
+  }
+  return item;
+}
+
+std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  const QJsonObject o = v.toObject();
+  JournalEntry e;
+  const QJsonValue id = o.value(QLatin1String("id"));
+  if (!id.isString() || id.toString().size() != 36) return std::nullopt;
+  e.id = QUuid::fromString(id.toString());
+  if (e.id.isNull() && id.toString() != QLatin1String("00000000-0000-0000-0000-000000000000")) return std::nullopt;
+  const std::optional<QDateTime> date = parseDate(o.value(QLatin1String("date")));
+  const QJsonValue kind = o.value(QLatin1String("kind"));
+  const std::optional<JournalEntry::Kind> k = kind.isString() ? journalKindFromRaw(kind.toString()) : std::nullopt;
+  const QJsonValue title = o.value(QLatin1String("title"));
+  const std::optional<qint64> freed = parseInteger(o.value(QLatin1String("freed")));
+  const QJsonValue items = o.value(QLatin1String("items"));
+  if (!date || !k || !title.isString() || !freed || !items.isArray()) return std::nullopt;
+  e.date = *date;
+  e.kind = *k;
+  e.title = title.toString();
+  e.freed = *freed;
+  for (const QJsonValue& iv : items.toArray()) {
+    std::optional<JournalEntry::Item> item = decodeItem(iv);
+    if (!item) return std::nullopt;
+    e.items.append(std::move(*item));
+  }
+  if (present(o, QLatin1String("restoredAt"))) {
+    e.restoredAt = parseDate(o.value(QLatin1String("restoredAt")));
+    if (!e.restoredAt) return std::nullopt;
+  }
+  return e;
+}
+
+bool exists(const QString& path) { return Platform::existsNoFollow(path); }
+
+// Journal paths come from a file anyone could edit: a put-back only ever takes an item out of a
+// Trash and only towards a clean absolute path.
+bool safeToPutBack(const JournalEntry::Item& i) {
+  return i.inTrash && Platform::isInTrash(*i.inTrash) && QDir::isAbsolutePath(i.original) &&
+         QDir::cleanPath(i.original) == i.original && i.original != QLatin1String("/");
+}
+
+}  // namespace
+
+QString journalKindRaw(JournalEntry::Kind k) {
+  switch (k) {
+    case JournalEntry::Kind::cleanup: return QStringLiteral("cleanup");
+    case JournalEntry::Kind::uninstall: return QStringLiteral("uninstall");
+    case JournalEntry::Kind::file: return QStringLiteral("file");
+    case JournalEntry::Kind::duplicates: return QStringLiteral("duplicates");
+    case JournalEntry::Kind::restore: return QStringLiteral("restore");
+  }
+  return QStringLiteral("cleanup");
+}
+
+std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw) {
+  for (JournalEntry::Kind k : {JournalEntry::Kind::cleanup, JournalEntry::Kind::uninstall, JournalEntry::Kind::file,
+                               JournalEntry::Kind::duplicates, JournalEntry::Kind::restore})
+    if (journalKindRaw(k) == raw) return k;
+  return std::nullopt;
+}
+
+// ---- Entries ----
+
+QList<JournalEntry::Item> JournalEntry::restorable() const {
+  QList<Item> out;
+  if (Demo::active) {
+    if (restoredAt) return out;
+    for (const Item& i : items)
+      if (i.inTrash) out.append(i);
+    return out;
+  }
+  for (const Item& i : items) {
+    if (i.restoredAt || !i.inTrash || !safeToPutBack(i)) continue;
+    if (!exists(*i.inTrash) || exists(i.original)) continue;
+    if (i.trashID) {
+      const std::optional<quint64> now = Journal::fileID(*i.inTrash);
+      if (!now || *now != *i.trashID) continue;
+    }
+    out.append(i);
+  }
+  return out;
+}
+
+qint64 JournalEntry::freedNow() const {
+  const bool allTrashed = std::all_of(items.begin(), items.end(), [](const Item& i) { return i.inTrash.has_value(); });
+  if (restoredAt && allTrashed) return 0;
+  qint64 back = 0;
+  for (const Item& i : items)
+    if (i.restoredAt) back += i.size;
+  const qint64 left = freed - back;
+  return left < 1 ? 0 : left;
+}
+
+void JournalEntry::refreshRestored() {
+  std::optional<QDateTime> latest;
+  bool any = false;
+  for (const Item& i : items) {
+    if (!i.inTrash) continue;
+    any = true;
+    if (!i.restoredAt) {
+      restoredAt.reset();
+      return;
+    }
+    if (!latest || *i.restoredAt > *latest) latest = i.restoredAt;
+  }
+  restoredAt = any ? latest : std::nullopt;
+}
+
+// ---- The file ----
+
+QByteArray Journal::encode(const QList<JournalEntry>& entries) {
+  QJsonArray arr;
+  for (const JournalEntry& e : entries) {
+    QJsonObject o;
+    o.insert(QLatin1String("id"), e.id.toString(QUuid::WithoutBraces).toUpper());
+    o.insert(QLatin1String("date"), dateText(e.date));
+    o.insert(QLatin1String("kind"), journalKindRaw(e.kind));
+    o.insert(QLatin1String("title"), e.title);
+    o.insert(QLatin1String("freed"), QJsonValue(e.freed));
+    QJsonArray items;
+    for (const JournalEntry::Item& i : e.items) {
+      QJsonObject io;
+      io.insert(QLatin1String("original"), i.original);
+      if (i.inTrash) io.insert(QLatin1String("inTrash"), *i.inTrash);
+      io.insert(QLatin1String("size"), QJsonValue(i.size));
+      if (i.trashID && *i.trashID <= quint64(std::numeric_limits<qint64>::max()))
+        io.insert(QLatin1String("trashID"), QJsonValue(qint64(*i.trashID)));
+      if (i.restoredAt) io.insert(QLatin1String("restoredAt"), dateText(*i.restoredAt));
+      items.append(io);
+    }
+    o.insert(QLatin1String("items"), items);
+    if (e.restoredAt) o.insert(QLatin1String("restoredAt"), dateText(*e.restoredAt));
+    arr.append(o);
+  }
+  return QJsonDocument(arr).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<JournalEntry>> Journal::decode(const QByteArray& json) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+  if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+  QList<JournalEntry> out;
+  for (const QJsonValue& v : doc.array()) {
+    std::optional<JournalEntry> e = decodeEntry(v);
+    if (!e) return std::nullopt;
+    // An entry marked restored whose items are not: its Trash items take the entry's date.
+    if (e->restoredAt && std::none_of(e->items.begin(), e->items.end(), [](const auto& i) { return i.restoredAt.has_value(); }))
+      for (JournalEntry::Item& i : e->items)
+        if (i.inTrash) i.restoredAt = e->restoredAt;
+    out.append(std::move(*e));
+  }
+  return out;
+}
+
+Journal::Journal(const QString& file) : file_(file) {
+  QFile f(file_);
+  if (!f.exists()) return;
+  if (!f.open(QIODevice::ReadOnly)) {
+    damaged_ = true;
+    return;
+  }
+  std::optional<QList<JournalEntry>> read = decode(f.readAll());
+  if (!read) {
+    damaged_ = true;
+    return;
+  }
+  entries_ = std::move(*read);
+}
+
+Journal& Journal::shared() {
+  static Journal* j = new Journal(folder() + QStringLiteral("/journal.json"));
+  return *j;
+}
+
+void Journal::setEntries(const QList<JournalEntry>& entries) {
+  entries_ = entries;
+  Q_EMIT changed();
+}
+
+bool Journal::setAsideDamaged() {
+  if (!Platform::existsNoFollow(file_)) return !(damaged_ = false);
+  const QString stem = file_ + QStringLiteral(".unreadable-") +
+                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int n = 0; n < 100; ++n) {
+    const QString aside = n == 0 ? stem : stem + QStringLiteral("-%1").arg(n);
+    if (Platform::existsNoFollow(aside)) continue;
+    if (QFile::rename(file_, aside)) {
+      damaged_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Journal::save() {
+  if (Demo::active) return;
+  // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
+  if (damaged_ && !setAsideDamaged()) return;
+  QSaveFile out(file_);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  out.write(encode(entries_));
+  out.commit();
+}
+
+// ---- Operations ----
+
+void Journal::add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
+                  const QList<std::pair<QString, qint64>>& deleted, const QHash<QString, qint64>& sizes) {
+  JournalEntry e;
+  for (const Moved& m : moved) {
+    JournalEntry::Item i;
+    i.original = m.original;
+    i.inTrash = m.inTrash;
+    i.size = sizes.value(m.original, 0);
+    const std::optional<quint64> id = fileID(m.inTrash);
+    // Numbers beyond the file's integer range are left out rather than stored wrong.
+    if (id && *id <= quint64(std::numeric_limits<qint64>::max())) i.trashID = id;
+    e.items.append(i);
+  }
+  for (const auto& [path, size] : deleted) {
+    JournalEntry::Item i;
+    i.original = path;
+    i.size = size;
+    e.items.append(i);
+  }
+  if (e.items.isEmpty()) return;
+  e.id = QUuid::createUuid();
+  e.date = nowWholeSeconds();
+  e.kind = kind;
+  e.title = title;
+  e.freed = freed;
+  entries_.prepend(e);
+  if (entries_.size() > maxEntries) entries_.resize(maxEntries);
+  Q_EMIT changed();
+  save();
+}
+
+void Journal::markRestored(const QSet<QString>& paths) {
+  const QDateTime now = nowWholeSeconds();
+  bool changedAny = false;
+  for (const QString& path : paths) {
+    auto waiting = [&path](const JournalEntry::Item& i) { return i.original == path && i.inTrash && !i.restoredAt; };
+    for (JournalEntry& e : entries_) {
+      auto it = std::find_if(e.items.begin(), e.items.end(), waiting);
+      if (it == e.items.end()) continue;
+      if (exists(it->original) && !exists(*it->inTrash)) {
+        it->restoredAt = now;
+        e.refreshRestored();
+        changedAny = true;
+      }
+      break;
+    }
+  }
+  if (changedAny) Q_EMIT changed();
+  save();
+}
+
+int Journal::restore(const JournalEntry& entry) {
+  const QList<JournalEntry::Item> back = entry.restorable();
+  int count = 0;
+  if (Demo::active) {
+    // Demonstration entries name made-up places: nothing on disk is touched.
+    count = int(back.size());
+  } else {
+    QList<Moved> moves;
+    for (const JournalEntry::Item& i : back) moves.append(Moved{i.original, *i.inTrash});
+    count = Disk::restore(moves);
+  }
+  auto stored = std::find_if(entries_.begin(), entries_.end(), [&](const JournalEntry& e) { return e.id == entry.id; });
+  if (stored == entries_.end()) {
+    save();
+    return count;
+  }
+  const QDateTime now = nowWholeSeconds();
+  for (JournalEntry::Item& i : stored->items) {
+    if (!back.contains(i)) continue;
+    if (!Demo::active && (!i.inTrash || !exists(i.original) || exists(*i.inTrash))) continue;
+    i.restoredAt = now;
+  }
+  stored->refreshRestored();
+  Q_EMIT changed();
+  save();
+  return count;
+}
+
+qint64 Journal::totalFreed() const {
+  qint64 sum = 0;
+  if (Demo::active) {
+    for (const JournalEntry& e : entries_) sum += e.freed;
+    return sum;
+  }
+  for (const JournalEntry& e : entries_)
+    for (const JournalEntry::Item& i : e.items)
+      if (!i.inTrash) sum += i.size;
+  return sum;
+}
+
+std::optional<quint64> Journal::fileID(const QString& path) { return Platform::fileNumber(path); }
+
+QString Journal::prepareFolder(const QString& base) {
+  const QString data = base + QStringLiteral("/Glimbo");
+  const QString legacy = base + QStringLiteral("/Murel");
+  if (!Platform::existsNoFollow(data) && QFileInfo(legacy).isDir()) Platform::copyTreeNoReplace(legacy, data);
+  QDir().mkpath(data);
+  return data;
+}
+
+QString Journal::folder() {
+  static const QString f = prepareFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  return f;
+}
+
+void Journal::migrateFromMurel() {
+  // The former product's defaults have no counterpart here: only the folder migrates.
+  folder();
+}

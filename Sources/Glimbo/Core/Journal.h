@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -64,12 +65,21 @@ class Journal : public QObject {
   // The application data folder ("Glimbo"), created (or copied from "Murel") on first use.
   static QString folder();
   static void migrateFromMurel();
+  // The data folder inside `base`: a copy of the legacy "Murel" beside it when it did not exist.
+  static QString prepareFolder(const QString& base);
+
+  // The file's form: compact JSON, newest first. Decoding refuses a bad file whole.
+  static QByteArray encode(const QList<JournalEntry>& entries);
+  static std::optional<QList<JournalEntry>> decode(const QByteArray& json);
 
  Q_SIGNALS:
   void changed();
 
  private:
   void save();
+  // Moves an unreadable file aside so that the next write does not destroy it.
+  bool setAsideDamaged();
   QString file_;
+  bool damaged_ = false;
   QList<JournalEntry> entries_;
 };

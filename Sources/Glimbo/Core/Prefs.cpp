@@ -24,13 +24,16 @@ bool Prefs::readFlag(const QString& key, bool fallback) {
   return fallback;
 }
 
-Prefs::Prefs() {
+Prefs::Prefs() { reload(); }
+
+void Prefs::reload() {
   onboardingDone_ = readFlag(QStringLiteral("onboardingDone"), false);
   showMenuBar_ = readFlag(QStringLiteral("showMenuBar"), true);
   alertMemory_ = readFlag(QStringLiteral("alertMemory"), true);
   alertDisk_ = readFlag(QStringLiteral("alertDisk"), true);
   alertRestart_ = readFlag(QStringLiteral("alertRestart"), true);
   alertHeat_ = readFlag(QStringLiteral("alertHeat"), true);
+  Q_EMIT changed();
 }
 
 void Prefs::store(bool& field, bool v, const char* key) {

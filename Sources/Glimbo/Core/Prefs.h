@@ -27,6 +27,9 @@ class Prefs : public QObject {
   void setShowOnboarding(bool v);
   void setOnboardingStartStep(int v);
 
+  // Reads the stored values again (the program itself reads them once, at creation).
+  void reload();
+
   // Shows the main window in front, reopening it when it was closed.
   static void bringMainWindow();
   // Reads a stored flag tolerant of its stored form; anything not a boolean gives the default.

@@ -9,6 +9,13 @@ class ScanActivity {
   static ScanActivity& shared();
   // One item enumerated: counts it and, every eighth item or while no path is held, records its path.
   void record(const QString& path);
+  // Same, building the path only when it is kept (the size walk calls this for every entry).
+  template <class MakePath>
+  void recordWith(MakePath&& makePath) {
+    QMutexLocker l(&lock);
+    ++files;
+    if (files % 8 == 0 || path.isEmpty()) path = makePath();
+  }
   // A full scan starts afresh.
   void reset();
   // Path for display (home shortened to "~") and count; a fixed pair in demonstration mode.

@@ -48,13 +48,26 @@ Store& Store::shared() {
 }
 
 namespace AppServices {
+namespace {
+bool started = false;  // main thread only
+QTimer* rescanTimer = nullptr;
+}  // namespace
+
 Trace& trace() {
   static Trace t;
   return t;
 }
 
+void resetForTesting() {
+  started = false;
+  trace() = {};
+  delete rescanTimer;
+  rescanTimer = nullptr;
+  delete Alerts::shared().timer;
+  Alerts::shared().timer = nullptr;
+}
+
 void start() {
-  static bool started = false;
   if (LaunchMode::current().kind != LaunchMode::Normal) return;
   SystemMonitor::shared().wake();
   ++trace().wakes;
@@ -70,12 +83,14 @@ void start() {
     }
     delete alerts.timer;
     alerts.timer = new QTimer(qApp);
+    alerts.timer->setObjectName(QStringLiteral("alertChecks"));
     QObject::connect(alerts.timer, &QTimer::timeout, qApp, [] { Alerts::shared().check(); });
     alerts.timer->start(30'000);
     ++trace().alertTimers;
-    auto* rescan = new QTimer(qApp);
-    QObject::connect(rescan, &QTimer::timeout, qApp, [] { Store::shared().startup->refreshAgents(); });
-    rescan->start(300'000);
+    rescanTimer = new QTimer(qApp);
+    rescanTimer->setObjectName(QStringLiteral("agentRescan"));
+    QObject::connect(rescanTimer, &QTimer::timeout, qApp, [] { Store::shared().startup->refreshAgents(); });
+    rescanTimer->start(300'000);
     ++trace().rescanTimers;
   }
   History::shared().start();

@@ -40,4 +40,6 @@ struct Trace {
   int notificationRequests = 0;
 };
 Trace& trace();
+// Tests only: forget that start() ran (its flag, its trace, and the timers it armed).
+void resetForTesting();
 }  // namespace AppServices

@@ -1,5 +1,14 @@
 #pragma once
+// The mascot: its shared state (the proud moment), its moods and its drawing.
+#include <QImage>
 #include <QObject>
+#include <QPainterPath>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+class QTimer;
+class SystemMonitor;
 
 enum class ZibouMood { content, inquiet, endormi, fier };
 
@@ -8,15 +17,69 @@ class ZibouState : public QObject {
   Q_OBJECT
  public:
   static ZibouState& shared();
+  // A private instance for tests, with a shorter proud moment.
+  explicit ZibouState(int proudMs, QObject* parent = nullptr);
+
   bool proud() const { return proud_; }
-  // Proud for 8 seconds after a removal.
+  // Proud for 8 seconds after the last celebration (a new one extends the moment). Main thread.
   void celebrate();
   int celebrations() const { return celebrations_; }
+
+  // The mood from the measures: proud wins; then worried when the score is below 70,
+  // or memory or the startup volume is more than 90 % used; otherwise content.
+  ZibouMood mood(int score, qint64 memoryUsed, qint64 memoryTotal, double diskRatio) const;
+  // Same, with the memory and disk figures read from the live measurements.
+  ZibouMood mood(int score, const SystemMonitor& monitor) const;
+  static ZibouMood moodFor(bool proud, int score, qint64 memoryUsed, qint64 memoryTotal, double diskRatio);
+
  Q_SIGNALS:
   void changed();
+
  private:
-  ZibouState() = default;
+  int proudMs_ = 8000;
   bool proud_ = false;
   int celebrations_ = 0;
-  quint64 generation_ = 0;
+  QTimer* work_ = nullptr;
+};
+
+namespace ZibouDrawing {
+// The mascot's outline, in a 200 x 200 box; the eyes are the two ellipses below.
+inline constexpr const char* outline =
+    "M100 42 C153 42 184 82 184 125 C184 163 150 175 100 175 C50 175 16 163 16 125 C16 82 47 42 100 42 Z";
+inline constexpr double leftEye[4] = {68, 101, 20, 26};
+inline constexpr double rightEye[4] = {112, 101, 20, 26};
+
+// Turns path text written like SVG path data (M, L, C, Q, A, Z; upper case only, absolute
+// coordinates) into a path. Other commands are skipped a token at a time; a number that does
+// not parse counts as 0; a command short of numbers reads the missing ones as 0.
+QPainterPath path(const QString& text);
+}  // namespace ZibouDrawing
+
+// The drawn mascot: the night picture in a square, fading out to a circle at its edge.
+// The drawing is the same for every mood.
+class ZibouView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ZibouView(ZibouMood mood = ZibouMood::content, qreal side = 64, QWidget* parent = nullptr);
+  ZibouMood mood() const { return mood_; }
+  void setMood(ZibouMood m);
+  qreal side() const { return side_; }
+  void setSide(qreal side);
+  QSize sizeHint() const override;
+
+  // Draws the mascot centred in `frame`, as a square of `side` points.
+  static void paint(QPainter& p, const QRectF& frame, qreal side);
+
+  // The 18 x 18 point menu-bar outline: opaque black with the eyes cut out, at device pixel
+  // ratio 2. It is a mask: the tray owner tints it for its panel (QIcon::setIsMask).
+  static const QImage& menuBarImage();
+  // Draws the menu-bar outline into `rect` (black body, transparent eyes); false without a device.
+  static bool drawMenuBar(QPainter* p, const QRectF& rect);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  ZibouMood mood_;
+  qreal side_;
 };

@@ -1,4 +1,325 @@
 #include "Files/FilesModel.h"
 
-FilesModel::FilesModel() = default;
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/Stats.h"
+#include "Platform/Platform.h"
+
+namespace {
+// Runs `work` on the thread pool and hands its result to `done` on the model's thread.
+template <typename T, typename Work, typename Done>
+void runThen(QObject* owner, Work work, Done done) {
+  auto* watcher = new QFutureWatcher<T>(owner);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
+    const T result = watcher->result();
+    watcher->deleteLater();
+    done(result);
+  });
+  watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+}  // namespace
+
+// ---- Places ----
+
+const FilesPlaces& FilesPlaces::system() {
+  static const FilesPlaces p = [] {
+    FilesPlaces out;
+    out.home = Disk::home();
+    out.downloads = Platform::downloadsFolder();
+    // A role folder counts by its name when it is a child of the home folder, as the desktop
+    // names it; otherwise (unset, or elsewhere) by its English name.
+    auto name = [&out](const char* role) {
+      const QString english = QString::fromUtf8(role);
+      const QString folder = Platform::userFolder(english);
+      const QFileInfo fi(folder);
+      if (QDir::cleanPath(fi.path()) == out.home && !fi.fileName().isEmpty()) return fi.fileName();
+      return english;
+    };
+    out.workNames = {name("Desktop"), name("Documents")};
+    out.mediaNames = {name("Movies"), name("Pictures"), name("Music")};
+    out.downloadNames = {name("Downloads")};
+    return out;
+  }();
+  return p;
+}
+
+FilesPlaces FilesPlaces::under(const QString& home) {
+  FilesPlaces out;
+  out.home = QDir::cleanPath(home);
+  out.downloads = out.home + QStringLiteral("/Downloads");
+  out.workNames = {QStringLiteral("Desktop"), QStringLiteral("Documents")};
+  out.mediaNames = {QStringLiteral("Movies"), QStringLiteral("Pictures"), QStringLiteral("Music")};
+  out.downloadNames = {QStringLiteral("Downloads")};
+  return out;
+}
+
+// ---- Model ----
+
+FilesModel::FilesModel() : FilesModel(FilesPlaces::system()) {}
+
+FilesModel::FilesModel(FilesPlaces places, Journal* journal, QObject* parent)
+    : QObject(parent), places_(std::move(places)), journal_(journal) {}
+
+FilesModel::~FilesModel() {
+  // Background work holds no pointer to the model, but tests remove their fixture homes after it.
+  for (QFutureWatcherBase* w : findChildren<QFutureWatcherBase*>()) w->waitForFinished();
+}
+
+Journal& FilesModel::journal() const { return journal_ ? *journal_ : Journal::shared(); }
+
+void FilesModel::setFiles(const QList<BigFile>& files) {
+  files_ = files;
+  Q_EMIT changed();
+}
+void FilesModel::setScanning(bool on) {
+  scanning_ = on;
+  Q_EMIT changed();
+}
+void FilesModel::setScanned(bool on) {
+  scanned_ = on;
+  Q_EMIT changed();
+}
+void FilesModel::setThreshold(qint64 bytes) {
+  threshold_ = bytes;
+  Q_EMIT changed();
+}
+void FilesModel::setFilter(FileFilter f) {
+  filter_ = f;
+  Q_EMIT changed();
+}
+void FilesModel::setLastScan(const std::optional<QDateTime>& date) {
+  lastScan_ = date;
+  Q_EMIT changed();
+}
+void FilesModel::setShowDuplicates(bool on) {
+  showDuplicates_ = on;
+  Q_EMIT changed();
+}
+void FilesModel::setDupSelection(const QSet<QString>& ids) {
+  dupSelection_ = ids;
+  Q_EMIT changed();
+}
+void FilesModel::setTicked(const QString& id, bool on) {
+  if (on) dupSelection_.insert(id);
+  else dupSelection_.remove(id);
+  Q_EMIT changed();
+}
+
+// ---- Derived ----
+
+namespace {
+bool matches(const BigFile& f, FileFilter filter) {
+  switch (filter) {
+    case FileFilter::all: return true;
+    case FileFilter::duplicates: return f.duplicateOf.has_value();
+    case FileFilter::extracted: return f.alreadyExtracted;
+    case FileFilter::old: return f.oldDownload;
+  }
+  return true;
+}
+}  // namespace
+
+QList<BigFile> FilesModel::visible() const {
+  QList<BigFile> out;
+  for (const BigFile& f : files_)
+    if (matches(f, filter_)) out.append(f);
+  return out;
+}
+
+int FilesModel::count(FileFilter f) const {
+  return int(std::count_if(files_.begin(), files_.end(), [f](const BigFile& b) { return matches(b, f); }));
+}
+
+QList<BigFile> FilesModel::duplicates() const {
+  QList<BigFile> out;
+  for (const BigFile& f : files_)
+    if (f.duplicateOf) out.append(f);
+  return out;
+}
+
+QList<FilesModel::Group> FilesModel::duplicateGroups() const {
+  QList<Group> groups;
+  QHash<QString, qsizetype> index;
+  for (const BigFile& f : duplicates()) {
+    const QString key = f.keepPath.value_or(QString());
+    auto it = index.constFind(key);
+    if (it == index.constEnd()) {
+      index.insert(key, groups.size());
+      groups.append(Group{key, {f}});
+    } else {
+      groups[*it].extras.append(f);
+    }
+  }
+  for (Group& g : groups)
+    std::stable_sort(g.extras.begin(), g.extras.end(), [](const BigFile& a, const BigFile& b) { return a.url < b.url; });
+  auto first = [](const Group& g) { return g.extras.isEmpty() ? qint64(0) : g.extras.first().size; };
+  std::stable_sort(groups.begin(), groups.end(), [&](const Group& a, const Group& b) { return first(a) > first(b); });
+  return groups;
+}
+
+// ---- Scan ----
+
+void FilesModel::scan() {
+  scanning_ = true;
+  dupNote_.reset();
+  Q_EMIT changed();
+  const qint64 threshold = threshold_;
+  const FilesPlaces places = places_;
+  runThen<QList<BigFile>>(
+      this, [threshold, places] { return find(threshold, places); },
+      [this](const QList<BigFile>& result) {
+        files_ = result;
+        scanning_ = false;
+        scanned_ = true;
+        lastScan_ = QDateTime::currentDateTime();
+        Q_EMIT changed();
+        Q_EMIT scanFinished();
+      });
+}
+
+void FilesModel::openDuplicates() {
+  QSet<QString> ticked;
+  for (const BigFile& f : duplicates()) {
+    const bool sameName = !f.keepPath || fileName(*f.keepPath) == fileName(f.url);
+    if (sameName && !inSyncedFolder(f.url, places_.home)) ticked.insert(f.id);
+  }
+  dupSelection_ = ticked;
+  dupNote_.reset();
+  showDuplicates_ = true;
+  Q_EMIT changed();
+}
+
+// ---- Trash and undo ----
+
+void FilesModel::forget(const BigFile& file) {
+  files_.removeIf([&](const BigFile& f) { return f.id == file.id; });
+  // Copies whose kept copy just left are plain records again, never to be thrown on its word.
+  for (BigFile& f : files_) {
+    if (f.keepPath != file.url) continue;
+    f.duplicateOf.reset();
+    f.keepPath.reset();
+    dupSelection_.remove(f.id);
+  }
+}
+
+void FilesModel::trash(const BigFile& file) {
+  if (dupRunning_) return;
+  const std::optional<Moved> moved = Disk::trashKeepingTrace(file.url);
+  if (!moved) return;
+  undo_.append(*moved);
+  Stats::addTrashed(file.size);
+  journal().add(JournalEntry::Kind::file, L("%@ mis à la Corbeille", fileName(file.url)), file.size, {*moved}, {},
+                {{file.url, file.size}});
+  forget(file);
+  freed_ += file.size;
+  Q_EMIT changed();
+}
+
+void FilesModel::revertLast() {
+  if (undo_.isEmpty()) return;
+  const Moved m = undo_.takeLast();
+  const bool back = Disk::restore({m}) == 1;
+  const qint64 bytes = back ? Disk::size(m.original) : 0;
+  if (dupUndo_.removeOne(m)) {
+    if (dupUndo_.isEmpty()) dupDone_.reset();
+    else if (dupDone_) dupDone_ = DupDone{int(dupUndo_.size()), std::max<qint64>(0, dupDone_->bytes - bytes)};
+  }
+  if (!back) {
+    Q_EMIT changed();
+    return;
+  }
+  journal().markRestored({m.original});
+  freed_ = std::max<qint64>(0, freed_ - bytes);
+  Q_EMIT changed();
+  scan();
+}
+
+void FilesModel::trashDuplicates() {
+  if (dupRunning_) return;
+  QList<BigFile> batch;
+  for (const BigFile& f : duplicates())
+    if (dupSelection_.contains(f.id)) batch.append(f);
+  showDuplicates_ = false;
+  dupNote_.reset();
+  dupRunning_ = true;
+  Q_EMIT changed();
+  runThen<BatchResult>(
+      this,
+      [batch] {
+        BatchResult r;
+        r.batch = int(batch.size());
+        for (const BigFile& f : batch) {
+          if (!f.keepPath) continue;
+          // What is compared is what goes: a copy swapped after the check stays where it is.
+          const std::optional<Platform::FileIdentity> seen = Disk::identity(f.url);
+          if (!seen || !stillIdentical(*f.keepPath, f.url)) continue;
+          const std::optional<Moved> moved = Disk::trashKeepingTrace(f.url, *seen);
+          if (!moved) continue;
+          r.moved.append(*moved);
+          r.total += f.size;
+          r.sizes.insert(f.url, f.size);
+        }
+        return r;
+      },
+      [this](const BatchResult& r) {
+        dupRunning_ = false;
+        const qsizetype left = r.batch - r.moved.size();
+        if (left == 1)
+          dupNote_ = L("1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche.");
+        else if (left >= 2)
+          dupNote_ = L("%@ copies laissées en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche.", left);
+        if (!r.moved.isEmpty()) {
+          undo_.append(r.moved);
+          Stats::addTrashed(r.total);
+          const QString title = r.moved.size() == 1 ? L("1 copie en double mise à la Corbeille")
+                                                    : L("%@ copies en double mises à la Corbeille", r.moved.size());
+          journal().add(JournalEntry::Kind::duplicates, title, r.total, r.moved, {}, r.sizes);
+          QSet<QString> gone;
+          for (const Moved& m : r.moved) gone.insert(m.original);
+          files_.removeIf([&](const BigFile& f) { return gone.contains(f.id); });
+          freed_ += r.total;
+          dupDone_ = DupDone{int(r.moved.size()), r.total};
+          dupUndo_ = r.moved;
+        }
+        Q_EMIT changed();
+        Q_EMIT batchFinished();
+      });
+}
+
+void FilesModel::revertDuplicates() {
+  if (!dupDone_) return;
+  const qint64 remembered = dupDone_->bytes;
+  QList<Moved> items;
+  for (const Moved& m : undo_)
+    if (dupUndo_.contains(m)) items.append(m);
+  undo_.removeIf([&](const Moved& m) { return dupUndo_.contains(m); });
+  dupUndo_.clear();
+  dupDone_.reset();
+  Q_EMIT changed();
+  runThen<RevertResult>(
+      this,
+      [items] {
+        Disk::restore(items);
+        RevertResult r;
+        for (const Moved& m : items) {
+          if (!Platform::existsNoFollow(m.original) || Platform::existsNoFollow(m.inTrash)) continue;
+          r.back.insert(m.original);
+          r.bytes += Disk::size(m.original);
+        }
+        return r;
+      },
+      [this, remembered](const RevertResult& r) {
+        freed_ = std::max<qint64>(0, freed_ - std::min(remembered, r.bytes));
+        Q_EMIT changed();
+        journal().markRestored(r.back);
+        Q_EMIT revertFinished();
+        scan();
+      });
+}

@@ -2,9 +2,14 @@
 // The thin layer in place of the operating system's services. Linux implementations live in
 // *_linux.cpp beside this header; the program's own logic never calls the system directly.
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace Platform {
 
@@ -23,6 +28,20 @@ qint64 allocatedSize(const QString& path);
 // Whether anything exists at the path (a dangling link counts as something).
 bool existsNoFollow(const QString& path);
 std::optional<QByteArray> extendedAttribute(const QString& path, const QString& name);
+// Whether the path names an item directly inside a Trash's files folder (the user's Trash or a
+// volume's ".Trash-UID" / ".Trash/UID"), as an absolute, clean path.
+bool isInTrash(const QString& path);
+// Copies a tree to `to` without replacing anything and without following links (a link is
+// copied as a link). On failure nothing of the copy is left behind.
+bool copyTreeNoReplace(const QString& from, const QString& to);
+// The item's identity (device and file number) and its kind, read without following a final link.
+struct FileIdentity {
+  quint64 device = 0;
+  quint64 number = 0;
+  enum class Kind { file, folder, link, other } kind = Kind::other;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identity(const QString& path);
 
 // ---- Folders ----
 QString homeFolder();       // HOME
@@ -52,19 +71,121 @@ struct ScriptResult {
   std::optional<QString> error;
 };
 ScriptResult appleScript(const QString& source);
+// The same through the given script runner (osascript's command line).
+ScriptResult appleScript(const QString& source, const QString& runner);
 
 // ---- Desktop ----
 // On Linux the notification and open-at-login services need no bundle.
 bool runsFromBundle();
+// Tests only: make runsFromBundle() answer this (nothing: the platform's own answer).
+void setRunsFromBundleForTesting(std::optional<bool> value);
 bool openUrl(const QString& url);
 bool openPath(const QString& path);
 bool revealInFileManager(const QString& path);
 bool notify(const QString& id, const QString& title, const QString& body);
+// Asks whether notifications can reach the user; `answer` runs later on the thread of `context`.
+void notificationsAvailable(QObject* context, std::function<void(bool)> answer);
 void requestNotificationPermission();
 // Open at login through an XDG autostart entry.
 bool setOpenAtLogin(bool on, QString* error = nullptr);
 bool openAtLogin();
+// The autostart entry's file, and its text for a program (Exec quoted as desktop entries require).
+QString autostartFile();
+QString autostartEntry(const QString& program);
+// A command line as a desktop entry's Exec value: each argument quoted where needed, "%" doubled,
+// then escaped as a string value.
+QString desktopExec(const QStringList& argv);
+// The user's login items: on Linux the XDG autostart entries of the user's configuration folder.
+struct AutostartEntry {
+  QString name;  // the entry's Name (its file name without ".desktop" when it has none)
+  QString file;  // the entry's file
+  bool operator==(const AutostartEntry&) const = default;
+};
+QString autostartFolder();
+// One entry file read as a login item; nothing for a file that is not an application entry or
+// that the desktop does not start (Hidden, or switched off in place).
+std::optional<AutostartEntry> readAutostartEntry(const QString& file);
+// Every "*.desktop" entry of the folder that starts, in file-name order.
+QList<AutostartEntry> autostartEntries(const QString& folder = autostartFolder());
 // Polite quit of another process: SIGTERM, never SIGKILL.
 bool quitProcess(qint64 pid);
+
+// ---- Machine facts ----
+// Read from /proc and /sys; the roots are parameters so tests read fixture trees.
+struct MemoryFacts {
+  qint64 total = 0;     // physical memory, bytes
+  qint64 used = 0;      // total - available
+  qint64 swapUsed = 0;  // swap total - swap free
+};
+std::optional<MemoryFacts> memory(const QString& procRoot = QStringLiteral("/proc"));
+// One processor's cumulative ticks (64-bit: these never wrap here).
+struct CpuTicks {
+  quint64 user = 0, system = 0, nice = 0, idle = 0;  // idle includes iowait
+  bool operator==(const CpuTicks&) const = default;
+};
+std::optional<QList<CpuTicks>> processorTicks(const QString& procRoot = QStringLiteral("/proc"));
+// Seconds since boot, time asleep included.
+std::optional<double> uptimeSeconds();
+struct VolumeFacts {
+  qint64 total = 0;
+  qint64 available = 0;  // what an unprivileged user may still write
+};
+std::optional<VolumeFacts> volume(const QString& path = QStringLiteral("/"));
+// One temperature sensor: where it was found, its chip or zone name, its label, in degrees C.
+struct SensorReading {
+  QString source;  // "hwmon", "thermal" or "power_supply"
+  QString chip;
+  QString label;
+  double celsius = 0;
+  QString file;         // where the value is read again
+  double divisor = 1;   // the file's unit per degree
+};
+QList<SensorReading> temperatureSensors(const QString& sysRoot = QStringLiteral("/sys"));
+// A fresh value of a sensor found by temperatureSensors.
+std::optional<double> readSensor(const SensorReading& sensor);
+// Throttling as the kernel reports it: the summed throttle events of every processor, and
+// whether a processor cooling device is engaged right now.
+struct ThrottleFacts {
+  std::optional<quint64> events;
+  bool coolingEngaged = false;
+};
+ThrottleFacts throttling(const QString& sysRoot = QStringLiteral("/sys"));
+// The internal battery (a system battery, not a peripheral's).
+struct BatteryFacts {
+  std::optional<int> cycles;
+  std::optional<qint64> designCapacity;  // mAh (or mWh when the battery reports energy)
+  std::optional<qint64> fullCapacity;    // same unit
+  std::optional<int> charge;             // percent
+  bool charging = false;
+  std::optional<double> temperature;     // degrees C
+  bool failure = false;                  // the kernel reports the battery dead or failed
+};
+std::optional<BatteryFacts> battery(const QString& sysRoot = QStringLiteral("/sys"));
+// One process of the system's list.
+struct ProcessFacts {
+  qint64 pid = 0;
+  QString name;           // the kernel's short command name
+  qint64 resident = 0;    // bytes
+  double cpuSeconds = 0;  // user + system time so far
+};
+QList<ProcessFacts> processes(const QString& procRoot = QStringLiteral("/proc"));
+// The executable of a process; absent for kernel threads and processes we may not inspect.
+std::optional<QString> executablePath(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
+QStringList processArguments(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
+// The application an executable belongs to: its install folder and display name.
+struct AppOwner {
+  QString folder;
+  QString name;
+  QString icon;  // the desktop entry's icon (a theme name or a file), when known
+  bool operator==(const AppOwner&) const = default;
+};
+// `names` maps an install folder to the name of the desktop entry that launches it; `home` is
+// the user's home. Folders under the shared system roots count only with a desktop entry.
+std::optional<AppOwner> applicationOf(const QString& executable, const QString& home,
+                                      const QHash<QString, QString>& names);
+// The same with this machine's desktop entries (read once, re-read every few minutes).
+std::optional<AppOwner> applicationOf(const QString& executable);
+// Install folder -> display name, from the desktop entries found in `dirs`.
+QHash<QString, QString> desktopApplications(const QStringList& dirs, const QString& home);
 
 }  // namespace Platform

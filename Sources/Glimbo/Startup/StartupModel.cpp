@@ -1,4 +1,280 @@
 #include "Startup/StartupModel.h"
 
-StartupModel::StartupModel() = default;
-void StartupModel::refreshAgents() {}
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <unistd.h>
+
+#include "Core/Disk.h"
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/Shell.h"
+#include "Core/Stats.h"
+#include "Platform/Platform.h"
+
+namespace {
+const QString kLaunchctl = QStringLiteral("/bin/launchctl");
+
+QStringList pieces(const QString& label) { return label.split(u'.', Qt::SkipEmptyParts); }
+
+// First letter of each word upper case, the rest lower case.
+QString capitalised(const QString& s) {
+  QString out = s;
+  bool start = true;
+  for (QChar& c : out) {
+    if (c.isSpace()) {
+      start = true;
+      continue;
+    }
+    c = start ? c.toUpper() : c.toLower();
+    start = false;
+  }
+  return out;
+}
+}  // namespace
+
+// ---- Records ----
+
+QString BackgroundAgent::friendlyName() const {
+  if (appPath) return QFileInfo(*appPath).completeBaseName();
+  const QStringList p = pieces(id);
+  if (p.size() < 3) return id;
+  return p.mid(2).join(u' ');
+}
+
+QString BackgroundAgent::publisher() const {
+  const QStringList p = pieces(id);
+  return p.size() < 2 ? QString() : capitalised(p[1]);
+}
+
+// ---- Environment ----
+
+StartupEnv StartupEnv::system() {
+  StartupEnv e;
+  e.uid = QString::number(::getuid());
+  e.agentsFolder = Platform::userFolder(QStringLiteral("Library/LaunchAgents"));
+  e.reportsFolder = QStringLiteral("/Library/Logs/DiagnosticReports");
+  e.run = [](const QString& program, const QStringList& args) { return Shell::run(program, args); };
+  e.decode = [](const QString& report) -> std::optional<QString> {
+    QTemporaryFile out(QDir::tempPath() + QStringLiteral("/glimbo-stall-XXXXXX.txt"));
+    if (!out.open()) return std::nullopt;
+    out.close();
+    Platform::run(QStringLiteral("/usr/sbin/spindump"), {QStringLiteral("-i"), report, QStringLiteral("-o"), out.fileName()});
+    QFile f(out.fileName());
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return std::nullopt;
+    return text;  // the temporary file goes with `out`
+  };
+  e.logins = LoginItems::autostart(Platform::autostartFolder());
+  return e;
+}
+
+// ---- Model ----
+
+StartupModel::StartupModel() : StartupModel(StartupEnv::system()) {}
+StartupModel::StartupModel(StartupEnv env, QObject* parent) : QObject(parent), env_(std::move(env)) {}
+StartupModel::~StartupModel() = default;
+
+int StartupModel::brokenCount() const {
+  return int(std::count_if(agents_.cbegin(), agents_.cend(), [](const BackgroundAgent& a) { return a.countsAsBroken(); }));
+}
+
+void StartupModel::setLoginItems(const QList<LoginItem>& items) {
+  loginItems_ = items;
+  Q_EMIT changed();
+}
+void StartupModel::setAgents(const QList<BackgroundAgent>& agents) {
+  agents_ = agents;
+  Q_EMIT changed();
+}
+void StartupModel::setLoading(bool loading) {
+  loading_ = loading;
+  Q_EMIT changed();
+}
+void StartupModel::setLoginError(const std::optional<QString>& error) {
+  loginError_ = error;
+  Q_EMIT changed();
+}
+void StartupModel::setLastScan(const std::optional<QDateTime>& date) {
+  lastScan_ = date;
+  Q_EMIT changed();
+}
+void StartupModel::setStalls(qint64 stalls, qint64 decoded, const QList<ShutdownCulprit>& culprits) {
+  stalls_ = stalls;
+  stallsDecoded_ = decoded;
+  culprits_ = culprits;
+  Q_EMIT changed();
+}
+void StartupModel::setStallsScanning(bool scanning) {
+  stallsScanning_ = scanning;
+  Q_EMIT changed();
+}
+void StartupModel::setStallsScanned(bool scanned) {
+  stallsScanned_ = scanned;
+  Q_EMIT changed();
+}
+
+// Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
+template <typename T, typename Work, typename Done>
+void StartupModel::background(Work work, Done done) {
+  auto* watcher = new QFutureWatcher<T>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done] {
+    const T result = watcher->result();
+    watcher->deleteLater();
+    done(result);
+  });
+  watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void StartupModel::load() {
+  loading_ = true;
+  const LoginItems::Listing listing = env_.logins.list ? env_.logins.list() : LoginItems::Listing{};
+  loginItems_.clear();
+  if (!listing.error)
+    for (const QString& name : listing.names) loginItems_ << LoginItem{name};
+  loginError_ = listing.error;
+  removeError_.reset();
+  Q_EMIT changed();
+
+  background<QList<BackgroundAgent>>([env = env_] { return scanAgents(env); }, [this](const QList<BackgroundAgent>& agents) {
+    agents_ = agents;
+    loading_ = false;
+    lastScan_ = env_.now();
+    Q_EMIT changed();
+  });
+  if (!stallsScanned_) scanStalls();
+}
+
+void StartupModel::refreshAgents() {
+  // Overlapping scans are not coordinated: the one published last wins.
+  background<QList<BackgroundAgent>>([env = env_] { return scanAgents(env); }, [this](const QList<BackgroundAgent>& agents) {
+    agents_ = agents;
+    Q_EMIT changed();
+  });
+}
+
+bool StartupModel::safeLabel(const QString& label) {
+  // "gui/UID/" + label must stay one service of the user's domain.
+  return !label.isEmpty() && !label.contains(u'/') && !label.contains(QChar(0));
+}
+
+void StartupModel::toggle(const BackgroundAgent& agent) {
+  if (safeLabel(agent.id) && env_.run) {
+    const QString domain = QStringLiteral("gui/") + env_.uid;
+    const QString target = domain + u'/' + agent.id;
+    if (agent.enabled) {
+      env_.run(kLaunchctl, {QStringLiteral("bootout"), target});
+      env_.run(kLaunchctl, {QStringLiteral("disable"), target});
+    } else {
+      env_.run(kLaunchctl, {QStringLiteral("enable"), target});
+      env_.run(kLaunchctl, {QStringLiteral("bootstrap"), domain, agent.plist});
+    }
+  }
+  // What launchd really did shows with the next scan.
+  refreshAgents();
+}
+
+void StartupModel::removeLogin(const LoginItem& item) {
+  removeError_ = env_.logins.remove ? env_.logins.remove(item.id) : std::optional<QString>(L("Erreur"));
+  if (!removeError_) loginItems_.removeIf([&](const LoginItem& i) { return i.id == item.id; });
+  Q_EMIT changed();
+}
+
+void StartupModel::scanStalls() {
+  if (stallsScanning_) return;
+  stallsScanning_ = true;
+  Q_EMIT changed();
+  background<Stalls>([env = env_] { return readStalls(env); }, [this](const Stalls& s) {
+    stalls_ = s.reports;
+    stallsDecoded_ = s.decoded;
+    culprits_ = s.culprits;
+    stallsScanning_ = false;
+    stallsScanned_ = true;
+    Q_EMIT changed();
+  });
+}
+
+// ---- Login items ----
+
+LoginItems LoginItems::autostart(const QString& folder) {
+  LoginItems l;
+  l.list = [folder] {
+    Listing out;
+    for (const Platform::AutostartEntry& e : Platform::autostartEntries(folder)) out.names << e.name;
+    return out;
+  };
+  l.remove = [folder](const QString& name) -> std::optional<QString> {
+    QList<Moved> moved;
+    QHash<QString, qint64> sizes;
+    qint64 total = 0;
+    bool found = false;
+    bool failed = false;
+    for (const Platform::AutostartEntry& e : Platform::autostartEntries(folder)) {
+      if (e.name != name) continue;
+      found = true;
+      const qint64 size = Disk::size(e.file);
+      if (auto m = Disk::trashKeepingTrace(e.file)) {
+        moved << *m;
+        sizes.insert(m->original, size);
+        total += size;
+      } else {
+        failed = true;
+      }
+    }
+    if (!moved.isEmpty()) {
+      Journal::shared().add(JournalEntry::Kind::file, L("%@ mis à la Corbeille", name), total, moved, {}, sizes);
+      Stats::addTrashed(total);
+    }
+    if (!found || failed) return L("Erreur");
+    return std::nullopt;
+  };
+  return l;
+}
+
+LoginItems LoginItems::systemEvents() {
+  LoginItems l;
+  l.list = [] {
+    const Shell::ScriptResult r = Shell::appleScript(StartupModel::listLoginItemsScript());
+    Listing out;
+    out.error = r.error;
+    if (!r.error) out.names = StartupModel::loginItemNames(r.result.value_or(QString()));
+    return out;
+  };
+  l.remove = [](const QString& name) { return Shell::appleScript(StartupModel::deleteLoginItemScript(name)).error; };
+  return l;
+}
+
+QString StartupModel::listLoginItemsScript() {
+  // One name a line, so that a name holding a comma stays whole.
+  return QStringLiteral(
+      "tell application \"System Events\" to set itemNames to the name of every login item\n"
+      "set AppleScript's text item delimiters to linefeed\n"
+      "return itemNames as text");
+}
+
+QString StartupModel::deleteLoginItemScript(const QString& name) {
+  QString escaped = name;
+  escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+  escaped.replace(QStringLiteral("\""), QStringLiteral("\\\""));
+  return QStringLiteral("tell application \"System Events\" to delete login item \"") + escaped + u'"';
+}
+
+QStringList StartupModel::loginItemNames(const QString& result) {
+  QStringList out;
+  for (QString line : result.split(u'\n')) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    qsizetype a = 0, b = line.size();
+    while (a < b && (line[a] == u' ' || line[a] == u'\t')) ++a;
+    while (b > a && (line[b - 1] == u' ' || line[b - 1] == u'\t')) --b;
+    if (b > a) out << line.mid(a, b - a);
+  }
+  return out;
+}

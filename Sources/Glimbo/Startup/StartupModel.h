@@ -1,13 +1,187 @@
 #pragma once
+// What starts with the user's session: login items, per-user background agents with their state
+// in launchd, and the programs named in the recent slow-shutdown reports.
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
-// Minimal until its subsystem is built: construction starts no work.
+// One login item; its name is its identity.
+struct LoginItem {
+  QString id;
+  bool operator==(const LoginItem&) const = default;
+};
+
+// One per-user launch agent, read from one property list of the user's launch-agents folder.
+struct BackgroundAgent {
+  struct State {
+    enum Kind { broken, running, idle, off } kind = idle;
+    qint32 status = 0;  // last exit status (broken only)
+    bool operator==(const State&) const = default;
+  };
+
+  QString id;       // the "Label"
+  QString plist;    // the property-list file
+  QString program;  // the command line shown to the user
+  std::optional<QString> appPath;
+  bool enabled = true;
+  std::optional<qint64> interval;
+  bool keepAlive = false;
+  State state;
+  bool programMissing = false;
+
+  QString friendlyName() const;
+  QString publisher() const;
+  // Its program is gone while it is enabled, or launchd saw it fail.
+  bool countsAsBroken() const { return (programMissing && enabled) || state.kind == State::broken; }
+  bool operator==(const BackgroundAgent&) const = default;
+};
+
+// One program named in slow-shutdown reports.
+struct ShutdownCulprit {
+  QString id;
+  QString name;
+  qint64 count = 0;
+  bool isSystem = false;
+  bool operator==(const ShutdownCulprit&) const = default;
+};
+
+// How the login items are read and removed on this system.
+struct LoginItems {
+  struct Listing {
+    QStringList names;
+    std::optional<QString> error;
+  };
+  std::function<Listing()> list;
+  // Removes every item of that name; the error text when it could not.
+  std::function<std::optional<QString>(const QString& name)> remove;
+
+  // The user's autostart entries in `folder`; a removed entry goes to the Trash through the
+  // removal gate and is journalled, so it can be put back.
+  static LoginItems autostart(const QString& folder);
+  // Through System Events, where the system has it.
+  static LoginItems systemEvents();
+};
+
+// Where the model looks and how it asks the system; tests give fixture folders and fixed answers.
+struct StartupEnv {
+  QString uid;            // the user's identifier, in decimal
+  QString agentsFolder;   // the user's launch-agents folder
+  QString reportsFolder;  // where slow-shutdown reports are kept
+  // Runs a program (launchctl) and gives its standard output; empty when it cannot start.
+  std::function<QString(const QString& program, const QStringList& args)> run;
+  // The decoded text of a slow-shutdown report; nothing when it could not be decoded.
+  std::function<std::optional<QString>(const QString& report)> decode;
+  LoginItems logins;
+  std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+  static StartupEnv system();
+};
+
 class StartupModel : public QObject {
   Q_OBJECT
  public:
   StartupModel();
+  explicit StartupModel(StartupEnv env, QObject* parent = nullptr);
+  ~StartupModel() override;
+
+  // ---- Published state (main thread) ----
+  const QList<LoginItem>& loginItems() const { return loginItems_; }
+  const QList<BackgroundAgent>& agents() const { return agents_; }
+  bool loading() const { return loading_; }
+  const std::optional<QString>& loginError() const { return loginError_; }
+  const std::optional<QString>& removeError() const { return removeError_; }
+  const std::optional<QDateTime>& lastScan() const { return lastScan_; }
+  qint64 stalls() const { return stalls_; }
+  qint64 stallsDecoded() const { return stallsDecoded_; }
+  const QList<ShutdownCulprit>& culprits() const { return culprits_; }
+  bool stallsScanning() const { return stallsScanning_; }
+  bool stallsScanned() const { return stallsScanned_; }
+  // Agents that count as broken, computed at each call.
+  int brokenCount() const;
+
+  // Direct edits, for the demonstration data.
+  void setLoginItems(const QList<LoginItem>& items);
+  void setAgents(const QList<BackgroundAgent>& agents);
+  void setLoading(bool loading);
+  void setLoginError(const std::optional<QString>& error);
+  void setLastScan(const std::optional<QDateTime>& date);
+  void setStalls(qint64 stalls, qint64 decoded, const QList<ShutdownCulprit>& culprits);
+  void setStallsScanning(bool scanning);
+  void setStallsScanned(bool scanned);
+
+  // ---- Operations (main thread) ----
+  // Reads the login items, scans the agents in the background, and runs the first shutdown analysis.
+  void load();
+  // Scans the agents again in the background and replaces them; nothing else changes.
   void refreshAgents();
-  int brokenCount() const { return 0; }
+  // Switches an agent off when it is enabled, on otherwise, then rescans.
+  void toggle(const BackgroundAgent& agent);
+  void removeLogin(const LoginItem& item);
+  // Starts the slow-shutdown analysis unless one is running.
+  void scanStalls();
+
+  // ---- The work itself (any thread) ----
+  static QList<BackgroundAgent> scanAgents(const StartupEnv& env);
+  struct Stalls {
+    qint64 reports = 0;
+    qint64 decoded = 0;
+    QList<ShutdownCulprit> culprits;
+  };
+  static Stalls readStalls(const StartupEnv& env);
+
+  // ---- Parsers of the system's answers ----
+  // Labels launchd lists as disabled ("print-disabled" output).
+  static QSet<QString> disabledLabels(const QString& output);
+  struct Loaded {
+    bool hasProcess = false;
+    qint32 status = 0;
+    bool operator==(const Loaded&) const = default;
+  };
+  // Loaded jobs by label ("list" output).
+  static QHash<QString, Loaded> loadedJobs(const QString& output);
+  // One agent from one property-list file; nothing when it has no text label.
+  static std::optional<BackgroundAgent> agentFromPlist(const QString& file, const QSet<QString>& disabled,
+                                                       const QHash<QString, Loaded>& loaded);
+  // The application bundle a command line belongs to (".app" followed by "/", a space or the end).
+  static std::optional<QString> appPathIn(const QString& commandLine);
+  // Broken first, then by friendly name in the current locale; stable.
+  static void sortAgents(QList<BackgroundAgent>& agents);
+  // The names found in one decoded report, each once.
+  static QSet<QString> culpritsIn(const QString& report);
+  // Counts into at most five culprits: largest count first, ties by name.
+  static QList<ShutdownCulprit> rankCulprits(const QHash<QString, qint64>& counts);
+  // A label may be passed to launchctl only when it names one service of the domain.
+  static bool safeLabel(const QString& label);
+
+  // The scripts a System Events system runs, and the reading of its answer (one name a line).
+  static QString listLoginItemsScript();
+  static QString deleteLoginItemScript(const QString& name);
+  static QStringList loginItemNames(const QString& result);
+
+  const StartupEnv& env() const { return env_; }
+
  Q_SIGNALS:
   void changed();
+
+ private:
+  template <typename T, typename Work, typename Done>
+  void background(Work work, Done done);
+  StartupEnv env_;
+  QList<LoginItem> loginItems_;
+  QList<BackgroundAgent> agents_;
+  bool loading_ = false;
+  std::optional<QString> loginError_;
+  std::optional<QString> removeError_;
+  std::optional<QDateTime> lastScan_;
+  qint64 stalls_ = 0;
+  qint64 stallsDecoded_ = 0;
+  QList<ShutdownCulprit> culprits_;
+  bool stallsScanning_ = false;
+  bool stallsScanned_ = false;
 };

@@ -1,0 +1,173 @@
+#include "Apps/AppInventory.h"
+
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+
+#include "Apps/AppsModel.h"
+#include "Core/I18n.h"
+
+namespace AppInventory {
+namespace {
+
+bool boolTrue(plist_t dict, const char* key) {
+  plist_t node = plist_dict_get_item(dict, key);
+  if (!node || plist_get_node_type(node) != PLIST_BOOLEAN) return false;
+  uint8_t value = 0;
+  plist_get_bool_val(node, &value);
+  return value != 0;
+}
+
+std::optional<QString> string(plist_t dict, const char* key) {
+  plist_t node = plist_dict_get_item(dict, key);
+  if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+  char* value = nullptr;
+  plist_get_string_val(node, &value);
+  if (!value) return std::nullopt;
+  QString s = QString::fromUtf8(value);
+  std::free(value);
+  return s;
+}
+
+// Whether the path names a folder (a link to a folder counts: a bundle may be linked).
+bool isFolder(const QString& path) {
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether the path names a folder itself, not a link to one: only those are walked into.
+bool isRealFolder(const QString& path) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isCandidate(const QString& name) {
+  // The extension is compared exactly: "Tool.APP" is not an application.
+  return name.size() > 4 && name.endsWith(QLatin1String(".app"), Qt::CaseSensitive);
+}
+
+}  // namespace
+
+std::optional<BundleInfo> read(const QString& bundle) {
+  if (!isFolder(bundle)) return std::nullopt;
+  BundleInfo info;
+  for (const char* rel : {"/Contents/Info.plist", "/Info.plist"}) {
+    QFile f(bundle + QLatin1String(rel));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    // An information dictionary is small; a huge file is not one.
+    if (f.size() > 16 * 1024 * 1024) return info;
+    const QByteArray data = f.readAll();
+    if (data.isEmpty()) return info;
+    plist_t root = nullptr;
+    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+    if (!root) return info;
+    if (plist_get_node_type(root) == PLIST_DICT) {
+      info.identifier = string(root, "CFBundleIdentifier");
+      info.backgroundOnly = boolTrue(root, "LSBackgroundOnly");
+      info.uiElement = boolTrue(root, "LSUIElement");
+    }
+    plist_free(root);
+    return info;
+  }
+  return info;
+}
+
+QStringList entries(const QString& folder) {
+  const QDir dir(folder);
+  if (folder.isEmpty() || !dir.exists()) return {};
+  return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void forEachBundle(const QStringList& roots, const std::function<void(const QString&, bool)>& visit) {
+  QStringList seenRoots;
+  for (const QString& root : roots) {
+    // Two roots that are the same folder (a home at "/", a linked folder) would list every
+    // application twice.
+    const QString key = AppsModel::resolved(root);
+    if (seenRoots.contains(key)) continue;
+    seenRoots << key;
+    for (const QString& name : entries(root)) {
+      const QString path = root + u'/' + name;
+      if (isCandidate(name)) {
+        visit(path, false);
+      } else if (isRealFolder(path)) {
+        for (const QString& child : entries(path))
+          if (isCandidate(child)) visit(path + u'/' + child, true);
+      }
+    }
+  }
+}
+
+QStringList bundlesIn(const QStringList& roots) {
+  QStringList out;
+  forEachBundle(roots, [&](const QString& path, bool) { out << path; });
+  return out;
+}
+
+}  // namespace AppInventory
+
+size_t qHash(const InstalledApp& app, size_t seed) { return qHash(app.id, seed); }
+
+QString AppsModel::resolved(const QString& path) {
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+QList<InstalledApp> AppsModel::scanApps(const AppsEnv& env) {
+  QList<InstalledApp> out;
+  AppInventory::forEachBundle(env.roots, [&](const QString& candidate, bool nested) {
+    const std::optional<AppInventory::BundleInfo> info = AppInventory::read(candidate);
+    const std::optional<QString> bundleID = info ? info->identifier : std::nullopt;
+    if (bundleID && bundleID->startsWith(QLatin1String("com.apple."), Qt::CaseSensitive)) return;
+    if (!env.ownBundle.isEmpty() && candidate == env.ownBundle) return;
+    if (info && info->backgroundOnly) return;
+    // A menu-bar utility is listed where the user put it, not as a helper in a subfolder.
+    if (nested && info && info->uiElement) return;
+    InstalledApp app;
+    app.id = candidate;
+    app.url = candidate;
+    app.name = QFileInfo(candidate).fileName();
+    app.name.chop(4);  // ".app"
+    app.bundleID = bundleID;
+    app.lastUsed = env.lastUsed ? env.lastUsed(candidate) : std::nullopt;
+    app.size = Disk::size(candidate);
+    out << app;
+  });
+  return out;
+}
+
+QList<InstalledApp> AppsModel::scanApps() { return scanApps(AppsEnv::system()); }
+
+QList<InstalledApp> AppsModel::visible(const QList<InstalledApp>& apps, const QString& search, bool sortBySize) {
+  QList<InstalledApp> out;
+  if (search.isEmpty()) {
+    out = apps;
+  } else {
+    // The text is not trimmed: a single space keeps the names that hold one.
+    for (const InstalledApp& a : apps)
+      if (a.name.contains(search, Qt::CaseInsensitive)) out << a;
+  }
+  if (sortBySize) {
+    std::stable_sort(out.begin(), out.end(), [](const InstalledApp& a, const InstalledApp& b) { return a.size > b.size; });
+  } else {
+    QCollator collator(I18n::english ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::French, QLocale::France));
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const InstalledApp& a, const InstalledApp& b) { return collator.compare(a.name, b.name) < 0; });
+  }
+  return out;
+}
+
+QList<InstalledApp> AppsModel::visible() const { return visible(apps_, search_, sortBySize_); }
+
+bool AppsModel::needsLoad(const QList<InstalledApp>& apps, const std::optional<QDateTime>& lastScan, const QDateTime& now) {
+  if (apps.isEmpty() || !lastScan) return true;
+  return lastScan->secsTo(now) > staleAfterSeconds;
+}

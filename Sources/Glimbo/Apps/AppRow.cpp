@@ -1,0 +1,219 @@
+#include "Apps/AppRow.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Icons.h"
+#include "Core/Kit.h"
+#include "DevModes/Demo.h"
+
+namespace AppsUi {
+
+ElidedLine::ElidedLine(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide, QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color), elide_(elide) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAccessibleName(text);
+  setFont(font);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString ElidedLine::shown() const { return QFontMetrics(font_).elidedText(text_, elide_, width()); }
+
+QSize ElidedLine::sizeHint() const {
+  const QFontMetrics fm(font_);
+  return {fm.horizontalAdvance(text_) + 1, fm.height()};
+}
+
+QSize ElidedLine::minimumSizeHint() const {
+  const QFontMetrics fm(font_);
+  return {fm.horizontalAdvance(QStringLiteral("…")) * 3, fm.height()};
+}
+
+void ElidedLine::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setFont(font_);
+  p.setPen(color_);
+  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown());
+}
+
+QSet<QString> runningBundles(const AppsEnv& env) {
+  QSet<QString> out;
+  if (Demo::active || !env.runningApps) return out;
+  for (const RunningApp& r : env.runningApps())
+    if (r.bundlePath) out.insert(AppsModel::resolved(*r.bundlePath));
+  return out;
+}
+
+// The application's icon, scaled to fill its frame.
+class IconView : public QWidget {
+ public:
+  IconView(const QPixmap& pixmap, int side, QWidget* parent = nullptr) : QWidget(parent), pixmap_(pixmap) {
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (pixmap_.isNull()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), pixmap_);
+  }
+
+ private:
+  QPixmap pixmap_;
+};
+
+// "chevron.down", turned half a turn while the row is open.
+class Chevron : public QWidget {
+ public:
+  explicit Chevron(bool open, QWidget* parent = nullptr) : QWidget(parent), angle_(open ? 180 : 0) {
+    setFixedSize(20, 20);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  void turn(bool open) {
+    Spring::easeOut(this, "turn", angle_, open ? 180.0 : 0.0, 150, [this](const QVariant& v) {
+      angle_ = v.toReal();
+      update();
+    });
+  }
+  qreal angle() const { return angle_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle_);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    Symbols::draw(p, QRectF(rect()), "chevron.down"_sym, 13, Palette::textSoft);
+  }
+
+ private:
+  qreal angle_;
+};
+
+}  // namespace AppsUi
+
+AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUninstall,
+               std::function<void(const QString&)> reveal, bool open, QWidget* parent)
+    : QWidget(parent), app_(app), open_(open) {
+  setObjectName(QStringLiteral("appRow"));
+  setAttribute(Qt::WA_Hover);
+  setAttribute(Qt::WA_TranslucentBackground);
+  lastUsed_ = lastUsedText(app, running);
+
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(12, 10, 12, 10);
+  col->setSpacing(8);
+
+  header_ = new QWidget(this);
+  header_->setCursor(Qt::PointingHandCursor);
+  auto* line = new QHBoxLayout(header_);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(14);
+  line->addWidget(new AppsUi::IconView(Icons::forFile(app.url, 64), 38, header_), 0, Qt::AlignVCenter);
+  auto* names = new QVBoxLayout;
+  names->setSpacing(3);
+  auto* name = new AppsUi::ElidedLine(app.name, Theme::font(13, Theme::semibold), Qt::white, Qt::ElideRight, header_);
+  name->setObjectName(QStringLiteral("appName"));
+  names->addWidget(name);
+  auto* used = new AppsUi::ElidedLine(lastUsed_, Theme::font(13), Palette::textSoft, Qt::ElideRight, header_);
+  used->setObjectName(QStringLiteral("appLastUsed"));
+  names->addWidget(used);
+  line->addLayout(names, 1);
+  auto* size = Kit::label(Fmt::bytes(app.size), 13, Theme::semibold, Qt::white, false, header_);
+  size->setObjectName(QStringLiteral("appSize"));
+  size->setFixedWidth(72);
+  size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  line->addWidget(size, 0, Qt::AlignVCenter);
+  chevron_ = new AppsUi::Chevron(open, header_);
+  line->addWidget(chevron_, 0, Qt::AlignVCenter);
+  col->addWidget(header_);
+
+  details_ = new QWidget(this);
+  auto* more = new QHBoxLayout(details_);
+  more->setContentsMargins(52, 0, 0, 0);  // under the name: the icon's 38 points and the 14-point gap
+  more->setSpacing(10);
+  auto* path = new AppsUi::ElidedLine(app.url, Theme::font(13), Palette::textSoft, Qt::ElideMiddle, details_);
+  path->setObjectName(QStringLiteral("appPath"));
+  more->addWidget(path, 1);
+  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
+                                [reveal, url = app.url] { if (reveal) reveal(url); }, details_);
+  more->addWidget(reveal_);
+  uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, false, std::move(onUninstall), details_);
+  more->addWidget(uninstall_);
+  col->addWidget(details_);
+  details_->setVisible(open_);
+}
+
+QString AppRow::lastUsedText(const InstalledApp& app, bool running, const QDateTime& now) {
+  if (running) return L("Ouverte en ce moment");
+  if (!app.lastUsed) return L("Date d'utilisation inconnue");
+  // Whole 24-hour periods back from now; a date ahead of the clock counts as today.
+  const qint64 d = qMax<qint64>(0, app.lastUsed->msecsTo(now) / 86'400'000);
+  if (d == 0) return L("Utilisée aujourd'hui");
+  if (d == 1) return L("Utilisée hier");
+  if (d < 30) return L("Utilisée il y a %@ jours", d);
+  if (d < 60) return L("Pas ouverte depuis 1 mois");
+  if (d < 365) return L("Pas ouverte depuis %@ mois", d / 30);
+  return L("Pas ouverte depuis plus d'un an");
+}
+
+void AppRow::toggle() {
+  open_ = !open_;
+  details_->setVisible(open_);
+  chevron_->turn(open_);
+  update();
+  Q_EMIT openChanged(open_);
+}
+
+void AppRow::paintEvent(QPaintEvent*) {
+  if (!hover_ && !open_) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 12, 12);
+  p.fillPath(path, Theme::white(0.04));
+}
+
+void AppRow::enterEvent(QEnterEvent* e) {
+  QWidget::enterEvent(e);
+  hover_ = true;
+  update();
+}
+
+void AppRow::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  hover_ = false;
+  update();
+}
+
+bool AppRow::onHeader(const QPointF& pos) const {
+  // The whole line reacts, the gaps between its parts and the row's padding included.
+  return header_->geometry().adjusted(-12, -10, 12, 4).contains(pos.toPoint());
+}
+
+void AppRow::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && onHeader(e->position())) {
+    e->accept();
+    return;
+  }
+  QWidget::mousePressEvent(e);
+}
+
+void AppRow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && onHeader(e->position())) {
+    toggle();
+    e->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(e);
+}

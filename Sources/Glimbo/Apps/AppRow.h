@@ -1,0 +1,83 @@
+#pragma once
+// One installed application in the applications list: icon, name, last use and size on a line
+// that opens, on click, onto the bundle's path with "Voir dans le Finder" and "Désinstaller…".
+#include <QDateTime>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+
+#include "Apps/AppsModel.h"
+
+class SecondaryButton;
+
+namespace AppsUi {
+class Chevron;
+class IconView;
+
+// One line of outside text, never read as markup, shortened where the room is short.
+class ElidedLine : public QWidget {
+  Q_OBJECT
+ public:
+  ElidedLine(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide,
+             QWidget* parent = nullptr);
+  const QString& text() const { return text_; }
+  // What is drawn at the current width.
+  QString shown() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString text_;
+  QFont font_;
+  QColor color_;
+  Qt::TextElideMode elide_;
+};
+
+// The resolved bundle paths of the applications running now (none in demonstration mode).
+QSet<QString> runningBundles(const AppsEnv& env);
+}  // namespace AppsUi
+
+class AppRow : public QWidget {
+  Q_OBJECT
+ public:
+  // `running`: the application runs now; `reveal` shows a path in the file manager.
+  AppRow(const InstalledApp& app, bool running, std::function<void()> onUninstall,
+         std::function<void(const QString&)> reveal, bool open = false, QWidget* parent = nullptr);
+
+  // The application's last use as the row words it.
+  static QString lastUsedText(const InstalledApp& app, bool running, const QDateTime& now = QDateTime::currentDateTime());
+
+  const InstalledApp& app() const { return app_; }
+  bool isOpen() const { return open_; }
+  bool hover() const { return hover_; }
+  // What a click on the line does: opens or closes the details.
+  void toggle();
+  SecondaryButton* revealButton() const { return reveal_; }
+  SecondaryButton* uninstallButton() const { return uninstall_; }
+  QString lastUsedShown() const { return lastUsed_; }
+
+ Q_SIGNALS:
+  void openChanged(bool open);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  bool onHeader(const QPointF& pos) const;
+  InstalledApp app_;
+  QString lastUsed_;
+  bool open_ = false;
+  bool hover_ = false;
+  QWidget* header_ = nullptr;
+  QWidget* details_ = nullptr;
+  AppsUi::Chevron* chevron_ = nullptr;
+  SecondaryButton* reveal_ = nullptr;
+  SecondaryButton* uninstall_ = nullptr;
+};

@@ -1,0 +1,348 @@
+#include "Apps/AppsView.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "Apps/AppRow.h"
+#include "Apps/UninstallSheet.h"
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Kit.h"
+#include "DevModes/Snapshot.h"
+
+namespace AppsUi {
+namespace {
+
+// The search box's rounded veil.
+class SearchBox : public QWidget {
+ public:
+  explicit SearchBox(QWidget* parent = nullptr) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedHeight(30);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    p.fillPath(path, Theme::white(0.07));
+  }
+};
+
+class Separator : public QWidget {
+ public:
+  explicit Separator(QWidget* parent = nullptr) : QWidget(parent) {
+    setObjectName(QStringLiteral("appSeparator"));
+    setFixedHeight(1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::filet); }
+};
+
+}  // namespace
+}  // namespace AppsUi
+
+AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
+  setObjectName(QStringLiteral("appsView"));
+  Theme::applyDark(this);
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  page_ = new QVBoxLayout(content);
+  page_->setContentsMargins(24, 24, 24, 24);
+  page_->setSpacing(20);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new MaybeScroll(content, this));
+
+  // 1. Header, with how many applications and when they were listed.
+  scanLabel_ = Kit::label(QString(), 13, Theme::regular, Palette::textFaint);
+  scanLabel_->setObjectName(QStringLiteral("appsScanned"));
+  page_->addWidget(new SectionHeader(s_, scanLabel_));
+
+  // 2. Explanation.
+  page_->addWidget(new HelpNote(L("Glisser une app à la Corbeille laisse derrière elle ses réglages et ses fichiers cachés. Ici, Glimbo retrouve tout et le range dans la Corbeille : si tu te trompes, tu peux encore la récupérer."),
+                                "info.circle"_sym, Palette::textSoft));
+
+  // 3 to 7. Outcome banners.
+  bannerBox_ = new QWidget;
+  bannerBox_->setAttribute(Qt::WA_TranslucentBackground);
+  bannerLayout_ = new QVBoxLayout(bannerBox_);
+  bannerLayout_->setContentsMargins(0, 0, 0, 0);
+  bannerLayout_->setSpacing(20);
+  page_->addWidget(bannerBox_);
+
+  // 8. Search and order.
+  auto* tools = new QHBoxLayout;
+  tools->setSpacing(12);
+  auto* box = new AppsUi::SearchBox;
+  auto* inBox = new QHBoxLayout(box);
+  inBox->setContentsMargins(12, 0, 12, 0);
+  inBox->setSpacing(6);
+  inBox->addWidget(new SymbolView("magnifyingglass"_sym, 13, Palette::textFaint), 0, Qt::AlignVCenter);
+  if (Snapshot::active) {
+    // A picture shows the placeholder, never a blinking caret.
+    inBox->addWidget(Kit::label(L("Rechercher une app"), 13, Theme::regular, Palette::textFaint), 1, Qt::AlignVCenter);
+  } else {
+    searchField_ = new QLineEdit;
+    searchField_->setObjectName(QStringLiteral("appsSearch"));
+    searchField_->setFrame(false);
+    searchField_->setPlaceholderText(L("Rechercher une app"));
+    searchField_->setFont(Theme::font(13));
+    searchField_->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette pal = searchField_->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::PlaceholderText, Palette::textFaint);
+    searchField_->setPalette(pal);
+    searchField_->setText(model_.search());
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& t) { model_.setSearch(t); });
+    inBox->addWidget(searchField_, 1, Qt::AlignVCenter);
+  }
+  tools->addWidget(box, 1);
+  sort_ = new PillPicker({{true, L("Les plus lourdes")}, {false, L("A à Z")}}, model_.sortBySize(), Palette::accent);
+  sort_->setObjectName(QStringLiteral("appsSort"));
+  connect(sort_, &PillPicker::selectionChanged, this, [this](const QVariant& v) { model_.setSortBySize(v.toBool()); });
+  tools->addWidget(sort_, 0, Qt::AlignVCenter);
+  page_->addLayout(tools);
+
+  // 9. Main area, then the room below.
+  page_->addStretch(1);
+
+  connect(&model_, &AppsModel::changed, this, [this] { refresh(); });
+  refresh();
+}
+
+AppsView::~AppsView() {
+  if (sheetWindow_) {
+    // The sheet belongs to the screen: it goes with it, without touching the model.
+    sheetWindow_->disconnect(this);
+    delete sheetWindow_;
+  }
+}
+
+void AppsView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;
+  if (AppsModel::needsLoad(model_.apps(), model_.lastScan(), QDateTime::currentDateTime())) model_.load();
+}
+
+QList<InstalledApp> AppsView::rowList(const QList<InstalledApp>& visible) {
+  if (Snapshot::active && visible.size() > 11) return visible.mid(0, 11);
+  return visible;
+}
+
+QStringList AppsView::rowKeys(const QList<InstalledApp>& apps) {
+  QStringList keys;
+  QHash<QString, int> seen;
+  for (const InstalledApp& a : apps) {
+    const int n = seen.value(a.id, 0);
+    seen.insert(a.id, n + 1);
+    keys << (n == 0 ? a.id : a.id + u'\n' + QString::number(n));
+  }
+  return keys;
+}
+
+QString AppsView::removedText(const QString& name, qint64 freed, qsizetype notMoved) {
+  const QString bytes = Fmt::bytes(freed);
+  if (notMoved == 0) return L("%@ est désinstallée. %@ libérés, le tout est dans la Corbeille.", name, bytes);
+  if (notMoved == 1)
+    return L("%@ est désinstallée. %@ libérés, mais 1 fichier caché n'a pas pu être mis à la Corbeille.", name, bytes);
+  return L("%@ est désinstallée. %@ libérés, mais %@ fichiers cachés n'ont pas pu être mis à la Corbeille.", name, bytes,
+           notMoved);
+}
+
+QString AppsView::bannerText(const QString& name) const { return bannerTexts_.value(name); }
+
+UninstallSheet* AppsView::sheet() const {
+  return sheetWindow_ ? sheetWindow_->findChild<UninstallSheet*>() : nullptr;
+}
+
+void AppsView::refresh() {
+  if (model_.lastScan()) {
+    scanLabel_->setText(L("%@ apps · analysé %@", model_.apps().size(), Ago::text(*model_.lastScan())));
+    scanLabel_->show();
+  } else {
+    scanLabel_->hide();
+  }
+  if (bannerSignature() != shownBanners_) rebuildBanners();
+  if (searchField_ && searchField_->text() != model_.search()) searchField_->setText(model_.search());
+  if (sort_->selection() != QVariant(model_.sortBySize())) sort_->setSelection(model_.sortBySize());
+  const QList<InstalledApp> rows = rowList(model_.visible());
+  if (mainSignature(rows) != shownMain_) rebuildMain();
+  syncSheet();
+}
+
+QString AppsView::bannerSignature() const {
+  QStringList parts;
+  parts << model_.blocked().value_or(QString()) << model_.restored().value_or(QString())
+        << model_.notClosed().value_or(QString()) << model_.undoFailed().value_or(QString());
+  if (const auto& r = model_.lastRemoved()) {
+    bool inTrash = false;
+    for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
+    parts << r->name << QString::number(r->freed) << model_.notMoved().join(u'\n') << (inTrash ? u"1"_qs : u"0"_qs);
+  }
+  return parts.join(u'\x1f') + (model_.lastRemoved() ? u"+"_qs : u"-"_qs);
+}
+
+void AppsView::rebuildBanners() {
+  shownBanners_ = bannerSignature();
+  while (QLayoutItem* item = bannerLayout_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  bannerNames_.clear();
+  bannerTexts_.clear();
+  undoButton_ = nullptr;
+  showNotMoved_ = nullptr;
+  const auto note = [this](const QString& name, const QString& text, const Symbol& icon, const QColor& color) {
+    auto* n = new HelpNote(text, icon, color);
+    n->setObjectName(QStringLiteral("banner-") + name);
+    bannerNames_ << name;
+    bannerTexts_.insert(name, text);
+    return n;
+  };
+
+  if (const auto& b = model_.blocked())
+    bannerLayout_->addWidget(note(QStringLiteral("blocked"),
+                                  L("macOS protège %@ : elle a été installée avec ton mot de passe. Le Finder vient de s'ouvrir dessus, glisse-la dans la Corbeille et tape ton mot de passe.", *b),
+                                  "lock.fill"_sym, Palette::warn));
+  if (const auto& r = model_.lastRemoved()) {
+    auto* row = new QWidget;
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->freed, model_.notMoved().size()),
+                         "checkmark.circle.fill"_sym, Palette::good),
+                    1, Qt::AlignVCenter);
+    if (!model_.notMoved().isEmpty()) {
+      const QString first = model_.notMoved().first();
+      showNotMoved_ = new SecondaryButton(L("Voir"), "folder"_sym, false, [this, first] {
+        if (model_.env().reveal) model_.env().reveal(first);
+      });
+      line->addWidget(showNotMoved_, 0, Qt::AlignVCenter);
+    }
+    bool inTrash = false;
+    for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
+    if (inTrash) {
+      undoButton_ = new SecondaryButton(L("Annuler"), "arrow.uturn.backward"_sym, false, [this] { model_.revert(); });
+      line->addWidget(undoButton_, 0, Qt::AlignVCenter);
+    }
+    bannerLayout_->addWidget(row);
+  }
+  if (const auto& r = model_.restored())
+    bannerLayout_->addWidget(note(QStringLiteral("restored"), L("%@ est de retour, avec tous ses réglages.", *r),
+                                  "arrow.uturn.backward.circle.fill"_sym, Palette::good));
+  if (const auto& n = model_.notClosed())
+    bannerLayout_->addWidget(note(QStringLiteral("notClosed"),
+                                  L("%@ ne s'est pas fermée. Enregistre ton travail, quitte-la, puis réessaie : rien n'a été déplacé.", *n),
+                                  "exclamationmark.triangle.fill"_sym, Palette::warn));
+  // The model has already composed and translated this one.
+  if (const auto& f = model_.undoFailed())
+    bannerLayout_->addWidget(note(QStringLiteral("undoFailed"), *f, "exclamationmark.triangle.fill"_sym, Palette::warn));
+  bannerBox_->setVisible(!bannerNames_.isEmpty());
+}
+
+QString AppsView::mainSignature(const QList<InstalledApp>& rows) const {
+  if (model_.loading()) return QStringLiteral("loading");
+  if (rows.isEmpty() && !model_.search().isEmpty()) return QStringLiteral("empty\x1f") + model_.search();
+  QStringList parts{QStringLiteral("list")};
+  for (const InstalledApp& a : rows)
+    parts << a.id + u'\x1e' + a.name + u'\x1e' + QString::number(a.size) + u'\x1e' +
+                 (a.lastUsed ? QString::number(a.lastUsed->toMSecsSinceEpoch()) : QString());
+  return parts.join(u'\x1f');
+}
+
+void AppsView::rebuildMain() {
+  const QList<InstalledApp> rows = rowList(model_.visible());
+  shownMain_ = mainSignature(rows);
+  if (main_) {
+    // The pressed button may belong to the old list: it goes once its click has finished.
+    page_->removeWidget(main_);
+    main_->hide();
+    main_->deleteLater();
+  }
+  rows_.clear();
+  empty_ = nullptr;
+  listCard_ = nullptr;
+  scanning_ = nullptr;
+
+  if (model_.loading()) {
+    auto* card = new Card(20, false);
+    scanning_ = new ScanningView(L("Je liste tes applications…"), Palette::accent);
+    card->addWidget(scanning_);
+    main_ = card;
+  } else if (rows.isEmpty() && !model_.search().isEmpty()) {
+    empty_ = new EmptyState(L("Aucun résultat"), L("Aucune app ne correspond à « %@ ».", model_.search()),
+                            L("Effacer la recherche"), [this] { model_.setSearch(QString()); });
+    main_ = empty_;
+  } else {
+    auto* card = new Card(8, false);
+    card->setObjectName(QStringLiteral("appsList"));
+    listCard_ = card;
+    const QSet<QString> runningNow = AppsUi::runningBundles(model_.env());
+    const QStringList keys = rowKeys(rows);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      const InstalledApp& app = rows[i];
+      const QString key = keys[i];
+      auto* row = new AppRow(app, runningNow.contains(AppsModel::resolved(app.url)), [this, app] { model_.prepare(app); },
+                             model_.env().reveal, open_.value(key, false));
+      connect(row, &AppRow::openChanged, this, [this, key](bool open) { open_.insert(key, open); });
+      rows_ << row;
+      card->addWidget(row);
+      if (i + 1 < rows.size()) card->addWidget(new AppsUi::Separator);
+    }
+    main_ = card;
+  }
+  // Before the closing stretch.
+  page_->insertWidget(page_->count() - 1, main_);
+}
+
+void AppsView::syncSheet() {
+  const std::optional<InstalledApp>& target = model_.target();
+  if (sheetWindow_ && (!target || target->id != sheetFor_)) {
+    QDialog* old = sheetWindow_;
+    sheetWindow_ = nullptr;
+    sheetFor_.clear();
+    old->disconnect(this);
+    old->close();
+    old->deleteLater();
+  }
+  if (!target || sheetWindow_) return;
+  auto* dialog = new QDialog(this, Qt::Sheet);
+  dialog->setObjectName(QStringLiteral("uninstallSheetWindow"));
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->setWindowTitle(L("Désinstaller %@ ?", target->name));
+  Theme::applyDark(dialog);
+  QPalette pal = dialog->palette();
+  pal.setColor(QPalette::Window, Palette::bg);
+  dialog->setPalette(pal);
+  dialog->setAutoFillBackground(true);
+  auto* box = new QVBoxLayout(dialog);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSizeConstraint(QLayout::SetFixedSize);
+  box->addWidget(new UninstallSheet(model_, *target, [dialog] { dialog->close(); }, dialog));
+  sheetWindow_ = dialog;
+  sheetFor_ = target->id;
+  // Closed by its buttons or by the system's means (Escape): the choice is dropped, nothing else.
+  connect(dialog, &QDialog::finished, this, [this, dialog] {
+    if (sheetWindow_ != dialog) return;
+    sheetWindow_ = nullptr;
+    sheetFor_.clear();
+    dialog->deleteLater();
+    if (model_.target()) model_.setTarget(std::nullopt);
+  });
+  dialog->open();
+}

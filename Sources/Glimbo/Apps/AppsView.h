@@ -1,0 +1,87 @@
+#pragma once
+// The applications screen: the installed applications with their size and last use, a search
+// and an order, the uninstall sheet for one of them, and the outcome of the last uninstall and
+// of its undo. Everything shown is read from the applications model; every action calls it.
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "Apps/AppsModel.h"
+#include "Core/Sections.h"
+
+class AppRow;
+class EmptyState;
+class PillPicker;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class SecondaryButton;
+class UninstallSheet;
+
+class AppsView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AppsView(AppsModel& model, Section s = Section::apps, QWidget* parent = nullptr);
+  ~AppsView() override;
+
+  // The applications the list shows: the visible ones, at most 11 while screenshots are taken.
+  static QList<InstalledApp> rowList(const QList<InstalledApp>& visible);
+  // Keys of the rows, one per entry: an application listed twice under the same path still gets
+  // two distinct rows.
+  static QStringList rowKeys(const QList<InstalledApp>& apps);
+  // The uninstall banner's text for `notMoved` files that could not be moved.
+  static QString removedText(const QString& name, qint64 freed, qsizetype notMoved);
+
+  // Parts of the current page, for tests; null when not shown.
+  QLabel* scanLabel() const { return scanLabel_; }
+  QLineEdit* searchField() const { return searchField_; }
+  PillPicker* sortPicker() const { return sort_; }
+  const QList<AppRow*>& rows() const { return rows_; }
+  EmptyState* emptyState() const { return empty_; }
+  QWidget* listCard() const { return listCard_; }
+  QWidget* scanning() const { return scanning_; }
+  // The banners shown, by name: "blocked", "removed", "restored", "notClosed", "undoFailed".
+  QStringList banners() const { return bannerNames_; }
+  QString bannerText(const QString& name) const;
+  SecondaryButton* undoButton() const { return undoButton_; }
+  SecondaryButton* showNotMovedButton() const { return showNotMoved_; }
+  UninstallSheet* sheet() const;
+  QDialog* sheetWindow() const { return sheetWindow_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void refresh();
+  void rebuildBanners();
+  void rebuildMain();
+  void syncSheet();
+  QString bannerSignature() const;
+  QString mainSignature(const QList<InstalledApp>& rows) const;
+
+  AppsModel& model_;
+  Section s_;
+  QVBoxLayout* page_ = nullptr;
+  QLabel* scanLabel_ = nullptr;
+  QWidget* bannerBox_ = nullptr;
+  QVBoxLayout* bannerLayout_ = nullptr;
+  QStringList bannerNames_;
+  QHash<QString, QString> bannerTexts_;
+  QString shownBanners_;
+  SecondaryButton* undoButton_ = nullptr;
+  SecondaryButton* showNotMoved_ = nullptr;
+  QLineEdit* searchField_ = nullptr;
+  PillPicker* sort_ = nullptr;
+  QWidget* main_ = nullptr;
+  QString shownMain_;
+  QList<AppRow*> rows_;
+  EmptyState* empty_ = nullptr;
+  QWidget* listCard_ = nullptr;
+  QWidget* scanning_ = nullptr;
+  QHash<QString, bool> open_;  // rows opened, by row key
+  QPointer<QDialog> sheetWindow_;
+  QString sheetFor_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Fetching update feeds over HTTPS. The update check takes the fetch as a function, so tests
+// hand it fixture bodies and the program hands it the network.
+#include <QByteArray>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+// Fetches `url` and calls `done` exactly once, on the thread of `context`, with the body of an
+// HTTP 200 answer, or nothing (any other status, a transport error, a time-out, a refused URL).
+// Nothing is called once `context` is gone.
+using FeedFetcher = std::function<void(const QUrl& url, QObject* context,
+                                       std::function<void(std::optional<QByteArray>)> done)>;
+
+namespace FeedNetwork {
+// The largest body read; a larger one counts as no answer.
+inline constexpr qint64 maxBody = 4 * 1024 * 1024;
+// At most this many fetches run at once; the others wait their turn.
+inline constexpr int maxParallel = 8;
+// No data for this long ends a fetch, and so does this long in all (milliseconds).
+inline constexpr int idleTimeoutMs = 10'000;
+inline constexpr int totalTimeoutMs = 15'000;
+
+// The network fetch: plain GET over HTTPS only (redirects included), no cookies, no cache, no
+// credentials. Main thread only. `ssl` replaces the default TLS configuration (tests trust a
+// local certificate with it).
+FeedFetcher fetcher(const std::optional<QSslConfiguration>& ssl = std::nullopt);
+}  // namespace FeedNetwork

@@ -1,0 +1,262 @@
+#include "Cleaning/CategoryCard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Cleaning/AITools.h"
+#include "Cleaning/Cleaner.h"
+#include "Core/Disk.h"
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Kit.h"
+
+// The list button: a chevron that turns to point up while the list is open.
+class ChevronButton : public QAbstractButton {
+ public:
+  explicit ChevronButton(QWidget* parent) : QAbstractButton(parent) {
+    setFixedSize(28, 28);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  void setTurned(bool up, bool animated) {
+    up_ = up;
+    const qreal to = up ? 180 : 0;
+    if (!animated) {
+      angle_ = to;
+      update();
+      return;
+    }
+    Spring::animate(this, "angle", angle_, to, Spring::expand, [this](const QVariant& v) {
+      angle_ = v.toReal();
+      update();
+    });
+  }
+  bool up() const { return up_; }
+  qreal angle() const { return angle_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle_);
+    Symbols::draw(p, QRectF(-14, -14, 28, 28), "chevron.down"_sym, 13, Palette::textSoft);
+  }
+
+ private:
+  bool up_ = false;
+  qreal angle_ = 0;
+};
+
+namespace {
+// One line of outside text, shortened in the middle when the room is short.
+class MiddleElided : public QWidget {
+ public:
+  MiddleElided(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setFont(Theme::font(13, Theme::regular));
+    setAccessibleName(text);
+    setToolTip(text);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) * 4);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text_) + 1, fm.height()};
+  }
+  const QString& text() const { return text_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(Palette::textSoft);
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               fontMetrics().elidedText(text_, Qt::ElideMiddle, width()));
+  }
+
+ private:
+  QString text_;
+};
+}  // namespace
+
+CategoryCard::CategoryCard(Cleaner& cleaner, const QString& categoryId, std::function<void()> onEmptyTrash, QWidget* parent)
+    : Card(18, false, parent), cleaner_(cleaner), id_(categoryId), onEmptyTrash_(std::move(onEmptyTrash)) {
+  setObjectName(QStringLiteral("categoryCard-") + categoryId);
+  body()->setSpacing(12);
+  build();
+}
+
+const CleanCategory* CategoryCard::category() const {
+  for (const CleanCategory& c : cleaner_.categories())
+    if (c.id == id_) return &c;
+  return nullptr;
+}
+
+QAbstractButton* CategoryCard::listButton() const { return chevron_; }
+
+QString CategoryCard::label(const QString& url, const QString& categoryId) {
+  const QFileInfo fi(url);
+  const QString name = fi.fileName();
+  const QString parentAndName = fi.dir().dirName() + QStringLiteral(" \u203A ") + name;
+  if (categoryId == QLatin1String("orphans")) return parentAndName;
+  if (categoryId == QLatin1String("ai"))
+    return url.contains(QLatin1String("/versions/")) ? L("Ancienne version %@", name) : parentAndName;
+  if (categoryId == QLatin1String("ia")) return AITools::modelLabel(url);
+  return name;
+}
+
+void CategoryCard::build() {
+  const CleanCategory* c = category();
+  if (!c) return;
+  auto* header = new QWidget(this);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(3);
+  texts->addWidget(Kit::label(Lk(c->title), 15, Theme::semibold, Qt::white));
+  const QString explanation =
+      c->needsAccess
+          ? L("Glimbo n'a pas le droit de regarder dans ta Corbeille. Donne-lui l'accès complet au disque pour la vider d'ici.")
+          : Lk(c->explanation);
+  explanation_ = Kit::label(explanation, 13, Theme::regular, Palette::textSoft, true);
+  explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  texts->addWidget(explanation_);
+  texts->addStretch(1);
+  row->addLayout(texts, 1);
+  row->addSpacerItem(new QSpacerItem(16, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+  auto* controls = new QHBoxLayout;
+  controls->setSpacing(14);
+  row->addLayout(controls);
+
+  if (c->needsAccess) {
+    access_ = new SecondaryButton(L("Donner l'accès"), std::nullopt, false, [] { Disk::openFullDiskAccessSettings(); }, header);
+    controls->addWidget(access_, 0, Qt::AlignVCenter);
+  } else {
+    size_ = Kit::label(QString(), 13, Theme::regular, Palette::textSoft);
+    size_->setObjectName(QStringLiteral("categorySize"));
+    controls->addWidget(size_, 0, Qt::AlignVCenter);
+    if (c->mode == CleanMode::emptyTrash && !c->items.isEmpty()) {
+      empty_ = new SecondaryButton(L("Vider la Corbeille…"), std::nullopt, false, [this] {
+        if (onEmptyTrash_) onEmptyTrash_();
+      }, header);
+      controls->addWidget(empty_, 0, Qt::AlignVCenter);
+    }
+    if (!c->items.isEmpty()) {
+      chevron_ = new ChevronButton(header);
+      chevron_->setObjectName(QStringLiteral("categoryListButton"));
+      connect(chevron_, &QAbstractButton::clicked, this, &CategoryCard::toggleList);
+      controls->addWidget(chevron_, 0, Qt::AlignVCenter);
+    }
+    if (c->mode != CleanMode::emptyTrash) {
+      check_ = new Checkbox(c->selected, Palette::framboise, header);
+      check_->setObjectName(QStringLiteral("categoryCheckbox"));
+      connect(check_, &Checkbox::toggled, this, [this](bool on) { cleaner_.setSelected(id_, on); });
+      controls->addWidget(check_, 0, Qt::AlignVCenter);
+    }
+  }
+  addWidget(header);
+
+  if (!c->items.isEmpty() && !c->needsAccess) {
+    buildList(*c);
+    shownExpanded_ = c->expanded;
+    list_->setVisible(c->expanded);
+    chevron_->setTurned(c->expanded, false);
+  }
+  refresh();
+}
+
+void CategoryCard::buildList(const CleanCategory& c) {
+  list_ = new QWidget(this);
+  list_->setObjectName(QStringLiteral("categoryItems"));
+  auto* col = new QVBoxLayout(list_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(6);
+  const bool selectable = c.mode == CleanMode::trash;
+  const qsizetype shown = selectable ? c.items.size() : std::min<qsizetype>(c.items.size(), shownPlainItems);
+  for (qsizetype i = 0; i < shown; ++i) {
+    const CleanItem& item = c.items.at(i);
+    auto* line = new QWidget(list_);
+    auto* r = new QHBoxLayout(line);
+    r->setContentsMargins(0, 0, 0, 0);
+    if (selectable) {
+      r->setSpacing(10);
+      auto* box = new Checkbox(item.selected, Palette::framboise, line);
+      const QUuid itemId = item.id;
+      connect(box, &Checkbox::toggled, this, [this, itemId](bool on) { cleaner_.setItemSelected(id_, itemId, on); });
+      itemChecks_ << box;
+      r->addWidget(box, 0, Qt::AlignVCenter);
+    }
+    r->addWidget(new MiddleElided(label(item.url, c.id), line), 1);
+    auto* size = Kit::label(Fmt::bytes(item.size), 13, Theme::semibold, Palette::textFaint);
+    itemSizes_ << size;
+    r->addWidget(size, 0, Qt::AlignVCenter);
+    col->addWidget(line);
+    ++rows_;
+  }
+  if (!selectable && c.items.size() > shownPlainItems) {
+    more_ = Kit::label(L("et %@ autres", c.items.size() - shownPlainItems), 13, Theme::regular, Palette::textFaint);
+    more_->setObjectName(QStringLiteral("categoryMore"));
+    col->addWidget(more_);
+  }
+  addWidget(list_);
+}
+
+void CategoryCard::refresh() {
+  const CleanCategory* c = category();
+  if (!c) return;
+  if (size_) {
+    if (!c->items.isEmpty()) size_->setText(Fmt::bytes(c->total()));
+    else size_->setText(c->mode == CleanMode::emptyTrash ? L("Déjà vide") : L("Déjà propre"));
+  }
+  if (check_) check_->setOn(c->selected);
+  for (qsizetype i = 0; i < itemChecks_.size() && i < c->items.size(); ++i) itemChecks_[i]->setOn(c->items.at(i).selected);
+  if (list_ && c->expanded != shownExpanded_) showList(c->expanded, true);
+}
+
+void CategoryCard::toggleList() {
+  const CleanCategory* c = category();
+  if (!c) return;
+  cleaner_.setExpanded(id_, !c->expanded);
+  // The engine's change notice refreshes the screen; a card shown alone follows here.
+  refresh();
+}
+
+void CategoryCard::showList(bool expanded, bool animated) {
+  shownExpanded_ = expanded;
+  if (chevron_) chevron_->setTurned(expanded, animated);
+  if (!list_) return;
+  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(list_->graphicsEffect());
+  if (!fade) {
+    fade = new QGraphicsOpacityEffect(list_);
+    list_->setGraphicsEffect(fade);
+  }
+  const int full = list_->sizeHint().height();
+  // Slides down from the card's header while fading in, and back up while fading out.
+  auto apply = [this, fade, full](const QVariant& v) {
+    const qreal t = std::clamp(v.toReal(), 0.0, 1.0);
+    list_->setMaximumHeight(qRound(full * t));
+    fade->setOpacity(t);
+  };
+  const qreal from = expanded ? 0 : 1;
+  const qreal to = expanded ? 1 : 0;
+  if (expanded) list_->show();
+  if (!animated) {
+    apply(to);
+    list_->setVisible(expanded);
+    return;
+  }
+  QVariantAnimation* a = Spring::animate(list_, "reveal", from, to, Spring::expand, apply);
+  if (a && !expanded) connect(a, &QVariantAnimation::finished, list_, [this] {
+    if (!shownExpanded_) list_->hide();
+  });
+  if (a && expanded) connect(a, &QVariantAnimation::finished, list_, [this] {
+    list_->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (auto* f = qobject_cast<QGraphicsOpacityEffect*>(list_->graphicsEffect())) f->setEnabled(false);
+  });
+  fade->setEnabled(true);
+}

@@ -1,0 +1,43 @@
+#include "Cleaning/CleanCategory.h"
+
+#include <QDir>
+#include <algorithm>
+
+#include "Core/Disk.h"
+
+qint64 CleanCategory::total() const {
+  qint64 sum = 0;
+  for (const CleanItem& i : items)
+    if (i.selected) sum += i.size;
+  return sum;
+}
+
+namespace CleanItems {
+QStringList list(const QString& folder) {
+  if (folder.isEmpty()) return {};
+  const QDir dir(folder);
+  QStringList out;
+  for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted))
+    out << dir.filePath(name);
+  return out;
+}
+
+QList<CleanItem> sized(const QStringList& paths, qint64 minimum) {
+  QList<CleanItem> items;
+  for (const QString& p : paths) {
+    CleanItem item(p, Disk::size(p));
+    if (item.size < minimum) continue;
+    remember(item);
+    items.append(item);
+  }
+  std::stable_sort(items.begin(), items.end(), [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
+  return items;
+}
+
+void remember(CleanItem& item) { item.guard.identity = Disk::identity(item.url); }
+
+bool unchanged(const CleanItem& item) {
+  if (!item.guard.identity) return true;
+  return Disk::identity(item.url) == item.guard.identity;
+}
+}  // namespace CleanItems

@@ -1,0 +1,63 @@
+#pragma once
+// The values a cleaning scan produces: categories of items, each with its sizes and ticks.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <optional>
+
+#include "Platform/Platform.h"
+
+// How a category's items go: deleted for good, moved to the Trash, or the Trash itself.
+enum class CleanMode { delete_, trash, emptyTrash };
+
+// What the scan saw of an item, checked again just before anything is removed, so that an item
+// gone, replaced or now in use between the scan and the clean is left alone.
+struct CleanGuard {
+  std::optional<Platform::FileIdentity> identity;  // device, file number and kind at scan time
+  QString ownerKey;      // running key of the application it belongs to
+  QString ownerPattern;  // text of a command line that marks its owner as running
+  QString currentLink;   // a tool's current-version link that must not point into the item
+  bool operator==(const CleanGuard&) const = default;
+};
+
+// One file or folder to clean.
+struct CleanItem {
+  QUuid id;
+  QString url;  // absolute path
+  qint64 size = 0;
+  bool selected = true;
+  QStringList companions;  // moved to the Trash together with the item
+  CleanGuard guard;
+
+  CleanItem() = default;
+  CleanItem(const QString& url, qint64 size, bool selected = true, const QStringList& companions = {})
+      : id(QUuid::createUuid()), url(url), size(size), selected(selected), companions(companions) {}
+};
+
+struct CleanCategory {
+  QString id;
+  QString title;        // French; shown through Lk
+  QString explanation;  // French; shown through Lk
+  QString icon;         // symbol name
+  CleanMode mode = CleanMode::delete_;
+  QList<CleanItem> items;  // largest first
+  bool selected = false;
+  bool expanded = false;
+  bool needsAccess = false;
+
+  // Bytes of the ticked items.
+  qint64 total() const;
+};
+
+namespace CleanItems {
+// Full paths of a folder's entries, hidden ones included, in the file system's order; a folder
+// that is missing or cannot be listed gives none.
+QStringList list(const QString& folder);
+// Items for the paths, measured once, at least `minimum` bytes, largest first (stable).
+QList<CleanItem> sized(const QStringList& paths, qint64 minimum);
+// Records what the item is now, for the re-check before removal.
+void remember(CleanItem& item);
+// Whether the item is still what the scan saw (same identity, when one was recorded).
+bool unchanged(const CleanItem& item);
+}  // namespace CleanItems

@@ -1,0 +1,242 @@
+// The scan body of the cleaning engine: the categories, found in the user's folders.
+#include <QFileInfo>
+#include <algorithm>
+
+#include "Cleaning/AITools.h"
+#include "Cleaning/Cleaner.h"
+#include "Cleaning/Orphans.h"
+#include "Cleaning/RunningApps.h"
+#include "Core/I18n.h"
+#include "Core/Symbols.h"
+#include "Platform/Platform.h"
+
+namespace {
+bool gateRemove(const QString& path, const CleanEnv::Seen& seen) {
+  return seen ? Disk::remove(path, *seen) : Disk::remove(path);
+}
+std::optional<Moved> gateTrash(const QString& path, const CleanEnv::Seen& seen) {
+  return seen ? Disk::trashKeepingTrace(path, *seen) : Disk::trashKeepingTrace(path);
+}
+
+// Entries of the cache folder that belong to the AI stores: models go to the Trash with their own
+// category, and a tool's browser profile is judged by its own rule, never deleted as a cache.
+bool aiStore(const QString& lowerName) {
+  static const QSet<QString> names = {QStringLiteral("huggingface"), QStringLiteral("lm-studio"), QStringLiteral("torch"),
+                                      QStringLiteral("whisper"), QStringLiteral("chrome-devtools-mcp")};
+  return names.contains(lowerName);
+}
+
+QString lowerName(const QString& path) { return QFileInfo(path).fileName().toLower(); }
+
+bool hasDownloadMark(const QString& path) {
+  // Downloads carry the quarantine mark; browsers here record the origin address instead.
+  return Platform::extendedAttribute(path, QStringLiteral("com.apple.quarantine")).has_value() ||
+         Platform::extendedAttribute(path, QStringLiteral("xdg.origin.url")).has_value();
+}
+
+CleanCategory make(const char* id, const QString& title, const QString& explanation, const QString& icon, CleanMode mode,
+                   bool selected, QList<CleanItem> items) {
+  CleanCategory c;
+  c.id = QString::fromUtf8(id);
+  c.title = title;
+  c.explanation = explanation;
+  c.icon = icon;
+  c.mode = mode;
+  c.selected = selected;
+  c.items = std::move(items);
+  return c;
+}
+
+QStringList minus(QStringList paths, const QSet<QString>& taken) {
+  paths.removeIf([&taken](const QString& p) { return taken.contains(p); });
+  return paths;
+}
+
+// Running key of the tool that owns a developer cache.
+QString devOwner(const QString& rel) {
+  if (rel.contains(QLatin1String("CoreSimulator"))) return QStringLiteral("simulator");
+  if (rel.contains(QLatin1String("Xcode"))) return QStringLiteral("xcode");
+  if (rel.startsWith(QLatin1String(".npm"))) return QStringLiteral("npm");
+  if (rel.endsWith(QLatin1String("Homebrew"))) return QStringLiteral("brew");
+  if (rel.endsWith(QLatin1String("pip"))) return QStringLiteral("pip");
+  return {};
+}
+
+// What guards an AI tool cache: its application, the automation server or the version link.
+void guardAiItem(CleanItem& item, const CleanEnv& env) {
+  for (const AITools::ElectronApp& app : AITools::electronApps()) {
+    const QString folder = env.appSupport + u'/' + QString::fromUtf8(app.folder) + u'/';
+    if (item.url.startsWith(folder)) item.guard.ownerKey = QString::fromUtf8(app.runningKey);
+  }
+  if (item.url.startsWith(env.home + u'/' + QString::fromUtf8(AITools::mcpProfile) + u'/'))
+    item.guard.ownerPattern = QString::fromUtf8(AITools::mcpProcess);
+  for (const AITools::CliTool& t : AITools::cliTools())
+    if (item.url.startsWith(env.home + u'/' + QString::fromUtf8(t.versions) + u'/'))
+      item.guard.currentLink = env.home + u'/' + QString::fromUtf8(t.current);
+}
+}  // namespace
+
+CleanEnv CleanEnv::system() {
+  CleanEnv e;
+  e.home = Disk::home();
+  e.caches = Platform::userFolder(QStringLiteral("Library/Caches"));
+  e.logs = Platform::userFolder(QStringLiteral("Library/Logs"));
+  e.trash = Platform::userFolder(QStringLiteral(".Trash"));
+  e.trashInfo = Platform::trashInfoFolder();
+  e.downloads = Platform::userFolder(QStringLiteral("Downloads"));
+  e.library = e.home + QStringLiteral("/Library");
+  e.appSupport = AITools::appSupportFor(e.home);
+  e.appFolders = {QStringLiteral("/Applications"), QStringLiteral("/System/Applications"),
+                  QStringLiteral("/System/Applications/Utilities"), e.home + QStringLiteral("/Applications")};
+  e.runningKeys = [] { return Cleaner::runningKeys(); };
+  e.processRunning = RunningApps::processRunning;
+  e.knownApp = [](const QString& id) { return RunningApps::knownApp(id); };
+  e.remove = gateRemove;
+  e.moveToTrash = gateTrash;
+  return e;
+}
+
+CleanEnv CleanEnv::under(const QString& home) {
+  CleanEnv e;
+  e.home = home;
+  e.caches = home + QStringLiteral("/.cache");
+  e.logs = home + QStringLiteral("/Library/Logs");
+  e.trash = home + QStringLiteral("/.local/share/Trash/files");
+  e.trashInfo = home + QStringLiteral("/.local/share/Trash/info");
+  e.downloads = home + QStringLiteral("/Downloads");
+  e.library = home + QStringLiteral("/Library");
+  e.appSupport = home + QStringLiteral("/.config");
+  e.appFolders = {home + QStringLiteral("/Applications")};
+  e.runningKeys = [] { return QSet<QString>(); };
+  e.processRunning = [](const QString&) { return false; };
+  e.knownApp = [](const QString&) { return false; };
+  e.remove = gateRemove;
+  e.moveToTrash = gateTrash;
+  return e;
+}
+
+QList<CleanCategory> Cleaner::buildCategories() { return buildCategories(CleanEnv::system()); }
+
+QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
+  // 1. Running applications, once for the whole scan.
+  const QSet<QString> keys = envIn.runningKeys ? envIn.runningKeys() : QSet<QString>();
+  CleanEnv env = envIn;
+  env.runningKeys = [keys] { return keys; };
+
+  // 2. Application caches.
+  QStringList cachePaths;
+  for (const QString& p : CleanItems::list(env.caches)) {
+    const QString n = lowerName(p);
+    if (n.startsWith(QLatin1String("com.apple.")) || n.contains(QLatin1String("murel")) || n.contains(QLatin1String("glimbo")))
+      continue;
+    if (aiStore(n) || isRunning(n, keys)) continue;
+    cachePaths << p;
+  }
+  QList<CleanItem> caches = CleanItems::sized(cachePaths, 1'000'000);
+  QSet<QString> taken;
+  for (CleanItem& i : caches) {
+    i.guard.ownerKey = lowerName(i.url);
+    taken.insert(i.url);
+  }
+
+  // 3. Logs.
+  QList<CleanItem> logs = CleanItems::sized(CleanItems::list(env.logs), 1);
+  for (CleanItem& i : logs) i.guard.ownerKey = lowerName(i.url);
+
+  // 4. The Trash: a missing one is empty; one that is there and cannot be listed needs access.
+  const bool trashThere = QFileInfo::exists(env.trash);
+  const bool trashReadable = trashThere && Disk::canRead(env.trash);
+  QList<CleanItem> trash = trashReadable ? CleanItems::sized(CleanItems::list(env.trash), 1) : QList<CleanItem>();
+
+  // 5. Installers in the downloads folder.
+  QStringList installerPaths;
+  for (const QString& p : CleanItems::list(env.downloads)) {
+    const QFileInfo fi(p);
+    if (fi.fileName().startsWith(u'.')) continue;
+    const QString ext = fi.suffix().toLower();
+    if (ext != QLatin1String("dmg") && ext != QLatin1String("pkg") && ext != QLatin1String("mpkg")) continue;
+    if (hasDownloadMark(p)) installerPaths << p;
+  }
+
+  // 6. Developer caches, by their place under the home or the cache folder.
+  struct DevPath {
+    const char* rel;
+    bool underCaches;
+  };
+  static const DevPath devPaths[] = {
+      {"Library/Developer/Xcode/DerivedData", false},         {"Library/Developer/CoreSimulator/Caches", false},
+      {".npm/_cacache", false},                              {"Homebrew", true},
+      {"Library/Developer/Xcode/iOS DeviceSupport", false},   {"Library/Developer/Xcode/watchOS DeviceSupport", false},
+      {"Library/Developer/Xcode/macOS DeviceSupport", false}, {"pip", true},
+  };
+  QStringList devFound;
+  QHash<QString, QString> devOwners;
+  for (const DevPath& d : devPaths) {
+    const QString rel = QString::fromUtf8(d.rel);
+    const QString p = (d.underCaches ? env.caches : env.home) + u'/' + rel;
+    if (!QFileInfo::exists(p)) continue;
+    devFound << p;
+    devOwners.insert(p, devOwner(rel));
+  }
+
+  // 7. Model caches of other tools.
+  QStringList modelCaches;
+  for (const char* rel : {".cache/torch", ".cache/whisper"})
+    if (const QString p = env.home + u'/' + QString::fromUtf8(rel); QFileInfo::exists(p)) modelCaches << p;
+
+  // 8. The five categories always shown.
+  QList<CleanCategory> out;
+  out << make("caches", K("Fichiers temporaires des apps"),
+              K("Les apps gardent des copies pour aller plus vite. Elles se recréent toutes seules, tu ne perds rien. Les apps ouvertes sont épargnées."),
+              "shippingbox.fill"_sym.name(), CleanMode::delete_, true, caches);
+  out << make("logs", K("Journaux des apps"),
+              K("Des carnets de bord que les apps écrivent en continu. Personne ne les lit, ils ne servent qu'en cas de panne."),
+              "doc.plaintext.fill"_sym.name(), CleanMode::delete_, true, logs);
+  CleanCategory trashCat =
+      make("trash", K("Corbeille"),
+           K("Ce que tu as déjà jeté prend encore de la place. La vider est définitif : ce geste est à part, jamais compris dans « Nettoyer »."),
+           "trash.fill"_sym.name(), CleanMode::emptyTrash, false, trash);
+  trashCat.needsAccess = trashThere && !trashReadable;
+  out << trashCat;
+  out << make("installers", K("Fichiers d'installation"),
+              K("Les .dmg et .pkg dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille."),
+              "externaldrive.fill.badge.checkmark"_sym.name(), CleanMode::trash, true, CleanItems::sized(installerPaths, 1));
+  out << make("orphans", K("Restes d'apps désinstallées"),
+              K("Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille."),
+              "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, false,
+              CleanItems::sized(minus(Orphans::find(env), taken), 1));
+
+  // 9. Developer caches not already listed as application caches.
+  QList<CleanItem> dev = CleanItems::sized(minus(devFound, taken), 1);
+  for (CleanItem& i : dev) i.guard.ownerKey = devOwners.value(i.url);
+
+  // 10. Downloaded models, measured by their reader, and the other tools' model caches.
+  QList<CleanItem> models;
+  for (const AITools::Model& m : AITools::models(env.home)) {
+    CleanItem item(m.url, m.size, true, m.companions);
+    CleanItems::remember(item);
+    models << item;
+  }
+  models << CleanItems::sized(modelCaches, 1);
+  models.removeIf([](const CleanItem& i) { return i.size < 1'000'000; });
+  std::stable_sort(models.begin(), models.end(), [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
+
+  // 11. AI tool caches and old versions.
+  QList<CleanItem> ai = CleanItems::sized(minus(AITools::caches(env, keys), taken), 1'000'000);
+  for (CleanItem& i : ai) guardAiItem(i, env);
+
+  // 12. The optional categories, when they found something.
+  if (!ai.isEmpty())
+    out << make("ai", K("Fichiers temporaires des outils IA"),
+                K("Copies gardées par Claude, Cursor et les outils d'IA, et leurs vieilles versions. Tout se recrée ou se retélécharge. Les apps ouvertes sont épargnées."),
+                "brain"_sym.name(), CleanMode::delete_, true, ai);
+  if (!models.isEmpty())
+    out << make("ia", K("Modèles d'IA téléchargés"),
+                K("Modèles gardés par des outils d'IA (Hugging Face, Ollama, LM Studio, Whisper). Ils se retéléchargent si tu en as besoin. Décoche ceux que tu utilises encore : le reste va à la Corbeille."),
+                "sparkles"_sym.name(), CleanMode::trash, false, models);
+  if (!dev.isEmpty())
+    out << make("dev", K("Caches de développement"),
+                K("Copies laissées par les outils de code (npm, Homebrew, Xcode). Ils se retéléchargent si besoin."),
+                "hammer.fill"_sym.name(), CleanMode::delete_, false, dev);
+  return out;
+}

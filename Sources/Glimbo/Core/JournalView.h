@@ -1,0 +1,65 @@
+#pragma once
+// The journal screen: every removal grouped by day, what went to the Trash and what was deleted
+// for good, and a button per entry that puts back whatever is still in the Trash.
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+#include "Core/Journal.h"
+
+class QVBoxLayout;
+
+class JournalView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit JournalView(Journal& journal, QWidget* parent = nullptr);
+
+  struct Group {
+    QString label;
+    QList<JournalEntry> entries;
+  };
+  // Entries by day label, in journal order (newest day first); equal labels share one group.
+  static QList<Group> groups(const QList<JournalEntry>& entries, const QDateTime& now = QDateTime::currentDateTime());
+  // "Aujourd'hui", "Hier", or the weekday, day and month with a capital first letter.
+  static QString dayLabel(const QDate& day, const QDate& today);
+  // The grey line under an entry's title: time, item count, then what can still come back.
+  static QString subtitle(const JournalEntry& entry, const QString& time, int restorable);
+  // The line shown after a restore that put `count` items back.
+  static QString restoreMessage(int count);
+  // A time of day in the system's short style.
+  static QString timeText(const QDateTime& date);
+
+  static constexpr int shownItems = 40;
+
+  const QSet<QUuid>& expanded() const { return expanded_; }
+  const std::optional<QString>& message() const { return message_; }
+  // Opens or closes an entry's item list.
+  void toggle(const QUuid& id);
+  // Puts back what can be of the entry (the "Restaurer" button); returns how many came back.
+  int restore(const QUuid& id);
+  // What could be put back when the journal last changed or the screen last appeared.
+  QList<JournalEntry::Item> restorable(const QUuid& id) const { return restorable_.value(id); }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  // Tests the disk once per Trash item of every entry; the rows reuse the result.
+  void recompute();
+  // Rebuilds the page from the entries and the cached restorable items.
+  void rebuild();
+  QWidget* makeRow(const JournalEntry& entry);
+
+  Journal& journal_;
+  QSet<QUuid> expanded_;
+  std::optional<QString> message_;
+  QHash<QUuid, QList<JournalEntry::Item>> restorable_;
+  QVBoxLayout* page_ = nullptr;
+  QWidget* body_ = nullptr;
+  bool fresh_ = true;
+};

@@ -1,0 +1,104 @@
+#include "Core/Permissions.h"
+
+#include <QCoreApplication>
+
+#include "Core/I18n.h"
+#include "Platform/Platform.h"
+
+// ---- Open at login ----
+
+LaunchAtLogin& LaunchAtLogin::shared() {
+  static LaunchAtLogin* s = new LaunchAtLogin;
+  return *s;
+}
+
+LaunchAtLogin::LaunchAtLogin() { refresh(); }
+
+void LaunchAtLogin::refresh() {
+  if (!Platform::runsFromBundle()) status_ = Status::notFound;
+  else status_ = Platform::openAtLogin() ? Status::enabled : Status::notRegistered;
+  Q_EMIT changed();
+}
+
+void LaunchAtLogin::set(bool on) {
+  error_.clear();
+  if (!Platform::runsFromBundle()) {
+    error_ = L("macOS n'a pas accepté : Glimbo doit être lancé depuis le dossier Applications.");
+    Q_EMIT changed();
+    return;
+  }
+  // The system's own reason is not shown; the user gets the sentence that tells what to do.
+  if (!Platform::setOpenAtLogin(on))
+    error_ = L("macOS a refusé ce réglage. C'est normal tant que Glimbo n'est pas signé par Apple. Tu peux l'ajouter à la main dans Réglages Système › Général › Ouverture.");
+  refresh();
+}
+
+QString LaunchAtLogin::stateText() const { return stateText(status_); }
+
+QString LaunchAtLogin::stateText(Status s) {
+  switch (s) {
+    case Status::enabled: return L("Activé : Glimbo s'ouvre quand tu allumes ton Mac.");
+    case Status::requiresApproval: return L("En attente : autorise Glimbo dans Réglages Système › Général › Ouverture.");
+    case Status::notFound: return L("Indisponible pour cette copie de Glimbo.");
+    case Status::notRegistered: break;
+  }
+  return L("Désactivé : tu ouvres Glimbo toi-même.");
+}
+
+// ---- Notifications ----
+
+NotifAccess::System& NotifAccess::system() {
+  static System s{
+      [](std::function<void(Status)> answer) {
+        // Notifications reach the user when a notification server answers on the session bus.
+        Platform::notificationsAvailable(QCoreApplication::instance(), [answer = std::move(answer)](bool ok) {
+          answer(ok ? Status::authorized : Status::denied);
+        });
+      },
+      [](std::function<void()> done) {
+        Platform::requestNotificationPermission();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done), Qt::QueuedConnection);
+      },
+      [](const QString& url) { return Platform::openUrl(url); },
+  };
+  return s;
+}
+
+NotifAccess& NotifAccess::shared() {
+  static NotifAccess* s = new NotifAccess;
+  return *s;
+}
+
+NotifAccess::NotifAccess() { refresh(); }
+
+void NotifAccess::setStatus(Status s) {
+  status_ = s;
+  Q_EMIT changed();
+}
+
+void NotifAccess::refresh() {
+  if (!Platform::runsFromBundle() || !system().settings) return;
+  system().settings([this](Status s) { setStatus(s); });
+}
+
+void NotifAccess::request() {
+  if (!Platform::runsFromBundle()) return;
+  if (status_ == Status::denied) {
+    if (system().openUrl) system().openUrl(QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension"));
+    return;
+  }
+  if (system().request) system().request([this] { refresh(); });
+}
+
+QString NotifAccess::stateText() const { return stateText(status_); }
+
+QString NotifAccess::stateText(Status s) {
+  switch (s) {
+    case Status::authorized:
+    case Status::provisional:
+    case Status::ephemeral: return L("Autorisées : Zibou te prévient s'il se passe quelque chose.");
+    case Status::denied: return L("Refusées. Tu peux les autoriser dans Réglages Système › Notifications › Glimbo.");
+    case Status::notDetermined: break;
+  }
+  return L("Pas encore demandées.");
+}

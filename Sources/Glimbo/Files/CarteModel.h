@@ -1,0 +1,61 @@
+#pragma once
+// The disk map's model: the breadcrumb of folders, the measured children of the current folder
+// (largest first), and the results of complete readings kept for the life of the program.
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class CarteModel : public QObject {
+  Q_OBJECT
+ public:
+  struct Bloc {
+    QString url;  // the child's path
+    qint64 octets = 0;  // allocated bytes of its whole tree
+    bool dossier = false;  // a folder that can be entered (not a package)
+    QString id() const { return url; }
+    bool operator==(const Bloc&) const = default;
+  };
+  static constexpr qint64 plancher = 1'000'000;
+
+  static CarteModel& shared();
+  explicit CarteModel(const QString& home, QObject* parent = nullptr);
+  ~CarteModel() override;
+
+  const QList<QString>& chemin() const { return chemin_; }
+  const QList<Bloc>& blocs() const { return blocs_; }
+  bool enCours() const { return enCours_; }
+  // Written directly by the demonstration screenshots.
+  void setBlocs(const QList<Bloc>& blocs);
+  bool cached(const QString& folder) const { return memoire_.contains(folder); }
+
+  void ouvrir();
+  void lire();
+  void remonter(int n);
+  void relire();
+  // Enters a child folder of the current one.
+  void entrer(const QString& folder);
+  // The screen is left: a reading under way stops and is forgotten, to be read afresh next time.
+  void quitter();
+
+  // One child measured as the map counts it (a link weighs nothing and is never a folder).
+  static Bloc mesurer(const QString& path, const std::atomic<bool>* cancel = nullptr);
+
+ Q_SIGNALS:
+  void changed();
+  // A reading ran to its end (and was cached).
+  void lu();
+
+ private:
+  void arreter();
+  QList<QString> chemin_;
+  QList<Bloc> blocs_;
+  bool enCours_ = false;
+  QHash<QString, QList<Bloc>> memoire_;
+  quint64 generation_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancel_;
+  QFuture<void> tache_;
+};

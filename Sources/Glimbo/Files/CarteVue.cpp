@@ -1,0 +1,373 @@
+#include "Files/CarteVue.h"
+
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Kit.h"
+#include "DevModes/Snapshot.h"
+#include "Files/FilesUi.h"
+#include "Files/Plan.h"
+#include "Health/Decor.h"
+#include "Platform/Platform.h"
+
+using FilesUi::TextLine;
+
+namespace {
+QString nom(const QString& path) { return QFileInfo(path).fileName(); }
+
+// A plain text button (breadcrumb elements).
+class TextButton : public QAbstractButton {
+ public:
+  TextButton(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+      : QAbstractButton(parent), font_(font), color_(color) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font_);
+    return {fm.horizontalAdvance(text()) + 2, fm.height() + 4};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font_);
+    p.setPen(color_);
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(font_).elidedText(text(), Qt::ElideRight, width()));
+  }
+
+ private:
+  QFont font_;
+  QColor color_;
+};
+
+// One row of the list of the largest: the whole row is the button.
+class ListRow : public QAbstractButton {
+ public:
+  ListRow(const CarteModel::Bloc& b, QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("carteRow"));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(36);
+    setText(nom(b.url));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new TextLine(nom(b.url), Theme::font(13, Theme::semibold), Qt::white, Qt::ElideMiddle, this), 1);
+    auto* size = new TextLine(Fmt::bytes(b.octets), Theme::font(13), Palette::textSoft, Qt::ElideNone, this, Qt::AlignRight);
+    size->setFixedWidth(88);
+    row->addWidget(size);
+    auto* chevron = new SymbolView("chevron.right"_sym, 13, b.dossier ? Palette::textFaint : QColor(Qt::transparent), this);
+    chevron->setBox({30, 16});
+    row->addWidget(chevron);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+}  // namespace
+
+// ---- Cell ----
+
+BlocVue::BlocVue(const CarteModel::Bloc& bloc, int rang, int total, std::function<void()> action, QWidget* parent)
+    : QWidget(parent), bloc_(bloc), rang_(rang), total_(total), action_(std::move(action)) {
+  setObjectName(QStringLiteral("carteCell"));
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets));
+}
+
+void BlocVue::setRang(int rang, int total) {
+  rang_ = rang;
+  total_ = total;
+  update();
+}
+
+double BlocVue::teinte(int rang, int total) {
+  return std::max(0.22 - 0.16 * double(rang) / double(std::max(total - 1, 1)), 0.06);
+}
+
+void BlocVue::click() {
+  if (action_) action_();
+}
+
+void BlocVue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 8, 8);
+  p.fillPath(path, Palette::surface);
+  p.fillPath(path, survol_ ? Palette::sakura : Theme::white(teinte(rang_, total_)));
+  if (!montreTexte(size())) return;
+  const QColor ink = survol_ ? Palette::ink : QColor(Qt::white);
+  const QRectF box = QRectF(rect()).adjusted(10, 10, -10, -10);
+  const QFont f = Theme::font(13);
+  const QFontMetricsF fm(f);
+  p.setFont(f);
+  p.setPen(ink);
+  p.drawText(QRectF(box.left(), box.top(), box.width(), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
+             fm.elidedText(nom(bloc_.url), Qt::ElideRight, box.width()));
+  QColor soft = ink;
+  soft.setAlphaF(0.8);
+  p.setPen(soft);
+  p.drawText(QRectF(box.left(), box.top() + fm.height() + 2, box.width(), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
+             Fmt::bytes(bloc_.octets));
+}
+
+void BlocVue::enterEvent(QEnterEvent* e) {
+  survol_ = true;
+  update();
+  QWidget::enterEvent(e);
+}
+
+void BlocVue::leaveEvent(QEvent* e) {
+  survol_ = false;
+  update();
+  QWidget::leaveEvent(e);
+}
+
+void BlocVue::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click();
+  QWidget::mouseReleaseEvent(e);
+}
+
+// ---- Map area: lays its cells out whenever its size changes ----
+
+class CarteMap : public QWidget {
+ public:
+  CarteMap(CarteVue* view, QWidget* parent) : QWidget(parent), view_(view) {
+    setObjectName(QStringLiteral("carteMap"));
+    setMinimumHeight(260);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    view_->layoutCells(false);
+  }
+
+ private:
+  CarteVue* view_;
+};
+
+// ---- Screen ----
+
+CarteVue::CarteVue(CarteModel& m, QWidget* parent) : QWidget(parent), m_(m) {
+  setObjectName(QStringLiteral("carteVue"));
+  Theme::applyDark(this);
+  col_ = new QVBoxLayout(this);
+  col_->setContentsMargins(24, 16, 24, 24);
+  col_->setSpacing(14);
+  connect(&m_, &CarteModel::changed, this, [this] { rebuild(); });
+  rebuild();
+}
+
+CarteVue::~CarteVue() {
+  // Leaving the map stops the reading under way; coming back reads the folder afresh.
+  m_.quitter();
+}
+
+void CarteVue::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!Snapshot::active) m_.ouvrir();
+}
+
+QString CarteVue::nomDe(int index, const QString& folder) {
+  return index == 0 ? L("Dossier personnel") : nom(folder);
+}
+
+void CarteVue::ouvrir(const CarteModel::Bloc& b) {
+  if (b.dossier) m_.entrer(b.url);
+  else Platform::revealInFileManager(b.url);
+}
+
+QList<BlocVue*> CarteVue::cells() const {
+  QList<BlocVue*> out;
+  for (const CarteModel::Bloc& b : m_.blocs().mid(0, cellules))
+    if (BlocVue* c = cells_.value(b.id())) out.append(c);
+  return out;
+}
+
+QList<QWidget*> CarteVue::listRows() const {
+  QList<QWidget*> out;
+  if (content_)
+    for (QWidget* w : content_->findChildren<QWidget*>(QStringLiteral("carteRow"))) out.append(w);
+  return out;
+}
+
+QString CarteVue::totalText() const {
+  auto* t = crumbRow_ ? crumbRow_->findChild<TextLine*>(QStringLiteral("carteTotal")) : nullptr;
+  return t ? t->text() : QString();
+}
+
+QList<QAbstractButton*> CarteVue::crumbs() const {
+  return crumbRow_ ? crumbRow_->findChildren<QAbstractButton*>(QStringLiteral("carteCrumb")) : QList<QAbstractButton*>{};
+}
+
+void CarteVue::rebuild() {
+  // The breadcrumb and the list are rebuilt; treemap cells are kept by identity so they can move.
+  for (QWidget* old : {crumbRow_, content_}) {
+    if (!old) continue;
+    old->hide();
+    col_->removeWidget(old);
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  while (QLayoutItem* item = col_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+  for (QVariantAnimation* a : std::as_const(anims_)) a->stop();
+  anims_.clear();
+  map_ = nullptr;
+  empty_ = nullptr;
+  const QHash<QString, BlocVue*> previous = cells_;
+  cells_.clear();
+
+  // Breadcrumb.
+  crumbRow_ = new QWidget(this);
+  auto* crumbs = new QHBoxLayout(crumbRow_);
+  crumbs->setContentsMargins(0, 0, 0, 0);
+  crumbs->setSpacing(6);
+  const QList<QString>& chemin = m_.chemin();
+  for (int i = 0; i < chemin.size(); ++i) {
+    if (i > 0) {
+      auto* chevron = new SymbolView("chevron.right"_sym, 13, Palette::textFaint, crumbRow_);
+      crumbs->addWidget(chevron);
+    }
+    const bool last = i == chemin.size() - 1;
+    auto* b = new TextButton(nomDe(i, chemin.at(i)), Theme::font(13, last ? Theme::semibold : Theme::regular),
+                             last ? QColor(Qt::white) : Palette::textSoft, crumbRow_);
+    b->setObjectName(QStringLiteral("carteCrumb"));
+    connect(b, &QAbstractButton::clicked, this, [this, i] { m_.remonter(i); });
+    crumbs->addWidget(b);
+  }
+  crumbs->addStretch(1);
+  if (m_.enCours()) {
+    auto* dots = new Attente(crumbRow_);
+    dots->setObjectName(QStringLiteral("carteAttente"));
+    crumbs->addWidget(dots, 0, Qt::AlignVCenter);
+  }
+  qint64 total = 0;
+  for (const CarteModel::Bloc& b : m_.blocs()) total += b.octets;
+  auto* totalLine = new TextLine(Fmt::bytes(total), Theme::font(13), Palette::textSoft, Qt::ElideNone, crumbRow_);
+  totalLine->setObjectName(QStringLiteral("carteTotal"));
+  crumbs->addWidget(totalLine);
+  col_->addWidget(crumbRow_);
+
+  // Content.
+  content_ = new QWidget(this);
+  auto* body = new QVBoxLayout(content_);
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(14);
+  if (m_.blocs().isEmpty() && !m_.enCours()) {
+    auto* e = new EmptyState(L("Aucun élément trouvé"), L("Ce dossier est vide, ou ce qu'il contient pèse moins de 1 Mo."),
+                             L("Relire"), [this] { m_.relire(); }, content_);
+    e->setObjectName(QStringLiteral("carteEmpty"));
+    // At least 320 points tall, the state itself centred in the space.
+    auto* holder = new QWidget(content_);
+    holder->setMinimumHeight(320);
+    auto* h = new QVBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch(1);
+    h->addWidget(e);
+    h->addStretch(1);
+    empty_ = e;
+    body->addWidget(holder, 1);
+    // A cell may be the one being clicked: it goes once its click has finished.
+    for (BlocVue* c : previous) c->deleteLater();
+  } else {
+    map_ = new CarteMap(this, content_);
+    body->addWidget(map_, 1);
+    const QList<CarteModel::Bloc> shown = m_.blocs().mid(0, cellules);
+    for (int i = 0; i < shown.size(); ++i) {
+      const CarteModel::Bloc b = shown.at(i);
+      BlocVue* cell = previous.value(b.id());
+      if (cell && cell->bloc() == b) {
+        cell->setParent(map_);
+        cell->setRang(i, int(shown.size()));
+      } else {
+        cell = new BlocVue(b, i, int(shown.size()), [this, b] { ouvrir(b); }, map_);
+      }
+      cell->show();
+      cells_.insert(b.id(), cell);
+    }
+    for (auto it = previous.constBegin(); it != previous.constEnd(); ++it)
+      if (cells_.value(it.key()) != it.value()) it.value()->deleteLater();
+    auto* list = new QWidget(content_);
+    auto* l = new QVBoxLayout(list);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (const CarteModel::Bloc& b : m_.blocs().mid(0, liste)) {
+      auto* row = new ListRow(b, list);
+      connect(row, &QAbstractButton::clicked, this, [this, b] { ouvrir(b); });
+      l->addWidget(row);
+      l->addWidget(new FilesUi::Filet(list));
+    }
+    body->addWidget(list);
+  }
+  col_->addWidget(content_, 1);
+
+  // Footer.
+  auto* footer = new QWidget(this);
+  auto* f = new QHBoxLayout(footer);
+  f->setContentsMargins(0, 0, 0, 0);
+  f->addWidget(Kit::label(L("Zibou montre ici et ne supprime rien. Clique sur un dossier pour y entrer."), 13, Theme::regular,
+                          Palette::textSoft, true),
+               1);
+  auto* reveal = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
+                                     [this] { Platform::revealInFileManager(m_.chemin().last()); }, footer);
+  reveal->setObjectName(QStringLiteral("carteReveal"));
+  f->addWidget(reveal);
+  auto* relire = new SecondaryButton(L("Relire"), std::nullopt, false, [this] { m_.relire(); }, footer);
+  relire->setObjectName(QStringLiteral("carteRelire"));
+  f->addWidget(relire);
+  col_->addWidget(footer);
+
+  QStringList ids;
+  for (const CarteModel::Bloc& b : m_.blocs()) ids << b.id();
+  const QString joined = ids.join(u'\n');
+  const bool moved = joined != shownIds_;
+  shownIds_ = joined;
+  if (map_) layoutCells(moved && isVisible());
+}
+
+void CarteVue::layoutCells(bool animate) {
+  if (!map_) return;
+  const QList<CarteModel::Bloc> shown = m_.blocs().mid(0, cellules);
+  QList<double> values;
+  for (const CarteModel::Bloc& b : shown) values.append(double(b.octets));
+  const QList<QRectF> rects = Plan::ranger(values, QRectF(0, 0, map_->width(), map_->height()));
+  for (int i = 0; i < shown.size() && i < rects.size(); ++i) {
+    BlocVue* cell = cells_.value(shown.at(i).id());
+    if (!cell) continue;
+    const QRectF& r = rects.at(i);
+    const QRect target = QRectF(r.x() + 2, r.y() + 2, std::max(r.width() - 4, 0.0), std::max(r.height() - 4, 0.0)).toRect();
+    if (animate && !cell->geometry().isEmpty() && !Snapshot::active) {
+      auto* a = new QPropertyAnimation(cell, "geometry", cell);
+      a->setDuration(250);
+      a->setEasingCurve(QEasingCurve::OutCubic);
+      a->setStartValue(cell->geometry());
+      a->setEndValue(target);
+      anims_.append(a);
+      connect(a, &QObject::destroyed, this, [this, a] { anims_.removeOne(a); });
+      a->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+      cell->setGeometry(target);
+    }
+  }
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The disk map screen: the breadcrumb of folders, a treemap of the largest children of the
+// current folder, the five largest as a list, and a footer. It shows and navigates, never deletes.
+#include <QHash>
+#include <functional>
+#include <QWidget>
+
+#include "Files/CarteModel.h"
+
+class QAbstractButton;
+class QHBoxLayout;
+class QVBoxLayout;
+class QVariantAnimation;
+
+// One treemap cell.
+class BlocVue : public QWidget {
+  Q_OBJECT
+ public:
+  BlocVue(const CarteModel::Bloc& bloc, int rang, int total, std::function<void()> action, QWidget* parent = nullptr);
+  void setRang(int rang, int total);
+  const CarteModel::Bloc& bloc() const { return bloc_; }
+  bool survol() const { return survol_; }
+  // White at this opacity while the pointer is elsewhere: lightest for the largest cell.
+  static double teinte(int rang, int total);
+  // Whether the cell is roomy enough for its name and size.
+  static bool montreTexte(const QSizeF& size) { return size.width() > 70 && size.height() > 40; }
+  void click();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  CarteModel::Bloc bloc_;
+  int rang_;
+  int total_;
+  std::function<void()> action_;
+  bool survol_ = false;
+};
+
+class CarteVue : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int cellules = 30;
+  static constexpr int liste = 5;
+  explicit CarteVue(CarteModel& m, QWidget* parent = nullptr);
+  ~CarteVue() override;
+
+  // The opening action of a cell or list row: enter a folder, reveal anything else.
+  void ouvrir(const CarteModel::Bloc& bloc);
+  static QString nomDe(int index, const QString& folder);
+
+  // Parts, for tests.
+  QList<BlocVue*> cells() const;
+  QList<QWidget*> listRows() const;
+  QString totalText() const;
+  QWidget* emptyState() const { return empty_; }
+  QList<QAbstractButton*> crumbs() const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void rebuild();
+  void layoutCells(bool animate);
+
+  CarteModel& m_;
+  QVBoxLayout* col_ = nullptr;
+  QWidget* crumbRow_ = nullptr;
+  QWidget* content_ = nullptr;
+  QWidget* map_ = nullptr;
+  QWidget* empty_ = nullptr;
+  QHash<QString, BlocVue*> cells_;
+  QString shownIds_;
+  QList<QVariantAnimation*> anims_;
+  friend class CarteMap;
+};

@@ -1,0 +1,235 @@
+// Duplicate detection: equal length, then equal fingerprint of the first and last mebibyte, then
+// equal bytes over the whole file; which copy stays; and the re-check before a copy goes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Files/FilesModel.h"
+
+namespace {
+
+// Opens for reading without touching the access date where the process may (its own files).
+int openForReading(const QString& path) {
+  const QByteArray p = QFile::encodeName(path);
+  int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+// Reads until `want` bytes or the end of the file; -1 on an error.
+qint64 readFull(int fd, char* buf, qint64 want) {
+  qint64 got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, buf + got, size_t(want - got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// The first folder below the home folder ("" for a path outside it or the home itself).
+QString firstFolder(const QString& path, const QString& home) {
+  const QString prefix = QDir::cleanPath(home) + u'/';
+  if (home.isEmpty() || !path.startsWith(prefix)) return {};
+  return path.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts).value(0);
+}
+
+}  // namespace
+
+bool FilesModel::keepingAccessDates(const QStringList& paths, const std::function<bool()>& body) {
+  QList<std::optional<timespec>> dates;
+  for (const QString& p : paths) {
+    struct stat st;
+    if (::stat(QFile::encodeName(p).constData(), &st) == 0) dates.append(st.st_atim);
+    else dates.append(std::nullopt);
+  }
+  const bool result = body();
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    if (!dates.at(i)) continue;
+    const timespec times[2] = {*dates.at(i), {0, UTIME_OMIT}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(paths.at(i)).constData(), times, 0);
+  }
+  return result;
+}
+
+std::optional<QString> FilesModel::fingerprint(const QString& path) {
+  std::optional<QString> out;
+  keepingAccessDates({path}, [&] {
+    const int fd = openForReading(path);
+    if (fd < 0) return false;
+    std::vector<char> buf(static_cast<size_t>(window));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool ok = true;
+    qint64 n = readFull(fd, buf.data(), window);
+    if (n < 0) ok = false;
+    else hash.addData(QByteArrayView(buf.data(), n));
+    if (ok) {
+      const off_t length = ::lseek(fd, 0, SEEK_END);
+      if (length < 0) ok = false;
+      else if (length > window) {
+        if (::lseek(fd, length - window, SEEK_SET) < 0) ok = false;
+        else if ((n = readFull(fd, buf.data(), window)) < 0) ok = false;
+        else hash.addData(QByteArrayView(buf.data(), n));
+      }
+    }
+    ::close(fd);
+    if (ok) out = QString::fromLatin1(hash.result().toHex());
+    return ok;
+  });
+  return out;
+}
+
+bool FilesModel::sameContent(const QString& a, const QString& b) {
+  return keepingAccessDates({a, b}, [&] {
+    const int fa = openForReading(a);
+    if (fa < 0) return false;
+    const int fb = openForReading(b);
+    if (fb < 0) {
+      ::close(fa);
+      return false;
+    }
+    ::posix_fadvise(fa, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fb, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<char> ba(static_cast<size_t>(chunk)), bb(static_cast<size_t>(chunk));
+    bool same = false;
+    for (;;) {
+      const qint64 na = readFull(fa, ba.data(), chunk);
+      const qint64 nb = readFull(fb, bb.data(), chunk);
+      if (na < 0 || nb < 0 || na != nb) break;
+      if (na == 0) {
+        same = true;
+        break;
+      }
+      if (std::memcmp(ba.data(), bb.data(), size_t(na)) != 0) break;
+    }
+    ::close(fa);
+    ::close(fb);
+    return same;
+  });
+}
+
+int FilesModel::placeRank(const QString& path) { return placeRank(path, FilesPlaces::system()); }
+
+int FilesModel::placeRank(const QString& path, const FilesPlaces& places) {
+  const QString first = firstFolder(path, places.home);
+  if (first.isEmpty()) return 2;
+  if (places.workNames.contains(first)) return 4;
+  if (places.mediaNames.contains(first)) return 3;
+  if (places.downloadNames.contains(first)) return 1;
+  return 2;
+}
+
+bool FilesModel::inSyncedFolder(const QString& path) { return inSyncedFolder(path, FilesPlaces::system().home); }
+
+bool FilesModel::inSyncedFolder(const QString& path, const QString& home) {
+  static const QStringList names = {
+      QStringLiteral("Dropbox"),  QStringLiteral("OneDrive"), QStringLiteral("Google Drive"),
+      QStringLiteral("Box"),      QStringLiteral("Nextcloud"), QStringLiteral("ownCloud"),
+      QStringLiteral("pCloud"),   QStringLiteral("MEGA"),     QStringLiteral("Sync"),
+      QStringLiteral("Tresorit"), QStringLiteral("SynologyDrive"), QStringLiteral("Seafile"),
+      QStringLiteral("Creative Cloud Files")};
+  const QString first = firstFolder(path, home);
+  if (first.isEmpty()) return false;
+  return std::any_of(names.begin(), names.end(), [&](const QString& n) { return first.startsWith(n); });
+}
+
+bool FilesModel::stillIdentical(const QString& keep, const QString& copy) {
+  const QString k = QDir::cleanPath(keep), c = QDir::cleanPath(copy);
+  if (k == c) return false;
+  struct stat ks, cs;
+  if (::stat(QFile::encodeName(k).constData(), &ks) != 0) return false;
+  if (::stat(QFile::encodeName(c).constData(), &cs) != 0) return false;
+  // Two names of one file (a hard link, a link, a folder reached twice) are never two copies:
+  // throwing one away would throw the only one.
+  if (ks.st_dev == cs.st_dev && ks.st_ino == cs.st_ino) return false;
+  if (!S_ISREG(ks.st_mode) || !S_ISREG(cs.st_mode)) return false;
+  if (ks.st_size != cs.st_size) return false;
+  const std::optional<QString> fk = fingerprint(k);
+  if (!fk) return false;
+  const std::optional<QString> fc = fingerprint(c);
+  if (!fc || *fk != *fc) return false;
+  return sameContent(k, c);
+}
+
+void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const FilesPlaces& places,
+                               QHash<QString, BigFile>& results, QStringList& order) {
+  QHash<qint64, QList<qsizetype>> byLength;
+  QList<qint64> lengths;
+  for (qsizetype i = 0; i < candidates.size(); ++i) {
+    auto& group = byLength[candidates.at(i).length];
+    if (group.isEmpty()) lengths.append(candidates.at(i).length);
+    group.append(i);
+  }
+  for (qint64 length : std::as_const(lengths)) {
+    const QList<qsizetype>& group = byLength[length];
+    if (group.size() < 2) continue;
+    QHash<QString, QList<qsizetype>> buckets;
+    QStringList prints;
+    for (qsizetype i : group) {
+      const std::optional<QString> fp = fingerprint(candidates.at(i).path);
+      if (!fp) continue;
+      auto& bucket = buckets[*fp];
+      if (bucket.isEmpty()) prints.append(*fp);
+      bucket.append(i);
+    }
+    for (const QString& fp : std::as_const(prints)) {
+      QList<qsizetype> bucket = buckets.value(fp);
+      if (bucket.size() < 2) continue;
+      // Keeper order: the better place first, then the older file; ties keep the walk's order.
+      QHash<qsizetype, std::pair<int, qint64>> key;
+      for (qsizetype i : bucket) {
+        const std::optional<QDateTime> born = creationDate(candidates.at(i).path);
+        key.insert(i, {placeRank(candidates.at(i).path, places),
+                       born ? born->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max()});
+      }
+      std::stable_sort(bucket.begin(), bucket.end(), [&](qsizetype a, qsizetype b) {
+        const auto& ka = key[a];
+        const auto& kb = key[b];
+        if (ka.first != kb.first) return ka.first > kb.first;
+        return ka.second < kb.second;
+      });
+      QList<QList<qsizetype>> clusters;
+      for (qsizetype i : bucket) {
+        auto it = std::find_if(clusters.begin(), clusters.end(), [&](const QList<qsizetype>& c) {
+          return sameContent(candidates.at(c.first()).path, candidates.at(i).path);
+        });
+        if (it != clusters.end()) it->append(i);
+        else clusters.append(QList<qsizetype>{i});
+      }
+      for (const QList<qsizetype>& cluster : std::as_const(clusters)) {
+        if (cluster.size() < 2) continue;
+        const QString keep = candidates.at(cluster.first()).path;
+        const QString keepName = QFileInfo(keep).fileName();
+        for (qsizetype j = 1; j < cluster.size(); ++j) {
+          const DupCandidate& c = candidates.at(cluster.at(j));
+          const auto found = results.constFind(c.path);
+          BigFile rec;
+          rec.id = c.path;
+          rec.url = c.path;
+          rec.size = c.size;
+          rec.lastOpened = found != results.constEnd() ? found->lastOpened : lastUsed(c.path);
+          rec.duplicateOf = keepName;
+          rec.keepPath = keep;
+          rec.alreadyExtracted = found != results.constEnd() && found->alreadyExtracted;
+          rec.oldDownload = found != results.constEnd() && found->oldDownload;
+          if (found == results.constEnd()) order.append(c.path);
+          results.insert(c.path, rec);
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The sheet in which the user picks which copies of duplicated files go to the Trash: one group
+// per kept copy, each copy with a check box, a summary of the ticked copies and two buttons.
+#include <QHash>
+#include <QWidget>
+
+#include "Core/Sections.h"
+#include "Files/FilesModel.h"
+
+class Checkbox;
+class PrimaryButton;
+class SecondaryButton;
+class QVBoxLayout;
+namespace FilesUi {
+class TextLine;
+}
+
+class DuplicatesSheet : public QWidget {
+  Q_OBJECT
+ public:
+  DuplicatesSheet(FilesModel& model, Section s = Section::files, QWidget* parent = nullptr);
+
+  static qint64 total(const FilesModel& model);
+  static QString summary(const FilesModel& model);
+  // The groups shown (at most four while screenshots are rendered).
+  static QList<FilesModel::Group> groups(const FilesModel& model);
+
+  PrimaryButton* trashButton() const { return trash_; }
+  SecondaryButton* cancelButton() const { return cancel_; }
+  Checkbox* checkbox(const QString& id) const { return boxes_.value(id); }
+  QString summaryText() const;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void rebuildGroups();
+  void refresh();
+  QString shape() const;
+
+  FilesModel& model_;
+  Section s_;
+  QVBoxLayout* groupsLayout_ = nullptr;
+  QWidget* groupsBody_ = nullptr;
+  QWidget* scrollBox_ = nullptr;
+  QHash<QString, Checkbox*> boxes_;
+  FilesUi::TextLine* summary_ = nullptr;
+  PrimaryButton* trash_ = nullptr;
+  SecondaryButton* cancel_ = nullptr;
+  QString shape_;
+};

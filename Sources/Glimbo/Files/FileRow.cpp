@@ -1,0 +1,140 @@
+#include "Files/FileRow.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Icons.h"
+#include "Core/Kit.h"
+#include "Files/FilesUi.h"
+
+using FilesUi::TextLine;
+
+QString FileRow::type(const BigFile& f) {
+  if (f.duplicateOf) return L("Doublon");
+  if (f.alreadyExtracted) return L("Déjà décompressé");
+  if (f.oldDownload) return L("Vieux téléchargement");
+  return L("Gros fichier");
+}
+
+QString FileRow::age(const BigFile& f, const QDateTime& now) {
+  if (!f.lastOpened) return L("jamais ouvert");
+  const qint64 days = f.lastOpened->secsTo(now) / 86'400;
+  if (days <= 0) return L("ouvert aujourd'hui");
+  if (days <= 59) return L("ouvert il y a %@ j", days);
+  return L("pas ouvert depuis %@ mois", days / 30);
+}
+
+QString FileRow::folder(const BigFile& f) { return FilesUi::shortened(QFileInfo(f.url).path()); }
+
+QString FileRow::subtitle(const BigFile& f, const QDateTime& now) {
+  if (f.duplicateOf) return L("Copie identique de « %@ » · %@", *f.duplicateOf, folder(f));
+  if (f.alreadyExtracted) return L("Le dossier « %@ » existe déjà à côté · %@", QFileInfo(f.url).completeBaseName(), folder(f));
+  QString a = age(f, now);
+  if (!a.isEmpty()) a[0] = a.at(0).toUpper();
+  return a;
+}
+
+FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::function<void()> onTrash, bool open,
+                 QWidget* parent)
+    : QWidget(parent), file_(file), open_(open) {
+  setObjectName(QStringLiteral("fileRow"));
+  setAttribute(Qt::WA_Hover);
+  const QFont f13 = Theme::font(13), f13s = Theme::font(13, Theme::semibold);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(12, 9, 12, 9);
+  col->setSpacing(8);
+
+  line_ = new QWidget(this);
+  line_->setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(line_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(14);
+  auto* icon = new QLabel(line_);
+  icon->setFixedSize(34, 34);
+  icon->setScaledContents(true);
+  icon->setPixmap(Icons::forFile(file.url, 64));
+  row->addWidget(icon, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  auto* name = new TextLine(QFileInfo(file.url).fileName(), f13s, Qt::white, Qt::ElideMiddle, line_);
+  name->setObjectName(QStringLiteral("fileName"));
+  texts->addWidget(name);
+  auto* sub = new TextLine(subtitle(file), f13, Palette::textFaint, Qt::ElideMiddle, line_);
+  sub->setObjectName(QStringLiteral("fileSubtitle"));
+  texts->addWidget(sub);
+  row->addLayout(texts, 1);
+  auto* kind = new TextLine(type(file), f13, Palette::textSoft, Qt::ElideRight, line_);
+  kind->setObjectName(QStringLiteral("fileType"));
+  kind->setFixedWidth(150);
+  kind->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  row->addWidget(kind, 0, Qt::AlignVCenter);
+  auto* size = new TextLine(Fmt::bytes(file.size), f13s, Qt::white, Qt::ElideNone, line_, Qt::AlignRight);
+  size->setObjectName(QStringLiteral("fileSize"));
+  size->setFixedWidth(88);
+  row->addWidget(size, 0, Qt::AlignVCenter);
+  // Turned half a turn while open: the same glyph pointing up.
+  chevron_ = new SymbolView(open_ ? "chevron.up"_sym : "chevron.down"_sym, 13, Palette::textSoft, line_);
+  chevron_->setBox({20, 16});
+  row->addWidget(chevron_, 0, Qt::AlignVCenter);
+  col->addWidget(line_);
+
+  details_ = new QWidget(this);
+  auto* d = new QHBoxLayout(details_);
+  d->setContentsMargins(48, 0, 0, 0);
+  d->setSpacing(10);
+  auto* where = new TextLine(folder(file), f13, Palette::textSoft, Qt::ElideMiddle, details_);
+  where->setObjectName(QStringLiteral("fileFolder"));
+  d->addWidget(where, 1);
+  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false, std::move(onReveal), details_);
+  reveal_->setObjectName(QStringLiteral("fileReveal"));
+  d->addWidget(reveal_);
+  trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, false, std::move(onTrash), details_);
+  trash_->setObjectName(QStringLiteral("fileTrash"));
+  d->addWidget(trash_);
+  details_->setVisible(open_);
+  col->addWidget(details_);
+}
+
+void FileRow::toggle() {
+  open_ = !open_;
+  details_->setVisible(open_);
+  chevron_->setSymbol(open_ ? "chevron.up"_sym : "chevron.down"_sym);
+  update();
+  Q_EMIT toggled(open_);
+}
+
+void FileRow::mouseReleaseEvent(QMouseEvent* e) {
+  // The whole clickable line folds and unfolds the row.
+  if (e->button() == Qt::LeftButton && line_->geometry().adjusted(-12, -9, 12, 4).contains(e->position().toPoint())) toggle();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void FileRow::enterEvent(QEnterEvent* e) {
+  hover_ = true;
+  update();
+  QWidget::enterEvent(e);
+}
+
+void FileRow::leaveEvent(QEvent* e) {
+  hover_ = false;
+  update();
+  QWidget::leaveEvent(e);
+}
+
+void FileRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (hover_ || open_) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 12, 12);
+    p.fillPath(path, Theme::white(0.04));
+  }
+  p.fillRect(QRectF(0, height() - 1, width(), 1), Palette::filet);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// One line of the large-files list: icon, name and explanation, kind, size and a chevron; a click
+// unfolds the folder that holds the file with "Voir dans le Finder" and "Mettre à la Corbeille".
+#include <QDateTime>
+#include <QWidget>
+#include <functional>
+
+#include "Files/FilesModel.h"
+
+class SecondaryButton;
+class SymbolView;
+
+class FileRow : public QWidget {
+  Q_OBJECT
+ public:
+  FileRow(const BigFile& file, std::function<void()> onReveal, std::function<void()> onTrash, bool open = false,
+          QWidget* parent = nullptr);
+
+  static QString type(const BigFile& file);
+  static QString subtitle(const BigFile& file, const QDateTime& now = QDateTime::currentDateTime());
+  static QString age(const BigFile& file, const QDateTime& now = QDateTime::currentDateTime());
+  // The folder that holds the file, with the home folder written "~".
+  static QString folder(const BigFile& file);
+
+  const BigFile& file() const { return file_; }
+  bool isOpen() const { return open_; }
+  bool hover() const { return hover_; }
+  void toggle();
+  SecondaryButton* revealButton() const { return reveal_; }
+  SecondaryButton* trashButton() const { return trash_; }
+  QWidget* details() const { return details_; }
+
+ Q_SIGNALS:
+  void toggled(bool open);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  BigFile file_;
+  bool open_ = false;
+  bool hover_ = false;
+  QWidget* line_ = nullptr;
+  QWidget* details_ = nullptr;
+  SymbolView* chevron_ = nullptr;
+  SecondaryButton* reveal_ = nullptr;
+  SecondaryButton* trash_ = nullptr;
+};

@@ -1,0 +1,277 @@
+#include "Files/FilesView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Kit.h"
+#include "DevModes/Snapshot.h"
+#include "Files/DuplicatesSheet.h"
+#include "Files/FileRow.h"
+#include "Files/FilesUi.h"
+#include "Platform/Platform.h"
+
+namespace {
+// The dimmed window behind the sheet; it keeps clicks from the screen while the sheet shows.
+class Scrim : public QWidget {
+ public:
+  explicit Scrim(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("duplicatesScrim")); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::black(0.45));
+  }
+};
+
+QWidget* boxed(QWidget* content, qreal padding) {
+  auto* card = new Card(padding);
+  card->addWidget(content);
+  return card;
+}
+}  // namespace
+
+FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
+  setObjectName(QStringLiteral("filesView"));
+  Theme::applyDark(this);
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  page_ = new QVBoxLayout(content);
+  page_->setContentsMargins(24, 24, 24, 24);
+  page_->setSpacing(0);
+  page_->addStretch(1);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new MaybeScroll(content, this));
+  connect(&model_, &FilesModel::changed, this, [this] {
+    rebuild();
+    syncSheet();
+    placeSheet();
+  });
+  rebuild();
+  syncSheet();
+}
+
+QList<PillPicker::Option> FilesView::thresholdOptions() {
+  QList<PillPicker::Option> out;
+  for (qint64 v : {qint64(100'000'000), qint64(500'000'000), qint64(1'000'000'000)})
+    out.append({QVariant::fromValue(v), Fmt::bytes(v)});
+  return out;
+}
+
+QList<PillPicker::Option> FilesView::filterOptions(const FilesModel& m) {
+  struct Candidate {
+    FileFilter value;
+    QString label;
+    int number;
+  };
+  const QList<Candidate> candidates = {
+      {FileFilter::all, L("Tous · %@", m.files().size()), int(m.files().size())},
+      {FileFilter::duplicates, L("Doublons · %@", m.count(FileFilter::duplicates)), m.count(FileFilter::duplicates)},
+      {FileFilter::extracted, L("Déjà décompressés · %@", m.count(FileFilter::extracted)), m.count(FileFilter::extracted)},
+      {FileFilter::old, L("Vieux téléchargements · %@", m.count(FileFilter::old)), m.count(FileFilter::old)},
+  };
+  QList<PillPicker::Option> out;
+  for (const Candidate& c : candidates)
+    if (c.value == FileFilter::all || c.number > 0 || c.value == m.filter())
+      out.append({QVariant::fromValue(int(c.value)), c.label});
+  return out;
+}
+
+QList<BigFile> FilesView::rows(const FilesModel& m) {
+  QList<BigFile> v = m.visible();
+  if (Snapshot::active && v.size() >= 10) v.resize(9);
+  return v;
+}
+
+QList<FileRow*> FilesView::fileRows() const {
+  return body_ ? body_->findChildren<FileRow*>() : QList<FileRow*>{};
+}
+
+QWidget* FilesView::controlCard() {
+  auto* inner = new QWidget;
+  auto* row = new QHBoxLayout(inner);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(18);
+  auto* pick = new QVBoxLayout;
+  pick->setSpacing(6);
+  pick->addWidget(Kit::label(L("Taille minimum"), 13, Theme::semibold, Palette::textSoft));
+  auto* threshold = new PillPicker(thresholdOptions(), QVariant::fromValue(model_.threshold()), Palette::accent);
+  threshold->setObjectName(QStringLiteral("filesThreshold"));
+  connect(threshold, &PillPicker::selectionChanged, this, [this](const QVariant& v) { model_.setThreshold(v.toLongLong()); });
+  pick->addWidget(threshold, 0, Qt::AlignLeft);
+  row->addLayout(pick);
+  row->addStretch(1);
+  if (model_.freed() > 0) {
+    auto* freed = new QVBoxLayout;
+    freed->setSpacing(6);
+    auto* amount = Kit::label(L("%@ libérés", Fmt::bytes(model_.freed())), 13, Theme::semibold, Qt::white);
+    amount->setObjectName(QStringLiteral("filesFreed"));
+    freed->addWidget(amount, 0, Qt::AlignRight);
+    if (!model_.undo().isEmpty()) {
+      auto* undo = new SecondaryButton(L("Annuler le dernier"), "arrow.uturn.backward"_sym, false, [this] { model_.revertLast(); });
+      undo->setObjectName(QStringLiteral("filesUndoLast"));
+      freed->addWidget(undo, 0, Qt::AlignRight);
+    }
+    row->addLayout(freed);
+  }
+  if (model_.scanned()) {
+    search_ = new SecondaryButton(L("Relancer la recherche"), "magnifyingglass"_sym,
+                                  model_.scanning() || model_.dupRunning(), [this] { model_.scan(); });
+  } else {
+    search_ = new PrimaryButton(L("Chercher"), "magnifyingglass"_sym, model_.scanning(), false, [this] { model_.scan(); });
+  }
+  search_->setObjectName(QStringLiteral("filesSearch"));
+  row->addWidget(search_, 0, Qt::AlignVCenter);
+  return boxed(inner, 20);
+}
+
+QWidget* FilesView::results() {
+  auto* w = new QWidget;
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(20);
+  if (model_.dupRunning())
+    col->addWidget(new HelpNote(L("Je compare chaque copie à son original, octet par octet, avant de la jeter…"), "hourglass"_sym,
+                                Palette::textSoft));
+  if (model_.dupNote()) {
+    auto* note = new HelpNote(*model_.dupNote(), "exclamationmark.triangle.fill"_sym, Palette::warn);
+    note->setObjectName(QStringLiteral("filesDupNote"));
+    col->addWidget(note);
+  }
+  if (const auto& done = model_.dupDone()) {
+    auto* banner = new QHBoxLayout;
+    banner->setSpacing(12);
+    const QString bytes = Fmt::bytes(done->bytes);
+    auto* note = new HelpNote(done->count < 2
+                                  ? L("1 copie en double mise à la Corbeille, %@ libérés. L'original est intact.", bytes)
+                                  : L("%@ copies en double mises à la Corbeille, %@ libérés. Les originaux sont intacts.",
+                                      done->count, bytes),
+                              "checkmark.circle.fill"_sym, Palette::good);
+    note->setObjectName(QStringLiteral("filesDupDone"));
+    banner->addWidget(note, 1, Qt::AlignVCenter);
+    auto* undo = new SecondaryButton(L("Annuler"), "arrow.uturn.backward"_sym, false, [this] { model_.revertDuplicates(); });
+    undo->setObjectName(QStringLiteral("filesDupUndo"));
+    banner->addWidget(undo, 0, Qt::AlignVCenter);
+    col->addLayout(banner);
+  }
+  if (const QList<BigFile> dups = model_.duplicates(); !dups.isEmpty()) {
+    qint64 t = 0;
+    for (const BigFile& f : dups) t += f.size;
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    auto* icon = new SymbolView("doc.on.doc"_sym, 17, Palette::textSoft);
+    icon->setBox({26, 22});
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = Kit::label(dups.size() < 2 ? L("1 fichier existe en double") : L("%@ fichiers existent en double", dups.size()),
+                             13, Theme::semibold, Qt::white);
+    title->setObjectName(QStringLiteral("filesDupTitle"));
+    texts->addWidget(title);
+    texts->addWidget(Kit::label(L("%@ à récupérer. Glimbo garde la copie rangée là où tu travailles.", Fmt::bytes(t)), 13,
+                                Theme::regular, Palette::textSoft, true));
+    row->addLayout(texts, 1);
+    auto* keep = new PrimaryButton(L("Garder une seule copie"), "wand.and.stars"_sym, model_.dupRunning(), false,
+                                   [this] { model_.openDuplicates(); });
+    keep->setObjectName(QStringLiteral("filesKeepOne"));
+    row->addWidget(keep, 0, Qt::AlignVCenter);
+    col->addWidget(boxed(inner, 16));
+  }
+  auto* pills = new PillPicker(filterOptions(model_), QVariant::fromValue(int(model_.filter())), Palette::accent);
+  pills->setObjectName(QStringLiteral("filesFilter"));
+  connect(pills, &PillPicker::selectionChanged, this,
+          [this](const QVariant& v) { model_.setFilter(FileFilter(v.toInt())); });
+  col->addWidget(pills, 0, Qt::AlignLeft);
+
+  const QList<BigFile> shown = rows(model_);
+  if (shown.isEmpty()) {
+    col->addWidget(boxed(new EmptyState(L("Rien ici"), L("Aucun fichier dans cette catégorie.")), 20));
+  } else {
+    auto* list = new QWidget;
+    auto* l = new QVBoxLayout(list);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    for (const BigFile& f : shown) {
+      const QString path = f.url;
+      auto* row = new FileRow(
+          f, [path] { Platform::revealInFileManager(path); }, [this, f] { model_.trash(f); }, open_.contains(f.id), list);
+      const QString id = f.id;
+      connect(row, &FileRow::toggled, this, [this, id](bool on) {
+        if (on) open_.insert(id);
+        else open_.remove(id);
+      });
+      l->addWidget(row);
+    }
+    col->addWidget(boxed(list, 8));
+  }
+  return w;
+}
+
+void FilesView::rebuild() {
+  // The pressed button may belong to the old page: it goes once its click has finished.
+  if (body_) {
+    body_->hide();
+    page_->removeWidget(body_);
+    body_->setParent(nullptr);
+    body_->deleteLater();
+  }
+  search_ = nullptr;
+  body_ = new QWidget;
+  body_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* col = new QVBoxLayout(body_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(20);
+
+  QLabel* analysed = nullptr;
+  if (model_.lastScan()) {
+    analysed = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint);
+    analysed->setObjectName(QStringLiteral("filesAnalysed"));
+  }
+  col->addWidget(new SectionHeader(s_, analysed));
+  col->addWidget(new HelpNote(L("Rien n'est supprimé sans ton clic, et tout passe par la Corbeille."), "info.circle"_sym,
+                              Palette::textSoft));
+  col->addWidget(controlCard());
+  if (model_.scanning()) {
+    col->addWidget(boxed(new ScanningView(L("Je fouille ton dossier personnel… ça peut prendre une minute."), Palette::accent), 20));
+  } else if (model_.scanned() && model_.files().isEmpty()) {
+    col->addWidget(boxed(new EmptyState(L("Rien de gros"), L("Aucun fichier au-dessus de cette taille. Essaie un seuil plus bas.")), 20));
+  } else if (!model_.files().isEmpty()) {
+    col->addWidget(results());
+  } else {
+    col->addWidget(boxed(new EmptyState(L("Prêt à chercher"), L("Choisis une taille et clique sur « Chercher ».")), 20));
+  }
+  page_->insertWidget(0, body_);
+}
+
+void FilesView::syncSheet() {
+  if (model_.showDuplicates() && !overlay_) {
+    overlay_ = new Scrim(this);
+    sheet_ = new DuplicatesSheet(model_, s_, overlay_);
+    placeSheet();
+    overlay_->show();
+    overlay_->raise();
+    sheet_->setFocus();
+  } else if (!model_.showDuplicates() && overlay_) {
+    overlay_->hide();
+    overlay_->deleteLater();
+    overlay_ = nullptr;
+    sheet_ = nullptr;
+  }
+}
+
+void FilesView::placeSheet() {
+  if (!overlay_ || !sheet_) return;
+  overlay_->setGeometry(rect());
+  const int h = std::min(sheet_->sizeHint().height(), std::max(0, height() - 48));
+  sheet_->setGeometry((width() - sheet_->width()) / 2, 24, sheet_->width(), std::max(h, sheet_->minimumSizeHint().height()));
+}
+
+void FilesView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeSheet();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The large-files screen: a minimum size, the search of the home folder, the results by kind,
+// one file at a time to the Trash with its undo, and one copy kept of duplicated files.
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include "Core/KitPickers.h"
+#include "Core/Sections.h"
+#include "Files/DuplicatesSheet.h"
+#include "Files/FilesModel.h"
+
+class FileRow;
+class QAbstractButton;
+class QVBoxLayout;
+
+class FilesView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FilesView(FilesModel& model, Section s = Section::files, QWidget* parent = nullptr);
+
+  // The filter pills: "Tous" always, the others while they count something or are chosen.
+  static QList<PillPicker::Option> filterOptions(const FilesModel& model);
+  // The files the list shows (at most nine of ten or more while screenshots are rendered).
+  static QList<BigFile> rows(const FilesModel& model);
+  static QList<PillPicker::Option> thresholdOptions();
+
+  // Parts of the current page, for tests.
+  QWidget* page() const { return body_; }
+  QList<FileRow*> fileRows() const;
+  DuplicatesSheet* sheet() const { return sheet_; }
+  QAbstractButton* searchButton() const { return search_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void rebuild();
+  void syncSheet();
+  void placeSheet();
+  QWidget* controlCard();
+  QWidget* results();
+
+  FilesModel& model_;
+  Section s_;
+  QVBoxLayout* page_ = nullptr;
+  QWidget* body_ = nullptr;
+  QWidget* overlay_ = nullptr;
+  QPointer<DuplicatesSheet> sheet_;
+  QAbstractButton* search_ = nullptr;
+  QSet<QString> open_;
+};

@@ -1,0 +1,554 @@
+// Machine facts from /proc, /sys and statvfs.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <array>
+#include <cmath>
+#include <charconv>
+#include <string_view>
+
+#include "Platform/Platform.h"
+
+namespace Platform {
+namespace {
+
+// Reads a small pseudo-file whole with plain system calls: /proc files report a size of 0 and
+// are read thousands of times per minute, so QFile's buffering only costs here.
+bool readSmall(const QByteArray& path, std::string& out, size_t limit = 1 << 20) {
+  out.clear();
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, size_t(n));
+    if (out.size() > limit) break;
+  }
+  ::close(fd);
+  return true;
+}
+
+std::optional<QString> readText(const QString& path) {
+  std::string s;
+  if (!readSmall(QFile::encodeName(path), s)) return std::nullopt;
+  return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
+}
+
+template <typename T>
+std::optional<T> readNumber(const QString& path) {
+  std::string s;
+  if (!readSmall(QFile::encodeName(path), s)) return std::nullopt;
+  size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+  T v{};
+  const auto r = std::from_chars(s.data() + b, s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr == s.data() + b) return std::nullopt;
+  return v;
+}
+
+template <typename T>
+bool parseNumber(std::string_view s, T& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr != s.data();
+}
+
+std::string_view nextField(std::string_view& rest) {
+  size_t b = 0;
+  while (b < rest.size() && (rest[b] == ' ' || rest[b] == '\t')) ++b;
+  size_t e = b;
+  while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t' && rest[e] != '\n') ++e;
+  const std::string_view f = rest.substr(b, e - b);
+  rest = rest.substr(e);
+  return f;
+}
+
+QStringList entries(const QString& dir) {
+  return QDir(dir).entryList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const long kPageSize = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+const long kTicksPerSecond = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+
+}  // namespace
+
+std::optional<MemoryFacts> memory(const QString& procRoot) {
+  std::string s;
+  if (!readSmall(QFile::encodeName(procRoot + QStringLiteral("/meminfo")), s)) return std::nullopt;
+  std::optional<qint64> total, available, swapTotal, swapFree;
+  std::string_view rest(s);
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view key = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    const std::string_view digits = nextField(value);
+    qint64 kb = 0;
+    if (!parseNumber(digits, kb)) continue;
+    const qint64 bytes = kb * 1024;  // the kernel writes "kB" for KiB
+    if (key == "MemTotal") total = bytes;
+    else if (key == "MemAvailable") available = bytes;
+    else if (key == "SwapTotal") swapTotal = bytes;
+    else if (key == "SwapFree") swapFree = bytes;
+  }
+  if (!total || !available) return std::nullopt;
+  MemoryFacts m;
+  m.total = *total;
+  m.used = qMax<qint64>(0, *total - *available);
+  m.swapUsed = swapTotal && swapFree ? qMax<qint64>(0, *swapTotal - *swapFree) : 0;
+  return m;
+}
+
+std::optional<QList<CpuTicks>> processorTicks(const QString& procRoot) {
+  std::string s;
+  if (!readSmall(QFile::encodeName(procRoot + QStringLiteral("/stat")), s)) return std::nullopt;
+  QList<CpuTicks> cores;
+  std::string_view rest(s);
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    std::string_view line = rest.substr(0, nl);
+    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    // "cpuN user nice system idle iowait ..."; the summary line "cpu " is not a core.
+    if (line.size() < 4 || line.substr(0, 3) != "cpu" || line[3] < '0' || line[3] > '9') continue;
+    nextField(line);
+    std::array<quint64, 5> v{};
+    bool ok = true;
+    for (int i = 0; i < 5 && ok; ++i) {
+      const std::string_view f = nextField(line);
+      if (i == 4 && f.empty()) break;  // very old kernels have no iowait
+      ok = parseNumber(f, v[size_t(i)]);
+    }
+    if (!ok) continue;
+    cores.append(CpuTicks{v[0], v[2], v[1], v[3] + v[4]});
+  }
+  if (cores.isEmpty()) return std::nullopt;
+  return cores;
+}
+
+std::optional<double> uptimeSeconds() {
+  timespec ts{};
+  if (::clock_gettime(CLOCK_BOOTTIME, &ts) != 0) return std::nullopt;
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+std::optional<VolumeFacts> volume(const QString& path) {
+  struct statvfs v{};
+  if (::statvfs(QFile::encodeName(path).constData(), &v) != 0) return std::nullopt;
+  const qint64 unit = v.f_frsize ? qint64(v.f_frsize) : qint64(v.f_bsize);
+  return VolumeFacts{qint64(v.f_blocks) * unit, qint64(v.f_bavail) * unit};
+}
+
+QList<SensorReading> temperatureSensors(const QString& sysRoot) {
+  QList<SensorReading> out;
+  // hwmon: tempN_input in millidegrees, tempN_label optional.
+  const QString hw = sysRoot + QStringLiteral("/class/hwmon");
+  for (const QString& dev : entries(hw)) {
+    const QString base = hw + u'/' + dev;
+    const QString chip = readText(base + QStringLiteral("/name")).value_or(QString());
+    for (const QString& f : entries(base)) {
+      if (!f.startsWith(QLatin1String("temp")) || !f.endsWith(QLatin1String("_input"))) continue;
+      const auto milli = readNumber<qint64>(base + u'/' + f);
+      if (!milli) continue;
+      const QString stem = f.chopped(6);
+      const QString label = readText(base + u'/' + stem + QStringLiteral("_label")).value_or(QString());
+      out.append({QStringLiteral("hwmon"), chip, label, double(*milli) / 1000.0, base + u'/' + f, 1000.0});
+    }
+  }
+  // Thermal zones: one temperature each, in millidegrees.
+  const QString th = sysRoot + QStringLiteral("/class/thermal");
+  for (const QString& zone : entries(th)) {
+    if (!zone.startsWith(QLatin1String("thermal_zone"))) continue;
+    const QString base = th + u'/' + zone;
+    const auto milli = readNumber<qint64>(base + QStringLiteral("/temp"));
+    if (!milli) continue;
+    out.append({QStringLiteral("thermal"), readText(base + QStringLiteral("/type")).value_or(QString()), QString(),
+                double(*milli) / 1000.0, base + QStringLiteral("/temp"), 1000.0});
+  }
+  // Batteries that report their temperature in tenths of a degree.
+  const QString ps = sysRoot + QStringLiteral("/class/power_supply");
+  for (const QString& dev : entries(ps)) {
+    const QString base = ps + u'/' + dev;
+    if (readText(base + QStringLiteral("/type")).value_or(QString()) != QLatin1String("Battery")) continue;
+    const auto tenths = readNumber<qint64>(base + QStringLiteral("/temp"));
+    if (!tenths) continue;
+    out.append({QStringLiteral("power_supply"), dev, QStringLiteral("battery"), double(*tenths) / 10.0,
+                base + QStringLiteral("/temp"), 10.0});
+  }
+  return out;
+}
+
+std::optional<double> readSensor(const SensorReading& sensor) {
+  const auto v = readNumber<qint64>(sensor.file);
+  if (!v || sensor.divisor <= 0) return std::nullopt;
+  return double(*v) / sensor.divisor;
+}
+
+ThrottleFacts throttling(const QString& sysRoot) {
+  ThrottleFacts t;
+  const QString cpus = sysRoot + QStringLiteral("/devices/system/cpu");
+  for (const QString& cpu : entries(cpus)) {
+    if (!cpu.startsWith(QLatin1String("cpu")) || cpu.size() < 4 || !cpu.at(3).isDigit()) continue;
+    const QString base = cpus + u'/' + cpu + QStringLiteral("/thermal_throttle/");
+    for (const char* file : {"core_throttle_count", "package_throttle_count"}) {
+      if (auto n = readNumber<quint64>(base + QLatin1String(file))) t.events = t.events.value_or(0) + *n;
+    }
+  }
+  const QString th = sysRoot + QStringLiteral("/class/thermal");
+  for (const QString& dev : entries(th)) {
+    if (!dev.startsWith(QLatin1String("cooling_device"))) continue;
+    const QString base = th + u'/' + dev;
+    const QString type = readText(base + QStringLiteral("/type")).value_or(QString());
+    if (type != QLatin1String("Processor") && type != QLatin1String("intel_powerclamp")) continue;
+    if (readNumber<qint64>(base + QStringLiteral("/cur_state")).value_or(0) > 0) t.coolingEngaged = true;
+  }
+  return t;
+}
+
+std::optional<BatteryFacts> battery(const QString& sysRoot) {
+  const QString ps = sysRoot + QStringLiteral("/class/power_supply");
+  for (const QString& dev : entries(ps)) {
+    const QString base = ps + u'/' + dev + u'/';
+    if (readText(base + QStringLiteral("type")).value_or(QString()) != QLatin1String("Battery")) continue;
+    // A mouse's or a headset's battery is a "Device" battery, not the machine's.
+    if (readText(base + QStringLiteral("scope")).value_or(QString()) == QLatin1String("Device")) continue;
+    if (readNumber<int>(base + QStringLiteral("present")).value_or(1) == 0) continue;
+    BatteryFacts b;
+    b.cycles = readNumber<int>(base + QStringLiteral("cycle_count"));
+    if (b.cycles && *b.cycles < 0) b.cycles.reset();
+    // Capacities in micro-amp-hours, or micro-watt-hours when the battery reports energy.
+    auto micro = [&](const char* charge, const char* energy) -> std::optional<qint64> {
+      if (auto v = readNumber<qint64>(base + QLatin1String(charge))) return *v / 1000;
+      if (auto v = readNumber<qint64>(base + QLatin1String(energy))) return *v / 1000;
+      return std::nullopt;
+    };
+    b.designCapacity = micro("charge_full_design", "energy_full_design");
+    b.fullCapacity = micro("charge_full", "energy_full");
+    b.charge = readNumber<int>(base + QStringLiteral("capacity"));
+    if (!b.charge) {
+      const auto now = micro("charge_now", "energy_now");
+      if (now && b.fullCapacity && *b.fullCapacity > 0)
+        b.charge = int(std::lround(double(*now) * 100.0 / double(*b.fullCapacity)));
+    }
+    b.charging = readText(base + QStringLiteral("status")).value_or(QString()) == QLatin1String("Charging");
+    if (auto tenths = readNumber<qint64>(base + QStringLiteral("temp"))) b.temperature = double(*tenths) / 10.0;
+    const QString health = readText(base + QStringLiteral("health")).value_or(QString());
+    b.failure = health == QLatin1String("Dead") || health == QLatin1String("Unspecified failure") ||
+                health == QLatin1String("Calibration required");
+    return b;
+  }
+  return std::nullopt;
+}
+
+QList<ProcessFacts> processes(const QString& procRoot) {
+  QList<ProcessFacts> out;
+  const QByteArray root = QFile::encodeName(procRoot);
+  DIR* dir = ::opendir(root.constData());
+  if (!dir) return out;
+  std::string s;
+  while (dirent* e = ::readdir(dir)) {
+    const char* n = e->d_name;
+    qint64 pid = 0;
+    const std::string_view name(n);
+    if (name.empty() || name[0] < '0' || name[0] > '9' || !parseNumber(name, pid)) continue;
+    if (!readSmall(root + '/' + n + "/stat", s)) continue;  // gone meanwhile
+    // "pid (comm) state ppid ..."; comm may hold spaces and parentheses, so cut at the last ')'.
+    const size_t open = s.find('(');
+    const size_t close = s.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    ProcessFacts p;
+    p.pid = pid;
+    p.name = QString::fromUtf8(s.data() + open + 1, qsizetype(close - open - 1));
+    std::string_view rest = std::string_view(s).substr(close + 1);
+    // Fields from "state" (field 3): utime is field 14, stime 15, rss 24.
+    quint64 utime = 0, stime = 0;
+    qint64 rss = 0;
+    for (int field = 3; field <= 24 && !rest.empty(); ++field) {
+      const std::string_view f = nextField(rest);
+      if (field == 14) parseNumber(f, utime);
+      else if (field == 15) parseNumber(f, stime);
+      else if (field == 24) parseNumber(f, rss);
+    }
+    p.cpuSeconds = double(utime + stime) / double(kTicksPerSecond);
+    p.resident = qMax<qint64>(0, rss) * kPageSize;
+    out.append(p);
+  }
+  ::closedir(dir);
+  return out;
+}
+
+std::optional<QString> executablePath(qint64 pid, const QString& procRoot) {
+  const QByteArray link = QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/exe";
+  char buf[4096];
+  const ssize_t n = ::readlink(link.constData(), buf, sizeof buf);
+  if (n <= 0 || size_t(n) >= sizeof buf) return std::nullopt;
+  QString path = QFile::decodeName(QByteArray(buf, qsizetype(n)));
+  // A binary replaced by an upgrade while it runs keeps its old path with this mark.
+  if (path.endsWith(QLatin1String(" (deleted)"))) path.chop(10);
+  if (!path.startsWith(u'/')) return std::nullopt;
+  return path;
+}
+
+QStringList processArguments(qint64 pid, const QString& procRoot) {
+  std::string s;
+  if (!readSmall(QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/cmdline", s)) return {};
+  QStringList args;
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t end = s.find('\0', start);
+    if (end == std::string::npos) end = s.size();
+    args.append(QString::fromUtf8(s.data() + start, qsizetype(end - start)));
+    start = end + 1;
+  }
+  return args;
+}
+
+// ---- Executables and applications ----
+namespace {
+struct Placement {
+  QString folder;
+  bool sharedRoot = false;  // /usr/lib, /usr/lib64, /usr/share: the system's own unless launched
+  bool appImage = false;
+};
+
+// The install folder that holds an executable: the first folder below one of the roots where
+// applications install themselves, or an AppImage's mount.
+std::optional<Placement> placementOf(const QString& executable, const QString& home) {
+  const QString path = QDir::cleanPath(executable);
+  if (!path.startsWith(u'/')) return std::nullopt;
+  static const QRegularExpression mount(QStringLiteral("^(/(?:[^/]+/)*\\.mount_[^/]+)/"));
+  if (const auto m = mount.match(path); m.hasMatch()) return Placement{m.captured(1), false, true};
+  struct Root {
+    QString prefix;
+    bool shared;
+  };
+  const QString localShare = QDir::cleanPath(home) + QStringLiteral("/.local/share/");
+  const std::array<Root, 6> roots{{{QStringLiteral("/opt/"), false},
+                                   {QStringLiteral("/snap/"), false},
+                                   {localShare, false},
+                                   {QStringLiteral("/usr/lib/"), true},
+                                   {QStringLiteral("/usr/lib64/"), true},
+                                   {QStringLiteral("/usr/share/"), true}}};
+  for (const Root& r : roots) {
+    if (!path.startsWith(r.prefix)) continue;
+    const QString rel = path.mid(r.prefix.size());
+    const qsizetype slash = rel.indexOf(u'/');
+    if (slash <= 0) return std::nullopt;  // the root's own file, no install folder
+    const QString first = rel.left(slash);
+    // Programs dropped straight into a bin folder belong to no application.
+    if (first == QLatin1String("bin") || first == QLatin1String("sbin")) return std::nullopt;
+    return Placement{r.prefix + first, r.shared, false};
+  }
+  return std::nullopt;
+}
+
+QString folderName(const Placement& p) {
+  QString name = p.folder.mid(p.folder.lastIndexOf(u'/') + 1);
+  if (p.appImage) {
+    name = name.mid(7);  // ".mount_"
+    if (name.size() > 6) name.chop(6);  // the runtime's random suffix
+  }
+  return name;
+}
+
+// Splits a desktop entry's Exec value into arguments (quoting as the Desktop Entry format has it).
+QStringList execArguments(const QString& exec) {
+  QStringList args;
+  QString cur;
+  bool quoted = false, any = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec.at(i);
+    if (quoted) {
+      if (c == u'\\' && i + 1 < exec.size()) cur += exec.at(++i);
+      else if (c == u'"') quoted = false;
+      else cur += c;
+    } else if (c == u'"') {
+      quoted = any = true;
+    } else if (c.isSpace()) {
+      if (any) args.append(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) args.append(cur);
+  return args;
+}
+
+struct DesktopEntry {
+  QString name;
+  QString icon;
+  QString stem;  // the file's name without ".desktop"
+  bool noDisplay = false;
+  QStringList programs;
+};
+
+struct DesktopIndex {
+  QHash<QString, QString> names;  // install folder -> display name
+  QHash<QString, QString> icons;  // install folder -> icon name or file
+  QHash<QString, int> ranks;      // how well the entry that named the folder fits it
+};
+
+std::optional<DesktopEntry> readDesktopEntry(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  DesktopEntry e;
+  bool inEntry = false, application = false, hidden = false;
+  QString exec, tryExec;
+  while (!f.atEnd()) {
+    const QString line = QString::fromUtf8(f.readLine(64 * 1024)).trimmed();
+    if (line.startsWith(u'[')) {
+      inEntry = line == QLatin1String("[Desktop Entry]");
+      continue;
+    }
+    if (!inEntry) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    const QString key = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == QLatin1String("Name")) e.name = value;
+    else if (key == QLatin1String("Exec")) exec = value;
+    else if (key == QLatin1String("TryExec")) tryExec = value;
+    else if (key == QLatin1String("Icon")) e.icon = value;
+    else if (key == QLatin1String("Type")) application = value == QLatin1String("Application");
+    else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
+    else if (key == QLatin1String("NoDisplay")) e.noDisplay = value == QLatin1String("true");
+  }
+  if (!application || hidden || e.name.isEmpty()) return std::nullopt;
+  e.stem = QFileInfo(file).completeBaseName();
+  QStringList args = execArguments(exec);
+  // "env VAR=value program ...": the program is the first argument that is not a setting.
+  if (!args.isEmpty() && (args.first() == QLatin1String("env") || args.first().endsWith(QLatin1String("/env")))) {
+    args.removeFirst();
+    while (!args.isEmpty() && args.first().contains(u'=') && !args.first().startsWith(u'/')) args.removeFirst();
+  }
+  if (!args.isEmpty()) e.programs.append(args.first());
+  if (!tryExec.isEmpty()) e.programs.append(tryExec);
+  return e;
+}
+}  // namespace
+
+std::optional<AppOwner> applicationOf(const QString& executable, const QString& home,
+                                      const QHash<QString, QString>& names) {
+  const auto p = placementOf(executable, home);
+  if (!p) return std::nullopt;
+  if (auto it = names.constFind(p->folder); it != names.constEnd()) return AppOwner{p->folder, it.value(), {}};
+  if (p->sharedRoot) return std::nullopt;
+  return AppOwner{p->folder, folderName(*p), {}};
+}
+
+namespace {
+DesktopIndex indexDesktopEntries(const QStringList& dirs, const QString& home) {
+  DesktopIndex index;
+  QHash<QString, QString>& names = index.names;
+  // Several entries may launch one folder (a main entry, a URL handler): the entry named after
+  // the folder wins, then a shown one, then the first met.
+  auto claim = [&](const QString& folder, const DesktopEntry& e) {
+    const QString base = folder.mid(folder.lastIndexOf(u'/') + 1);
+    const int rank = e.stem.compare(base, Qt::CaseInsensitive) == 0 ? 2 : e.noDisplay ? 0 : 1;
+    if (names.contains(folder) && index.ranks.value(folder) >= rank) return;
+    names.insert(folder, e.name);
+    index.ranks.insert(folder, rank);
+    if (e.icon.isEmpty()) index.icons.remove(folder);
+    else index.icons.insert(folder, e.icon);
+  };
+  for (const QString& dir : dirs) {
+    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : files) {
+      const auto entry = readDesktopEntry(fi.filePath());
+      if (!entry) continue;
+      for (const QString& program : entry->programs) {
+        QStringList candidates;
+        // Snap launchers live in /snap/bin and are named after their snap ("name" or "name.cmd").
+        if (program.startsWith(QLatin1String("/snap/bin/"))) {
+          const QString snap = program.mid(10).section(u'.', 0, 0);
+          if (!snap.isEmpty()) claim(QStringLiteral("/snap/") + snap, *entry);
+          continue;
+        }
+        const QString found = program.startsWith(u'/') ? program : QStandardPaths::findExecutable(program);
+        if (found.isEmpty()) continue;
+        candidates << found;
+        const QString canonical = QFileInfo(found).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical != found) candidates << canonical;
+        for (const QString& c : candidates) {
+          const auto p = placementOf(c, home);
+          if (p) claim(p->folder, *entry);
+        }
+      }
+    }
+  }
+  return index;
+}
+}  // namespace
+
+QHash<QString, QString> desktopApplications(const QStringList& dirs, const QString& home) {
+  return indexDesktopEntries(dirs, home).names;
+}
+
+std::optional<AppOwner> applicationOf(const QString& executable) {
+  static QMutex lock;
+  static DesktopIndex index;
+  static QDateTime readAt;
+  const QString home = homeFolder();
+  DesktopIndex current;
+  {
+    QMutexLocker guard(&lock);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Re-read now and then, so an application installed meanwhile gets its name.
+    if (!readAt.isValid() || readAt.secsTo(now) > 300) {
+      QStringList dirs{appDataFolder() + QStringLiteral("/applications")};
+      QString data = qEnvironmentVariable("XDG_DATA_DIRS");
+      if (data.isEmpty()) data = QStringLiteral("/usr/local/share:/usr/share");
+      for (const QString& d : data.split(u':', Qt::SkipEmptyParts)) dirs << d + QStringLiteral("/applications");
+      dirs << QStringLiteral("/var/lib/snapd/desktop/applications")
+           << QStringLiteral("/var/lib/flatpak/exports/share/applications")
+           << appDataFolder() + QStringLiteral("/flatpak/exports/share/applications");
+      index = indexDesktopEntries(dirs, home);
+      readAt = now;
+    }
+    current = index;
+  }
+  const auto p = placementOf(executable, home);
+  if (p && p->appImage && !current.names.contains(p->folder)) {
+    // An AppImage carries its own desktop entry at the root of its mount.
+    const QFileInfoList own = QDir(p->folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : own) {
+      if (auto e = readDesktopEntry(fi.filePath())) {
+        QMutexLocker guard(&lock);
+        index.names.insert(p->folder, e->name);
+        current.names.insert(p->folder, e->name);
+        if (!e->icon.isEmpty()) {
+          // Its icon file sits beside the entry.
+          const QString file = QDir(p->folder).filePath(e->icon + QStringLiteral(".png"));
+          const QString icon = QFileInfo::exists(file) ? file : e->icon;
+          index.icons.insert(p->folder, icon);
+          current.icons.insert(p->folder, icon);
+        }
+        break;
+      }
+    }
+  }
+  auto owner = applicationOf(executable, home, current.names);
+  if (owner) owner->icon = current.icons.value(owner->folder);
+  return owner;
+}
+
+}  // namespace Platform

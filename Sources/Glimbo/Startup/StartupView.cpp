@@ -1,0 +1,451 @@
+#include "Startup/StartupView.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "Core/Disk.h"
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Icons.h"
+#include "Core/Kit.h"
+#include "DevModes/Demo.h"
+#include "Health/Decor.h"
+#include "Platform/Platform.h"
+
+namespace {
+constexpr qint64 kReloadAfterSeconds = 1800;
+const QString kLoginSettings = QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension");
+
+// One line of plain text, shortened in its middle when the space is too narrow.
+class MiddleElided : public QWidget {
+ public:
+  MiddleElided(const QString& text, const QColor& color, QWidget* parent) : QWidget(parent), text_(text), color_(color) {
+    setFont(Theme::font(13));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setObjectName(QStringLiteral("detail"));
+  }
+  QString text() const { return text_; }
+  QColor color() const { return color_; }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
+  QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(color_);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text_, Qt::ElideMiddle, width()));
+  }
+
+ private:
+  QString text_;
+  QColor color_;
+};
+
+// A separator line along the bottom of a row.
+class FiletRow : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRectF(0, height() - 1, width(), 1), Palette::filet);
+  }
+};
+
+// A plain button around a note: the note is its whole look.
+class NoteButton : public QAbstractButton {
+ public:
+  explicit NoteButton(QWidget* parent) : QAbstractButton(parent) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  }
+  void setNote(QWidget* note) {
+    // A label inherits its parent's text role, which for a button is the button text's.
+    note->setForegroundRole(QPalette::WindowText);
+    layout()->addWidget(note);
+  }
+  QSize sizeHint() const override { return layout()->sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+
+QWidget* hrow(QWidget* parent, int spacing, QHBoxLayout** out) {
+  auto* w = new QWidget(parent);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(spacing);
+  *out = row;
+  return w;
+}
+
+Card* cardWithStack(QWidget* parent, const char* name) {
+  auto* card = new Card(20, false, parent);
+  card->setObjectName(QString::fromLatin1(name));
+  card->body()->setSpacing(12);
+  return card;
+}
+
+QLabel* body13(const QString& text, const QColor& color, QWidget* parent) {
+  return Kit::label(text, 13, Theme::regular, color, true, parent);
+}
+}  // namespace
+
+StartupView::StartupView(StartupModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
+  setObjectName(QStringLiteral("startupView"));
+  Theme::applyDark(this);
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  page_ = new QVBoxLayout(content);
+  page_->setContentsMargins(24, 24, 24, 24);
+  page_->setSpacing(0);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new MaybeScroll(content, this));
+  connect(&model_, &StartupModel::changed, this, &StartupView::modelChanged);
+  rebuild();
+}
+
+void StartupView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous() && needsLoad(model_.lastScan(), QDateTime::currentDateTime())) model_.load();
+}
+
+bool StartupView::needsLoad(const std::optional<QDateTime>& lastScan, const QDateTime& now) {
+  return !lastScan || lastScan->secsTo(now) > kReloadAfterSeconds;
+}
+
+void StartupView::setShowAllAgents(bool on) {
+  showAllAgents_ = on;
+  rebuild();
+}
+
+// ---- Texts ----
+
+std::optional<StartupView::Badge> StartupView::badge(const BackgroundAgent& a) {
+  if (a.programMissing && a.enabled) return Badge{L("Programme introuvable"), Palette::bad};
+  if (a.state.kind == BackgroundAgent::State::broken) return Badge{L("En panne"), Palette::bad};
+  return std::nullopt;
+}
+
+QString StartupView::every(qint64 seconds) {
+  if (seconds <= 60) return L("toutes les minutes");
+  if (seconds < 3600) return L("toutes les %@ min", seconds / 60);
+  if (seconds == 3600) return L("toutes les heures");
+  return L("toutes les %@ h", seconds / 3600);
+}
+
+QString StartupView::detail(const BackgroundAgent& a) {
+  if (a.programMissing && a.enabled) return L("Le programme n'existe plus : reste d'une app désinstallée. Tu peux le couper.");
+  if (a.state.kind == BackgroundAgent::State::broken) {
+    return a.keepAlive ? L("S'est arrêté en erreur (code %@) et se relance sans cesse.", a.state.status)
+                       : L("Dernier lancement en erreur (code %@).", a.state.status);
+  }
+  QStringList parts;
+  if (const QString p = a.publisher(); !p.isEmpty()) parts << p;
+  if (a.interval) parts << every(*a.interval);
+  if (parts.isEmpty()) return L("Lancé par macOS");
+  return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString StartupView::lisible(const QString& name) {
+  if (!name.contains(u'.') || name.contains(u' ')) return name;
+  QString rest = name.mid(name.lastIndexOf(u'.') + 1);
+  rest.remove(QStringLiteral("-setapp"));
+  QStringList words;
+  for (QString piece : rest.split(QRegularExpression(QStringLiteral("[-_]")), Qt::SkipEmptyParts)) {
+    piece[0] = piece[0].toUpper();
+    words << piece;
+  }
+  return words.join(u' ');
+}
+
+QPixmap StartupView::icon(const QString& name) {
+  // The name comes from outside: it may name a bundle in these folders, never a path elsewhere.
+  const bool plainName = !name.isEmpty() && !name.contains(u'/') && name != QLatin1String("..");
+  if (plainName) {
+    for (const QString& folder : {QStringLiteral("/Applications"), Disk::home() + QStringLiteral("/Applications")}) {
+      const QString path = folder + u'/' + name + QStringLiteral(".app");
+      if (QFileInfo::exists(path)) return Icons::forFile(path, 64);
+    }
+    if (Demo::active) return Icons::forFile(QStringLiteral("/Applications/") + name + QStringLiteral(".app"), 64);
+  }
+  return Symbols::pixmap("app.fill"_sym, 64, Palette::textSoft);
+}
+
+// ---- Page ----
+
+StartupView::Shown StartupView::shown() const {
+  return {model_.loginItems(), model_.agents(), model_.loading(), bool(model_.loginError()), bool(model_.removeError()),
+          model_.lastScan(), model_.stalls(), model_.stallsDecoded(), model_.culprits(), model_.stallsScanning(),
+          model_.stallsScanned(), showAllAgents_};
+}
+
+void StartupView::modelChanged() {
+  // The periodic agent rescans mostly publish what is already shown: the page (and where it is
+  // scrolled to) stays.
+  if (shown_ != shown()) rebuild();
+}
+
+void StartupView::rebuild() {
+  shown_ = shown();
+  // The pressed button may belong to the old page: it goes once its click has finished.
+  if (body_) {
+    body_->hide();
+    page_->removeWidget(body_);
+    body_->setParent(nullptr);
+    body_->deleteLater();
+  }
+  body_ = new QWidget;
+  body_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* col = new QVBoxLayout(body_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(22);
+
+  QHBoxLayout* tr = nullptr;
+  QWidget* trailing = hrow(body_, 10, &tr);
+  if (model_.lastScan()) {
+    QLabel* when = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint, false, trailing);
+    when->setObjectName(QStringLiteral("scannedLabel"));
+    tr->addWidget(when, 0, Qt::AlignVCenter);
+  }
+  auto* refresh = new SecondaryButton(L("Actualiser"), "arrow.clockwise"_sym, false, [this] { model_.load(); }, trailing);
+  refresh->setObjectName(QStringLiteral("refreshButton"));
+  tr->addWidget(refresh, 0, Qt::AlignVCenter);
+  col->addWidget(new SectionHeader(s_, trailing, body_));
+
+  col->addWidget(new HelpNote(L("Tout ce qui s'ouvre au démarrage ralentit l'allumage et garde de la mémoire en permanence. Retire ce que tu n'utilises pas chaque jour : tu pourras toujours ouvrir l'app à la main."),
+                              "info.circle"_sym, Palette::textSoft, body_));
+
+  if (model_.loading()) {
+    auto* card = new Card(20, false, body_);
+    card->setObjectName(QStringLiteral("loadingCard"));
+    card->addWidget(new ScanningView(L("Je regarde ce qui se lance tout seul…"), Palette::accent, card));
+    col->addWidget(card);
+  } else {
+    if (model_.brokenCount() > 0) {
+      col->addWidget(agentsCard());
+      col->addWidget(loginCard());
+    } else {
+      col->addWidget(loginCard());
+      col->addWidget(agentsCard());
+    }
+    col->addWidget(shutdownCard());
+    auto* settings = new NoteButton(body_);
+    settings->setNote(new HelpNote(L("Certaines apps s'installent en arrière-plan à un niveau que seul macOS peut couper. Clique ici pour ouvrir le réglage « Ouverture » de ton Mac."),
+                                   "gearshape.fill"_sym, Palette::textSoft, settings));
+    settings->setObjectName(QStringLiteral("loginSettings"));
+    connect(settings, &QAbstractButton::clicked, this, [] { Platform::openUrl(kLoginSettings); });
+    col->addWidget(settings);
+  }
+  col->addStretch(1);
+  page_->addWidget(body_);
+}
+
+QWidget* StartupView::loginCard() {
+  Card* card = cardWithStack(body_, "loginCard");
+  card->addWidget(Kit::label(L("S'ouvrent quand tu allumes ton Mac"), 17, Theme::semibold, Qt::white, true, card));
+  if (model_.loginError()) {
+    auto* n = new HelpNote(L("Glimbo n'a pas pu lire la liste. Quand macOS te le demande, autorise Glimbo à piloter « Événements Système », puis clique sur Actualiser."),
+                           "exclamationmark.triangle.fill"_sym, Palette::warn, card);
+    n->setObjectName(QStringLiteral("loginError"));
+    card->addWidget(n);
+  } else if (model_.removeError()) {
+    auto* n = new HelpNote(L("Glimbo n'a pas pu retirer cette app. Retire-la depuis Réglages Système › Général › Ouverture."),
+                           "exclamationmark.triangle.fill"_sym, Palette::warn, card);
+    n->setObjectName(QStringLiteral("removeError"));
+    card->addWidget(n);
+  }
+  if (!model_.loginError() && model_.loginItems().isEmpty())
+    card->addWidget(body13(L("Rien ne s'ouvre au démarrage. Parfait."), Palette::textSoft, card));
+  for (const LoginItem& item : model_.loginItems()) {
+    QHBoxLayout* row = nullptr;
+    QWidget* w = hrow(card, 14, &row);
+    w->setObjectName(QStringLiteral("loginRow"));
+    row->setContentsMargins(0, 4, 0, 4);
+    auto* pic = new QLabel(w);
+    pic->setFixedSize(32, 32);
+    pic->setScaledContents(true);
+    pic->setPixmap(icon(item.id));
+    row->addWidget(pic, 0, Qt::AlignVCenter);
+    row->addWidget(Kit::label(item.id, 13, Theme::semibold, Qt::white, false, w), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    auto* stop = new SecondaryButton(L("Ne plus ouvrir"), "minus.circle"_sym, false, [this, item] { model_.removeLogin(item); }, w);
+    stop->setObjectName(QStringLiteral("removeLogin"));
+    row->addWidget(stop, 0, Qt::AlignVCenter);
+    card->addWidget(w);
+  }
+  return card;
+}
+
+QWidget* StartupView::agentsCard() {
+  Card* card = cardWithStack(body_, "agentsCard");
+  QHBoxLayout* head = nullptr;
+  QWidget* h = hrow(card, 6, &head);
+  head->addWidget(Kit::label(L("Tournent en arrière-plan"), 17, Theme::semibold, Qt::white, false, h), 0, Qt::AlignVCenter);
+  head->addStretch(1);
+  const int broken = model_.brokenCount();
+  if (broken > 0) {
+    QLabel* count = Kit::label(broken == 1 ? L("1 programme à vérifier") : L("%@ programmes à vérifier", broken), 13,
+                               Theme::semibold, Palette::warn, false, h);
+    count->setObjectName(QStringLiteral("brokenCount"));
+    head->addWidget(count, 0, Qt::AlignVCenter);
+  }
+  card->addWidget(h);
+  card->addWidget(body13(L("Des petits programmes invisibles qui se lancent seuls. Ceux en rouge plantent : coupe-les s'ils viennent d'une app que tu n'utilises plus."),
+                         Palette::textSoft, card));
+  if (model_.agents().isEmpty())
+    card->addWidget(body13(L("Aucun programme en arrière-plan."), Palette::textSoft, card));
+
+  QList<BackgroundAgent> problems, others;
+  for (const BackgroundAgent& a : model_.agents()) (a.countsAsBroken() ? problems : others) << a;
+  for (const BackgroundAgent& a : problems) card->addWidget(agentRow(a, true));
+  if (showAllAgents_)
+    for (const BackgroundAgent& a : others) card->addWidget(agentRow(a, false));
+
+  if (!others.isEmpty()) {
+    QHBoxLayout* foot = nullptr;
+    QWidget* f = hrow(card, 6, &foot);
+    f->setObjectName(QStringLiteral("agentsFooter"));
+    f->setMinimumHeight(44);
+    const qsizetype n = others.size();
+    QLabel* text = Kit::label(problems.isEmpty() ? L("%@ programmes, tous marchent bien.", n) : L("%@ autres programmes marchent bien.", n),
+                              13, Theme::regular, Palette::textSoft, false, f);
+    text->setObjectName(QStringLiteral("agentsFooterText"));
+    foot->addWidget(text, 0, Qt::AlignVCenter);
+    foot->addStretch(1);
+    auto* more = new SecondaryButton(showAllAgents_ ? L("Réduire") : L("Voir les %@", n), std::nullopt, false,
+                                     [this] { setShowAllAgents(!showAllAgents_); }, f);
+    more->setObjectName(QStringLiteral("agentsFooterButton"));
+    foot->addWidget(more, 0, Qt::AlignVCenter);
+    card->addWidget(f);
+  }
+  return card;
+}
+
+QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
+  auto* w = new FiletRow(body_);
+  w->setObjectName(QStringLiteral("agentRow"));
+  w->setToolTip(a.id);
+  w->setMinimumHeight(64);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(14);
+
+  if (a.appPath && QFileInfo::exists(*a.appPath)) {
+    auto* pic = new QLabel(w);
+    pic->setFixedSize(32, 32);
+    pic->setScaledContents(true);
+    pic->setPixmap(Icons::forFile(*a.appPath, 64));
+    row->addWidget(pic, 0, Qt::AlignVCenter);
+  } else {
+    auto* sym = new SymbolView("gearshape.2.fill"_sym, 20, Palette::textSoft, w);
+    sym->setBox({32, 32});
+    row->addWidget(sym, 0, Qt::AlignVCenter);
+  }
+
+  auto* textsBox = new QWidget(w);
+  textsBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* texts = new QVBoxLayout(textsBox);
+  texts->setContentsMargins(0, 0, 0, 0);
+  texts->setSpacing(3);
+  QHBoxLayout* line = nullptr;
+  QWidget* top = hrow(textsBox, 8, &line);
+  line->addWidget(Kit::label(a.friendlyName(), 13, Theme::semibold, Qt::white, false, top), 0, Qt::AlignVCenter);
+  if (const auto b = badge(a)) {
+    QLabel* l = Kit::label(b->text, 13, Theme::semibold, b->color, false, top);
+    l->setObjectName(QStringLiteral("badge"));
+    line->addWidget(l, 0, Qt::AlignVCenter);
+  }
+  line->addStretch(1);
+  texts->addWidget(top);
+  QColor bad = Palette::bad;
+  bad.setAlphaF(0.9f);
+  texts->addWidget(new MiddleElided(detail(a), problem ? bad : Palette::textFaint, textsBox));
+  row->addWidget(textsBox, 1, Qt::AlignVCenter);
+
+  auto* toggle = new PillToggle(a.enabled, Palette::reglageActif, [this, a] { model_.toggle(a); }, w);
+  toggle->setObjectName(QStringLiteral("agentToggle"));
+  row->addWidget(toggle, 0, Qt::AlignVCenter);
+  return w;
+}
+
+QWidget* StartupView::shutdownCard() {
+  Card* card = cardWithStack(body_, "shutdownCard");
+  QHBoxLayout* head = nullptr;
+  QWidget* h = hrow(card, 6, &head);
+  head->addWidget(Kit::label(L("Pourquoi ton Mac s'éteint lentement"), 17, Theme::semibold, Qt::white, false, h), 0, Qt::AlignVCenter);
+  head->addStretch(1);
+  if (model_.stallsScanned()) {
+    auto* again = new SecondaryButton(L("Relancer"), "arrow.clockwise"_sym, false, [this] { model_.scanStalls(); }, h);
+    again->setObjectName(QStringLiteral("rescanStalls"));
+    head->addWidget(again, 0, Qt::AlignVCenter);
+  }
+  card->addWidget(h);
+  card->addWidget(body13(L("Quand une app refuse de se fermer, macOS attend avant de s'éteindre, et le démarrage suivant est plus lent. Glimbo lit les rapports de ces 30 derniers jours."),
+                         Palette::textSoft, card));
+
+  if (model_.stallsScanning()) {
+    QHBoxLayout* r = nullptr;
+    QWidget* w = hrow(card, 10, &r);
+    w->setObjectName(QStringLiteral("stallsScanning"));
+    r->addWidget(new Attente(w), 0, Qt::AlignVCenter);
+    r->addWidget(body13(L("Je lis les rapports d'arrêt…"), Palette::textSoft, w), 1, Qt::AlignVCenter);
+    card->addWidget(w);
+  } else if (!model_.stallsScanned()) {
+    auto* go = new SecondaryButton(L("Analyser les arrêts"), "power"_sym, false, [this] { model_.scanStalls(); }, card);
+    go->setObjectName(QStringLiteral("scanStalls"));
+    card->body()->addWidget(go, 0, Qt::AlignLeft);
+  } else if (model_.stalls() == 0) {
+    QHBoxLayout* r = nullptr;
+    QWidget* w = hrow(card, 6, &r);
+    r->addWidget(new SymbolView("checkmark.circle.fill"_sym, 13, Palette::good, w), 0, Qt::AlignVCenter);
+    r->addWidget(Kit::label(L("Aucun arrêt lent ces 30 derniers jours."), 13, Theme::semibold, Palette::good, true, w), 1);
+    card->addWidget(w);
+  } else {
+    const qint64 n = model_.stalls();
+    QLabel* count = Kit::label(n == 1 ? L("1 arrêt lent ces 30 derniers jours.") : L("%@ arrêts lents ces 30 derniers jours.", n), 13,
+                               Theme::semibold, Palette::warn, true, card);
+    count->setObjectName(QStringLiteral("stallsCount"));
+    card->addWidget(count);
+    if (!model_.culprits().isEmpty()) {
+      card->addWidget(body13(L("Quitte ces apps avant d'éteindre, ou retire-les du démarrage."), Palette::textSoft, card));
+      if (model_.stallsDecoded() >= 1 && model_.stallsDecoded() < n)
+        card->addWidget(body13(L("Détail sur les %@ arrêts les plus récents.", model_.stallsDecoded()), Palette::textFaint, card));
+    } else {
+      card->addWidget(body13(L("Aucune app précise n'est en cause."), Palette::textSoft, card));
+    }
+    for (const ShutdownCulprit& c : model_.culprits()) card->addWidget(culpritRow(c));
+  }
+  return card;
+}
+
+QWidget* StartupView::culpritRow(const ShutdownCulprit& c) {
+  QHBoxLayout* row = nullptr;
+  QWidget* w = hrow(body_, 12, &row);
+  w->setObjectName(QStringLiteral("culpritRow"));
+  row->setContentsMargins(0, 3, 0, 3);
+  auto* sym = c.isSystem ? new SymbolView("gearshape.fill"_sym, 15, Palette::textSoft, w)
+                         : new SymbolView("exclamationmark.octagon.fill"_sym, 15, Palette::warn, w);
+  sym->setBox({20, 20});
+  row->addWidget(sym, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  QLabel* name = Kit::label(c.isSystem ? L("Un composant de macOS") : lisible(c.name), 13, Theme::semibold, Qt::white, false, w);
+  name->setObjectName(QStringLiteral("culpritName"));
+  texts->addWidget(name);
+  if (c.isSystem) texts->addWidget(Kit::label(L("Rien à faire de ton côté"), 13, Theme::regular, Palette::textFaint, false, w));
+  row->addLayout(texts, 1);
+  QLabel* times = Kit::label(c.count == 1 ? L("1 fois") : L("%@ fois", c.count), 13, Theme::semibold, Palette::textSoft, false, w);
+  times->setObjectName(QStringLiteral("culpritCount"));
+  row->addWidget(times, 0, Qt::AlignVCenter);
+  return w;
+}

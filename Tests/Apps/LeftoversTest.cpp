@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "AppsSupport.h"
+
+using namespace appsfx;
+
+namespace {
+
+QStringList found(const Tree& t, const InstalledApp& app, const QSet<QString>& others) {
+  QStringList out = shown(AppsModel::findLeftovers(app, others, t.env));
+  out.sort();
+  return out;
+}
+
+QStringList sorted(QStringList l) {
+  l.sort();
+  return l;
+}
+
+InstalledApp editorOf(const Tree& t) {
+  return record(t.app(QStringLiteral("Editor")), QStringLiteral("Editor"), QStringLiteral("com.acme.Editor"));
+}
+
+// Every entry of the fixture Library that belongs to Editor, matched by identifier.
+const QStringList byIdentifier = {
+    QStringLiteral("Preferences/com.acme.Editor.plist"),
+    QStringLiteral("Containers/com.acme.Editor"),
+    QStringLiteral("Group Containers/ABCDE12345.com.acme.Editor"),
+    QStringLiteral("Group Containers/group.com.acme.editor"),
+    QStringLiteral("Saved Application State/com.acme.Editor.savedState"),
+    QStringLiteral("Cookies/com.acme.Editor.binarycookies"),
+};
+const QString tool = QStringLiteral("Application Support/com.acme.editor.tool");
+// Matched by name.
+const QStringList byName = {QStringLiteral("Application Support/Editor"), QStringLiteral("Caches/editor_cache")};
+
+QStringList marked(const QStringList& entries, bool selected) {
+  QStringList out;
+  for (const QString& e : entries) out << e + (selected ? QStringLiteral(" +") : QString());
+  return out;
+}
+
+}  // namespace
+
+TEST(Leftovers, MatchesByIdentifierAndNameAndRefusesOthers) {
+  const QSet<QString> own{QStringLiteral("com.acme.editor")};
+  struct Case {
+    const char* name;
+    QSet<QString> installed;  // other listed applications (lower-cased identifiers)
+    std::function<void(Tree&)> system;
+    bool toolOffered;
+    bool idTicked, nameTicked;
+  };
+  const Case cases[] = {
+      {"alone", {}, {}, true, true, true},
+      {"same vendor installed: names untrusted", {QStringLiteral("com.acme.viewer")}, {}, true, true, false},
+      {"helper identifier installed owns its key", {QStringLiteral("com.acme.editor.tool")}, {}, false, true, false},
+      {"vendor identifier above the own does not claim", {QStringLiteral("com.acme")}, {}, true, true, true},
+      {"helper running elsewhere owns its key", {},
+       [](Tree& t) { t.sys->run(7, t / QStringLiteral("Elsewhere/Tool.app"), QStringLiteral("com.acme.Editor.Tool")); },
+       false, true, false},
+      {"helper running from inside the bundle is no claimant", {},
+       [](Tree& t) {
+         t.sys->run(8, t.app(QStringLiteral("Editor")) + QStringLiteral("/Contents/Helpers/Tool.app"),
+                    QStringLiteral("com.acme.Editor.Tool"));
+       },
+       true, true, true},
+      {"running without a bundle still claims", {},
+       [](Tree& t) {
+         QMutexLocker l(&t.sys->lock);
+         t.sys->running << RunningApp{9, QStringLiteral("com.acme.editor.tool"), std::nullopt, QString()};
+       },
+       false, true, false},
+      {"system knows the helper elsewhere", {},
+       [](Tree& t) { t.sys->known.insert(QStringLiteral("com.acme.editor.tool"), {t / QStringLiteral("Elsewhere/Tool.app")}); },
+       false, true, true},
+      {"system knows the helper inside the bundle", {},
+       [](Tree& t) {
+         t.sys->known.insert(QStringLiteral("com.acme.editor.tool"),
+                             {t.app(QStringLiteral("Editor")) + QStringLiteral("/Contents/Helpers/Tool.app")});
+       },
+       true, true, true},
+      {"second copy on disk: nothing ticked", {},
+       [](Tree& t) {
+         t.sys->known.insert(QStringLiteral("com.acme.editor"),
+                             {t.app(QStringLiteral("Editor")), t / QStringLiteral("HomeApplications/Editor.app")});
+       },
+       true, false, false},
+      {"second copy running: nothing ticked", {},
+       [](Tree& t) { t.sys->run(10, t / QStringLiteral("Backup/Editor.app"), QStringLiteral("com.acme.editor")); },
+       true, false, false},
+      {"own copy running: ticks stay", {},
+       [](Tree& t) { t.sys->run(11, t.app(QStringLiteral("Editor")), QStringLiteral("com.acme.Editor")); },
+       true, true, true},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    if (c.system) c.system(t);
+    QStringList expected = marked(byIdentifier, c.idTicked) + marked(byName, c.nameTicked);
+    if (c.toolOffered) expected << tool + (c.idTicked ? QStringLiteral(" +") : QString());
+    EXPECT_EQ(found(t, editorOf(t), own + c.installed), sorted(expected)) << c.name;
+  }
+}
+
+TEST(Leftovers, NameRules) {
+  Tree t;
+  struct Case {
+    const char* what;
+    InstalledApp app;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      // Three letters are too few to trust a name: only the identifier finds its files.
+      {"short name", record(t / QStringLiteral("HomeApplications/Zed.app"), QStringLiteral("Zed"), QStringLiteral("dev.zed.Zed")),
+       {QStringLiteral("Preferences/dev.zed.Zed.plist +")}},
+      {"spaced name, lowered and compact",
+       record(t / QStringLiteral("HomeApplications/Visual Studio Code.app"), QStringLiteral("Visual Studio Code"),
+              QStringLiteral("com.microsoft.VSCode")),
+       {QStringLiteral("Application Support/Visual Studio Code +"), QStringLiteral("Logs/visualstudiocode.log +")}},
+      {"no identifier: by name only",
+       record(t.app(QStringLiteral("NoInfo")), QStringLiteral("Editor"), std::nullopt), sorted(marked(byName, true))},
+      {"nothing matches", record(t.app(QStringLiteral("Plain")), QStringLiteral("Nothing"), QStringLiteral("org.none.Nothing")), {}},
+  };
+  for (const Case& c : cases) {
+    QSet<QString> others;
+    if (c.app.bundleID) others.insert(c.app.bundleID->toLower());
+    EXPECT_EQ(found(t, c.app, others), sorted(c.expected)) << c.what;
+  }
+}
+
+TEST(Leftovers, SharedVendorPrefixesKeepNamesTrusted) {
+  Tree t;
+  file(t.lib(QStringLiteral("Application Support/Tool/data")));
+  file(t.lib(QStringLiteral("Application Support/Other/data")));
+  for (const char* vendor : {"com.electron", "com.todesktop", "io.github", "com.github", "org.chromium", "com.apple"}) {
+    const QString v = QString::fromUtf8(vendor);
+    const InstalledApp app = record(t.app(QStringLiteral("Tool")), QStringLiteral("Tool"), v + QStringLiteral(".someone.Tool"));
+    const QSet<QString> others{app.bundleID->toLower(), v + QStringLiteral(".other.app")};
+    EXPECT_EQ(found(t, app, others), QStringList{QStringLiteral("Application Support/Tool +")}) << vendor;
+  }
+  // Any other vendor shared with another application unticks the name match.
+  const InstalledApp app = record(t.app(QStringLiteral("Tool")), QStringLiteral("Tool"), QStringLiteral("com.someone.Tool"));
+  EXPECT_EQ(found(t, app, {QStringLiteral("com.someone.tool"), QStringLiteral("com.someone.other")}),
+            QStringList{QStringLiteral("Application Support/Tool")});
+}
+
+TEST(Leftovers, TeamPrefixOnlyWhenTenUppercaseOrDigits) {
+  Tree t;
+  struct Case {
+    const char* entry;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"ABCDE12345.com.acme.Editor", true},
+      {"ABCDE1234.com.acme.Editor", false},
+      {"abcde12345.com.acme.Editor", false},
+      {"ABCDE123456.com.acme.Editor", false},
+      {"group.com.acme.Editor.shared", true},
+      {"com.acme.Editor.plist", true},
+      {"com.acme.Editor.savedState", true},
+      {"com.acme.Editorial", false},
+      {"com.acme.Editor.PLIST", true},  // under the identifier even with the suffix left on
+  };
+  for (const Case& c : cases) {
+    const QString folder = t / QStringLiteral("Solo");
+    QDir(folder).removeRecursively();
+    file(folder + u'/' + QString::fromUtf8(c.entry));
+    AppsEnv env = t.env;
+    env.libraryFolders = {folder};
+    const auto found = AppsModel::findLeftovers(editorOf(t), {QStringLiteral("com.acme.editor")}, env);
+    EXPECT_EQ(found.size(), c.offered ? 1 : 0) << c.entry;
+  }
+}
+
+TEST(Leftovers, LargestFirstAndMeasured) {
+  Tree t;
+  file(t.lib(QStringLiteral("Logs/com.acme.Editor/big.log")), QByteArray(256 * 1024, 'x'));
+  const auto found = AppsModel::findLeftovers(editorOf(t), {QStringLiteral("com.acme.editor")}, t.env);
+  ASSERT_FALSE(found.isEmpty());
+  EXPECT_EQ(found.first().url, t.lib(QStringLiteral("Logs/com.acme.Editor")));
+  EXPECT_GE(found.first().size, 256 * 1024);
+  for (qsizetype i = 1; i < found.size(); ++i) EXPECT_GE(found[i - 1].size, found[i].size);
+  QSet<QUuid> ids;
+  for (const Leftover& l : found) ids.insert(l.id);
+  EXPECT_EQ(ids.size(), found.size());
+}

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Apps/AppRow.h"
+#include "Apps/AppsView.h"
+#include "Apps/UninstallSheet.h"
+#include "AppsSupport.h"
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/Fmt.h"
+#include "Core/Kit.h"
+#include "DevModes/Demo.h"
+#include "DevModes/Snapshot.h"
+#include "Health/Decor.h"
+
+using namespace appsfx;
+
+namespace {
+
+// Sets a shared switch for one test and puts it back.
+struct Switch {
+  std::atomic<bool>& flag;
+  bool saved;
+  Switch(std::atomic<bool>& f, bool on) : flag(f), saved(f.exchange(on)) {}
+  ~Switch() { flag = saved; }
+};
+
+QList<InstalledApp> sample(int n) {
+  QList<InstalledApp> out;
+  for (int i = 0; i < n; ++i)
+    out << record(QStringLiteral("/Apps/App%1.app").arg(i), QStringLiteral("App %1").arg(i), QStringLiteral("com.x.a%1").arg(i),
+                  1'000'000 * (n - i));
+  return out;
+}
+
+AppsModel* listed(const AppsEnv& env, const QList<InstalledApp>& apps, QObject* parent = nullptr) {
+  auto* m = new AppsModel(env, nullptr, parent);
+  m->setApps(apps);
+  m->setLastScan(QDateTime::currentDateTime());
+  return m;
+}
+
+AppsEnv quietEnv() {
+  AppsEnv env;
+  env.runningApps = [] { return QList<RunningApp>(); };
+  return env;
+}
+
+}  // namespace
+
+TEST(AppRow, LastUseWording) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const auto ago = [&](double days) { return std::optional<QDateTime>(now.addMSecs(qint64(-days * 86'400'000))); };
+  struct Case {
+    std::optional<QDateTime> used;
+    bool running;
+    QString text;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, L("Ouverte en ce moment")},
+      {ago(400), true, L("Ouverte en ce moment")},
+      {std::nullopt, false, L("Date d'utilisation inconnue")},
+      {ago(23.0 / 24), false, L("Utilisée aujourd'hui")},
+      {ago(25.0 / 24), false, L("Utilisée hier")},
+      {ago(2), false, L("Utilisée il y a %@ jours", 2)},
+      {ago(29), false, L("Utilisée il y a %@ jours", 29)},
+      {ago(30), false, L("Pas ouverte depuis 1 mois")},
+      {ago(59), false, L("Pas ouverte depuis 1 mois")},
+      {ago(60), false, L("Pas ouverte depuis %@ mois", 2)},
+      {ago(89), false, L("Pas ouverte depuis %@ mois", 2)},
+      {ago(364), false, L("Pas ouverte depuis %@ mois", 12)},
+      {ago(365), false, L("Pas ouverte depuis plus d'un an")},
+      // A date ahead of the clock is no negative count of days.
+      {ago(-0.5), false, L("Utilisée aujourd'hui")},
+      {ago(-3), false, L("Utilisée aujourd'hui")},
+  };
+  for (const Case& c : cases) {
+    const InstalledApp app = record(QStringLiteral("/A/X.app"), QStringLiteral("X"), std::nullopt, 0, c.used);
+    EXPECT_EQ(AppRow::lastUsedText(app, c.running, now), c.text)
+        << (c.used ? c.used->msecsTo(now) / 3'600'000 : -1) << " h, running=" << c.running;
+  }
+}
+
+TEST(AppRow, RunningIsToldThroughLinksAndNeverInDemonstration) {
+  Tree t;
+  const QString real = t.app(QStringLiteral("Editor"));
+  const QString linked = t / QStringLiteral("HomeApplications/Editor.app");
+  QFile::link(real, linked);
+  t.sys->run(3, real, QStringLiteral("com.acme.Editor"));
+  const InstalledApp app = record(linked, QStringLiteral("Editor"), QStringLiteral("com.acme.Editor"));
+  EXPECT_TRUE(AppsUi::runningBundles(t.env).contains(AppsModel::resolved(app.url)));
+  Switch demo(Demo::active, true);
+  EXPECT_TRUE(AppsUi::runningBundles(t.env).isEmpty());
+}
+
+TEST(AppRow, OpensOntoPathAndActions) {
+  QStringList revealed;
+  int uninstalls = 0;
+  const InstalledApp app = record(QStringLiteral("/Applications/Some/Very/Long/Path/To/An/Application Named Editor.app"),
+                                  QStringLiteral("Editor"), std::nullopt, 123'000'000);
+  AppRow row(app, false, [&] { ++uninstalls; }, [&](const QString& p) { revealed << p; });
+  row.resize(720, 120);
+  row.show();
+  EXPECT_FALSE(row.isOpen());
+  EXPECT_FALSE(row.uninstallButton()->isVisible());
+  row.toggle();
+  EXPECT_TRUE(row.isOpen());
+  EXPECT_TRUE(row.uninstallButton()->isVisible());
+  row.revealButton()->click();
+  row.uninstallButton()->click();
+  EXPECT_EQ(revealed, QStringList{app.url});
+  EXPECT_EQ(uninstalls, 1);
+  // A path too long for its room keeps its beginning and the bundle's name.
+  auto* path = row.findChild<AppsUi::ElidedLine*>(QStringLiteral("appPath"));
+  ASSERT_TRUE(path);
+  const QString shown = path->shown();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/App"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("Editor.app"))) << shown.toStdString();
+}
+
+TEST(AppsView, ListsSearchesAndClearsTheSearch) {
+  std::unique_ptr<AppsModel> model(listed(quietEnv(), sample(3)));
+  AppsView view(*model);
+  view.resize(900, 700);
+  ASSERT_EQ(view.rows().size(), 3);
+  EXPECT_EQ(view.listCard()->findChildren<QWidget*>(QStringLiteral("appSeparator")).size(), 2);
+  EXPECT_EQ(view.scanLabel()->text(), L("%@ apps · analysé %@", 3, L("à l'instant")));
+  // Largest first by default; the picker orders by name.
+  EXPECT_EQ(view.rows().first()->app().name, QStringLiteral("App 0"));
+  model->setSortBySize(false);
+  EXPECT_EQ(view.sortPicker()->selection(), QVariant(false));
+
+  view.searchField()->setText(QStringLiteral("App 1"));
+  EXPECT_EQ(model->search(), QStringLiteral("App 1"));
+  ASSERT_EQ(view.rows().size(), 1);
+  EXPECT_EQ(view.listCard()->findChildren<QWidget*>(QStringLiteral("appSeparator")).size(), 0);
+  // The header counts every application, not the filtered ones.
+  EXPECT_EQ(view.scanLabel()->text(), L("%@ apps · analysé %@", 3, L("à l'instant")));
+
+  // Spaces are searched as typed.
+  view.searchField()->setText(QStringLiteral("   "));
+  ASSERT_TRUE(view.emptyState());
+  EXPECT_TRUE(view.rows().isEmpty());
+  auto* empty = view.emptyState();
+  bool quoted = false;
+  for (QLabel* l : empty->findChildren<QLabel*>()) quoted = quoted || l->text() == L("Aucune app ne correspond à « %@ ».", QStringLiteral("   "));
+  EXPECT_TRUE(quoted);
+  empty->button()->click();
+  EXPECT_TRUE(model->search().isEmpty());
+  EXPECT_TRUE(view.searchField()->text().isEmpty());
+  EXPECT_EQ(view.rows().size(), 3);
+}
+
+TEST(AppsView, EmptyInventoryShowsAnEmptyListAndScanningShowsProgress) {
+  AppsModel model(quietEnv());
+  model.setLastScan(QDateTime::currentDateTime());
+  AppsView view(model);
+  EXPECT_TRUE(view.listCard());
+  EXPECT_TRUE(view.rows().isEmpty());
+  EXPECT_FALSE(view.emptyState());
+  // Shown with an empty list, the screen scans.
+  view.show();
+  EXPECT_TRUE(model.loading());
+  EXPECT_TRUE(view.scanning());
+  EXPECT_FALSE(view.listCard());
+  waitFor([&] { return !model.loading(); });
+  EXPECT_TRUE(view.listCard());
+}
+
+TEST(AppsView, AFreshListIsNotScannedAgain) {
+  std::unique_ptr<AppsModel> model(listed(quietEnv(), sample(2)));
+  model->setLastScan(QDateTime::currentDateTime().addSecs(-1799));
+  {
+    AppsView view(*model);
+    view.show();
+    EXPECT_FALSE(model->loading());
+  }
+  model->setLastScan(QDateTime::currentDateTime().addSecs(-1801));
+  AppsView view(*model);
+  view.show();
+  EXPECT_TRUE(model->loading());
+  waitFor([&] { return !model->loading(); });
+}
+
+TEST(AppsView, ScreenshotsShowElevenRowsAndNoField) {
+  Switch snap(Snapshot::active, true);
+  std::unique_ptr<AppsModel> model(listed(quietEnv(), sample(30)));
+  AppsView view(*model);
+  EXPECT_EQ(view.rows().size(), 11);
+  EXPECT_FALSE(view.searchField());
+  EXPECT_EQ(view.rows().first()->app().name, QStringLiteral("App 0"));
+  model->setApps(sample(11));
+  EXPECT_EQ(view.rows().size(), 11);
+}
+
+TEST(AppsView, EqualIdsGetTheirOwnRows) {
+  const InstalledApp a = record(QStringLiteral("/Apps/Same.app"), QStringLiteral("Same"), std::nullopt, 10);
+  const QStringList keys = AppsView::rowKeys({a, a, a});
+  EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 3);
+  std::unique_ptr<AppsModel> model(listed(quietEnv(), {a, a}));
+  AppsView view(*model);
+  ASSERT_EQ(view.rows().size(), 2);
+  view.rows()[1]->toggle();
+  // The list is built again (a new scan result): only the second row stays open.
+  model->setApps({a, a, record(QStringLiteral("/Apps/Other.app"), QStringLiteral("Other"), std::nullopt, 1)});
+  ASSERT_EQ(view.rows().size(), 3);
+  EXPECT_FALSE(view.rows()[0]->isOpen());
+  EXPECT_TRUE(view.rows()[1]->isOpen());
+}
+
+TEST(AppsView, UninstallBannerCountsFilesLeftBehindAndOffersUndo) {
+  struct Case {
+    qsizetype notMoved;
+    QString text;
+  };
+  const Case cases[] = {
+      {0, L("%@ est désinstallée. %@ libérés, le tout est dans la Corbeille.", QStringLiteral("Editor"), Fmt::bytes(5'000'000))},
+      {1, L("%@ est désinstallée. %@ libérés, mais 1 fichier caché n'a pas pu être mis à la Corbeille.", QStringLiteral("Editor"),
+            Fmt::bytes(5'000'000))},
+      {3, L("%@ est désinstallée. %@ libérés, mais %@ fichiers cachés n'ont pas pu être mis à la Corbeille.",
+            QStringLiteral("Editor"), Fmt::bytes(5'000'000), 3)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AppsView::removedText(QStringLiteral("Editor"), 5'000'000, c.notMoved), c.text);
+
+  // Three ticked files that cannot move: the banner names them and "Voir" shows the first.
+  Tree t;
+  auto real = t.env.moveToTrash;
+  t.env.moveToTrash = [real](const QString& path, const std::optional<Platform::FileIdentity>& seen) {
+    if (path.contains(QLatin1String("Containers"))) return std::optional<Moved>();
+    return real(path, seen);
+  };
+  QTemporaryDir data;
+  Journal journal(data.path() + QStringLiteral("/journal.json"));
+  AppsModel model(t.env, &journal);
+  model.load();
+  waitFor([&] { return !model.loading(); });
+  AppsView view(model);
+  InstalledApp editor;
+  for (const InstalledApp& a : model.apps())
+    if (a.name == QStringLiteral("Editor")) editor = a;
+  model.prepare(editor);
+  waitFor([&] { return !model.findingLeftovers(); });
+  model.uninstall();
+  waitFor([&] { return !model.uninstalling(); });
+  ASSERT_TRUE(view.banners().contains(QStringLiteral("removed")));
+  EXPECT_EQ(view.bannerText(QStringLiteral("removed")),
+            AppsView::removedText(QStringLiteral("Editor"), model.lastRemoved()->freed, 3));
+  ASSERT_TRUE(view.showNotMovedButton());
+  view.showNotMovedButton()->click();
+  EXPECT_EQ(*t.revealed, QStringList{model.notMoved().first()});
+  ASSERT_TRUE(view.undoButton());
+
+  // Once the Trash no longer holds anything of it, the banner stays without "Annuler".
+  for (const Moved& m : model.undo()) Disk::remove(m.inTrash);
+  AppsView again(model);
+  EXPECT_TRUE(again.banners().contains(QStringLiteral("removed")));
+  EXPECT_FALSE(again.undoButton());
+  EXPECT_TRUE(again.showNotMovedButton());
+}
+
+TEST(AppsView, SheetFollowsTheChoiceAndItsButtons) {
+  Tree t;
+  QTemporaryDir data;
+  Journal journal(data.path() + QStringLiteral("/journal.json"));
+  AppsModel model(t.env, &journal);
+  model.load();
+  waitFor([&] { return !model.loading(); });
+  AppsView view(model);
+  view.show();
+  InstalledApp editor;
+  for (const InstalledApp& a : model.apps())
+    if (a.name == QStringLiteral("Editor")) editor = a;
+
+  // The row's "Désinstaller…" opens the sheet while the search runs.
+  AppRow* row = nullptr;
+  for (AppRow* r : view.rows())
+    if (r->app().name == QStringLiteral("Editor")) row = r;
+  ASSERT_TRUE(row);
+  row->toggle();
+  row->uninstallButton()->click();
+  ASSERT_TRUE(view.sheet());
+  EXPECT_EQ(view.sheet()->state(), QStringLiteral("searching"));
+  EXPECT_FALSE(view.sheet()->uninstallButton()->isEnabled());
+  EXPECT_EQ(view.sheet()->totalLabel()->text(), L("Total : %@", Fmt::bytes(editor.size)));
+  waitFor([&] { return !model.findingLeftovers(); });
+  UninstallSheet* sheet = view.sheet();
+  ASSERT_EQ(sheet->state(), QStringLiteral("list"));
+  EXPECT_TRUE(sheet->uninstallButton()->isEnabled());
+  ASSERT_EQ(sheet->checkboxes().size(), model.leftovers().size());
+  for (qsizetype i = 0; i < model.leftovers().size(); ++i)
+    EXPECT_EQ(sheet->checkboxes()[i]->isOn(), model.leftovers()[i].selected);
+  // Unticking every file leaves the application's own size.
+  for (Checkbox* box : sheet->checkboxes())
+    if (box->isOn()) box->click();
+  EXPECT_EQ(sheet->totalLabel()->text(), L("Total : %@", Fmt::bytes(editor.size)));
+  for (const Leftover& l : model.leftovers()) EXPECT_FALSE(l.selected);
+  sheet->checkboxes().first()->click();
+  EXPECT_EQ(UninstallSheet::total(editor, model.leftovers()), editor.size + model.leftovers().first().size);
+
+  // "Annuler": the choice is dropped and the sheet goes.
+  sheet->cancelButton()->click();
+  EXPECT_FALSE(model.target());
+  EXPECT_FALSE(view.sheet());
+
+  // Closed by the system's means (Escape): only the target is cleared.
+  model.prepare(editor);
+  ASSERT_TRUE(view.sheetWindow());
+  waitFor([&] { return !model.findingLeftovers(); });
+  view.sheetWindow()->reject();
+  EXPECT_FALSE(model.target());
+  EXPECT_FALSE(view.sheet());
+
+  // "Désinstaller": the uninstall starts and the sheet closes at once.
+  model.prepare(editor);
+  waitFor([&] { return !model.findingLeftovers(); });
+  view.sheet()->uninstallButton()->click();
+  EXPECT_TRUE(model.uninstalling());
+  EXPECT_FALSE(view.sheet());
+  waitFor([&] { return !model.uninstalling(); });
+  EXPECT_FALSE(exists(editor.url));
+  ASSERT_TRUE(view.undoButton());
+  view.undoButton()->click();
+  waitFor([&] { return model.restored().has_value(); });
+  EXPECT_TRUE(view.banners().contains(QStringLiteral("restored")));
+  EXPECT_TRUE(exists(editor.url));
+}
+
+TEST(UninstallSheet, LabelsTotalsAndALongList) {
+  EXPECT_EQ(UninstallSheet::label(QStringLiteral("/Users/me/Library/Preferences/com.example.app.plist")),
+            QStringLiteral("Preferences › com.example.app.plist"));
+  const InstalledApp app = record(QStringLiteral("/A/X.app"), QStringLiteral("X"), std::nullopt, 100);
+  const QList<Leftover> files = {{QUuid::createUuid(), QStringLiteral("/l/a"), 10, true, std::nullopt},
+                                 {QUuid::createUuid(), QStringLiteral("/l/b"), 20, false, std::nullopt},
+                                 {QUuid::createUuid(), QStringLiteral("/l/c"), 40, true, std::nullopt}};
+  EXPECT_EQ(UninstallSheet::total(app, files), 150);
+  EXPECT_EQ(UninstallSheet::total(app, {}), 100);
+
+  // Found files taller than the room scroll inside it; none found says so.
+  Tree t;
+  for (int i = 0; i < 30; ++i) file(t.lib(QStringLiteral("Caches/com.acme.Editor.part%1").arg(i)));
+  AppsModel model(t.env);
+  const InstalledApp editor = record(t.app(QStringLiteral("Editor")), QStringLiteral("Editor"), QStringLiteral("com.acme.Editor"));
+  model.prepare(editor);
+  UninstallSheet sheet(model, editor, {});
+  waitFor([&] { return !model.findingLeftovers(); });
+  ASSERT_TRUE(sheet.listArea());
+  EXPECT_EQ(sheet.listArea()->height(), 220);
+  EXPECT_GT(sheet.listArea()->widget()->sizeHint().height(), 220);
+
+  const InstalledApp nothing = record(t.app(QStringLiteral("Plain")), QStringLiteral("Nothing"), QStringLiteral("org.none.x"));
+  model.prepare(nothing);
+  UninstallSheet empty(model, nothing, {});
+  waitFor([&] { return !model.findingLeftovers(); });
+  EXPECT_EQ(empty.state(), QStringLiteral("none"));
+  EXPECT_FALSE(empty.listArea());
+}

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "Core/Journal.h"
+#include "DevModes/Demo.h"
+#include "Platform/Platform.h"
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+QByteArray read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
+
+struct Fixture {
+  QTemporaryDir dir{Disk::home() + QStringLiteral("/journal-XXXXXX")};
+  QString file() const { return dir.path() + QStringLiteral("/journal.json"); }
+  QString operator()(const QString& rel) const { return dir.path() + u'/' + rel; }
+  Moved trashed(const QString& rel, qsizetype bytes = 10) const {
+    write((*this)(rel), QByteArray(bytes, 'x'));
+    return *Disk::trashKeepingTrace((*this)(rel));
+  }
+};
+
+JournalEntry sample() {
+  JournalEntry e;
+  e.id = QUuid::fromString(QStringLiteral("0f8e2a9b-1c3d-4e5f-a6b7-c8d9e0f1a2b3"));
+  e.date = utc("2025-03-14T09:26:53Z");
+  e.kind = JournalEntry::Kind::duplicates;
+  e.title = QStringLiteral("Nettoyage (\"Caches\", é/ü)");
+  e.freed = 9'000'000'000LL;
+  JournalEntry::Item moved{QStringLiteral("/home/u/a b"), QStringLiteral("/home/u/.local/share/Trash/files/a b"), 4096,
+                           quint64(1) << 40, utc("2025-03-15T10:00:00Z")};
+  JournalEntry::Item deleted{QStringLiteral("/home/u/.cache/x"), std::nullopt, 123, std::nullopt, std::nullopt};
+  e.items = {moved, deleted};
+  return e;
+}
+
+QJsonArray parse(const QByteArray& b) { return QJsonDocument::fromJson(b).array(); }
+
+}  // namespace
+
+TEST(JournalFile, RoundTripAndExactForm) {
+  JournalEntry plain = sample();
+  plain.id = QUuid::createUuid();
+  plain.items = {{QStringLiteral("/p"), std::nullopt, 0, std::nullopt, std::nullopt}};
+  JournalEntry restored = sample();
+  restored.restoredAt = utc("2025-03-15T10:00:00Z");
+  const QList<JournalEntry> entries = {restored, plain};
+
+  const QByteArray json = Journal::encode(entries);
+  EXPECT_FALSE(json.contains('\n'));
+  EXPECT_FALSE(json.contains("null"));
+  const std::optional<QList<JournalEntry>> back = Journal::decode(json);
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ((*back)[i].id, entries[i].id);
+    EXPECT_EQ((*back)[i].date, entries[i].date);
+    EXPECT_EQ((*back)[i].kind, entries[i].kind);
+    EXPECT_EQ((*back)[i].title, entries[i].title);
+    EXPECT_EQ((*back)[i].freed, entries[i].freed);
+    EXPECT_EQ((*back)[i].items, entries[i].items);
+    EXPECT_EQ((*back)[i].restoredAt, entries[i].restoredAt);
+  }
+
+  const QJsonObject first = parse(json)[0].toObject();
+  EXPECT_EQ(first["id"].toString(), "0F8E2A9B-1C3D-4E5F-A6B7-C8D9E0F1A2B3");
+  EXPECT_EQ(first["date"].toString(), "2025-03-14T09:26:53Z");
+  EXPECT_EQ(first["kind"].toString(), "duplicates");
+  EXPECT_EQ(first["restoredAt"].toString(), "2025-03-15T10:00:00Z");
+  const QJsonObject deleted = first["items"].toArray()[1].toObject();
+  EXPECT_EQ(QStringList(deleted.keys()), QStringList({"original", "size"}));
+  EXPECT_EQ(first["items"].toArray()[0].toObject()["trashID"].toInteger(), qint64(1) << 40);
+  EXPECT_FALSE(parse(json)[1].toObject().contains("restoredAt"));
+}
+
+TEST(JournalFile, BadFilesAreRefusedWhole) {
+  const QByteArray good = Journal::encode({sample()});
+  auto edited = [&](const std::function<void(QJsonObject&, QJsonObject&)>& edit) {
+    QJsonArray arr = parse(good);
+    QJsonObject e = arr[0].toObject();
+    QJsonArray items = e["items"].toArray();
+    QJsonObject item = items[0].toObject();
+    edit(e, item);
+    if (e.value("items") == QJsonValue(items)) {  // the edit left the list alone: take its item
+      items[0] = item;
+      e["items"] = items;
+    }
+    arr.append(e);  // a second, otherwise fine entry goes down with the bad one
+    arr[0] = e;
+    return QJsonDocument(arr).toJson();
+  };
+  struct Case {
+    const char* name;
+    QByteArray json;
+  };
+  const QList<Case> bad = {
+      {"not JSON", "[{"},
+      {"empty file", ""},
+      {"object, not array", "{}"},
+      {"unknown kind", edited([](auto& e, auto&) { e["kind"] = "purge"; })},
+      {"missing title", edited([](auto& e, auto&) { e.remove("title"); })},
+      {"missing items", edited([](auto& e, auto&) { e.remove("items"); })},
+      {"missing size", edited([](auto&, auto& i) { i.remove("size"); })},
+      {"fractional seconds", edited([](auto& e, auto&) { e["date"] = "2025-03-14T09:26:53.5Z"; })},
+      {"date without zone", edited([](auto& e, auto&) { e["date"] = "2025-03-14T09:26:53"; })},
+      {"impossible date", edited([](auto& e, auto&) { e["date"] = "2025-02-30T09:26:53Z"; })},
+      {"freed as text", edited([](auto& e, auto&) { e["freed"] = "12"; })},
+      {"freed not whole", edited([](auto& e, auto&) { e["freed"] = 1.5; })},
+      {"size beyond 64 bits", edited([](auto&, auto& i) { i["size"] = 1e20; })},
+      {"negative trashID", edited([](auto&, auto& i) { i["trashID"] = -1; })},
+      {"inTrash not text", edited([](auto&, auto& i) { i["inTrash"] = 5; })},
+      {"id with braces", edited([](auto& e, auto&) { e["id"] = "{0F8E2A9B-1C3D-4E5F-A6B7-C8D9E0F1A2B3}"; })},
+      {"id not a UUID", edited([](auto& e, auto&) { e["id"] = "0F8E2A9B-1C3D-4E5F-A6B7-C8D9E0F1A2BZ"; })},
+      {"item not an object", edited([](auto& e, auto&) { e["items"] = QJsonArray{1}; })},
+  };
+  for (const Case& c : bad) EXPECT_FALSE(Journal::decode(c.json).has_value()) << c.name;
+
+  // Tolerated: unknown keys, nulls for absent values, key order, lower-case ids, an offset zone.
+  const QList<Case> fine = {
+      {"unknown key", edited([](auto& e, auto& i) { e["extra"] = 1, i["more"] = "x"; })},
+      {"null optional", edited([](auto&, auto& i) { i["inTrash"] = QJsonValue(); })},
+      {"lower-case id", edited([](auto& e, auto&) { e["id"] = "0f8e2a9b-1c3d-4e5f-a6b7-c8d9e0f1a2b3"; })},
+      {"offset zone", edited([](auto& e, auto&) { e["date"] = "2025-03-14T10:26:53+01:00"; })},
+      {"empty array", "[]"},
+  };
+  for (const Case& c : fine) EXPECT_TRUE(Journal::decode(c.json).has_value()) << c.name;
+  EXPECT_EQ(Journal::decode(edited([](auto& e, auto&) { e["date"] = "2025-03-14T10:26:53+01:00"; }))->first().date,
+            utc("2025-03-14T09:26:53Z"));
+}
+
+TEST(JournalFile, RestoredEntryLendsItsDateToItsTrashItems) {
+  JournalEntry e = sample();
+  e.items[0].restoredAt.reset();
+  e.restoredAt = utc("2025-04-01T00:00:00Z");
+  const auto back = Journal::decode(Journal::encode({e}));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->first().items[0].restoredAt, e.restoredAt);
+  EXPECT_FALSE(back->first().items[1].restoredAt.has_value());
+}
+
+TEST(JournalFile, UnreadableFileIsSetAsideBeforeTheFirstWrite) {
+  Fixture f;
+  write(f.file(), "{not json");
+  Journal j(f.file());
+  EXPECT_TRUE(j.entries().isEmpty());
+  EXPECT_EQ(read(f.file()), "{not json");  // untouched until a change
+  j.add(JournalEntry::Kind::cleanup, "t", 1, {}, {{f("x"), 1}});
+  const QStringList aside = QDir(f.dir.path()).entryList({"journal.json.unreadable-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(read(f("") + aside.first()), "{not json");
+  EXPECT_EQ(Journal(f.file()).entries().size(), 1);
+  // The next write replaces the now good file in place.
+  j.add(JournalEntry::Kind::cleanup, "t", 1, {}, {{f("y"), 1}});
+  EXPECT_EQ(QDir(f.dir.path()).entryList({"journal.json.unreadable-*"}, QDir::Files).size(), 1);
+  EXPECT_EQ(Journal(f.file()).entries().size(), 2);
+}
+
+TEST(Journal, AddRecordsMovedThenDeletedAndCaps) {
+  Fixture f;
+  Journal j(f.file());
+  j.add(JournalEntry::Kind::cleanup, "rien", 0, {}, {});
+  EXPECT_TRUE(j.entries().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(f.file()));
+
+  const Moved m = f.trashed("a.txt");
+  j.add(JournalEntry::Kind::file, "Fichiers", 77, {m, Moved{f("b"), f("no-such-trash-copy")}}, {{f("gone"), 5}},
+        {{m.original, 10}});
+  ASSERT_EQ(j.entries().size(), 1);
+  const JournalEntry& e = j.entries().first();
+  EXPECT_EQ(e.freed, 77);
+  ASSERT_EQ(e.items.size(), 3);
+  EXPECT_EQ(e.items[0].size, 10);
+  EXPECT_EQ(e.items[0].trashID, Platform::fileNumber(m.inTrash));
+  EXPECT_EQ(e.items[1].size, 0);  // no size given
+  EXPECT_FALSE(e.items[1].trashID.has_value());
+  EXPECT_FALSE(e.items[2].inTrash.has_value());
+  EXPECT_EQ(e.date.time().msec(), 0);
+  EXPECT_EQ(Journal(f.file()).entries().first().items, e.items);
+
+  // 400 entries read from a file stay until the next add, which keeps the newest 300.
+  QList<JournalEntry> many;
+  for (int i = 0; i < 400; ++i) {
+    JournalEntry x = sample();
+    x.id = QUuid::createUuid();
+    x.freed = i;
+    many.append(x);
+  }
+  write(f.file(), Journal::encode(many));
+  Journal big(f.file());
+  EXPECT_EQ(big.entries().size(), 400);
+  big.add(JournalEntry::Kind::cleanup, "n", 1, {}, {{f("z"), 1}});
+  ASSERT_EQ(big.entries().size(), Journal::maxEntries);
+  EXPECT_EQ(big.entries()[1].freed, 0);
+  EXPECT_EQ(big.entries().last().freed, 298);
+  EXPECT_EQ(Journal(f.file()).entries().size(), Journal::maxEntries);
+}
+
+TEST(Journal, RestorableOnlyWhenNothingIsReplaced) {
+  Fixture f;
+  Journal j(f.file());
+  const Moved ok = f.trashed("ok");
+  const Moved emptied = f.trashed("emptied");
+  const Moved retaken = f.trashed("retaken");
+  const Moved swapped = f.trashed("swapped");
+  const Moved danglingTaken = f.trashed("dangling");
+  j.add(JournalEntry::Kind::file, "t", 0, {ok, emptied, retaken, swapped, danglingTaken});
+  ASSERT_TRUE(QFile::remove(emptied.inTrash));
+  write(retaken.original, "new");
+  // Another item took the same name in the Trash (written first so its number differs).
+  write(swapped.inTrash + ".new", "other");
+  ASSERT_TRUE(QFile::remove(swapped.inTrash));
+  ASSERT_TRUE(QFile::rename(swapped.inTrash + ".new", swapped.inTrash));
+  ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(danglingTaken.original)), 0);
+
+  JournalEntry e = j.entries().first();
+  // A hand-edited journal pointing outside the Trash.
+  write(f("victim"), "mine");
+  e.items.append({f("elsewhere"), f("victim"), 4, std::nullopt, std::nullopt});
+  const QList<JournalEntry::Item> r = e.restorable();
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_EQ(r.first().original, ok.original);
+
+  EXPECT_EQ(j.restore(j.entries().first()), 1);
+  EXPECT_EQ(read(ok.original).size(), 10);
+  EXPECT_EQ(read(retaken.original), "new");
+  EXPECT_TRUE(j.entries().first().items[0].restoredAt.has_value());
+  EXPECT_FALSE(j.entries().first().restoredAt.has_value());
+  EXPECT_TRUE(Journal(f.file()).entries().first().items[0].restoredAt.has_value());
+}
+
+TEST(Journal, MarkRestoredTouchesOnlyTheNewestItemReallyBack) {
+  Fixture f;
+  Journal j(f.file());
+  const Moved older = f.trashed("same");
+  j.add(JournalEntry::Kind::cleanup, "old", 10, {older}, {}, {{older.original, 10}});
+  const Moved newer = f.trashed("same");
+  const Moved notBack = f.trashed("notback");
+  j.add(JournalEntry::Kind::cleanup, "new", 30, {newer, notBack}, {{f("deleted"), 7}},
+        {{newer.original, 10}, {notBack.original, 12}});
+  ASSERT_EQ(Disk::restore({newer}), 1);
+  QFile::remove(f.file());
+  j.markRestored({newer.original, notBack.original, f("never-recorded")});
+  EXPECT_TRUE(QFileInfo::exists(f.file()));  // written even when little changed
+  const JournalEntry& n = j.entries()[0];
+  EXPECT_TRUE(n.items[0].restoredAt.has_value());
+  EXPECT_FALSE(n.items[1].restoredAt.has_value());
+  EXPECT_FALSE(n.restoredAt.has_value());
+  EXPECT_FALSE(j.entries()[1].items[0].restoredAt.has_value());
+  EXPECT_EQ(n.freedNow(), 20);
+
+  // Once the second Trash item is back the entry is restored; the deleted item still counts.
+  ASSERT_EQ(Disk::restore({notBack}), 1);
+  j.markRestored({notBack.original});
+  EXPECT_EQ(j.entries()[0].restoredAt, j.entries()[0].items[1].restoredAt);
+  EXPECT_EQ(j.entries()[0].freedNow(), 8);
+  EXPECT_EQ(j.totalFreed(), 7);
+}
+
+TEST(Journal, FreedNowOfAnEntryAllBack) {
+  JournalEntry e = sample();
+  e.items = {e.items[0], e.items[0]};
+  e.refreshRestored();
+  EXPECT_EQ(e.restoredAt, e.items[0].restoredAt);
+  EXPECT_EQ(e.freedNow(), 0);
+  e.items[1].restoredAt.reset();
+  e.refreshRestored();
+  EXPECT_FALSE(e.restoredAt.has_value());
+  e.freed = 100;
+  EXPECT_EQ(e.freedNow(), 0);  // never below 0
+}
+
+TEST(Journal, DemonstrationRestoreMovesAndWritesNothing) {
+  Fixture f;
+  Journal j(f.file());
+  const Moved m = f.trashed("demo");
+  j.add(JournalEntry::Kind::cleanup, "t", 10, {m}, {{f("del"), 3}});
+  const QByteArray before = read(f.file());
+  Demo::active = true;
+  const int n = j.restore(j.entries().first());
+  const bool marked = j.entries().first().restoredAt.has_value();
+  const bool nothingLeft = j.entries().first().restorable().isEmpty();
+  Demo::active = false;
+  EXPECT_EQ(n, 1);
+  EXPECT_TRUE(marked);
+  EXPECT_TRUE(nothingLeft);
+  EXPECT_TRUE(QFileInfo::exists(m.inTrash));
+  EXPECT_FALSE(QFileInfo::exists(m.original));
+  EXPECT_EQ(read(f.file()), before);
+}
+
+TEST(Journal, DataFolderMigratesOnlyIntoANewFolder) {
+  QTemporaryDir base;
+  write(base.path() + "/Murel/journal.json", "[]");
+  write(base.path() + "/Murel/sub/history.json", "{}");
+  EXPECT_EQ(Journal::prepareFolder(base.path()), base.path() + "/Glimbo");
+  EXPECT_EQ(read(base.path() + "/Glimbo/journal.json"), "[]");
+  EXPECT_EQ(read(base.path() + "/Glimbo/sub/history.json"), "{}");
+  EXPECT_TRUE(QFileInfo::exists(base.path() + "/Murel/journal.json"));
+
+  QTemporaryDir both;
+  write(both.path() + "/Murel/journal.json", "[legacy]");
+  write(both.path() + "/Glimbo/keep", "k");
+  Journal::prepareFolder(both.path());
+  EXPECT_FALSE(QFileInfo::exists(both.path() + "/Glimbo/journal.json"));
+
+  QTemporaryDir none;
+  Journal::prepareFolder(none.path());
+  EXPECT_TRUE(QFileInfo(none.path() + "/Glimbo").isDir());
+  EXPECT_EQ(Journal::folder(), Platform::appDataFolder() + "/Glimbo");
+}

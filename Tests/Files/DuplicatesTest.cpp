@@ -1,0 +1,277 @@
+// Duplicate detection: the fingerprint and the byte comparison, the places, which copy stays,
+// the pre-ticks of the sheet, and the re-check before a copy goes.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include "FilesSupport.h"
+
+using fx::big;
+using fx::Home;
+
+TEST(FilesFingerprint, CoversTheFirstAndLastMebibyteOnly) {
+  Home h;
+  const qint64 len = 3'000'000;
+  const QString f = fx::file(h / "f", len, {{0, 'a'}, {len - 1, 'z'}});
+  const std::optional<QString> base = FilesModel::fingerprint(f);
+  ASSERT_TRUE(base.has_value());
+  EXPECT_EQ(base->size(), 64);
+  // The digest of bytes 0..1,048,575 then 1,951,424..2,999,999.
+  QFile in(f);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray all = in.readAll();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(all.left(1'048'576));
+  hash.addData(all.mid(1'951'424));
+  EXPECT_EQ(*base, QString::fromLatin1(hash.result().toHex()));
+
+  struct Case {
+    qint64 offset;
+    bool changes;
+  };
+  for (const Case c : {Case{1'500'000, false}, Case{1'048'575, true}, Case{1'048'576, false}, Case{1'951'423, false},
+                       Case{1'951'424, true}, Case{0, true}}) {
+    fx::file(h / "g", len, {{0, 'a'}, {len - 1, 'z'}, {c.offset, 'Q'}});
+    EXPECT_EQ(FilesModel::fingerprint(h / "g") != base, c.changes) << c.offset;
+  }
+  // A file of 1.5 MiB hashes its overlapping windows; an empty file hashes nothing.
+  fx::file(h / "mid", 1'572'864, {{5, 'x'}});
+  QCryptographicHash twice(QCryptographicHash::Sha256);
+  QFile mid(h / "mid");
+  ASSERT_TRUE(mid.open(QIODevice::ReadOnly));
+  const QByteArray m = mid.readAll();
+  twice.addData(m.left(1'048'576));
+  twice.addData(m.mid(m.size() - 1'048'576));
+  EXPECT_EQ(FilesModel::fingerprint(h / "mid"), QString::fromLatin1(twice.result().toHex()));
+  fx::file(h / "empty", 0);
+  EXPECT_EQ(FilesModel::fingerprint(h / "empty"),
+            QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex()));
+  EXPECT_FALSE(FilesModel::fingerprint(h / "missing").has_value());
+}
+
+TEST(FilesSameContent, ComparesEveryByte) {
+  Home h;
+  const qint64 len = 20'000'000;  // more than two comparison chunks
+  const QString a = fx::copy(h / "a", 'k', len);
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+    bool same;
+  };
+  const QList<Case> cases = {
+      {"identical", [&](const QString& p) { fx::copy(p, 'k', len); }, true},
+      {"last chunk differs", [&](const QString& p) { fx::copy(p, 'k', len); fx::poke(p, len - 2, 'x'); }, false},
+      {"middle byte differs", [&](const QString& p) { fx::copy(p, 'k', len); fx::poke(p, 9'000'000, 'x'); }, false},
+      {"shorter", [&](const QString& p) { fx::file(p, len - 1, {{0, 'k'}, {len / 2, 'k'}}); }, false},
+      {"missing", [](const QString&) {}, false},
+  };
+  for (const Case& c : cases) {
+    const QString b = h / QString::fromUtf8(c.name);
+    c.make(b);
+    EXPECT_EQ(FilesModel::sameContent(a, b), c.same) << c.name;
+    EXPECT_EQ(FilesModel::sameContent(b, a), c.same) << c.name;
+  }
+}
+
+TEST(FilesPlaces, RanksAndSyncedFolders) {
+  const FilesPlaces p = FilesPlaces::under(QStringLiteral("/home/u"));
+  struct Case {
+    const char* path;
+    int rank;
+    bool synced;
+  };
+  const QList<Case> cases = {
+      {"/home/u/Desktop", 4, false},
+      {"/home/u/Desktop/a/f", 4, false},
+      {"/home/u/Documents/Dropbox/f", 4, false},
+      {"/home/u/Movies/f", 3, false},
+      {"/home/u/Pictures/f", 3, false},
+      {"/home/u/Music/f", 3, false},
+      {"/home/u/Downloads/f", 1, false},
+      {"/home/u/Downloads2/f", 2, false},
+      {"/home/u/f.iso", 2, false},
+      {"/home/u/desktop/f", 2, false},
+      {"/media/disk/Desktop/f", 2, false},
+      {"/home/uu/Desktop/f", 2, false},
+      {"/home/u/Dropbox (Personal)/f", 2, true},
+      {"/home/u/Google Drive/f", 2, true},
+      {"/home/u/MEGAsync/f", 2, true},
+      {"/home/u/Creative Cloud Files/f", 2, true},
+      {"/home/u/dropbox/f", 2, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilesModel::placeRank(QString::fromUtf8(c.path), p), c.rank) << c.path;
+    EXPECT_EQ(FilesModel::inSyncedFolder(QString::fromUtf8(c.path), p.home), c.synced) << c.path;
+  }
+  // Role folders named in another language count by the name the desktop gives them.
+  FilesPlaces fr = p;
+  fr.workNames = {QStringLiteral("Bureau"), QStringLiteral("Documents")};
+  fr.downloadNames = {QStringLiteral("Téléchargements")};
+  EXPECT_EQ(FilesModel::placeRank(QStringLiteral("/home/u/Bureau/f"), fr), 4);
+  EXPECT_EQ(FilesModel::placeRank(QStringLiteral("/home/u/Téléchargements/f"), fr), 1);
+}
+
+namespace {
+QStringList dupIds(const QList<BigFile>& found) {
+  QStringList out;
+  for (const BigFile& f : found)
+    if (f.duplicateOf) out << f.id;
+  out.sort();
+  return out;
+}
+}  // namespace
+
+TEST(FilesDuplicates, WhichCopyStays) {
+  struct Case {
+    const char* name;
+    QStringList paths;  // created in this order
+    const char* kept;
+  };
+  const QList<Case> cases = {
+      {"desktop over movies", {"Movies/clip.mov", "Desktop/clip.mov"}, "Desktop/clip.mov"},
+      {"older of two in documents", {"Documents/b/r.pdf", "Documents/a/r.pdf"}, "Documents/b/r.pdf"},
+      {"pictures over downloads", {"Downloads/p.raw", "Pictures/p.raw"}, "Pictures/p.raw"},
+      {"other folder over downloads", {"Downloads/x.iso", "Stuff/x.iso"}, "Stuff/x.iso"},
+      {"downloads only", {"Downloads/a/d.iso", "Downloads/b/d.iso"}, "Downloads/a/d.iso"},
+  };
+  for (const Case& c : cases) {
+    Home h;
+    for (const QString& p : c.paths) {
+      fx::copy(h / p, 'd');
+      QThread::msleep(15);  // distinct birth times
+    }
+    const QList<BigFile> found = h.find(FilesModel::smallest);
+    const QString kept = h / QString::fromUtf8(c.kept);
+    QStringList expected;
+    for (const QString& p : c.paths)
+      if (h / p != kept) expected << h / p;
+    EXPECT_EQ(dupIds(found), expected) << c.name;
+    for (const BigFile& f : found) {
+      if (!f.duplicateOf) continue;
+      EXPECT_EQ(f.keepPath, kept) << c.name;
+      EXPECT_EQ(f.duplicateOf, QFileInfo(kept).fileName()) << c.name;
+      EXPECT_EQ(f.size, fx::allocated(f.url)) << c.name;
+    }
+  }
+}
+
+TEST(FilesDuplicates, OnlyIdenticalBytesMakeCopies) {
+  Home h;
+  // Three copies; a fourth of the same length and ends that differs in the middle; a fifth of
+  // another length; a hard-linked pair with a third identical file.
+  for (const char* p : {"Desktop/three.bin", "Movies/three.bin", "Stuff/three.bin"}) fx::copy(h / p, 't');
+  fx::copy(h / "Stuff/middle.bin", 't');
+  fx::poke(h / "Stuff/middle.bin", big / 2 + 1, 'M');
+  fx::copy(h / "Stuff/longer.bin", 't', big + fx::block);
+  fx::copy(h / "Desktop/linked.bin", 'L');
+  ASSERT_TRUE(QFile::link(h / "Desktop/linked.bin", h / "Desktop/symlink.bin"));
+  ASSERT_EQ(::link(QFile::encodeName(h / "Desktop/linked.bin").constData(),
+                   QFile::encodeName(h / "Movies/hard.bin").constData()), 0);
+  fx::copy(h / "Stuff/linkedcopy.bin", 'L');
+  const QList<BigFile> found = h.find(30'000'000);
+  EXPECT_EQ(dupIds(found), (QStringList{h / "Movies/three.bin", h / "Stuff/three.bin"}));
+  for (const BigFile& f : found)
+    if (f.duplicateOf) EXPECT_EQ(f.keepPath, h / "Desktop/three.bin");
+}
+
+TEST(FilesDuplicates, CopiesKeepTheirWalkRoles) {
+  Home h;
+  fx::copy(h / "Desktop/photos.zip", 'z');
+  fx::copy(h / "Downloads/photos.zip", 'z');
+  QDir().mkpath(h / "Downloads/photos");
+  fx::setAccessed(h / "Downloads/photos.zip", QDateTime::currentDateTime().addDays(-120));
+  const QList<BigFile> found = h.find(30'000'000);
+  const BigFile* copy = fx::byPath(found, h / "Downloads/photos.zip");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->keepPath, h / "Desktop/photos.zip");
+  EXPECT_TRUE(copy->oldDownload);
+  EXPECT_TRUE(copy->alreadyExtracted);
+  EXPECT_FALSE(fx::byPath(found, h / "Desktop/photos.zip"));  // kept copy: below the threshold, unmarked
+}
+
+TEST(FilesDuplicates, ReadingLeavesAccessDatesAlone) {
+  Home h;
+  const QDateTime when = QDateTime::fromSecsSinceEpoch(1'500'000'000);
+  for (const char* p : {"Desktop/a.bin", "Movies/a.bin", "Movies/b.bin"}) {
+    fx::copy(h / p, 'a');
+    fx::setAccessed(h / p, when);
+  }
+  fx::poke(h / "Movies/b.bin", 100, 'b');  // same length, another fingerprint
+  fx::setAccessed(h / "Movies/b.bin", when);
+  const QList<BigFile> found = h.find(30'000'000);
+  EXPECT_EQ(dupIds(found), QStringList{h / "Movies/a.bin"});
+  for (const char* p : {"Desktop/a.bin", "Movies/a.bin", "Movies/b.bin"})
+    EXPECT_EQ(fx::accessed(h / p).tv_sec, when.toSecsSinceEpoch()) << p;
+  EXPECT_EQ(fx::byPath(found, h / "Movies/a.bin")->lastOpened, when);
+
+  // The dates come back even after a read that moves them.
+  const QString f = h / "Movies/b.bin";
+  auto read = [&f] {
+    QFile in(f);
+    return in.open(QIODevice::ReadOnly) && !in.read(64).isEmpty();
+  };
+  EXPECT_TRUE(FilesModel::keepingAccessDates({f, h / "missing"}, read));
+  EXPECT_EQ(fx::accessed(f).tv_sec, when.toSecsSinceEpoch());
+  read();
+  if (fx::accessed(f).tv_sec == when.toSecsSinceEpoch()) GTEST_SKIP() << "this volume does not record reads";
+}
+
+TEST(FilesStillIdentical, ReChecksBeforeACopyGoes) {
+  Home h;
+  const QString keep = fx::copy(h / "keep.bin", 'k');
+  struct Case {
+    const char* name;
+    std::function<QString()> copy;
+    bool identical;
+  };
+  const QList<Case> cases = {
+      {"identical copy", [&] { return fx::copy(h / "copy.bin", 'k'); }, true},
+      {"same path", [&] { return keep; }, false},
+      {"same path with a dot", [&] { return h.root + "/./keep.bin"; }, false},
+      {"same path with a trailing slash", [&] { return keep + "/"; }, false},
+      {"hard link to the kept copy",
+       [&] {
+         ::link(QFile::encodeName(keep).constData(), QFile::encodeName(h / "hard.bin").constData());
+         return h / "hard.bin";
+       },
+       false},
+      {"link to the kept copy", [&] { QFile::link(keep, h / "sym.bin"); return h / "sym.bin"; }, false},
+      {"edited copy", [&] { QString p = fx::copy(h / "edited.bin", 'k'); fx::poke(p, big / 3, 'e'); return p; }, false},
+      {"longer copy", [&] { return fx::copy(h / "longer.bin", 'k', big + fx::block); }, false},
+      {"missing copy", [&] { return h / "nothing.bin"; }, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FilesModel::stillIdentical(keep, c.copy()), c.identical) << c.name;
+  // The kept copy itself gone, or replaced by a link to the copy.
+  const QString copy = fx::copy(h / "copy2.bin", 'k');
+  EXPECT_FALSE(FilesModel::stillIdentical(h / "gone.bin", copy));
+  QFile::link(copy, h / "keeplink.bin");
+  EXPECT_FALSE(FilesModel::stillIdentical(h / "keeplink.bin", copy));
+}
+
+TEST(FilesModelDuplicates, PreTicksAndGroups) {
+  Home h;
+  FilesModel m(h.places, &h.journal);
+  auto rec = [&](const char* path, qint64 size, const char* keep) {
+    BigFile f{h / path, h / path, size, std::nullopt, std::nullopt, std::nullopt, false, false};
+    if (keep) {
+      f.keepPath = h / keep;
+      f.duplicateOf = QFileInfo(h / keep).fileName();
+    }
+    return f;
+  };
+  m.setFiles({rec("Movies/film.mov", 50, "Desktop/film.mov"), rec("Big.iso", 900, nullptr),
+              rec("Stuff/film copie.mov", 50, "Desktop/film.mov"), rec("Dropbox/film.mov", 50, "Desktop/film.mov"),
+              rec("Stuff/z.bin", 70, "Documents/z.bin"), rec("Stuff/a.bin", 80, "Documents/z.bin")});
+  m.openDuplicates();
+  EXPECT_TRUE(m.showDuplicates());
+  EXPECT_EQ(m.dupSelection(), (QSet<QString>{h / "Movies/film.mov", h / "Stuff/z.bin"}));
+
+  const QList<FilesModel::Group> groups = m.duplicateGroups();
+  ASSERT_EQ(groups.size(), 2);
+  // Ordered by the size of each group's first copy (copies in path order).
+  EXPECT_EQ(groups.at(0).keep, h / "Documents/z.bin");
+  EXPECT_EQ(fx::ids(groups.at(0).extras), (QStringList{h / "Stuff/a.bin", h / "Stuff/z.bin"}));
+  EXPECT_EQ(groups.at(1).keep, h / "Desktop/film.mov");
+  EXPECT_EQ(fx::ids(groups.at(1).extras),
+            (QStringList{h / "Dropbox/film.mov", h / "Movies/film.mov", h / "Stuff/film copie.mov"}));
+}

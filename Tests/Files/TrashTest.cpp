@@ -1,0 +1,204 @@
+// Moving large files and duplicate copies to the Trash: the re-check, the journal, the freed
+// bytes, and both undos, including what cannot come back.
+#include <gtest/gtest.h>
+
+#include "FilesSupport.h"
+
+using fx::big;
+
+namespace {
+// Two sets of copies and one large file:
+//   Desktop/a.mov kept, Movies/a.mov and Stuff/a.mov its copies;
+//   Desktop/b.mov kept, Movies/b.mov its copy; Movies/big.iso alone.
+struct Sets : fx::Scanned {
+  Sets() {
+    for (const char* p : {"Desktop/a.mov", "Movies/a.mov", "Stuff/a.mov"}) fx::copy(*this / p, 'a');
+    for (const char* p : {"Desktop/b.mov", "Movies/b.mov"}) fx::copy(*this / p, 'b');
+    fx::unique(*this / "Movies/big.iso", 40'000'000);
+  }
+  BigFile record(const char* rel) const {
+    const BigFile* f = fx::byPath(model->files(), *this / rel);
+    return f ? *f : BigFile{};
+  }
+  bool listed(const char* rel) const { return fx::byPath(model->files(), *this / rel) != nullptr; }
+  void batch() {
+    model->trashDuplicates();
+    EXPECT_TRUE(model->dupRunning());
+    EXPECT_FALSE(model->showDuplicates());
+    fx::waitFor([this] { return !model->dupRunning(); });
+  }
+  const JournalEntry* lastEntry() const { return journal.entries().isEmpty() ? nullptr : &journal.entries().first(); }
+};
+}  // namespace
+
+TEST(FilesTrash, OneFileGoesAndItsCopiesBecomePlainRecords) {
+  Sets s;
+  FilesModel& m = s.scan(FilesModel::smallest);
+  m.openDuplicates();
+  ASSERT_EQ(m.dupSelection().size(), 3);
+  const BigFile kept = s.record("Desktop/a.mov");
+  ASSERT_EQ(kept.id, s / "Desktop/a.mov");
+
+  m.trash(kept);
+  EXPECT_FALSE(fx::exists(kept.url));
+  EXPECT_FALSE(s.listed("Desktop/a.mov"));
+  for (const char* copy : {"Movies/a.mov", "Stuff/a.mov"}) {
+    EXPECT_TRUE(s.listed(copy)) << copy;
+    EXPECT_FALSE(s.record(copy).duplicateOf.has_value()) << copy;
+    EXPECT_FALSE(s.record(copy).keepPath.has_value()) << copy;
+    EXPECT_FALSE(m.dupSelection().contains(s / copy)) << copy;
+  }
+  EXPECT_TRUE(s.record("Movies/b.mov").duplicateOf.has_value());
+  EXPECT_EQ(m.freed(), kept.size);
+  ASSERT_EQ(m.undo().size(), 1);
+  EXPECT_TRUE(m.dupUndo().isEmpty());
+  const JournalEntry* e = s.lastEntry();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->kind, JournalEntry::Kind::file);
+  EXPECT_EQ(e->title, "a.mov mis à la Corbeille");
+  EXPECT_EQ(e->freed, kept.size);
+  ASSERT_EQ(e->items.size(), 1);
+  EXPECT_EQ(e->items.first().original, kept.url);
+  EXPECT_EQ(e->items.first().size, kept.size);
+
+  // Undo puts it back, marks it restored and searches again.
+  m.revertLast();
+  EXPECT_TRUE(fx::exists(kept.url));
+  EXPECT_EQ(m.freed(), 0);
+  EXPECT_TRUE(m.undo().isEmpty());
+  EXPECT_TRUE(m.scanning());
+  EXPECT_TRUE(s.journal.entries().first().items.first().restoredAt.has_value());
+  s.settle();
+  EXPECT_TRUE(s.record("Movies/a.mov").duplicateOf.has_value());
+}
+
+TEST(FilesTrash, NothingMovesWhileABatchRuns) {
+  Sets s;
+  FilesModel& m = s.scan();
+  m.openDuplicates();
+  const BigFile big = s.record("Movies/big.iso");
+  m.trashDuplicates();
+  m.trash(big);
+  EXPECT_TRUE(fx::exists(big.url));
+  s.settle();
+}
+
+TEST(FilesTrash, BatchMovesOnlyCopiesThatPassTheReCheck) {
+  Sets s;
+  FilesModel& m = s.scan();
+  m.openDuplicates();
+  ASSERT_EQ(m.dupSelection().size(), 3);
+  const qint64 each = s.record("Movies/a.mov").size;
+  // The kept copy of b changes after the scan: its copy must stay.
+  fx::poke(s / "Desktop/b.mov", big / 2, 'X');
+  s.batch();
+
+  EXPECT_TRUE(fx::exists(s / "Movies/b.mov"));
+  EXPECT_FALSE(fx::exists(s / "Movies/a.mov"));
+  EXPECT_FALSE(fx::exists(s / "Stuff/a.mov"));
+  EXPECT_TRUE(fx::exists(s / "Desktop/a.mov"));
+  EXPECT_EQ(m.dupNote(), "1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche.");
+  ASSERT_TRUE(m.dupDone().has_value());
+  EXPECT_EQ(*m.dupDone(), (FilesModel::DupDone{2, 2 * each}));
+  EXPECT_EQ(m.freed(), 2 * each);
+  EXPECT_EQ(m.dupUndo().size(), 2);
+  EXPECT_EQ(m.undo(), m.dupUndo());
+  EXPECT_FALSE(s.listed("Movies/a.mov"));
+  EXPECT_TRUE(s.listed("Movies/b.mov"));
+  const JournalEntry* e = s.lastEntry();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->kind, JournalEntry::Kind::duplicates);
+  EXPECT_EQ(e->title, "2 copies en double mises à la Corbeille");
+  EXPECT_EQ(e->freed, 2 * each);
+  EXPECT_EQ(e->items.size(), 2);
+
+  // A second batch where every ticked copy fails: nothing journalled, the first batch stays undoable.
+  QFile::remove(s / "Desktop/b.mov");
+  const qsizetype entries = s.journal.entries().size();
+  s.batch();
+  EXPECT_EQ(m.dupNote(), "1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche.");
+  EXPECT_EQ(s.journal.entries().size(), entries);
+  EXPECT_EQ(*m.dupDone(), (FilesModel::DupDone{2, 2 * each}));
+
+  // One step back: the batch's last copy returns and the banner shrinks; then the other.
+  const Moved last = m.undo().last();
+  m.revertLast();
+  EXPECT_TRUE(fx::exists(last.original));
+  ASSERT_TRUE(m.dupDone().has_value());
+  EXPECT_EQ(m.dupDone()->count, 1);
+  EXPECT_EQ(m.dupDone()->bytes, std::max<qint64>(0, 2 * each - fx::allocated(last.original)));
+  EXPECT_TRUE(m.scanning());
+  s.settle();
+  m.revertLast();
+  EXPECT_FALSE(m.dupDone().has_value());
+  EXPECT_TRUE(m.dupUndo().isEmpty());
+  EXPECT_EQ(m.freed(), 0);
+  s.settle();
+}
+
+TEST(FilesTrash, BatchWithNothingTicked) {
+  Sets s;
+  FilesModel& m = s.scan();
+  m.setDupSelection({});
+  s.batch();
+  EXPECT_FALSE(m.dupNote().has_value());
+  EXPECT_FALSE(m.dupDone().has_value());
+  EXPECT_TRUE(s.journal.entries().isEmpty());
+  EXPECT_EQ(m.freed(), 0);
+}
+
+TEST(FilesTrash, TwoNamesOfOneFileNeverSendTheOnlyCopy) {
+  Sets s;
+  FilesModel& m = s.scan();
+  // The kept copy became another name of its copy after the scan.
+  QFile::remove(s / "Desktop/b.mov");
+  ASSERT_EQ(::link(QFile::encodeName(s / "Movies/b.mov").constData(), QFile::encodeName(s / "Desktop/b.mov").constData()), 0);
+  m.setDupSelection({s / "Movies/b.mov"});
+  s.batch();
+  EXPECT_TRUE(fx::exists(s / "Movies/b.mov"));
+  EXPECT_TRUE(m.dupNote().has_value());
+  EXPECT_TRUE(s.journal.entries().isEmpty());
+}
+
+TEST(FilesTrash, UndoOntoATakenPlaceLeavesEverything) {
+  Sets s;
+  FilesModel& m = s.scan();
+  const BigFile big = s.record("Movies/big.iso");
+  m.trash(big);
+  ASSERT_EQ(m.undo().size(), 1);
+  const Moved moved = m.undo().first();
+  fx::file(big.url, fx::block, {{0, 'n'}});  // something new took the place
+  m.revertLast();
+  EXPECT_TRUE(m.undo().isEmpty());
+  EXPECT_EQ(m.freed(), big.size);
+  EXPECT_FALSE(m.scanning());
+  EXPECT_EQ(fx::allocated(big.url), fx::block);
+  EXPECT_TRUE(fx::exists(moved.inTrash));
+  EXPECT_FALSE(s.journal.entries().first().items.first().restoredAt.has_value());
+}
+
+TEST(FilesTrash, BatchUndoCountsOnlyWhatCameBack) {
+  Sets s;
+  FilesModel& m = s.scan();
+  m.openDuplicates();
+  s.batch();
+  ASSERT_EQ(m.dupDone()->count, 3);
+  const qint64 each = fx::allocated(s / "Desktop/a.mov");
+  // One place is taken again before the undo.
+  fx::file(s / "Stuff/a.mov", fx::block, {{0, 'n'}});
+  int reverted = 0;
+  QObject::connect(&m, &FilesModel::revertFinished, [&reverted] { ++reverted; });
+  m.revertDuplicates();
+  EXPECT_FALSE(m.dupDone().has_value());
+  EXPECT_TRUE(m.undo().isEmpty());
+  m.revertDuplicates();  // a second call finds nothing to do
+  fx::waitFor([&] { return reverted == 1; });
+  EXPECT_EQ(m.freed(), each);
+  QSet<QString> restored;
+  for (const JournalEntry::Item& i : s.journal.entries().first().items)
+    if (i.restoredAt) restored.insert(i.original);
+  EXPECT_EQ(restored, (QSet<QString>{s / "Movies/a.mov", s / "Movies/b.mov"}));
+  EXPECT_EQ(fx::allocated(s / "Stuff/a.mov"), fx::block);
+  s.settle();
+  EXPECT_EQ(reverted, 1);
+}

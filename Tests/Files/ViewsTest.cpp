@@ -1,0 +1,262 @@
+// The large-files screen, its rows and sheet, and the disk map screen, built offscreen from a model.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+
+#include "Core/Fmt.h"
+#include "Core/Kit.h"
+#include "DevModes/Snapshot.h"
+#include "Files/CarteVue.h"
+#include "Files/DuplicatesSheet.h"
+#include "Files/FileRow.h"
+#include "Files/FilesUi.h"
+#include "Files/FilesView.h"
+#include "FilesSupport.h"
+
+namespace {
+// Every text a widget shows, once widgets added to a shown page have appeared.
+QStringList texts(const QWidget* w, bool settle = true) {
+  if (settle) QCoreApplication::processEvents();
+  QStringList out;
+  for (const QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisibleTo(w->window())) out << l->text();
+  for (const FilesUi::TextLine* t : w->findChildren<FilesUi::TextLine*>())
+    if (t->isVisibleTo(w->window())) out << t->text();
+  for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+    if (b->isVisibleTo(w->window()) && !b->text().isEmpty()) out << b->text();
+  return out;
+}
+
+BigFile rec(const QString& path, qint64 size, const char* keep = nullptr, bool extracted = false, bool old = false) {
+  BigFile f{path, path, size, std::nullopt, std::nullopt, std::nullopt, extracted, old};
+  if (keep) {
+    f.keepPath = QString::fromUtf8(keep);
+    f.duplicateOf = QFileInfo(f.keepPath.value()).fileName();
+  }
+  return f;
+}
+
+struct SnapshotScope {
+  SnapshotScope() { Snapshot::active = true; }
+  ~SnapshotScope() { Snapshot::active = false; }
+};
+
+void flush() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+}  // namespace
+
+TEST(FileRowTexts, KindSubtitleAndAge) {
+  const QString home = Disk::home();
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+  struct Case {
+    const char* name;
+    BigFile file;
+    std::optional<qint64> openedSecondsAgo;
+    QString type, subtitle;
+  };
+  const QList<Case> cases = {
+      {"never opened", rec(home + "/Movies/a.mov", 1), std::nullopt, "Gros fichier", "Jamais ouvert"},
+      {"a few hours ago", rec(home + "/a", 1), 5 * 3600, "Gros fichier", "Ouvert aujourd'hui"},
+      {"in the future", rec(home + "/a", 1), -86'400 * 3, "Gros fichier", "Ouvert aujourd'hui"},
+      {"59 days", rec(home + "/a", 1), 59 * 86'400, "Gros fichier", "Ouvert il y a 59 j"},
+      {"60 days", rec(home + "/a", 1), 60 * 86'400, "Gros fichier", "Pas ouvert depuis 2 mois"},
+      {"90 days old download", rec(home + "/Downloads/a", 1, nullptr, false, true), 90 * 86'400, "Vieux téléchargement",
+       "Pas ouvert depuis 3 mois"},
+      {"unpacked archive", rec(home + "/Downloads/photos.zip", 1, nullptr, true, true), std::nullopt, "Déjà décompressé",
+       "Le dossier « photos » existe déjà à côté · ~/Downloads"},
+      {"duplicate that is also old", rec(home + "/Downloads/x/film.mov", 1, "/elsewhere/film.mov", false, true), 1,
+       "Doublon", "Copie identique de « film.mov » · ~/Downloads/x"},
+  };
+  for (Case c : cases) {
+    if (c.openedSecondsAgo) c.file.lastOpened = now.addSecs(-*c.openedSecondsAgo);
+    EXPECT_EQ(FileRow::type(c.file), c.type) << c.name;
+    EXPECT_EQ(FileRow::subtitle(c.file, now), c.subtitle) << c.name;
+  }
+  EXPECT_EQ(FileRow::folder(rec(home + "/top.iso", 1)), "~");
+}
+
+TEST(FileRowView, UnfoldsAndCallsItsActions) {
+  int revealed = 0, trashed = 0;
+  FileRow row(rec(Disk::home() + "/Movies/a.mov", 2'500'000'000), [&] { ++revealed; }, [&] { ++trashed; });
+  row.resize(700, 60);
+  row.show();
+  EXPECT_FALSE(row.details()->isVisibleTo(&row));
+  row.toggle();
+  EXPECT_TRUE(row.details()->isVisibleTo(&row));
+  EXPECT_TRUE(texts(&row).contains("~/Movies"));
+  EXPECT_TRUE(texts(&row).contains("2,5 Go"));
+  row.revealButton()->click();
+  row.trashButton()->click();
+  EXPECT_EQ(revealed, 1);
+  EXPECT_EQ(trashed, 1);
+  row.toggle();
+  EXPECT_FALSE(row.details()->isVisibleTo(&row));
+}
+
+TEST(FilesViewStates, BodyFollowsTheModel) {
+  fx::Scanned s;
+  FilesModel m(s.places, &s.journal);
+  FilesView v(m);
+  v.resize(900, 700);
+  EXPECT_TRUE(texts(&v).contains("Prêt à chercher"));
+  EXPECT_EQ(v.searchButton()->text(), "Chercher");
+  EXPECT_TRUE(qobject_cast<PrimaryButton*>(v.searchButton()));
+
+  m.scan();
+  EXPECT_TRUE(texts(&v, false).contains("Je fouille ton dossier personnel… ça peut prendre une minute."));
+  EXPECT_FALSE(v.searchButton()->isEnabled());
+  fx::waitFor([&] { return !m.scanning(); });
+  EXPECT_TRUE(texts(&v).contains("Rien de gros"));
+  EXPECT_EQ(v.searchButton()->text(), "Relancer la recherche");
+  EXPECT_TRUE(qobject_cast<SecondaryButton*>(v.searchButton()));
+  EXPECT_FALSE(texts(&v).contains("Annuler le dernier"));
+
+  // Files set without a search still show, with "Chercher" offered.
+  FilesModel fresh(s.places, &s.journal);
+  fresh.setFiles({rec(s / "a", 50), rec(s / "b", 40, "/k/b")});
+  FilesView w(fresh);
+  EXPECT_EQ(w.searchButton()->text(), "Chercher");
+  EXPECT_EQ(w.fileRows().size(), 2);
+  EXPECT_TRUE(texts(&w).contains("1 fichier existe en double"));
+  fresh.setThreshold(100'000'000);  // a new minimum size changes nothing listed
+  EXPECT_EQ(w.fileRows().size(), 2);
+}
+
+TEST(FilesViewStates, FilterPillsAndEmptyCategory) {
+  fx::Scanned s;
+  FilesModel m(s.places, &s.journal);
+  m.setFiles({rec(s / "a", 50), rec(s / "dup", 40, "/k/dup"), rec(s / "z.zip", 30, nullptr, true)});
+  QStringList labels;
+  for (const PillPicker::Option& o : FilesView::filterOptions(m)) labels << o.second;
+  EXPECT_EQ(labels, (QStringList{"Tous · 3", "Doublons · 1", "Déjà décompressés · 1"}));
+  m.setFilter(FileFilter::duplicates);
+  FilesView v(m);
+  EXPECT_EQ(v.fileRows().size(), 1);
+  // The last duplicate leaves: its pill stays while chosen, and the list says so.
+  m.setFiles({rec(s / "a", 50), rec(s / "z.zip", 30, nullptr, true)});
+  labels.clear();
+  for (const PillPicker::Option& o : FilesView::filterOptions(m)) labels << o.second;
+  EXPECT_EQ(labels, (QStringList{"Tous · 2", "Doublons · 0", "Déjà décompressés · 1"}));
+  flush();
+  EXPECT_TRUE(texts(&v).contains("Rien ici"));
+  EXPECT_TRUE(v.fileRows().isEmpty());
+}
+
+TEST(FilesViewStates, ScreenshotsShowNineRowsAtMost) {
+  fx::Home h;
+  SnapshotScope snap;
+  for (int n : {25, 10, 9}) {
+    FilesModel m(h.places, &h.journal);
+    QList<BigFile> files;
+    for (int i = 0; i < n; ++i) files << rec(h / QString::number(i), 1000 - i);
+    m.setFiles(files);
+    EXPECT_EQ(FilesView::rows(m).size(), std::min(n, 9)) << n;
+  }
+}
+
+TEST(FilesViewStates, BannersAfterABatch) {
+  fx::Scanned s;
+  for (const char* p : {"Desktop/a.mov", "Movies/a.mov"}) fx::copy(s / p, 'a');
+  fx::unique(s / "Movies/big.iso", 40'000'000);  // keeps the results on screen after the batch
+  FilesModel& m = s.scan();
+  FilesView v(m);
+  v.resize(900, 700);
+  v.show();
+  m.openDuplicates();
+  ASSERT_TRUE(v.sheet());
+  EXPECT_EQ(v.sheet()->summaryText(), "1 copie · " + Fmt::bytes(fx::allocated(s / "Movies/a.mov")));
+  v.sheet()->trashButton()->click();
+  EXPECT_FALSE(m.showDuplicates());
+  EXPECT_TRUE(texts(&v).contains("Je compare chaque copie à son original, octet par octet, avant de la jeter…"));
+  s.settle();
+  flush();
+  EXPECT_FALSE(v.sheet());
+  const QStringList shown = texts(&v);
+  EXPECT_TRUE(shown.contains("1 copie en double mise à la Corbeille, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
+                             " libérés. L'original est intact."));
+  EXPECT_TRUE(shown.contains("Annuler le dernier"));
+  EXPECT_TRUE(shown.contains("Annuler"));
+}
+
+TEST(DuplicatesSheetView, SummaryTagsAndTicks) {
+  fx::Home h;
+  FilesModel m(h.places, &h.journal);
+  const QString keep = h / "Desktop/film.mov";
+  m.setFiles({rec(h / "Movies/film.mov", 2'000'000'000, keep.toUtf8().constData()),
+              rec(h / "Stuff/film copie.mov", 1'000'000'000, keep.toUtf8().constData()),
+              rec(h / "Dropbox/autre.mov", 500'000'000, keep.toUtf8().constData())});
+  m.openDuplicates();
+  DuplicatesSheet sheet(m);
+  EXPECT_EQ(sheet.summaryText(), "1 copie · 2 Go");
+  EXPECT_TRUE(sheet.trashButton()->isEnabled());
+  const QStringList shown = texts(&sheet);
+  EXPECT_EQ(shown.count("renommée"), 2);
+  EXPECT_EQ(shown.count("synchronisée"), 1);
+  EXPECT_EQ(shown.count("Conserver"), 1);
+
+  // Ticking by hand; ids of copies no longer listed count for nothing.
+  sheet.checkbox(h / "Stuff/film copie.mov")->click();
+  EXPECT_TRUE(m.dupSelection().contains(h / "Stuff/film copie.mov"));
+  EXPECT_EQ(sheet.summaryText(), "2 copies · 3 Go");
+  m.setDupSelection({h / "gone.mov"});
+  EXPECT_EQ(sheet.summaryText(), "0 copies · Rien");
+  EXPECT_FALSE(sheet.trashButton()->isEnabled());
+  sheet.cancelButton()->click();
+  EXPECT_FALSE(m.showDuplicates());
+}
+
+TEST(DuplicatesSheetView, ScreenshotsShowFourGroups) {
+  fx::Home h;
+  SnapshotScope snap;
+  FilesModel m(h.places, &h.journal);
+  QList<BigFile> files;
+  for (int i = 0; i < 6; ++i)
+    files << rec(h / QStringLiteral("c%1").arg(i), 100 - i, QStringLiteral("/k/%1").arg(i).toUtf8().constData());
+  m.setFiles(files);
+  EXPECT_EQ(DuplicatesSheet::groups(m).size(), 4);
+  DuplicatesSheet sheet(m);
+  EXPECT_EQ(sheet.findChildren<QWidget*>("dupGroup").size(), 4);
+}
+
+TEST(CarteVueView, CellsListTotalAndBreadcrumb) {
+  CarteModel m(QStringLiteral("/home/someone"));
+  QList<CarteModel::Bloc> blocs;
+  qint64 total = 0;
+  for (int i = 0; i < 40; ++i) {
+    const qint64 size = (40 - i) * 1'000'000'000LL;
+    blocs << CarteModel::Bloc{QStringLiteral("/home/someone/d%1").arg(i), size, i % 2 == 0};
+    total += size;
+  }
+  m.setBlocs(blocs);
+  SnapshotScope snap;  // no reading when shown
+  CarteVue v(m);
+  v.resize(1000, 720);
+  v.show();
+  flush();
+  EXPECT_EQ(v.cells().size(), 30);
+  EXPECT_EQ(v.listRows().size(), 5);
+  EXPECT_EQ(v.totalText(), Fmt::bytes(total));
+  ASSERT_EQ(v.crumbs().size(), 1);
+  EXPECT_EQ(v.crumbs().first()->text(), "Dossier personnel");
+  // Every cell inside the map, with its 2-point gap.
+  for (BlocVue* c : v.cells()) EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << c->bloc().url.toStdString();
+  // A folder cell enters the folder.
+  v.cells().first()->click();
+  EXPECT_EQ(m.chemin().size(), 2);
+  EXPECT_EQ(v.crumbs().last()->text(), "d0");
+  m.quitter();
+}
+
+TEST(CarteVueView, TintsAndText) {
+  EXPECT_DOUBLE_EQ(BlocVue::teinte(0, 1), 0.22);
+  EXPECT_DOUBLE_EQ(BlocVue::teinte(0, 30), 0.22);
+  EXPECT_NEAR(BlocVue::teinte(29, 30), 0.06, 1e-12);
+  EXPECT_NEAR(BlocVue::teinte(1, 3), 0.14, 1e-12);
+  EXPECT_FALSE(BlocVue::montreTexte({70, 100}));
+  EXPECT_FALSE(BlocVue::montreTexte({100, 40}));
+  EXPECT_TRUE(BlocVue::montreTexte({71, 41}));
+}

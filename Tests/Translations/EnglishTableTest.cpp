@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <functional>
+
+#include "Core/I18n.h"
+
+namespace {
+
+// Rows added beside the listed texts, for singular forms the callers need.
+const QStringList kAddedRows = {
+    QStringLiteral("Entretien fait : 1 tâche."),
+    QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
+    QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
+};
+constexpr int kListedRows = 946;
+
+bool isUpperCaseText(const QString& s) {
+  bool letters = false;
+  for (const QChar c : s) {
+    if (!c.isLetter()) continue;
+    letters = true;
+    if (!c.isUpper()) return false;
+  }
+  return letters;
+}
+
+QChar firstLetter(const QString& s) {
+  for (const QChar c : s)
+    if (c.isLetter()) return c;
+  return {};
+}
+
+// Switches English on for one test and puts the flag back afterwards.
+class TranslationsInEnglish : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = I18n::english.exchange(true); }
+  void TearDown() override { I18n::english = saved_; }
+
+ private:
+  bool saved_ = false;
+};
+
+}  // namespace
+
+TEST(Translations, EveryRowKeepsTheRules) {
+  const auto& table = I18n::en();
+  EXPECT_EQ(table.size(), kListedRows + kAddedRows.size());
+  for (const QString& k : kAddedRows) EXPECT_TRUE(table.contains(k)) << k.toStdString();
+
+  // A directive other than "%@": positional "%1$@", printf forms such as "%d", "%s", "%%".
+  static const QRegularExpression otherDirective(QStringLiteral(R"(%(?!@)(\d+\$)?[-+#0-9.]*[a-zA-Z%@])"));
+  static const QRegularExpression spaceBeforeMark(QStringLiteral(R"(\s(?:[:!?]|%(?!@)))"));
+  const auto has = [](const QString& s, std::initializer_list<char16_t> chars) {
+    for (char16_t c : chars)
+      if (s.contains(QChar(c))) return true;
+    return false;
+  };
+
+  struct Rule {
+    const char* name;
+    std::function<bool(const QString& key, const QString& value)> holds;
+  };
+  const QList<Rule> rules = {
+      {"non-empty key and value", [](const QString& k, const QString& v) { return !k.isEmpty() && !v.isEmpty(); }},
+      {"same number of %@", [](const QString& k, const QString& v) { return k.count(u"%@") == v.count(u"%@"); }},
+      {"no other format directive", [](const QString& k, const QString& v) {
+         return !otherDirective.match(k).hasMatch() && !otherDirective.match(v).hasMatch();
+       }},
+      {"no line break, en dash or em dash", [&](const QString& k, const QString& v) {
+         return !has(k, {u'\n', u'\r', u'\u2013', u'\u2014'}) && !has(v, {u'\n', u'\r', u'\u2013', u'\u2014'});
+       }},
+      {"no space before : ! ? % in English", [](const QString&, const QString& v) { return !spaceBeforeMark.match(v).hasMatch(); }},
+      {"no French quotation marks in English", [&](const QString&, const QString& v) { return !has(v, {u'\u00AB', u'\u00BB'}); }},
+      {"precomposed accents", [](const QString& k, const QString& v) {
+         return k == k.normalized(QString::NormalizationForm_C) && v == v.normalized(QString::NormalizationForm_C);
+       }},
+      {"upper-case key gives upper-case value", [](const QString& k, const QString& v) {
+         return !isUpperCaseText(k) || isUpperCaseText(v);
+       }},
+      // A value may open on a placeholder where English word order puts the value first.
+      {"capitalised key gives capitalised value", [](const QString& k, const QString& v) {
+         if (k.isEmpty() || !k.at(0).isLetter() || !k.at(0).isUpper()) return true;
+         return v.startsWith(u"%@") || firstLetter(v).isUpper();
+       }},
+  };
+
+  for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+    for (const Rule& rule : rules)
+      EXPECT_TRUE(rule.holds(it.key(), it.value())) << rule.name << ": \"" << it.key().toStdString() << "\" -> \""
+                                                     << it.value().toStdString() << "\"";
+}
+
+TEST(Translations, RowsOtherScreensRelyOn) {
+  struct Row {
+    const char* french;
+    const char* english;
+  };
+  const Row rows[] = {
+      // Section titles, shown by the tab strip and the screen headers.
+      {"Tableau de bord", "Dashboard"},
+      {"Pourquoi ça rame", "Why it's slow"},
+      {"Nettoyage", "Cleanup"},
+      {"Applications", "Applications"},
+      {"Mises à jour", "Updates"},
+      {"Démarrage", "Startup"},
+      {"Gros fichiers", "Large files"},
+      {"Vie privée", "Privacy"},
+      {"Historique", "History"},
+      {"Mon Mac", "My Mac"},
+      {"Carte du disque", "Disk map"},
+      {"Bilan", "Summary"},
+      // The self-test's language check.
+      {"%@ libérés", "%@ freed"},
+      // Keys whose exact form matters: a trailing space, case, singular rows.
+      {"Santé du Mac : ", "Mac health: "},
+      {"CHAQUE ALERTE", "EACH ALERT"},
+      {"Chaque alerte", "Each alert"},
+      {"1 fois", "once"},
+      {"%@ fois", "%@ times"},
+      {"Masquer", "Hide"},
+      {"Entretien fait : %@ tâches.", "Maintenance done: %@ tasks."},
+      {"Entretien fait : 1 tâche.", "Maintenance done: 1 task."},
+  };
+  const auto& table = I18n::en();
+  for (const Row& r : rows) {
+    const QString key = QString::fromUtf8(r.french);
+    ASSERT_TRUE(table.contains(key)) << r.french;
+    EXPECT_EQ(table.value(key), QString::fromUtf8(r.english)) << r.french;
+  }
+  // Near misses of a key have no row.
+  for (const char* absent : {"Santé du Mac :", "chaque alerte", "tableau de bord", "Tableau  de bord"})
+    EXPECT_FALSE(table.contains(QString::fromUtf8(absent))) << absent;
+}
+
+TEST_F(TranslationsInEnglish, LookupFillsEnglishAroundTheValues) {
+  EXPECT_EQ(L("Tableau de bord"), QStringLiteral("Dashboard"));
+  EXPECT_EQ(L("%@ libérés", QStringLiteral("1 GB")), QStringLiteral("1 GB freed"));
+  EXPECT_EQ(L("il y a %@ h", 3), QStringLiteral("3 h ago"));
+  EXPECT_EQ(L("%@ j %@ h", 2, 5), QStringLiteral("2 d 5 h"));
+  EXPECT_EQ(L("Extensions de %@", QStringLiteral("Chrome")), QStringLiteral("Chrome extensions"));
+  EXPECT_EQ(L("Batterie : %@ % · %@ cycles · capacité %@ % · %@", 80, 312, 91, QStringLiteral("Normal")),
+            QStringLiteral("Battery: 80% · 312 cycles · capacity 91% · Normal"));
+  // A French text without a row stays French, with its values.
+  EXPECT_EQ(L("Santé du Mac :"), QStringLiteral("Santé du Mac :"));
+  EXPECT_EQ(L("chaque alerte"), QStringLiteral("chaque alerte"));
+
+  I18n::english = false;
+  EXPECT_EQ(L("Tableau de bord"), QStringLiteral("Tableau de bord"));
+  EXPECT_EQ(L("%@ libérés", QStringLiteral("1 Go")), QStringLiteral("1 Go libérés"));
+}
+
+// The gate: every French text the program passes to L or K has its English row,
+// and the table holds no malformed row. Fails on a typo against a key as well.
+TEST(Translations, EveryTextOfTheSourcesHasItsRow) {
+  const I18n::AuditResult r = I18n::audit(I18n::sourcesDir());
+  ASSERT_TRUE(r.found) << I18n::sourcesDir().toStdString();
+  EXPECT_TRUE(r.missing.isEmpty()) << "without English row:\n" << r.missing.join(u'\n').toStdString();
+  EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join(u'\n').toStdString();
+
+  // What "--missing-translations" prints for it: the summary line alone, and success.
+  QString printed;
+  QTextStream out(&printed);
+  EXPECT_EQ(I18n::printAudit(r, I18n::sourcesDir(), out), 0);
+  EXPECT_EQ(printed.count(u'\n'), 1) << printed.toStdString();
+}

@@ -1,0 +1,133 @@
+// The network fetch against a local HTTPS server holding a test certificate.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHostAddress>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+#include "Apps/FeedFetcher.h"
+#include "Apps/UpdatesView.h"
+#include "UpdatesTestSupport.h"
+
+using namespace UpdatesTest;
+
+namespace {
+
+QByteArray fixture(const char* name) {
+  QFile f(QStringLiteral(GLIMBO_FIXTURES "/Updates/") + QLatin1String(name));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers each request by its path; records the requests' headers.
+class LocalServer : public QObject {
+ public:
+  QSslServer server;
+  QList<QByteArray> requests;
+
+  bool start() {
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(fixture("loopback-cert.pem")));
+    conf.setPrivateKey(QSslKey(fixture("loopback-key.pem"), QSsl::Rsa));
+    server.setSslConfiguration(conf);
+    connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+      while (QTcpSocket* s = server.nextPendingConnection()) {
+        connect(s, &QIODevice::readyRead, s, [this, s] { answer(s); });
+        if (s->bytesAvailable()) answer(s);
+      }
+    });
+    return server.listen(QHostAddress::LocalHost);
+  }
+  QString url(const char* path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path)); }
+
+ private:
+  void answer(QTcpSocket* s) {
+    QByteArray& buffer = pending_[s];
+    buffer += s->readAll();
+    if (!buffer.contains("\r\n\r\n")) return;
+    requests << buffer;
+    const QByteArray path = buffer.split(' ').value(1);
+    QByteArray head = "HTTP/1.1 200 OK\r\nSet-Cookie: track=1\r\n", body;
+    if (path == "/feed") body = "<rss><channel/></rss>";
+    else if (path == "/missing") head = "HTTP/1.1 404 Not Found\r\n";
+    else if (path == "/to-http") head = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/feed\r\n";
+    else if (path == "/to-https") head = "HTTP/1.1 302 Found\r\nLocation: " + url("/feed").toUtf8() + "\r\n";
+    else if (path == "/quill") body = feedOf(QStringLiteral("2.3"), QStringLiteral("230"));
+    else if (path == "/huge") body = QByteArray(FeedNetwork::maxBody + 1, 'x');
+    s->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    s->disconnectFromHost();
+    pending_.remove(s);
+  }
+  QHash<QTcpSocket*, QByteArray> pending_;
+};
+
+TEST(UpdatesFetch, LoopbackHttps) {
+  LocalServer local;
+  ASSERT_TRUE(local.start());
+  QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+  trust.addCaCertificates(QSslCertificate::fromData(fixture("loopback-cert.pem")));
+  const FeedFetcher fetch = FeedNetwork::fetcher(trust);
+  QObject context;
+
+  struct Case {
+    QString url;
+    std::optional<QByteArray> expected;
+  };
+  const Case cases[] = {
+      {local.url("/feed"), QByteArray("<rss><channel/></rss>")},
+      {local.url("/missing"), std::nullopt},
+      {local.url("/to-https"), QByteArray("<rss><channel/></rss>")},
+      {local.url("/to-http"), std::nullopt},  // never down to plain http
+      {local.url("/huge"), std::nullopt},
+      {QStringLiteral("http://127.0.0.1:%1/feed").arg(local.server.serverPort()), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    bool called = false;
+    std::optional<QByteArray> got;
+    fetch(QUrl(c.url), &context, [&](std::optional<QByteArray> body) {
+      called = true;
+      got = std::move(body);
+    });
+    ASSERT_TRUE(waitUntil([&] { return called; }, 20000)) << c.url.toStdString();
+    EXPECT_EQ(got, c.expected) << c.url.toStdString();
+  }
+  // The cookie the server set is never sent back.
+  ASSERT_GE(local.requests.size(), 2);
+  for (const QByteArray& r : local.requests) EXPECT_FALSE(r.toLower().contains("cookie")) << r.constData();
+
+  // A certificate nobody vouches for gives no answer.
+  const FeedFetcher untrusting = FeedNetwork::fetcher();
+  bool called = false;
+  std::optional<QByteArray> got = QByteArray("unset");
+  untrusting(QUrl(local.url("/feed")), &context, [&](std::optional<QByteArray> body) {
+    called = true;
+    got = std::move(body);
+  });
+  ASSERT_TRUE(waitUntil([&] { return called; }, 20000));
+  EXPECT_EQ(got, std::nullopt);
+}
+
+TEST(UpdatesFetch, ScreenListsUpdatesServedOverHttps) {
+  LocalServer local;
+  ASSERT_TRUE(local.start());
+  QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+  trust.addCaCertificates(QSslCertificate::fromData(fixture("loopback-cert.pem")));
+  World w;
+  w.env.fetch = FeedNetwork::fetcher(trust);
+  const QString key = QString::fromLatin1(UpdatesModel::feedKey());
+  makeApp(w.apps, QStringLiteral("Quill.app"),
+          {{key, local.url("/quill")}, {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},
+           {QStringLiteral("CFBundleVersion"), QStringLiteral("210")}});
+  makeApp(w.homeApps, QStringLiteral("Gone.app"), {{key, local.url("/missing")}});
+  UpdatesModel model(w.env);
+  UpdatesView view(model);
+  view.show();
+  ASSERT_TRUE(waitUntil([&] { return model.lastScan() && !model.systemScanning(); }, 20000));
+  EXPECT_EQ(model.feedCount(), 2);
+  EXPECT_EQ(model.checkedCount(), 1);
+  ASSERT_EQ(view.rows().size(), 1);
+  EXPECT_EQ(model.apps().value(0).available, QStringLiteral("2.3"));
+}
+
+}  // namespace
