@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps run build test bench snapshots clean
+.PHONY: deps run build test fuzz bench snapshots clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,6 +22,10 @@ run: build
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Parsers of outside input, fuzzed briefly (clang, libFuzzer).
+fuzz: deps
+	bash Tests/Fuzz/build.sh build/fuzz 15
 
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target glimbo_bench

@@ -7,7 +7,9 @@ out="$(realpath -m "${1:-$root/build/fuzz}")"
 seconds="${2:-20}"
 mkdir -p "$out/corpus"
 src="$root/Sources/Glimbo"
-moc="$(qmake6 -query QT_HOST_LIBEXECS)/moc"
+libexec="/usr/lib/qt6/libexec"
+command -v qmake6 >/dev/null 2>&1 && libexec="$(qmake6 -query QT_HOST_LIBEXECS)"
+moc="$libexec/moc"
 "$moc" "$src/Core/Journal.h" -o "$out/moc_Journal.cpp"
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -DQT_NO_KEYWORDS \
   -I"$src" $(pkg-config --cflags Qt6Core Qt6Gui) \
