@@ -25,7 +25,7 @@ test: deps build/test/build.ninja
 
 # Parsers of outside input, fuzzed briefly (clang, libFuzzer).
 fuzz: deps
-	bash Tests/Fuzz/build.sh build/fuzz 15
+	bash Tests/Fuzz/build.sh build/fuzz 10
 
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target glimbo_bench

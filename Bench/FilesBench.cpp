@@ -3,7 +3,7 @@
 // middle), beside `find` listing the files of 20 MB or more and `jdupes -r` restricted to them.
 // The lists must agree (same large files as find, same duplicate sets as jdupes); the time ratios
 // are reported as the counters "vs_find" and "vs_jdupes" (below 1 is faster). The home takes
-// about 4 GB and is removed at the end.
+// about 4 GB and is removed at the end (kept when $GLIMBO_FILES_KEEP is set).
 //
 // Where: $GLIMBO_FILES_HOME, else the benchmark tree given with --tree plus "-files", else
 // "bench-files-home" in the current folder.
@@ -231,7 +231,7 @@ void BM_FilesWalkAndDuplicates(benchmark::State& state) {
   state.counters["jdupes_ms"] = jdupesMs / n;
   state.counters["vs_find"] = findMs > 0 ? walkMs / findMs : 0;
   state.counters["vs_jdupes"] = jdupesMs > 0 ? dupMs / jdupesMs : 0;
-  QDir(QString::fromStdString(home)).removeRecursively();
+  if (!std::getenv("GLIMBO_FILES_KEEP")) QDir(QString::fromStdString(home)).removeRecursively();
 }
 BENCHMARK(BM_FilesWalkAndDuplicates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }  // namespace

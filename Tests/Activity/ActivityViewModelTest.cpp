@@ -157,8 +157,8 @@ TEST(ActivityModelLife, StartsOnceAndRescansStaleExtensions) {
     const int before = m.scans;
     model.setExtensionsScannedForTesting(m.now.addSecs(-c.ageSeconds));
     model.start();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(waitUntil([&] { return m.scans == before + c.scans; })) << c.ageSeconds;
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(m.scans, before + c.scans) << c.ageSeconds;
   }
   EXPECT_EQ(m.streams, 3);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <limits>
 
 #include "Activity/Battery.h"
 #include "Core/I18n.h"
@@ -68,6 +69,15 @@ TEST(Battery, FallbacksOfEachField) {
   EXPECT_FALSE(raw->charge);  // a maximum below 1
   EXPECT_TRUE(raw->failure);
   EXPECT_EQ(raw->optimized, false);
+}
+
+TEST(Battery, HugeRegistryFiguresStayInRange) {
+  // A charge of 9e18 against a maximum of 3 is 3e20 percent: clamped, not converted out of range.
+  const auto b = BatteryHealth::parse(entry(
+      "<key>DesignCapacity</key><integer>5000</integer><key>MaxCapacity</key><integer>3</integer>"
+      "<key>CurrentCapacity</key><integer>9000000000000000000</integer>"));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->charge, std::numeric_limits<int>::max());
 }
 
 TEST(Battery, NoResultWithoutAUsableBattery) {

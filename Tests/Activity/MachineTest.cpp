@@ -39,6 +39,9 @@ TEST(Machine, MemoryWithoutAvailableOrFileIsUnknown) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->used, 60 * 1024);
   EXPECT_EQ(m->swapUsed, 0);
+  // A figure too large to be counted in bytes is skipped, never overflowed.
+  write(root.path() + QStringLiteral("/meminfo"), "MemTotal: 4444444444444444444 kB\nMemAvailable: 40 kB\n");
+  EXPECT_FALSE(Platform::memory(root.path()));
 }
 
 TEST(Machine, ProcessorTicksPerCoreWithIowaitAsIdleAnd64Bits) {

@@ -84,6 +84,13 @@ TEST(AppInventory, ReadsBothPropertyListForms) {
   const auto bad = AppInventory::read(t / QStringLiteral("Applications/Bad.app"));
   ASSERT_TRUE(bad);
   EXPECT_FALSE(bad->identifier);
+  // A NUL byte inside a string made the property-list reader abort the program.
+  file(t / QStringLiteral("Applications/Nul.app/Contents/Info.plist"),
+       QByteArray("<?xml version=\"1.0\"?><plist><dict><key>CFBundleIdentifier</key><string>com.acme") + '\0' +
+           QByteArray("nul</string></dict></plist>"));
+  const auto nul = AppInventory::read(t / QStringLiteral("Applications/Nul.app"));
+  ASSERT_TRUE(nul);
+  EXPECT_EQ(nul->identifier.value_or(QString()).size(), 12);
 }
 
 TEST(AppInventory, NeverWalksLinksNorListsARootTwice) {

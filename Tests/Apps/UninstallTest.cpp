@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include "AppsSupport.h"
 #include "Core/I18n.h"
@@ -380,4 +381,32 @@ TEST(Uninstall, WaitAndCloseKeepTheirTimeLimits) {
   t.sys->endOnQuit = true;
   EXPECT_TRUE(AppsModel::closeAndWait(editor, 2, t.env));
   EXPECT_TRUE(AppsModel::running(editor, t.env).isEmpty());
+}
+
+TEST(Uninstall, ThisMachineSeesAndPolitelyQuitsABundleProcess) {
+  QTemporaryDir tmp;
+  const QString bundle = tmp.path() + QStringLiteral("/Sleeper.app");
+  file(bundle + QStringLiteral("/Contents/Info.plist"),
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+       "<key>CFBundleIdentifier</key><string>org.example.Sleeper</string></dict></plist>\n");
+  const QString exe = bundle + QStringLiteral("/Contents/MacOS/Sleeper");
+  QDir().mkpath(QFileInfo(exe).path());
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+  QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcess p;
+  p.start(exe, {QStringLiteral("30")});
+  if (!p.waitForStarted(5000)) GTEST_SKIP() << "cannot run programs from the temporary folder";
+
+  const AppsEnv env = AppsEnv::system();
+  const InstalledApp app = record(bundle, QStringLiteral("Sleeper"), QStringLiteral("org.example.Sleeper"));
+  const QList<RunningApp> found = AppsModel::running(app, env);
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found.first().pid, p.processId());
+  EXPECT_EQ(found.first().bundleID, QStringLiteral("org.example.Sleeper"));
+  EXPECT_FALSE(env.hasEnded(found.first()));
+  // The quit request is SIGTERM; the child left as a zombie counts as ended.
+  EXPECT_TRUE(AppsModel::closeAndWait(app, 5, env));
+  p.waitForFinished(5000);
+  EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+  EXPECT_TRUE(AppsModel::running(app, env).isEmpty());
 }

@@ -41,6 +41,16 @@ inline void mark(const QString& path, const char* name = "user.com.apple.quarant
   ::lsetxattr(QFile::encodeName(path).constData(), name, "", 0, 0);
 }
 
+// Puts another item of the same name in place of `path`: made beside it first, so that it cannot
+// get the file number of the one it replaces.
+inline void replace(const QString& path, const std::function<void(const QString&)>& make) {
+  const QString fresh = path + QStringLiteral(".new");
+  make(fresh);
+  if (QFileInfo(path).isDir()) QDir(path).removeRecursively();
+  else QFile::remove(path);
+  QFile::rename(fresh, path);
+}
+
 inline bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
 // Keeps the event loop turning until `done` holds or a generous time has passed.

@@ -139,8 +139,7 @@ TEST(CleanerClean, RechecksEveryItemBeforeRemovingIt) {
   ASSERT_EQ(category(c.categories(), "caches")->items.size(), 5);
 
   QDir(QFileInfo(gone).path()).removeRecursively();
-  QDir(QFileInfo(replaced).path()).removeRecursively();
-  fixture::file(replaced, block);  // same name, another folder
+  fixture::replace(QFileInfo(replaced).path(), [](const QString& p) { fixture::file(p + QStringLiteral("/data"), block); });
   QDir(QFileInfo(toLink).path()).removeRecursively();
   fixture::link(QFileInfo(outside).path(), QFileInfo(toLink).path());
   QFile::remove(trashedGone);
@@ -242,8 +241,7 @@ TEST(CleanerEmptyTrash, RemovesOnlyWhatIsStillTheListedItem) {
   Cleaner& c = b.scanned();
   ASSERT_EQ(c.trashCategory()->items.size(), 4);
   QFile::remove(vanished);
-  QFile::remove(replaced);
-  fixture::file(replaced, 6 * block);
+  fixture::replace(replaced, [](const QString& p) { fixture::file(p, 6 * block); });
   const QString arrived = trashed(QStringLiteral("arrived-later.txt"), block);
   const int undoBefore = int(c.undo().size());
   EXPECT_EQ(undoBefore, 0);

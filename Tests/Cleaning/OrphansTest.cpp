@@ -87,6 +87,13 @@ TEST(Orphans, NamesAreReadThroughEndingsPrefixesAndExclusions) {
                                     "Saved Application State/com.gone2.app.SAVEDSTATE"}));
 }
 
+TEST(Orphans, IdentifierHoldingANulByteIsReadNotFatal) {
+  // The property-list reader's copying getter aborts the program on such a string.
+  OrphansHome h;
+  h.bundle(QStringLiteral("Nul.app"), QStringLiteral("com.acme") + QChar(0) + QStringLiteral("nul"));
+  EXPECT_EQ(Orphans::bundleIdentifier(h.apps + QStringLiteral("/Nul.app")).size(), 12);
+}
+
 TEST(Orphans, IdentifierOfEntryNames) {
   struct Case {
     const char* name;

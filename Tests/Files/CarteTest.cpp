@@ -102,6 +102,27 @@ TEST(Carte, LeavingAReadingCancelsItAndNeverCachesIt) {
   EXPECT_TRUE(h.m->cached(h / "Big"));
 }
 
+TEST(Carte, LeavingTheScreenStopsAndForgetsTheReading) {
+  Map h;
+  fx::file(h / "Big/a", 500 * fx::block);
+  h.m->ouvrir();
+  ASSERT_TRUE(h.m->enCours());
+  h.m->quitter();
+  EXPECT_FALSE(h.m->enCours());
+  EXPECT_TRUE(h.m->blocs().isEmpty());
+  fx::waitFor([] { return false; }, 150);
+  EXPECT_FALSE(h.m->cached(h.root));
+  EXPECT_TRUE(h.m->blocs().isEmpty());
+  // Back on the screen: read afresh.
+  h.m->ouvrir();
+  EXPECT_TRUE(h.m->enCours());
+  ASSERT_TRUE(h.read());
+  EXPECT_EQ(h.names(), QStringList{"Big"});
+  // Leaving once the reading is over keeps what is shown.
+  h.m->quitter();
+  EXPECT_EQ(h.names(), QStringList{"Big"});
+}
+
 TEST(Carte, ACancelledMeasurementStops) {
   fx::Home h;
   for (int i = 0; i < 20; ++i) fx::file(h / QStringLiteral("T/d%1/f").arg(i), 10 * fx::block);

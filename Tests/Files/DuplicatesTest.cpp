@@ -275,3 +275,33 @@ TEST(FilesModelDuplicates, PreTicksAndGroups) {
   EXPECT_EQ(fx::ids(groups.at(1).extras),
             (QStringList{h / "Dropbox/film.mov", h / "Movies/film.mov", h / "Stuff/film copie.mov"}));
 }
+
+TEST(FilesModelLists, FiltersKeepOrderAndCount) {
+  FilesModel m(FilesPlaces::under(QStringLiteral("/home/u")));
+  EXPECT_TRUE(m.files().isEmpty());
+  EXPECT_EQ(m.threshold(), 500'000'000);
+  EXPECT_EQ(m.filter(), FileFilter::all);
+  EXPECT_EQ(m.count(FileFilter::all), 0);
+  auto rec = [](const char* id, bool dup, bool extracted, bool old) {
+    BigFile f{QString::fromUtf8(id), QString::fromUtf8(id), 1, std::nullopt, std::nullopt, std::nullopt, extracted, old};
+    if (dup) {
+      f.duplicateOf = QStringLiteral("k");
+      f.keepPath = QStringLiteral("/k");
+    }
+    return f;
+  };
+  m.setFiles({rec("/d1", true, false, false), rec("/x", false, true, false), rec("/d2", true, false, false),
+              rec("/d3", true, false, true)});
+  struct Case {
+    FileFilter filter;
+    int count;
+    QStringList ids;
+  };
+  for (const Case& c : {Case{FileFilter::all, 4, {"/d1", "/x", "/d2", "/d3"}}, Case{FileFilter::duplicates, 3, {"/d1", "/d2", "/d3"}},
+                        Case{FileFilter::extracted, 1, {"/x"}}, Case{FileFilter::old, 1, {"/d3"}}}) {
+    EXPECT_EQ(m.count(c.filter), c.count);
+    m.setFilter(c.filter);
+    EXPECT_EQ(fx::ids(m.visible()), c.ids);
+  }
+  EXPECT_EQ(fx::ids(m.duplicates()), (QStringList{"/d1", "/d2", "/d3"}));
+}

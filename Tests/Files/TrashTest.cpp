@@ -72,6 +72,28 @@ TEST(FilesTrash, OneFileGoesAndItsCopiesBecomePlainRecords) {
   EXPECT_TRUE(s.record("Movies/a.mov").duplicateOf.has_value());
 }
 
+TEST(FilesTrash, AListedFileReplacedSinceStays) {
+  Sets s;
+  FilesModel& m = s.scan();
+  const BigFile big = s.record("Movies/big.iso");
+  ASSERT_TRUE(QFile::remove(big.url));
+  fx::file(big.url + "/inside", fx::block);  // a folder now stands where the file was
+  m.trash(big);
+  EXPECT_TRUE(fx::exists(big.url + "/inside"));
+  EXPECT_TRUE(m.undo().isEmpty());
+  EXPECT_EQ(m.freed(), 0);
+  EXPECT_TRUE(s.journal.entries().isEmpty());
+  EXPECT_TRUE(s.listed("Movies/big.iso"));
+  // A search clears the last batch's note at once.
+  m.setDupSelection({s / "Movies/a.mov"});
+  QFile::remove(s / "Desktop/a.mov");
+  s.batch();
+  ASSERT_TRUE(m.dupNote().has_value());
+  m.scan();
+  EXPECT_FALSE(m.dupNote().has_value());
+  s.settle();
+}
+
 TEST(FilesTrash, NothingMovesWhileABatchRuns) {
   Sets s;
   FilesModel& m = s.scan();

@@ -1,8 +1,9 @@
 // libFuzzer target for the journal file reader: any input is refused or read, and what is read
-// writes back to the same entries. Built by Tests/Fuzz/build.sh, outside the normal test build.
+// writes back to the same entries. Built and run by `make fuzz`, outside the normal test build.
 #include <cstdlib>
 
 #include "Core/Journal.h"
+#include "FuzzSupport.hh"
 
 namespace {
 bool same(const QList<JournalEntry>& a, const QList<JournalEntry>& b) {

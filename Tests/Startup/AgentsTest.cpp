@@ -202,6 +202,20 @@ TEST(AgentScan, WithoutLaunchctlOrFolder) {
   EXPECT_TRUE(StartupModel::scanAgents(env).isEmpty());
 }
 
+TEST(AgentScan, StringHoldingANulByteIsReadNotFatal) {
+  // The property-list reader's copying getter aborts the program on such a string.
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("com.nul.plist"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Label</key><string>com.nul</string>"
+                     "<key>ProgramArguments</key><array><string>/bin/sle") + '\0' + QByteArray("ep</string></array></dict></plist>"));
+  f.close();
+  const auto agent = StartupModel::agentFromPlist(file, {}, {});
+  ASSERT_TRUE(agent);
+  EXPECT_EQ(agent->id, QStringLiteral("com.nul"));
+}
+
 TEST(AgentScan, SameLabelTwiceGivesTwoAgents) {
   QTemporaryDir dir;
   for (const char* name : {"one.plist", "two.plist"})

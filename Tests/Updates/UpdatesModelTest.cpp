@@ -51,6 +51,21 @@ TEST(UpdatesFeeds, EntriesKeepOnlyTopLevelBundlesWithAnHttpsFeed) {
   EXPECT_EQ(entries[1].installedShort, QString());
 }
 
+TEST(UpdatesFeeds, VersionHoldingANulByteIsReadNotFatal) {
+  // The property-list reader's copying getter aborts the program on such a string.
+  World w;
+  QDir().mkpath(w.apps + QStringLiteral("/Nul.app/Contents"));
+  QFile f(w.apps + QStringLiteral("/Nul.app/Contents/Info.plist"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("<?xml version=\"1.0\"?><plist><dict><key>") + UpdatesModel::feedKey() +
+          "</key><string>https://nul.example/f</string><key>CFBundleVersion</key><string>1" + '\0' +
+          QByteArray("2</string></dict></plist>"));
+  f.close();
+  const QList<FeedEntry> entries = UpdatesModel::feedEntries({w.apps}, QString());
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0].installedBuild.size(), 3);
+}
+
 TEST(UpdatesFeeds, RowDecision) {
   struct Case {
     const char* what;

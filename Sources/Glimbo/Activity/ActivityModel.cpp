@@ -118,7 +118,7 @@ void ActivityModel::start() {
   });
   Q_EMIT changed();
   const QDateTime now = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
-  if (!extensionsScanned_ || extensionsScanned_->msecsTo(now) >= rescanAfterMs) scanExtensions();
+  if (!extensionsScanned_ || extensionsScanned_->msecsTo(now) > rescanAfterMs) scanExtensions();
 }
 
 void ActivityModel::stop() {

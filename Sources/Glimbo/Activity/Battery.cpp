@@ -8,6 +8,7 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Core/Plist.h"
 #include "Core/Shell.h"
 
 namespace {
@@ -33,19 +34,14 @@ std::optional<qint64> number(plist_t dict, const char* key) {
   }
 }
 
-std::optional<bool> boolean(plist_t dict, const char* key) {
-  plist_t node = plist_dict_get_item(dict, key);
-  if (!node || plist_get_node_type(node) != PLIST_BOOLEAN) return std::nullopt;
-  uint8_t v = 0;
-  plist_get_bool_val(node, &v);
-  return v != 0;
-}
-
 int clampInt(qint64 v) {
   return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-int roundedPercent(double value) { return clampInt(qint64(std::round(value))); }
+// Clamped as a double first: a ratio of huge registry values does not fit an integer.
+int roundedPercent(double value) {
+  return int(std::clamp(std::round(value), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
 
 struct PlistFree {
   void operator()(plist_t p) const { plist_free(p); }
@@ -63,7 +59,7 @@ std::optional<BatteryHealth> BatteryHealth::parse(const QByteArray& output) {
   for (uint32_t i = 0; i < plist_array_get_size(root); ++i)
     if (plist_get_node_type(plist_array_get_item(root, i)) != PLIST_DICT) return std::nullopt;
   plist_t e = plist_array_get_item(root, 0);
-  if (boolean(e, "BatteryInstalled") == false) return std::nullopt;
+  if (Plist::boolean(e, "BatteryInstalled") == false) return std::nullopt;
   plist_t d = plist_dict_get_item(e, "BatteryData");
   if (d && plist_get_node_type(d) != PLIST_DICT) d = nullptr;
 
@@ -77,11 +73,11 @@ std::optional<BatteryHealth> BatteryHealth::parse(const QByteArray& output) {
   const auto max = number(e, "MaxCapacity");
   if (current && max && *max >= 1)
     b.charge = *max == 100 ? clampInt(*current) : roundedPercent(double(*current) / double(*max) * 100.0);
-  b.charging = boolean(e, "IsCharging").value_or(false);
+  b.charging = Plist::boolean(e, "IsCharging").value_or(false);
   if (const auto t = number(e, "Temperature"); t && *t >= 1) b.temperature = double(*t) / 100.0;
   if (const auto f = number(e, "PermanentFailureStatus")) b.failure = *f != 0;
-  else if (const auto f = boolean(e, "PermanentFailureStatus")) b.failure = *f;
-  if (const auto o = boolean(e, "OptimizedBatteryChargingEngaged")) b.optimized = *o;
+  else if (const auto f = Plist::boolean(e, "PermanentFailureStatus")) b.failure = *f;
+  if (const auto o = Plist::boolean(e, "OptimizedBatteryChargingEngaged")) b.optimized = *o;
   else if (const auto o = number(e, "OptimizedBatteryChargingEngaged")) b.optimized = *o != 0;
   if (b.designCapacity <= 0) return std::nullopt;
   return b;

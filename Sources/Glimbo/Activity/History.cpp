@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Activity/SystemMonitor.h"
+#include "Core/Disk.h"
 #include "Core/Journal.h"
 #include "Core/LaunchMode.h"
 #include "DevModes/Demo.h"
@@ -168,25 +169,13 @@ std::optional<QList<HistorySample>> History::decode(const QByteArray& bytes) {
   return out;
 }
 
-bool History::setAsideDamaged() {
-  if (!Platform::existsNoFollow(file_)) return !(damaged_ = false);
-  const QString stem = file_ + QStringLiteral(".unreadable-") +
-                       now_().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  for (int n = 0; n < 100; ++n) {
-    const QString aside = n == 0 ? stem : stem + QStringLiteral("-%1").arg(n);
-    if (Platform::existsNoFollow(aside)) continue;
-    if (QFile::rename(file_, aside)) {
-      damaged_ = false;
-      return true;
-    }
-  }
-  return false;
-}
-
 void History::save() {
   if (Demo::active || file_.isEmpty()) return;
   // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
-  if (damaged_ && !setAsideDamaged()) return;
+  if (damaged_) {
+    if (!Disk::setAside(file_, now_())) return;
+    damaged_ = false;
+  }
   QSaveFile out(file_);
   if (!out.open(QIODevice::WriteOnly)) return;
   out.write(encode(samples_));

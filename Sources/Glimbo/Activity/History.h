@@ -76,7 +76,6 @@ class History : public QObject {
 
  private:
   void save();
-  bool setAsideDamaged();
 
   QString file_;
   Clock now_;

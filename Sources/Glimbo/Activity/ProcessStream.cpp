@@ -163,7 +163,7 @@ void TopStream::feed(const QString& text, const Frame& callback) {
   buffer_ += text;
   while (!buffer_.isEmpty()) {
     // From the second character: the marker that opens the buffer is never a split point.
-    const qsizetype at = buffer_.indexOf(marker, 0);
+    const qsizetype at = buffer_.indexOf(marker, 1);
     if (at < 0) break;
     const QString frame = buffer_.left(at);
     buffer_.remove(0, at);

@@ -14,28 +14,10 @@
 
 #include "Apps/AppsModel.h"
 #include "Core/I18n.h"
+#include "Core/Plist.h"
 
 namespace AppInventory {
 namespace {
-
-bool boolTrue(plist_t dict, const char* key) {
-  plist_t node = plist_dict_get_item(dict, key);
-  if (!node || plist_get_node_type(node) != PLIST_BOOLEAN) return false;
-  uint8_t value = 0;
-  plist_get_bool_val(node, &value);
-  return value != 0;
-}
-
-std::optional<QString> string(plist_t dict, const char* key) {
-  plist_t node = plist_dict_get_item(dict, key);
-  if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(node, &value);
-  if (!value) return std::nullopt;
-  QString s = QString::fromUtf8(value);
-  std::free(value);
-  return s;
-}
 
 // Whether the path names a folder (a link to a folder counts: a bundle may be linked).
 bool isFolder(const QString& path) {
@@ -70,9 +52,9 @@ std::optional<BundleInfo> read(const QString& bundle) {
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
     if (!root) return info;
     if (plist_get_node_type(root) == PLIST_DICT) {
-      info.identifier = string(root, "CFBundleIdentifier");
-      info.backgroundOnly = boolTrue(root, "LSBackgroundOnly");
-      info.uiElement = boolTrue(root, "LSUIElement");
+      info.identifier = Plist::string(root, "CFBundleIdentifier");
+      info.backgroundOnly = Plist::boolean(root, "LSBackgroundOnly").value_or(false);
+      info.uiElement = Plist::boolean(root, "LSUIElement").value_or(false);
     }
     plist_free(root);
     return info;

@@ -257,6 +257,10 @@ QList<RunningApp> AppsModel::running(const InstalledApp& app, const AppsEnv& env
   return out;
 }
 
+QList<RunningApp> AppsModel::running(const InstalledApp& app) { return running(app, AppsEnv::system()); }
+
+bool AppsModel::closeAndWait(const InstalledApp& app, double timeout) { return closeAndWait(app, timeout, AppsEnv::system()); }
+
 bool AppsModel::closeAndWait(const InstalledApp& app, double timeout, const AppsEnv& env) {
   const QList<RunningApp> instances = running(app, env);
   if (instances.isEmpty()) return true;

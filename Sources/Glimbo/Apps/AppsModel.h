@@ -140,9 +140,12 @@ class AppsModel : public QObject {
   static QList<InstalledApp> scanApps(const AppsEnv& env);
   // `others`: the lower-cased identifiers of every listed application, the chosen one included.
   static QList<Leftover> findLeftovers(const InstalledApp& app, const QSet<QString>& others, const AppsEnv& env);
+  // The running instances of the application (links resolved; helpers inside it are not it).
   static QList<RunningApp> running(const InstalledApp& app, const AppsEnv& env);
+  static QList<RunningApp> running(const InstalledApp& app);
   // Asks every running instance to quit; true once none is left, false when the time ran out.
   static bool closeAndWait(const InstalledApp& app, double timeout, const AppsEnv& env);
+  static bool closeAndWait(const InstalledApp& app, double timeout);
   // Polls the condition every `every` seconds; true as soon as it holds, false past the limit.
   static bool wait(double upTo, double every, const std::function<bool()>& until);
   // A path with its symbolic links resolved (as given, cleaned, when it does not exist).

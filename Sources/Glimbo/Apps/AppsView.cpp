@@ -54,14 +54,7 @@ class Separator : public QWidget {
 AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
   setObjectName(QStringLiteral("appsView"));
   Theme::applyDark(this);
-  auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
-  page_ = new QVBoxLayout(content);
-  page_->setContentsMargins(24, 24, 24, 24);
-  page_->setSpacing(20);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new MaybeScroll(content, this));
+  page_ = Kit::scrollPage(this, 20);
 
   // 1. Header, with how many applications and when they were listed.
   scanLabel_ = Kit::label(QString(), 13, Theme::regular, Palette::textFaint);

@@ -16,6 +16,7 @@
 #include "Apps/Feed.h"
 #include "Apps/Versions.h"
 #include "Core/Disk.h"
+#include "Core/Plist.h"
 #include "DevModes/Demo.h"
 
 namespace {
@@ -24,17 +25,6 @@ namespace {
 QString ownBundleOf(const QString& executable) {
   const qsizetype at = executable.lastIndexOf(QLatin1String(".app/"));
   return at > 0 ? executable.left(at + 4) : QString();
-}
-
-std::optional<QString> plistString(plist_t dict, const char* key) {
-  plist_t node = plist_dict_get_item(dict, key);
-  if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(node, &value);
-  if (!value) return std::nullopt;
-  QString s = QString::fromUtf8(value);
-  std::free(value);
-  return s;
 }
 
 // The feed entry of one bundle, when it declares an HTTPS feed.
@@ -49,7 +39,7 @@ std::optional<FeedEntry> entryOf(const QString& path, const QString& name) {
   if (!root) return std::nullopt;
   std::optional<FeedEntry> out;
   if (plist_get_node_type(root) == PLIST_DICT) {
-    const std::optional<QString> feed = plistString(root, UpdatesModel::feedKey());
+    const std::optional<QString> feed = Plist::string(root, UpdatesModel::feedKey());
     const QUrl url(feed.value_or(QString()), QUrl::StrictMode);
     // Only HTTPS feeds are fetched (the scheme exactly as written); plain http is never used.
     if (feed && url.isValid() && !url.host().isEmpty() && feed->startsWith(QLatin1String("https:")) &&
@@ -57,8 +47,8 @@ std::optional<FeedEntry> entryOf(const QString& path, const QString& name) {
       FeedEntry e;
       e.name = name.chopped(4);
       e.path = path;
-      e.installedShort = plistString(root, "CFBundleShortVersionString").value_or(QString());
-      e.installedBuild = plistString(root, "CFBundleVersion").value_or(QString());
+      e.installedShort = Plist::string(root, "CFBundleShortVersionString").value_or(QString());
+      e.installedBuild = Plist::string(root, "CFBundleVersion").value_or(QString());
       e.feed = url;
       out = e;
     }

@@ -34,10 +34,13 @@ QList<CleanItem> sized(const QStringList& paths, qint64 minimum) {
   return items;
 }
 
-void remember(CleanItem& item) { item.guard.identity = Disk::identity(item.url); }
+void remember(CleanItem& item) {
+  item.guard.identity = Disk::identity(item.url);
+  item.guard.born = birth(item.url);
+}
 
 bool unchanged(const CleanItem& item) {
-  if (!item.guard.identity) return true;
-  return Disk::identity(item.url) == item.guard.identity;
+  if (item.guard.identity && Disk::identity(item.url) != item.guard.identity) return false;
+  return !item.guard.born || birth(item.url) == item.guard.born;
 }
 }  // namespace CleanItems

@@ -15,6 +15,7 @@ enum class CleanMode { delete_, trash, emptyTrash };
 // gone, replaced or now in use between the scan and the clean is left alone.
 struct CleanGuard {
   std::optional<Platform::FileIdentity> identity;  // device, file number and kind at scan time
+  std::optional<qint64> born;  // creation time, where the file system keeps it: file numbers get reused
   QString ownerKey;      // running key of the application it belongs to
   QString ownerPattern;  // text of a command line that marks its owner as running
   QString currentLink;   // a tool's current-version link that must not point into the item
@@ -56,8 +57,10 @@ namespace CleanItems {
 QStringList list(const QString& folder);
 // Items for the paths, measured once, at least `minimum` bytes, largest first (stable).
 QList<CleanItem> sized(const QStringList& paths, qint64 minimum);
+// When the item was created (nanoseconds), read without following a link; none where unknown.
+std::optional<qint64> birth(const QString& path);
 // Records what the item is now, for the re-check before removal.
 void remember(CleanItem& item);
-// Whether the item is still what the scan saw (same identity, when one was recorded).
+// Whether the item is still what the scan saw (same identity and creation, when recorded).
 bool unchanged(const CleanItem& item);
 }  // namespace CleanItems

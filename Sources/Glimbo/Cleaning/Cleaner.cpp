@@ -182,6 +182,7 @@ Cleaner::CleanResult Cleaner::runJobs(const QList<CleanCategory>& jobs, const Cl
         r.deleted += item.size;
         r.deletedList.append({item.url, item.size});
       } else if (job.mode == CleanMode::trash) {
+        if (!CleanItems::unchanged(item)) continue;
         const std::optional<Moved> m = env.moveToTrash(item.url, item.guard.identity);
         if (!m) continue;
         r.moved << *m;
@@ -230,7 +231,7 @@ Cleaner::Purged Cleaner::purge(const QList<CleanItem>& items, const CleanEnv& en
   Purged p;
   for (const CleanItem& item : items) {
     // Only what is still the item that was listed: one put in its place since is not touched.
-    if (item.guard.identity && Disk::identity(item.url) != item.guard.identity) continue;
+    if (!CleanItems::unchanged(item)) continue;
     if (env.remove(item.url, item.guard.identity)) {
       p.freed += item.size;
       p.deleted.append({item.url, item.size});

@@ -41,14 +41,7 @@ QLabel* centred(QLabel* l) {
 CleanupView::CleanupView(Cleaner& cleaner, Section s, QWidget* parent) : QWidget(parent), cleaner_(cleaner), s_(s) {
   setObjectName(QStringLiteral("cleanupView"));
   Theme::applyDark(this);
-  auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
-  page_ = new QVBoxLayout(content);
-  page_->setContentsMargins(24, 24, 24, 24);
-  page_->setSpacing(0);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new MaybeScroll(content, this));
+  page_ = Kit::scrollPage(this);
   connect(&cleaner_, &Cleaner::changed, this, [this] {
     if (structure() != shownStructure_) rebuild();
     else refresh();

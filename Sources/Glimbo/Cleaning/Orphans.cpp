@@ -7,6 +7,7 @@
 
 #include "Cleaning/CleanCategory.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Plist.h"
 
 namespace Orphans {
 namespace {
@@ -52,15 +53,6 @@ QString vendorOf(const QString& identifier) {
   return identifier.split(u'.', Qt::SkipEmptyParts).mid(0, 2).join(u'.');
 }
 
-QString dictString(plist_t dict, const char* key) {
-  plist_t node = plist_dict_get_item(dict, key);
-  if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
-  char* value = nullptr;
-  plist_get_string_val(node, &value);
-  const QString s = value ? QString::fromUtf8(value) : QString();
-  free(value);
-  return s;
-}
 }  // namespace
 
 const QStringList& librarySubfolders() {
@@ -82,7 +74,7 @@ QString bundleIdentifier(const QString& bundle) {
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
     if (!root) continue;
     QString id;
-    if (plist_get_node_type(root) == PLIST_DICT) id = dictString(root, "CFBundleIdentifier");
+    if (plist_get_node_type(root) == PLIST_DICT) id = Plist::string(root, "CFBundleIdentifier").value_or(QString());
     plist_free(root);
     return id;
   }

@@ -150,4 +150,15 @@ void openFullDiskAccessSettings() {
   const QUrl url(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
   if (url.isValid()) QDesktopServices::openUrl(url);
 }
+bool setAside(const QString& file, const QDateTime& when) {
+  if (!Platform::existsNoFollow(file)) return true;
+  const QString stem = file + QStringLiteral(".unreadable-") + when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  for (int n = 0; n < 100; ++n) {
+    const QString aside = n == 0 ? stem : stem + QStringLiteral("-%1").arg(n);
+    if (Platform::existsNoFollow(aside)) continue;
+    if (QFile::rename(file, aside)) return true;
+  }
+  return false;
+}
+
 }  // namespace Disk

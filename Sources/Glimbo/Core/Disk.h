@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -30,6 +31,9 @@ bool remove(const QString& path, const Platform::FileIdentity& seen);
 // What a scan records of an item so that a later removal can check it was not replaced.
 std::optional<Platform::FileIdentity> identity(const QString& path);
 bool canRead(const QString& folder);
+// Moves a file that could not be read aside ("<file>.unreadable-<UTC time>", then "-1", "-2", …) so
+// that the next write does not destroy it; true when nothing is left at `file`.
+bool setAside(const QString& file, const QDateTime& when);
 // Allocated size of a file or tree; a symbolic link is measured as the link.
 qint64 size(const QString& path);
 // Same, giving up early (with a partial sum) once `cancel` is set, so a superseded measurement stops.

@@ -254,25 +254,13 @@ void Journal::setEntries(const QList<JournalEntry>& entries) {
   Q_EMIT changed();
 }
 
-bool Journal::setAsideDamaged() {
-  if (!Platform::existsNoFollow(file_)) return !(damaged_ = false);
-  const QString stem = file_ + QStringLiteral(".unreadable-") +
-                       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  for (int n = 0; n < 100; ++n) {
-    const QString aside = n == 0 ? stem : stem + QStringLiteral("-%1").arg(n);
-    if (Platform::existsNoFollow(aside)) continue;
-    if (QFile::rename(file_, aside)) {
-      damaged_ = false;
-      return true;
-    }
-  }
-  return false;
-}
-
 void Journal::save() {
   if (Demo::active) return;
   // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
-  if (damaged_ && !setAsideDamaged()) return;
+  if (damaged_) {
+    if (!Disk::setAside(file_, QDateTime::currentDateTimeUtc())) return;
+    damaged_ = false;
+  }
   QSaveFile out(file_);
   if (!out.open(QIODevice::WriteOnly)) return;
   out.write(encode(entries_));

@@ -77,8 +77,6 @@ class Journal : public QObject {
 
  private:
   void save();
-  // Moves an unreadable file aside so that the next write does not destroy it.
-  bool setAsideDamaged();
   QString file_;
   bool damaged_ = false;
   QList<JournalEntry> entries_;

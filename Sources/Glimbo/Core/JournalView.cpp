@@ -95,14 +95,7 @@ Symbol kindSymbol(JournalEntry::Kind kind) {
 JournalView::JournalView(Journal& journal, QWidget* parent) : QWidget(parent), journal_(journal) {
   setObjectName(QStringLiteral("journalView"));
   Theme::applyDark(this);
-  auto* content = new QWidget;
-  page_ = new QVBoxLayout(content);
-  page_->setContentsMargins(24, 24, 24, 24);
-  page_->setSpacing(0);
-  auto* scroll = new MaybeScroll(content, this);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
+  page_ = Kit::scrollPage(this);
   connect(&journal_, &Journal::changed, this, [this] {
     recompute();
     rebuild();

@@ -180,3 +180,15 @@ void MaybeScroll::layOutWhole() {
   if (content_->layout() && content_->layout()->hasHeightForWidth()) h = content_->layout()->totalHeightForWidth(w);
   content_->setGeometry(0, 0, w, qMax(h, height()));
 }
+
+QVBoxLayout* Kit::scrollPage(QWidget* screen, int spacing) {
+  auto* content = new QWidget;
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  auto* page = new QVBoxLayout(content);
+  page->setContentsMargins(24, 24, 24, 24);
+  page->setSpacing(spacing);
+  auto* outer = new QVBoxLayout(screen);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new MaybeScroll(content, screen));
+  return page;
+}

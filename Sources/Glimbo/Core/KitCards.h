@@ -105,3 +105,9 @@ class MaybeScroll : public QWidget {
   QWidget* content_;
   QScrollArea* scroll_ = nullptr;
 };
+
+namespace Kit {
+// Gives a screen its scrolling page: a see-through page inset by 24 points on every side inside a
+// `MaybeScroll` that fills the screen. Returns the page's layout, which the screen fills.
+QVBoxLayout* scrollPage(QWidget* screen, int spacing = 0);
+}  // namespace Kit

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "Files/FilesModel.h"
@@ -39,6 +40,36 @@ qint64 readFull(int fd, char* buf, qint64 want) {
     got += n;
   }
   return got;
+}
+
+// Read buffers of one thread, kept between calls: allocating and clearing 16 MiB for every
+// comparison cost more than the comparison of files already in memory.
+char* buffer(int which, qint64 size) {
+  thread_local std::unique_ptr<char[]> buffers[3];
+  if (!buffers[which]) buffers[which].reset(new char[size_t(size)]);
+  return buffers[which].get();
+}
+
+// The first and last mebibyte of a file, as the fingerprint reads them, given to `take`.
+bool readWindows(const QString& path, const std::function<void(const char*, qint64)>& take) {
+  const int fd = openForReading(path);
+  if (fd < 0) return false;
+  char* buf = buffer(2, FilesModel::window);
+  bool ok = true;
+  qint64 n = readFull(fd, buf, FilesModel::window);
+  if (n < 0) ok = false;
+  else take(buf, n);
+  if (ok) {
+    const off_t length = ::lseek(fd, 0, SEEK_END);
+    if (length < 0) ok = false;
+    else if (length > FilesModel::window) {
+      if (::lseek(fd, length - FilesModel::window, SEEK_SET) < 0) ok = false;
+      else if ((n = readFull(fd, buf, FilesModel::window)) < 0) ok = false;
+      else take(buf, n);
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 // The first folder below the home folder ("" for a path outside it or the home itself).
@@ -69,26 +100,21 @@ bool FilesModel::keepingAccessDates(const QStringList& paths, const std::functio
 std::optional<QString> FilesModel::fingerprint(const QString& path) {
   std::optional<QString> out;
   keepingAccessDates({path}, [&] {
-    const int fd = openForReading(path);
-    if (fd < 0) return false;
-    std::vector<char> buf(static_cast<size_t>(window));
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    bool ok = true;
-    qint64 n = readFull(fd, buf.data(), window);
-    if (n < 0) ok = false;
-    else hash.addData(QByteArrayView(buf.data(), n));
-    if (ok) {
-      const off_t length = ::lseek(fd, 0, SEEK_END);
-      if (length < 0) ok = false;
-      else if (length > window) {
-        if (::lseek(fd, length - window, SEEK_SET) < 0) ok = false;
-        else if ((n = readFull(fd, buf.data(), window)) < 0) ok = false;
-        else hash.addData(QByteArrayView(buf.data(), n));
-      }
-    }
-    ::close(fd);
-    if (ok) out = QString::fromLatin1(hash.result().toHex());
-    return ok;
+    if (!readWindows(path, [&hash](const char* data, qint64 n) { hash.addData(QByteArrayView(data, n)); })) return false;
+    out = QString::fromLatin1(hash.result().toHex());
+    return true;
+  });
+  return out;
+}
+
+std::optional<quint64> FilesModel::quickPrint(const QString& path) {
+  std::optional<quint64> out;
+  keepingAccessDates({path}, [&] {
+    size_t h = 0x676c696d626f;
+    if (!readWindows(path, [&h](const char* data, qint64 n) { h = qHash(QByteArrayView(data, n), h); })) return false;
+    out = quint64(h);
+    return true;
   });
   return out;
 }
@@ -104,17 +130,18 @@ bool FilesModel::sameContent(const QString& a, const QString& b) {
     }
     ::posix_fadvise(fa, 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(fb, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<char> ba(static_cast<size_t>(chunk)), bb(static_cast<size_t>(chunk));
+    char* ba = buffer(0, chunk);
+    char* bb = buffer(1, chunk);
     bool same = false;
     for (;;) {
-      const qint64 na = readFull(fa, ba.data(), chunk);
-      const qint64 nb = readFull(fb, bb.data(), chunk);
+      const qint64 na = readFull(fa, ba, chunk);
+      const qint64 nb = readFull(fb, bb, chunk);
       if (na < 0 || nb < 0 || na != nb) break;
       if (na == 0) {
         same = true;
         break;
       }
-      if (std::memcmp(ba.data(), bb.data(), size_t(na)) != 0) break;
+      if (std::memcmp(ba, bb, size_t(na)) != 0) break;
     }
     ::close(fa);
     ::close(fb);
@@ -177,16 +204,18 @@ void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const File
   for (qint64 length : std::as_const(lengths)) {
     const QList<qsizetype>& group = byLength[length];
     if (group.size() < 2) continue;
-    QHash<QString, QList<qsizetype>> buckets;
-    QStringList prints;
+    // Buckets by the two windows' bytes; identical files always share one, and a rare
+    // collision only costs a comparison, since clusters are formed by comparing every byte.
+    QHash<quint64, QList<qsizetype>> buckets;
+    QList<quint64> prints;
     for (qsizetype i : group) {
-      const std::optional<QString> fp = fingerprint(candidates.at(i).path);
+      const std::optional<quint64> fp = quickPrint(candidates.at(i).path);
       if (!fp) continue;
       auto& bucket = buckets[*fp];
       if (bucket.isEmpty()) prints.append(*fp);
       bucket.append(i);
     }
-    for (const QString& fp : std::as_const(prints)) {
+    for (quint64 fp : std::as_const(prints)) {
       QList<qsizetype> bucket = buckets.value(fp);
       if (bucket.size() < 2) continue;
       // Keeper order: the better place first, then the older file; ties keep the walk's order.

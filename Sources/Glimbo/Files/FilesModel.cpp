@@ -211,7 +211,10 @@ void FilesModel::forget(const BigFile& file) {
 
 void FilesModel::trash(const BigFile& file) {
   if (dupRunning_) return;
-  const std::optional<Moved> moved = Disk::trashKeepingTrace(file.url);
+  // Only what was listed goes: a file replaced since by a folder or a link stays where it is.
+  const std::optional<Platform::FileIdentity> seen = Disk::identity(file.url);
+  if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
+  const std::optional<Moved> moved = Disk::trashKeepingTrace(file.url, *seen);
   if (!moved) return;
   undo_.append(*moved);
   Stats::addTrashed(file.size);

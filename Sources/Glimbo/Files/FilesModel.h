@@ -141,6 +141,8 @@ class FilesModel : public QObject {
   // Runs the body and puts the files' access dates back as they were before it.
   static bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& body);
   static std::optional<QString> fingerprint(const QString& path);
+  // A fast 64-bit digest of the same two windows, used by the duplicate pass to bucket files.
+  static std::optional<quint64> quickPrint(const QString& path);
   static bool sameContent(const QString& a, const QString& b);
   static int placeRank(const QString& path);
   static int placeRank(const QString& path, const FilesPlaces& places);

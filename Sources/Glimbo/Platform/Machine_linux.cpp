@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "Platform/Platform.h"
@@ -101,7 +102,9 @@ std::optional<MemoryFacts> memory(const QString& procRoot) {
     std::string_view value = line.substr(colon + 1);
     const std::string_view digits = nextField(value);
     qint64 kb = 0;
-    if (!parseNumber(digits, kb)) continue;
+    // A figure that does not fit in bytes is no figure (and must not overflow).
+    constexpr qint64 kbMax = std::numeric_limits<qint64>::max() / 1024;
+    if (!parseNumber(digits, kb) || kb > kbMax || kb < -kbMax) continue;
     const qint64 bytes = kb * 1024;  // the kernel writes "kB" for KiB
     if (key == "MemTotal") total = bytes;
     else if (key == "MemAvailable") available = bytes;

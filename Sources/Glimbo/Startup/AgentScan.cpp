@@ -7,20 +7,11 @@
 #include <limits>
 #include <plist/plist.h>
 
+#include "Core/Plist.h"
 #include "Startup/StartupModel.h"
 
 namespace {
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
-
-std::optional<QString> stringValue(plist_t node) {
-  if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  char* value = nullptr;
-  plist_get_string_val(node, &value);
-  if (!value) return std::nullopt;
-  QString s = QString::fromUtf8(value);
-  free(value);
-  return s;
-}
 
 std::optional<qint64> integerValue(plist_t node) {
   if (!node) return std::nullopt;
@@ -104,7 +95,7 @@ std::optional<BackgroundAgent> StartupModel::agentFromPlist(const QString& file,
                                                             const QHash<QString, Loaded>& loaded) {
   plist_t dict = readDictionary(file);
   if (!dict) return std::nullopt;
-  const std::optional<QString> label = stringValue(plist_dict_get_item(dict, "Label"));
+  const std::optional<QString> label = Plist::string(plist_dict_get_item(dict, "Label"));
   if (!label) {
     plist_free(dict);
     return std::nullopt;
@@ -117,7 +108,7 @@ std::optional<BackgroundAgent> StartupModel::agentFromPlist(const QString& file,
   if (plist_t list = plist_dict_get_item(dict, "ProgramArguments"); list && plist_get_node_type(list) == PLIST_ARRAY) {
     const uint32_t n = plist_array_get_size(list);
     for (uint32_t i = 0; i < n; ++i) {
-      const std::optional<QString> s = stringValue(plist_array_get_item(list, i));
+      const std::optional<QString> s = Plist::string(plist_array_get_item(list, i));
       if (!s) {  // a list holding anything but texts counts as empty
         args.clear();
         break;
@@ -126,7 +117,7 @@ std::optional<BackgroundAgent> StartupModel::agentFromPlist(const QString& file,
     }
   }
   QString path;
-  if (const auto program = stringValue(plist_dict_get_item(dict, "Program"))) path = *program;
+  if (const auto program = Plist::string(plist_dict_get_item(dict, "Program"))) path = *program;
   else if (!args.isEmpty()) path = args.first();
   else path = QStringLiteral("?");
   a.program = args.size() >= 2 ? args.join(u' ') : path;

@@ -102,14 +102,7 @@ QLabel* body13(const QString& text, const QColor& color, QWidget* parent) {
 StartupView::StartupView(StartupModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
   setObjectName(QStringLiteral("startupView"));
   Theme::applyDark(this);
-  auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
-  page_ = new QVBoxLayout(content);
-  page_->setContentsMargins(24, 24, 24, 24);
-  page_->setSpacing(0);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new MaybeScroll(content, this));
+  page_ = Kit::scrollPage(this);
   connect(&model_, &StartupModel::changed, this, &StartupView::modelChanged);
   rebuild();
 }

@@ -1,0 +1,19 @@
+// Desktop entries: an autostart entry read as a login item, the applications' entries that name
+// the programs' install folders, and the entries matched with running programs.
+#include <unistd.h>
+
+#include "Cleaning/RunningApps.h"
+#include "FuzzSupport.hh"
+#include "Platform/Platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QString folder = fuzz::folder(QStringLiteral("applications"));
+  const QString file = folder + QStringLiteral("/outil.desktop");
+  fuzz::write(file, fuzz::bytes(data, size));
+  if (const auto entry = Platform::readAutostartEntry(file); entry && entry->name.isEmpty()) std::abort();
+  (void)Platform::desktopApplications({folder}, fuzz::root() + QStringLiteral("/home"));
+  const QString proc = fuzz::folder(QStringLiteral("proc"));
+  fuzz::write(proc + QStringLiteral("/42/comm"), "outil\n");
+  (void)RunningApps::keys(proc, {folder}, ::getuid());
+  return 0;
+}

@@ -1,0 +1,8 @@
+// The system update tool's listing text.
+#include "Apps/UpdatesModel.h"
+#include "FuzzSupport.hh"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  (void)UpdatesModel::parseSoftwareUpdate(QString::fromUtf8(fuzz::bytes(data, size)));
+  return 0;
+}
