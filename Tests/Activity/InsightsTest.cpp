@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+#include <limits>
 
 #include "Activity/History.h"
 #include "Core/I18n.h"
@@ -203,4 +204,25 @@ TEST(Insights, BucketsAreHourlyUpToAWeekAndSixHourlyBeyond) {
     EXPECT_NEAR(last.mem, (0.2 + 0.4 + 0.5) / 3, 1e-12);
   }
   EXPECT_TRUE(History::buckets({}, 7, now).isEmpty());
+}
+
+TEST(Insights, AbsurdFiguresFromADamagedFileNeitherOverflowNorInventATrend) {
+  constexpr qint64 most = std::numeric_limits<qint64>::max();
+  QList<HistorySample> samples = part(12, 40, 0);
+  samples.prepend(s(5, 12, 0));
+  samples.append(s(0, 12, 0));
+  for (auto& x : samples) x.cpu = 1e70;
+  samples.first().diskFree = most;
+  samples.last().diskFree = std::numeric_limits<qint64>::min();
+  samples[1].temp = -1e300;
+  const QStringList sentences = summary(samples);
+  EXPECT_FALSE(sentences.join(u'\n').contains(QStringLiteral("espace libre")));
+  EXPECT_TRUE(sentences.join(u'\n').contains(QStringLiteral("processeur")));
+
+  // The mean of two full-scale figures is that figure, not a wrapped sum.
+  HistorySample a = s(0, 10, 0), b = s(0, 10, 10);
+  a.diskFree = b.diskFree = most;
+  const QList<HistorySample> points = History::buckets({a, b}, 1, now);
+  ASSERT_EQ(points.size(), 1);
+  EXPECT_EQ(points[0].diskFree, most);
 }

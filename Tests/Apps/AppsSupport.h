@@ -16,20 +16,13 @@
 #include <memory>
 
 #include "Apps/AppsModel.h"
+#include "Support.h"
 
 namespace appsfx {
 
 inline QString fixtures() { return QStringLiteral(GLIMBO_FIXTURES "/Apps"); }
 
-inline bool waitFor(const std::function<bool()>& done, int ms = 20'000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+using testsupport::waitFor;
 
 inline void copyTree(const QString& from, const QString& to) {
   QDir().mkpath(to);
@@ -56,7 +49,7 @@ inline void replace(const QString& path, const QByteArray& data) {
   ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData());
 }
 
-inline bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+using testsupport::exists;
 
 // What the fake system answers; shared with the environment's functions, any thread.
 struct FakeSystem {

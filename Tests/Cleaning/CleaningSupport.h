@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "Cleaning/Cleaner.h"
+#include "Support.h"
 
 namespace fixture {
 inline constexpr qint64 block = 4096;
@@ -51,18 +52,9 @@ inline void replace(const QString& path, const std::function<void(const QString&
   QFile::rename(fresh, path);
 }
 
-inline bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+using testsupport::exists;
 
-// Keeps the event loop turning until `done` holds or a generous time has passed.
-inline bool waitFor(const std::function<bool()>& done, int ms = 20'000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+using testsupport::waitFor;
 
 inline bool settle(const Cleaner& c) {
   return waitFor([&c] { return !c.busy(); });

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "Startup/StartupModel.h"
+#include "Support.h"
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -57,14 +58,7 @@ inline BackgroundAgent byId(const QList<BackgroundAgent>& agents, const char* id
 }
 
 // Lets queued results arrive until the condition holds (or a few seconds have passed).
-inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+inline bool waitFor(const std::function<bool()>& done, int ms = 5000) { return testsupport::waitFor(done, ms); }
 
 // Program runs seen from any thread, each as its program and arguments joined with "|".
 struct RunRecorder {

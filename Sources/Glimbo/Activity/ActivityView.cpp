@@ -297,11 +297,8 @@ ActivityView::ActivityView(ActivityModel& model, History& history, QWidget* pare
     : QWidget(parent), model_(model), historyModel_(history) {
   setObjectName(QStringLiteral("activityView"));
   Theme::applyDark(this);
-  auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(content);
-  col->setContentsMargins(24, 24, 24, 24);
-  col->setSpacing(22);
+  auto* col = Kit::scrollPage(this, 22);
+  QWidget* content = col->parentWidget();
   col->addWidget(new SectionHeader(Section::activity, nullptr, content));
   live_ = new ActivityLiveCard(model_, content);
   col->addWidget(live_);
@@ -310,9 +307,6 @@ ActivityView::ActivityView(ActivityModel& model, History& history, QWidget* pare
   history_ = new HistoryCard(history, {}, content);
   col->addWidget(history_);
   col->addStretch(1);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new MaybeScroll(content, this));
 }
 
 ActivityView::~ActivityView() {

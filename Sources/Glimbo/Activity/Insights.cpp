@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "Activity/History.h"
 #include "Core/Fmt.h"
@@ -29,7 +30,7 @@ QList<HistorySample> History::buckets(const QList<HistorySample>& samples, doubl
   const qint64 width = days <= 7 ? 3'600 : 21'600;
   struct Acc {
     double mem = 0, cpu = 0;
-    qint64 disk = 0;
+    __int128 disk = 0;  // a damaged file's figures could overflow a 64-bit sum
     int n = 0;
     std::optional<double> temp;
     qint64 battery = 0;
@@ -56,7 +57,7 @@ QList<HistorySample> History::buckets(const QList<HistorySample>& samples, doubl
     p.t = QDateTime::fromMSecsSinceEpoch((it.key() * width + width / 2) * 1000, Qt::UTC);
     p.mem = a.mem / a.n;
     p.cpu = a.cpu / a.n;
-    p.diskFree = a.disk / a.n;
+    p.diskFree = qint64(a.disk / a.n);
     p.temp = a.temp;
     if (a.batteries > 0) p.battery = int(a.battery / a.batteries);
     points.append(p);
@@ -107,14 +108,17 @@ QStringList History::summary(const QList<HistorySample>& samples, double days, c
   }
   if (hot == 1) out << L("Ta puce a dépassé 90 °C une fois.");
   else if (hot >= 2) out << L("Ta puce a dépassé 90 °C à %@ reprises.", hot);
-  else if (highest) out << L("Ta puce est restée sous %@ °C.", qint64(std::ceil(*highest)));
+  else if (highest) out << L("Ta puce est restée sous %@ °C.", qint64(std::ceil(std::max(*highest, -273.0))));
 
   // Free-space trend over at least two days.
   const HistorySample& first = recent.first();
   const HistorySample& last = recent.last();
   const double span = double(first.t.msecsTo(last.t)) / 1000.0;
   if (span >= 2 * day) {
-    const qint64 change = last.diskFree - first.diskFree;
+    // Figures read back from a damaged file may be absurd: no trend rather than an overflow.
+    qint64 change = 0;
+    if (__builtin_sub_overflow(last.diskFree, first.diskFree, &change) || change == std::numeric_limits<qint64>::min())
+      change = 0;
     const qint64 spanDays = qint64(std::round(span / day));
     if (change < -5'000'000'000LL)
       out << L("Ton disque a perdu %@ d'espace libre en %@ jours.", Fmt::bytes(-change), spanDays);
@@ -127,7 +131,7 @@ QStringList History::summary(const QList<HistorySample>& samples, double days, c
   for (const HistorySample& s : recent) load += s.cpu;
   load /= double(recent.size());
   if (load > 0.5) {
-    const QString share = QString::number(qint64(std::round(load * 100))) +
+    const QString share = QString::number(qint64(std::round(std::min(load * 100, 1e15)))) +
                           (I18n::english ? QStringLiteral("%") : QStringLiteral(" %"));
     out << L("Ton processeur travaille beaucoup : %@ en moyenne.", share);
   }

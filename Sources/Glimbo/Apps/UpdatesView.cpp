@@ -102,12 +102,7 @@ QString UpdatesView::detailsText(const AppUpdate& row) {
 
 void UpdatesView::rebuild() {
   // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) {
-    body_->hide();
-    page_->removeWidget(body_);
-    body_->setParent(nullptr);
-    body_->deleteLater();
-  }
+  if (body_) Kit::retirePageBody(page_, body_);
   appsSummary_ = nullptr;
   systemSummary_ = nullptr;
   rows_.clear();

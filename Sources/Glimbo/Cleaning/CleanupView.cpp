@@ -97,12 +97,7 @@ QString CleanupView::structure() const {
 
 void CleanupView::rebuild() {
   // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) {
-    body_->hide();
-    page_->removeWidget(body_);
-    body_->setParent(nullptr);
-    body_->deleteLater();
-  }
+  if (body_) Kit::retirePageBody(page_, body_);
   scanned_ = nullptr;
   amount_ = nullptr;
   cleanButton_ = nullptr;

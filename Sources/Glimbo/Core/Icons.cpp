@@ -30,22 +30,15 @@ QFileIconProvider& provider() {
 
 // The icon a desktop entry names: a file path or a name of the icon theme.
 QIcon desktopEntryIcon(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  bool inEntry = false;
-  while (!f.atEnd()) {
-    const QString line = QString::fromUtf8(f.readLine()).trimmed();
-    if (line.startsWith(u'[')) {
-      inEntry = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    if (!inEntry || !line.startsWith(QLatin1String("Icon="))) continue;
-    const QString name = line.mid(5).trimmed();
-    if (name.isEmpty()) return {};
-    if (QFileInfo(name).isAbsolute()) return QFileInfo::exists(name) ? QIcon(name) : QIcon();
-    return QIcon::fromTheme(name);
-  }
-  return {};
+  QString name;
+  Platform::forEachDesktopEntryKey(path, [&name](const QString& key, const QString& value) {
+    if (key != QLatin1String("Icon")) return true;
+    name = value;
+    return false;  // the first one counts
+  });
+  if (name.isEmpty()) return {};
+  if (QFileInfo(name).isAbsolute()) return QFileInfo::exists(name) ? QIcon(name) : QIcon();
+  return QIcon::fromTheme(name);
 }
 
 QIcon iconOfItem(const QString& path) {

@@ -181,12 +181,7 @@ int JournalView::restore(const QUuid& id) {
 
 void JournalView::rebuild() {
   // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) {
-    body_->hide();
-    page_->removeWidget(body_);
-    body_->setParent(nullptr);
-    body_->deleteLater();
-  }
+  if (body_) Kit::retirePageBody(page_, body_);
   body_ = new QWidget;
   body_->setAttribute(Qt::WA_TranslucentBackground);
   auto* col = new QVBoxLayout(body_);

@@ -192,3 +192,10 @@ QVBoxLayout* Kit::scrollPage(QWidget* screen, int spacing) {
   outer->addWidget(new MaybeScroll(content, screen));
   return page;
 }
+
+void Kit::retirePageBody(QVBoxLayout* page, QWidget* body) {
+  body->hide();
+  page->removeWidget(body);
+  body->setParent(nullptr);
+  body->deleteLater();
+}

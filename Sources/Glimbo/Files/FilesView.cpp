@@ -36,15 +36,8 @@ QWidget* boxed(QWidget* content, qreal padding) {
 FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
   setObjectName(QStringLiteral("filesView"));
   Theme::applyDark(this);
-  auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
-  page_ = new QVBoxLayout(content);
-  page_->setContentsMargins(24, 24, 24, 24);
-  page_->setSpacing(0);
+  page_ = Kit::scrollPage(this);
   page_->addStretch(1);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new MaybeScroll(content, this));
   connect(&model_, &FilesModel::changed, this, [this] {
     rebuild();
     syncSheet();

@@ -206,10 +206,10 @@ bool setOpenAtLogin(bool on, QString* error) {
   return true;
 }
 
-bool openAtLogin() {
-  QFile f(autostartFile());
+bool forEachDesktopEntryKey(const QString& file,
+                            const std::function<bool(const QString& key, const QString& value)>& visit) {
+  QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  // The desktop may switch an entry off in place rather than remove it.
   bool inEntry = false;
   while (!f.atEnd()) {
     const QString line = QString::fromUtf8(f.readLine()).trimmed();
@@ -220,12 +220,21 @@ bool openAtLogin() {
     if (!inEntry) continue;
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0) continue;
-    const QString key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1).trimmed();
-    if (key == QLatin1String("Hidden") && value == QLatin1String("true")) return false;
-    if (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")) return false;
+    if (!visit(line.left(eq).trimmed(), line.mid(eq + 1).trimmed())) break;
   }
   return true;
+}
+
+bool openAtLogin() {
+  // The desktop may switch an entry off in place rather than remove it.
+  bool on = true;
+  const bool read = forEachDesktopEntryKey(autostartFile(), [&on](const QString& key, const QString& value) {
+    if ((key == QLatin1String("Hidden") && value == QLatin1String("true")) ||
+        (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
+      on = false;
+    return on;
+  });
+  return read && on;
 }
 
 bool quitProcess(qint64 pid) {

@@ -92,6 +92,10 @@ bool openAtLogin();
 // The autostart entry's file, and its text for a program (Exec quoted as desktop entries require).
 QString autostartFile();
 QString autostartEntry(const QString& program);
+// Walks the main "[Desktop Entry]" group of a desktop entry file: `visit` gets each key and value
+// (trimmed) in file order and returns false to stop. False when the file cannot be opened.
+bool forEachDesktopEntryKey(const QString& file,
+                            const std::function<bool(const QString& key, const QString& value)>& visit);
 // A command line as a desktop entry's Exec value: each argument quoted where needed, "%" doubled,
 // then escaped as a string value.
 QString desktopExec(const QStringList& argv);
