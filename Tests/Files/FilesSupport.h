@@ -1,4 +1,5 @@
 #pragma once
+#include "Support.h"
 // Fixture homes for the large-files tests: files with real allocated blocks (reserved, not
 // written, so large files cost little), a few bytes set to tell copies apart, access dates.
 #include <fcntl.h>
@@ -69,17 +70,9 @@ inline timespec accessed(const QString& path) {
   return st.st_atim;
 }
 
-inline bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+using testsupport::exists;
 
-inline bool waitFor(const std::function<bool()>& done, int ms = 30'000) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+inline bool waitFor(const std::function<bool()>& done, int ms = 30'000) { return testsupport::waitFor(done, ms); }
 
 // A home inside the test home (so it shares the Trash's volume), with its own journal.
 struct Home {
