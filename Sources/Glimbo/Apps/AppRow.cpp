@@ -17,30 +17,8 @@
 namespace AppsUi {
 
 ElidedLine::ElidedLine(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide, QWidget* parent)
-    : QWidget(parent), text_(text), font_(font), color_(color), elide_(elide) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAccessibleName(text);
-  setFont(font);
+    : TextLine(text, font, color, elide, parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-QString ElidedLine::shown() const { return QFontMetrics(font_).elidedText(text_, elide_, width()); }
-
-QSize ElidedLine::sizeHint() const {
-  const QFontMetrics fm(font_);
-  return {fm.horizontalAdvance(text_) + 1, fm.height()};
-}
-
-QSize ElidedLine::minimumSizeHint() const {
-  const QFontMetrics fm(font_);
-  return {fm.horizontalAdvance(QStringLiteral("…")) * 3, fm.height()};
-}
-
-void ElidedLine::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setFont(font_);
-  p.setPen(color_);
-  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown());
 }
 
 QSet<QString> runningBundles(const AppsEnv& env) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Apps/AppsModel.h"
+#include "Core/KitText.h"
 
 class SecondaryButton;
 
@@ -14,26 +15,12 @@ namespace AppsUi {
 class Chevron;
 class IconView;
 
-// One line of outside text, never read as markup, shortened where the room is short.
-class ElidedLine : public QWidget {
+// One line of outside text, shortened where the room is short; it takes the free width.
+class ElidedLine : public TextLine {
   Q_OBJECT
  public:
   ElidedLine(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide,
              QWidget* parent = nullptr);
-  const QString& text() const { return text_; }
-  // What is drawn at the current width.
-  QString shown() const;
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QString text_;
-  QFont font_;
-  QColor color_;
-  Qt::TextElideMode elide_;
 };
 
 // The resolved bundle paths of the applications running now (none in demonstration mode).

@@ -52,36 +52,6 @@ class ChevronButton : public QAbstractButton {
   qreal angle_ = 0;
 };
 
-namespace {
-// One line of outside text, shortened in the middle when the room is short.
-class MiddleElided : public QWidget {
- public:
-  MiddleElided(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
-    setFont(Theme::font(13, Theme::regular));
-    setAccessibleName(text);
-    setToolTip(text);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) * 4);
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text_) + 1, fm.height()};
-  }
-  const QString& text() const { return text_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setPen(Palette::textSoft);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               fontMetrics().elidedText(text_, Qt::ElideMiddle, width()));
-  }
-
- private:
-  QString text_;
-};
-}  // namespace
-
 CategoryCard::CategoryCard(Cleaner& cleaner, const QString& categoryId, std::function<void()> onEmptyTrash, QWidget* parent)
     : Card(18, false, parent), cleaner_(cleaner), id_(categoryId), onEmptyTrash_(std::move(onEmptyTrash)) {
   setObjectName(QStringLiteral("categoryCard-") + categoryId);
@@ -191,7 +161,11 @@ void CategoryCard::buildList(const CleanCategory& c) {
       itemChecks_ << box;
       r->addWidget(box, 0, Qt::AlignVCenter);
     }
-    r->addWidget(new MiddleElided(label(item.url, c.id), line), 1);
+    const QString text = label(item.url, c.id);
+    auto* name = new TextLine(text, Theme::font(13, Theme::regular), Palette::textSoft, Qt::ElideMiddle, line);
+    name->setToolTip(text);
+    name->setMinimumWidth(QFontMetrics(name->font()).horizontalAdvance(QStringLiteral("…")) * 4);
+    r->addWidget(name, 1);
     auto* size = Kit::label(Fmt::bytes(item.size), 13, Theme::semibold, Palette::textFaint);
     itemSizes_ << size;
     r->addWidget(size, 0, Qt::AlignVCenter);

@@ -11,9 +11,7 @@ class Checkbox;
 class PrimaryButton;
 class SecondaryButton;
 class QVBoxLayout;
-namespace FilesUi {
 class TextLine;
-}
 
 class DuplicatesSheet : public QWidget {
   Q_OBJECT
@@ -45,7 +43,7 @@ class DuplicatesSheet : public QWidget {
   QWidget* groupsBody_ = nullptr;
   QWidget* scrollBox_ = nullptr;
   QHash<QString, Checkbox*> boxes_;
-  FilesUi::TextLine* summary_ = nullptr;
+  TextLine* summary_ = nullptr;
   PrimaryButton* trash_ = nullptr;
   SecondaryButton* cancel_ = nullptr;
   QString shape_;

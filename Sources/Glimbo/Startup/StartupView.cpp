@@ -20,31 +20,6 @@ namespace {
 constexpr qint64 kReloadAfterSeconds = 1800;
 const QString kLoginSettings = QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension");
 
-// One line of plain text, shortened in its middle when the space is too narrow.
-class MiddleElided : public QWidget {
- public:
-  MiddleElided(const QString& text, const QColor& color, QWidget* parent) : QWidget(parent), text_(text), color_(color) {
-    setFont(Theme::font(13));
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setObjectName(QStringLiteral("detail"));
-  }
-  QString text() const { return text_; }
-  QColor color() const { return color_; }
-  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
-  QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setPen(color_);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text_, Qt::ElideMiddle, width()));
-  }
-
- private:
-  QString text_;
-  QColor color_;
-};
 
 // A separator line along the bottom of a row.
 class FiletRow : public QWidget {
@@ -357,7 +332,9 @@ QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
   texts->addWidget(top);
   QColor bad = Palette::bad;
   bad.setAlphaF(0.9f);
-  texts->addWidget(new MiddleElided(detail(a), problem ? bad : Palette::textFaint, textsBox));
+  auto* detailLine = new TextLine(detail(a), Theme::font(13), problem ? bad : Palette::textFaint, Qt::ElideMiddle, textsBox);
+  detailLine->setObjectName(QStringLiteral("detail"));
+  texts->addWidget(detailLine);
   row->addWidget(textsBox, 1, Qt::AlignVCenter);
 
   auto* toggle = new PillToggle(a.enabled, Palette::reglageActif, [this, a] { model_.toggle(a); }, w);
