@@ -14,7 +14,7 @@
 #include "Activity/ActivityModel.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 
 namespace {
 bool waitUntil(const std::function<bool()>& done, int ms = 10'000) {

@@ -17,8 +17,8 @@
 #include "Activity/HistoryCard.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Kit.h"
-#include "DevModes/Demo.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 
 namespace {
 struct IdleSource : TopStream::Source {

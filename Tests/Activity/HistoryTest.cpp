@@ -8,7 +8,7 @@
 
 #include "Activity/History.h"
 #include "Core/LaunchMode.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 
 namespace {
 const QDateTime t0(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 
 #include "Activity/SystemMonitor.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 
 namespace {
 struct Proc {

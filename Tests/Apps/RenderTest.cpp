@@ -10,8 +10,8 @@
 #include "Apps/UninstallSheet.h"
 #include "AppsSupport.h"
 #include "Core/Journal.h"
-#include "Core/Kit.h"
-#include "Health/Decor.h"
+#include "Kit/Kit.h"
+#include "Kit/Decor.h"
 
 using namespace appsfx;
 

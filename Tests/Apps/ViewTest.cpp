@@ -12,10 +12,9 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Fmt.h"
-#include "Core/Kit.h"
-#include "DevModes/Demo.h"
-#include "DevModes/Snapshot.h"
-#include "Health/Decor.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
+#include "Kit/Decor.h"
 
 using namespace appsfx;
 

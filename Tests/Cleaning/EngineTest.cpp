@@ -10,7 +10,7 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
-#include "Core/Zibou.h"
+#include "Kit/Zibou.h"
 
 using fixture::block;
 using fixture::category;

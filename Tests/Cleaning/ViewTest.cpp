@@ -12,7 +12,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
-#include "Core/Kit.h"
+#include "Kit/Kit.h"
 
 using fixture::Home;
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "Core/Journal.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 #include "Platform/Platform.h"
 
 namespace {

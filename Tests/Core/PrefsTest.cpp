@@ -2,7 +2,6 @@
 
 #include <QSettings>
 #include <QStringList>
-#include <QWidget>
 
 #include "Core/Prefs.h"
 
@@ -81,32 +80,4 @@ TEST_F(PrefsTest, SettingWritesAtOnceAndSurvivesTheFile) {
   EXPECT_FALSE(p.alertDisk());
   EXPECT_TRUE(p.onboardingDone());
   EXPECT_TRUE(p.alertHeat());
-}
-
-TEST_F(PrefsTest, BringMainWindow) {
-  int opened = 0;
-  // No main window and no opener: nothing to show, nothing breaks.
-  Prefs::bringMainWindow();
-  MainWindowOpener::open = [&opened] { ++opened; };
-
-  QWidget other;
-  other.setObjectName(QStringLiteral("settings"));
-  other.showMinimized();
-  QWidget closedMain;
-  closedMain.setObjectName(QStringLiteral("main"));
-  // Only a closed main window: the opener brings it back.
-  Prefs::bringMainWindow();
-  EXPECT_EQ(opened, 1);
-  EXPECT_TRUE(other.isMinimized());
-
-  QWidget minimized;
-  minimized.setObjectName(QStringLiteral("main-2"));
-  minimized.showMinimized();
-  ASSERT_TRUE(minimized.isMinimized());
-  // A miniaturised main window beside a closed one: the miniaturised one comes back.
-  Prefs::bringMainWindow();
-  EXPECT_FALSE(minimized.isMinimized());
-  EXPECT_TRUE(minimized.isVisible());
-  EXPECT_FALSE(closedMain.isVisible());
-  EXPECT_EQ(opened, 1);
 }

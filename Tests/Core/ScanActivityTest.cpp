@@ -6,8 +6,7 @@
 #include "Core/Disk.h"
 #include "Core/FDAWatcher.h"
 #include "Core/ScanActivity.h"
-#include "DevModes/Demo.h"
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 
 TEST(ScanActivity, EveryEighthPathAndReset) {
   ScanActivity s;

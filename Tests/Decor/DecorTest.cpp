@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "DevModes/Snapshot.h"
-#include "Health/Decor.h"
-#include "Health/Niveau.h"
-#include "Health/ZibouGlouton.h"
+#include "Core/Demo.h"
+#include "Kit/Decor.h"
+#include "Kit/Niveau.h"
+#include "Kit/ZibouGlouton.h"
 
 namespace {
 const QStringList kObjets = {"optimiser", "vitesse", "espace", "applications", "prive",

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QThread>
 
-#include "Core/Zibou.h"
+#include "Kit/Zibou.h"
 
 namespace {
 struct El {

@@ -6,8 +6,8 @@
 #include <QLabel>
 
 #include "Core/Fmt.h"
-#include "Core/Kit.h"
-#include "DevModes/Snapshot.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 #include "Files/CarteVue.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FileRow.h"

@@ -1,6 +1,6 @@
 // An application's update feed (RSS with the update framework's elements).
-#include "Apps/Feed.h"
-#include "Apps/UpdatesModel.h"
+#include "Updates/Feed.h"
+#include "Updates/UpdatesModel.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // Homebrew's JSON list of outdated casks: rows only for well-formed tokens.
-#include "Apps/UpdatesModel.h"
+#include "Updates/UpdatesModel.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,9 +1,9 @@
 // An application bundle's information property list, as the inventory, the leftover search and the
 // update check read it.
 #include "Apps/AppInventory.h"
-#include "Apps/UpdatesModel.h"
+#include "Updates/UpdatesModel.h"
 #include "Cleaning/Orphans.h"
-#include "Core/Icons.h"
+#include "Kit/Icons.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

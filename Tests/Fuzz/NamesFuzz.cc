@@ -2,7 +2,7 @@
 // names, command lines and executable paths, model paths, cask tokens, extension versions.
 #include "Activity/Browsers.h"
 #include "Activity/Grouping.h"
-#include "Apps/UpdatesModel.h"
+#include "Updates/UpdatesModel.h"
 #include "Cleaning/AITools.h"
 #include "Cleaning/Orphans.h"
 #include "FuzzSupport.hh"

@@ -1,5 +1,5 @@
 // The system update tool's listing text.
-#include "Apps/UpdatesModel.h"
+#include "Updates/UpdatesModel.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,5 +1,5 @@
 // Version texts from feeds, Homebrew and bundles: the ordering stays an ordering whatever they hold.
-#include "Apps/Versions.h"
+#include "Updates/Versions.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

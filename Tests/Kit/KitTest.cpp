@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "Core/I18n.h"
-#include "Core/Kit.h"
-#include "DevModes/Snapshot.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 #include "Core/I18n.h"
-#include "Core/Symbols.h"
+#include "Kit/Symbols.h"
 
 namespace {
 

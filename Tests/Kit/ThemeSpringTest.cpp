@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include "Core/Spring.h"
-#include "Core/Theme.h"
+#include "Kit/Spring.h"
+#include "Kit/Theme.h"
 
 namespace {
 

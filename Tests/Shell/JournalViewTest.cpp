@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "Core/Disk.h"
-#include "Core/JournalView.h"
-#include "Core/Kit.h"
+#include "App/JournalView.h"
+#include "Kit/Kit.h"
 #include "ShellSupport.h"
 
 namespace {

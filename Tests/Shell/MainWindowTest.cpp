@@ -7,13 +7,13 @@
 #include <QPointer>
 #include <QSettings>
 
-#include "Core/JournalView.h"
-#include "Core/MainWindow.h"
+#include "App/JournalView.h"
+#include "App/MainWindow.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
-#include "Core/Sidebar.h"
-#include "Core/TabStrip.h"
-#include "DevModes/Snapshot.h"
+#include "App/Sidebar.h"
+#include "App/TabStrip.h"
+#include "Core/Demo.h"
 #include "ShellSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QSettings>
 #include <QSystemTrayIcon>
 
-#include "Core/MainWindow.h"
-#include "Core/MenuBarItem.h"
+#include "App/MainWindow.h"
+#include "App/MenuBarItem.h"
 #include "Core/Prefs.h"
 #include "ShellSupport.h"
 

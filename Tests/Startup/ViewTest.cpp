@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Core/Kit.h"
+#include "Kit/Kit.h"
 #include "Startup/Maintenance.h"
 #include "Startup/MaintenanceCard.h"
 #include "Startup/StartupSupport.h"

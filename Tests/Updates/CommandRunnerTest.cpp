@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "Apps/CommandRunner.h"
+#include "Updates/CommandRunner.h"
 
 namespace {
 

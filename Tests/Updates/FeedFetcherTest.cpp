@@ -7,8 +7,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 
-#include "Apps/FeedFetcher.h"
-#include "Apps/UpdatesView.h"
+#include "Updates/FeedFetcher.h"
+#include "Updates/UpdatesView.h"
 #include "UpdatesTestSupport.h"
 
 using namespace UpdatesTest;

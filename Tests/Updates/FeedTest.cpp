@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "Apps/Feed.h"
+#include "Updates/Feed.h"
 #include "UpdatesTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <memory>
 
-#include "Apps/Updater.h"
+#include "Updates/Updater.h"
 
 namespace {
 

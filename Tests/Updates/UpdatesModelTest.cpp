@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 
-#include "Apps/Feed.h"
-#include "Apps/UpdatesModel.h"
-#include "DevModes/Demo.h"
+#include "Updates/Feed.h"
+#include "Updates/UpdatesModel.h"
+#include "Core/Demo.h"
 #include "UpdatesTestSupport.h"
 
 using namespace UpdatesTest;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <ostream>
 
-#include "Apps/UpdatesModel.h"
+#include "Updates/UpdatesModel.h"
 
 // Readable values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

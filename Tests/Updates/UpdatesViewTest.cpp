@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "Apps/UpdatesView.h"
+#include "Updates/UpdatesView.h"
 #include "Core/I18n.h"
-#include "Core/KitButtons.h"
+#include "Kit/KitButtons.h"
 #include "UpdatesTestSupport.h"
 
 using namespace UpdatesTest;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Apps/Versions.h"
+#include "Updates/Versions.h"
 
 namespace {
 using Versions::Order;

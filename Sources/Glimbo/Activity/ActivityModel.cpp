@@ -15,8 +15,7 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Store.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 
 namespace {
 std::optional<QString> ownFolder() {
@@ -94,8 +93,6 @@ ActivityModel::ActivityModel(ActivitySources sources, QObject* parent) : QObject
 ActivityModel::~ActivityModel() {
   if (stream_) stream_->stop();
 }
-
-ActivityModel& ActivityModel::shared() { return *Store::shared().activity; }
 
 void ActivityModel::setSort(Sort s) {
   if (s == sort_) return;

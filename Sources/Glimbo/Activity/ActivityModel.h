@@ -53,8 +53,6 @@ class ActivityModel : public QObject {
   ActivityModel();  // the live sources
   explicit ActivityModel(ActivitySources sources, QObject* parent = nullptr);
   ~ActivityModel() override;
-  // The store's activity model.
-  static ActivityModel& shared();
 
   const QList<ProcessGroup>& groups() const { return groups_; }
   const std::optional<QDateTime>& updated() const { return updated_; }

@@ -17,8 +17,8 @@
 #include "Activity/HistoryCard.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Icons.h"
-#include "Core/Kit.h"
+#include "Kit/Icons.h"
+#include "Kit/Kit.h"
 
 namespace {
 constexpr int kCpuWidth = 84;

@@ -2,20 +2,20 @@
 // The activity screen: why the machine is slow right now (the live card), how heavy each running
 // Chromium-family browser is, and how the last days went.
 #include <QHash>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
 #include "Activity/ActivityModel.h"
-#include "Core/KitCards.h"
+#include "Kit/KitCards.h"
 
 class ActivityExtras;
 class HistoryCard;
 class History;
 class PillPicker;
 class QLabel;
-class QMessageBox;
 class QVBoxLayout;
 class SecondaryButton;
 class SymbolView;

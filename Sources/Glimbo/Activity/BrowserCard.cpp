@@ -9,8 +9,8 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Icons.h"
-#include "Core/Kit.h"
+#include "Kit/Icons.h"
+#include "Kit/Kit.h"
 
 namespace {
 QWidget* figureRow(const QString& label, QWidget* value, QWidget* parent) {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Activity/ActivityModel.h"
-#include "Core/KitCards.h"
+#include "Kit/KitCards.h"
 
 class QVBoxLayout;
 class SecondaryButton;

@@ -13,7 +13,7 @@
 #include "Core/Disk.h"
 #include "Core/Journal.h"
 #include "Core/LaunchMode.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 #include "Platform/Platform.h"
 
 namespace {

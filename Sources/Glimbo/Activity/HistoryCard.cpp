@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "Core/I18n.h"
-#include "Core/Kit.h"
+#include "Kit/Kit.h"
 
 namespace HistoryCharts {
 namespace {

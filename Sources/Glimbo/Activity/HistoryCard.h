@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "Activity/History.h"
-#include "Core/KitCards.h"
+#include "Kit/KitCards.h"
 
 class PillPicker;
 class QVBoxLayout;

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <unistd.h>
 
-#include "Core/Icons.h"
-#include "DevModes/Demo.h"
+#include "Kit/Icons.h"
+#include "Core/Demo.h"
 
 namespace {
 constexpr qint64 memoryStep = 49'999'999;   // published when it moves by more than this

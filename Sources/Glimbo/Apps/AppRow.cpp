@@ -10,9 +10,9 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Icons.h"
-#include "Core/Kit.h"
-#include "DevModes/Demo.h"
+#include "Kit/Icons.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 
 namespace AppsUi {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "Apps/AppsModel.h"
-#include "Core/KitText.h"
+#include "Kit/KitText.h"
 
 class SecondaryButton;
 

@@ -13,8 +13,8 @@
 #include "Apps/UninstallSheet.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Kit.h"
-#include "DevModes/Snapshot.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 
 namespace AppsUi {
 namespace {

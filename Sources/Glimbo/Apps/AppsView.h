@@ -2,6 +2,7 @@
 // The applications screen: the installed applications with their size and last use, a search
 // and an order, the uninstall sheet for one of them, and the outcome of the last uninstall and
 // of its undo. Everything shown is read from the applications model; every action calls it.
+#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -14,7 +15,6 @@
 class AppRow;
 class EmptyState;
 class PillPicker;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;

@@ -13,8 +13,8 @@
 #include "Apps/AppRow.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Icons.h"
-#include "Core/Kit.h"
+#include "Kit/Icons.h"
+#include "Kit/Kit.h"
 
 namespace AppsUi {
 namespace {

@@ -12,7 +12,7 @@
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Kit.h"
+#include "Kit/Kit.h"
 
 // The list button: a chevron that turns to point up while the list is open.
 class ChevronButton : public QAbstractButton {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "Core/KitCards.h"
+#include "Kit/KitCards.h"
 
 class Cleaner;
 struct CleanCategory;

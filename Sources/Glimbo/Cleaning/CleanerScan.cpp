@@ -7,7 +7,7 @@
 #include "Cleaning/Orphans.h"
 #include "Cleaning/RunningApps.h"
 #include "Core/I18n.h"
-#include "Core/Symbols.h"
+#include "Kit/Symbols.h"
 #include "Platform/Platform.h"
 
 namespace {

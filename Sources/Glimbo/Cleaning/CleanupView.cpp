@@ -9,8 +9,8 @@
 #include "Cleaning/CategoryCard.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Kit.h"
-#include "Core/Zibou.h"
+#include "Kit/Kit.h"
+#include "Kit/Zibou.h"
 #include "Startup/Maintenance.h"
 #include "Startup/MaintenanceCard.h"
 

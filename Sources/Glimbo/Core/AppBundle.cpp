@@ -4,7 +4,7 @@
 #include <QSysInfo>
 
 #include "Core/I18n.h"
-#include "MacInfo/MacNames.h"
+#include "Core/MacNames.h"
 #include "Platform/Platform.h"
 
 // Settings of the build: the vendor's web site and support address. They are used to form

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Core/ScanActivity.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 
 size_t qHash(const Moved& m, size_t seed) { return qHashMulti(seed, m.original, m.inTrash); }
 

@@ -1,10 +1,10 @@
 #include "Core/FDAWatcher.h"
 
-#include <QApplication>
-#include <QWidget>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include "Core/Disk.h"
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 
 FDAWatcher& FDAWatcher::shared() {
   static FDAWatcher* w = new FDAWatcher([] { return Disk::hasFullDiskAccess(); });
@@ -30,16 +30,16 @@ void FDAWatcher::poll() {
   timer_.reset();
   Q_EMIT changed();
   // Back to the front while the user is still in the system's settings.
-  QWidget* front = QApplication::activeWindow();
+  QWindow* front = QGuiApplication::focusWindow();
   if (!front) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->isWindow()) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->isVisible()) {
         front = w;
         break;
       }
   }
   if (front) {
     front->raise();
-    front->activateWindow();
+    front->requestActivate();
   }
 }

@@ -8,8 +8,6 @@
 #include <QSettings>
 #include <algorithm>
 
-#include "Core/Store.h"
-#include "MacInfo/MacInfoModel.h"
 
 namespace I18n {
 
@@ -191,6 +189,5 @@ void LangState::apply() {
   if (en != english_) {
     english_ = en;
     Q_EMIT englishChanged(en);
-    Store::shared().mac->reload();
   }
 }

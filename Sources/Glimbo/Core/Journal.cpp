@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 #include "Platform/Platform.h"
 
 namespace {

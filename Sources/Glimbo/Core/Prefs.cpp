@@ -1,10 +1,9 @@
 #include "Core/Prefs.h"
 
-#include <QApplication>
 #include <QSettings>
-#include <QWidget>
 
 std::function<void()> MainWindowOpener::open;
+std::function<bool()> MainWindowOpener::bring;
 
 Prefs& Prefs::shared() {
   static Prefs* p = new Prefs;
@@ -58,20 +57,6 @@ void Prefs::setOnboardingStartStep(int v) {
 }
 
 void Prefs::bringMainWindow() {
-  QWidget* visible = nullptr;
-  QWidget* minimized = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->objectName().startsWith(QLatin1String("main"))) continue;
-    if (w->isVisible() && !w->isMinimized() && !visible) visible = w;
-    else if (w->isMinimized() && !minimized) minimized = w;
-  }
-  QWidget* target = visible ? visible : minimized;
-  if (target) {
-    if (target->isMinimized()) target->showNormal();
-    target->show();
-    target->raise();
-    target->activateWindow();
-    return;
-  }
+  if (MainWindowOpener::bring && MainWindowOpener::bring()) return;
   if (MainWindowOpener::open) MainWindowOpener::open();
 }

@@ -54,4 +54,7 @@ class Prefs : public QObject {
 // The global action that reopens the main window; set when the main window is shown.
 namespace MainWindowOpener {
 extern std::function<void()> open;
+// Brings an open or miniaturised main window to the front; false when there is none. Set by the
+// window layer, which alone knows the windows.
+extern std::function<bool()> bring;
 }

@@ -1,7 +1,7 @@
 #include "Core/ScanActivity.h"
 
 #include "Core/Disk.h"
-#include "DevModes/Demo.h"
+#include "Core/Demo.h"
 
 ScanActivity& ScanActivity::shared() {
   static ScanActivity s;

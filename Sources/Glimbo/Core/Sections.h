@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "Core/Symbols.h"
+#include "Core/Symbol.h"
 
 enum class Section { dashboard, activity, cleanup, apps, updates, startup, files, privacy, journal, about, carte, activite };
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Core/Zibou.h"
-#include "DevModes/Demo.h"
+#include "Core/ZibouState.h"
+#include "Core/Demo.h"
 
 namespace Stats {
 namespace {

@@ -1,10 +1,8 @@
 #pragma once
 #include <QString>
-#include <atomic>
+#include "Core/Demo.h"
 
 namespace Snapshot {
-// True only while a screenshot run renders its screens.
-inline std::atomic<bool> active{false};
 // Renders the screens with real data into the folder, then ends the process.
 void run(const QString& folder);
 // Renders the screens with demonstration data, then ends the process.

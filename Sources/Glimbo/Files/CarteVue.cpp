@@ -12,11 +12,11 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Kit.h"
-#include "DevModes/Snapshot.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 #include "Files/FilesUi.h"
 #include "Files/Plan.h"
-#include "Health/Decor.h"
+#include "Kit/Decor.h"
 #include "Platform/Platform.h"
 
 using FilesUi::TextLine;

@@ -9,8 +9,8 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Kit.h"
-#include "DevModes/Snapshot.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 #include "Files/FilesUi.h"
 
 using FilesUi::TextLine;

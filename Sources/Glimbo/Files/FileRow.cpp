@@ -10,8 +10,8 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Icons.h"
-#include "Core/Kit.h"
+#include "Kit/Icons.h"
+#include "Kit/Kit.h"
 #include "Files/FilesUi.h"
 
 using FilesUi::TextLine;

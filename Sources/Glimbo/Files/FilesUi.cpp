@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "Core/Disk.h"
-#include "Core/Theme.h"
+#include "Kit/Theme.h"
 
 namespace FilesUi {
 

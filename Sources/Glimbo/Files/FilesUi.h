@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "Core/KitText.h"
+#include "Kit/KitText.h"
 
 namespace FilesUi {
 using TextLine = ::TextLine;

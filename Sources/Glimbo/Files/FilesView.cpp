@@ -6,8 +6,8 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Kit.h"
-#include "DevModes/Snapshot.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FileRow.h"
 #include "Files/FilesUi.h"

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QWidget>
 
-#include "Core/KitPickers.h"
+#include "Kit/KitPickers.h"
 #include "Core/Sections.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FilesModel.h"

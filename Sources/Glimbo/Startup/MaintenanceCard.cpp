@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Core/I18n.h"
-#include "Core/Kit.h"
+#include "Kit/Kit.h"
 #include "Startup/Maintenance.h"
 
 MaintenanceCard::MaintenanceCard(Maintenance& m, QWidget* parent) : Card(18, false, parent), m_(m) {

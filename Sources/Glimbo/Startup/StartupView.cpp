@@ -10,10 +10,10 @@
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Icons.h"
-#include "Core/Kit.h"
-#include "DevModes/Demo.h"
-#include "Health/Decor.h"
+#include "Kit/Icons.h"
+#include "Kit/Kit.h"
+#include "Core/Demo.h"
+#include "Kit/Decor.h"
 #include "Platform/Platform.h"
 
 namespace {

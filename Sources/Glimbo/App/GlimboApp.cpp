@@ -1,0 +1,61 @@
+#include "App/GlimboApp.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include "Updates/Updater.h"
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/LaunchMode.h"
+#include "Core/Prefs.h"
+#include "Kit/WindowFront.h"
+#include "App/MainWindow.h"
+#include "App/Store.h"
+#include "DevModes/SelfTest.h"
+#include "DevModes/Snapshot.h"
+
+namespace GlimboApp {
+
+void init() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Glimbo"));
+  QCoreApplication::setApplicationName(QStringLiteral("Glimbo"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(GLIMBO_VERSION));
+  // Closing the last window leaves the program running in the menu bar.
+  QApplication::setQuitOnLastWindowClosed(false);
+  MainWindowOpener::bring = [] { return WindowFront::raise(QStringLiteral("main")); };
+  Journal::migrateFromMurel();
+}
+
+int didFinishLaunching() {
+  LangState::shared();
+  Updater::shared();
+  const LaunchMode& mode = LaunchMode::current();
+  switch (mode.kind) {
+    case LaunchMode::Snapshot:
+      QTimer::singleShot(0, qApp, [f = mode.folder] { Snapshot::run(f); });
+      return -1;
+    case LaunchMode::SnapshotDemo:
+      QTimer::singleShot(0, qApp, [f = mode.folder, en = mode.english] { Snapshot::runDemo(f, en); });
+      return -1;
+    case LaunchMode::Selftest:
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(SelfTest::run() == 0 ? 0 : 1); });
+      return -1;
+    case LaunchMode::MissingTranslations: {
+      QTextStream out(stdout);
+      return I18n::printAudit(I18n::audit(), I18n::sourcesDir(), out);
+    }
+    case LaunchMode::Normal:
+      break;
+  }
+  const QStringList args = QCoreApplication::arguments();
+  if (args.contains(QStringLiteral("--snapshot")) || args.contains(QStringLiteral("--snapshot-demo"))) {
+    QTextStream(stdout) << "Utilisation : Glimbo --snapshot <dossier>  ou  --snapshot-demo <dossier> [--lang en]\n";
+    return 64;
+  }
+  showMainWindow();
+  QTimer::singleShot(0, qApp, [] { AppServices::start(); });
+  return -1;
+}
+
+}  // namespace GlimboApp

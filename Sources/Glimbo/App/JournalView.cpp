@@ -1,0 +1,323 @@
+#include "App/JournalView.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPainter>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Kit/Kit.h"
+
+namespace {
+
+// One line of outside or computed text, never read as markup; shortened with an ellipsis when
+// the room is short (`elide`), or always shown whole (Qt::ElideNone).
+class Line : public QWidget {
+ public:
+  Line(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide, QWidget* parent = nullptr)
+      : QWidget(parent), text_(text), font_(font), color_(color), elide_(elide) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(text);
+    setFont(font);
+    setSizePolicy(elide == Qt::ElideNone ? QSizePolicy::Fixed : QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  const QString& text() const { return text_; }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font_);
+    return {fm.horizontalAdvance(text_) + 1, fm.height()};
+  }
+  QSize minimumSizeHint() const override {
+    if (elide_ == Qt::ElideNone) return sizeHint();
+    return {QFontMetrics(font_).horizontalAdvance(QStringLiteral("…")) * 3, QFontMetrics(font_).height()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setFont(font_);
+    p.setPen(color_);
+    const QFontMetrics fm(font_);
+    const QString shown = elide_ == Qt::ElideNone ? text_ : fm.elidedText(text_, elide_, width());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  }
+
+ private:
+  QString text_;
+  QFont font_;
+  QColor color_;
+  Qt::TextElideMode elide_;
+};
+
+// A wrapping plain-text label.
+QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  l->setFont(font);
+  QPalette pal = l->palette();
+  pal.setColor(QPalette::WindowText, color);
+  l->setPalette(pal);
+  return l;
+}
+
+// The separator between two entries of a day.
+class Separator : public QWidget {
+ public:
+  explicit Separator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("journalSeparator"));
+    setFixedHeight(1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::white(0.10));  // the divider line
+    p.fillRect(rect(), Theme::white(0.05));  // and its light overlay
+  }
+};
+
+Symbol kindSymbol(JournalEntry::Kind kind) {
+  switch (kind) {
+    case JournalEntry::Kind::cleanup: return "sparkles"_sym;
+    case JournalEntry::Kind::uninstall: return "app.badge.checkmark"_sym;
+    case JournalEntry::Kind::file: return "doc"_sym;
+    case JournalEntry::Kind::duplicates: return "doc.on.doc"_sym;
+    case JournalEntry::Kind::restore: return "arrow.uturn.backward"_sym;
+  }
+  return {};
+}
+
+}  // namespace
+
+JournalView::JournalView(Journal& journal, QWidget* parent) : QWidget(parent), journal_(journal) {
+  setObjectName(QStringLiteral("journalView"));
+  Theme::applyDark(this);
+  page_ = Kit::scrollPage(this);
+  connect(&journal_, &Journal::changed, this, [this] {
+    recompute();
+    rebuild();
+  });
+  recompute();
+  rebuild();
+}
+
+void JournalView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The constructor has just computed; later appearances look at the Trash again.
+  if (fresh_) {
+    fresh_ = false;
+    return;
+  }
+  recompute();
+  rebuild();
+}
+
+void JournalView::recompute() {
+  restorable_.clear();
+  for (const JournalEntry& e : journal_.entries()) restorable_.insert(e.id, e.restorable());
+}
+
+QString JournalView::dayLabel(const QDate& day, const QDate& today) {
+  if (day == today) return L("Aujourd'hui");
+  if (day == today.addDays(-1)) return L("Hier");
+  const bool en = I18n::english.load(std::memory_order_relaxed);
+  const QLocale locale = en ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::French, QLocale::France);
+  QString text = locale.toString(day, en ? QStringLiteral("dddd, MMMM d") : QStringLiteral("dddd d MMMM"));
+  if (!text.isEmpty()) text[0] = text.at(0).toUpper();
+  return text;
+}
+
+QList<JournalView::Group> JournalView::groups(const QList<JournalEntry>& entries, const QDateTime& now) {
+  QList<Group> out;
+  const QDate today = now.toLocalTime().date();
+  for (const JournalEntry& e : entries) {
+    const QString label = dayLabel(e.date.toLocalTime().date(), today);
+    auto it = std::find_if(out.begin(), out.end(), [&](const Group& g) { return g.label == label; });
+    if (it != out.end()) it->entries.append(e);
+    else out.append(Group{label, {e}});
+  }
+  return out;
+}
+
+QString JournalView::timeText(const QDateTime& date) {
+  return QLocale::system().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+QString JournalView::subtitle(const JournalEntry& entry, const QString& time, int restorable) {
+  QStringList parts{time};
+  const qsizetype n = entry.items.size();
+  parts << (n == 1 ? L("1 élément") : L("%@ éléments", n));
+  if (entry.restoredAt) parts << L("restauré à %@", timeText(*entry.restoredAt));
+  else if (restorable == 1) parts << L("1 restaurable");
+  else if (restorable > 1) parts << L("%@ restaurables", restorable);
+  return parts.join(QStringLiteral(" · "));
+}
+
+QString JournalView::restoreMessage(int count) {
+  return count == 1 ? L("1 élément remis à sa place.") : L("%@ éléments remis à leur place.", count);
+}
+
+void JournalView::toggle(const QUuid& id) {
+  if (expanded_.contains(id)) expanded_.remove(id);
+  else expanded_.insert(id);
+  rebuild();
+}
+
+int JournalView::restore(const QUuid& id) {
+  const auto& entries = journal_.entries();
+  auto it = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.id == id; });
+  if (it == entries.end()) return 0;
+  const JournalEntry entry = *it;  // the journal replaces its list while restoring
+  const int n = journal_.restore(entry);
+  message_ = restoreMessage(n);
+  // The journal normally announces its change; look again in any case so the row is current.
+  recompute();
+  rebuild();
+  return n;
+}
+
+void JournalView::rebuild() {
+  // The pressed button may belong to the old page: it goes once its click has finished.
+  if (body_) Kit::retirePageBody(page_, body_);
+  body_ = new QWidget;
+  body_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* col = new QVBoxLayout(body_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(18);
+
+  const QFont body13 = Theme::font(13);
+  QWidget* trailing = nullptr;
+  if (const qint64 total = journal_.totalFreed(); total >= 1) {
+    trailing = textLabel(L("%@ traités depuis l'installation", Fmt::bytes(total)), body13, Palette::textSoft, nullptr);
+    trailing->setObjectName(QStringLiteral("journalTotal"));
+  }
+  col->addWidget(new SectionHeader(Section::journal, trailing, body_));
+  col->addWidget(new HelpNote(L("Tout ce que Glimbo a fait est noté ici. Ce qui est parti à la Corbeille peut être remis à sa place tant que la Corbeille n'a pas été vidée."),
+                              "info.circle"_sym, Palette::textSoft, body_));
+  if (message_) {
+    auto* note = new HelpNote(*message_, "arrow.uturn.backward.circle.fill"_sym, Palette::good, body_);
+    note->setObjectName(QStringLiteral("journalMessage"));
+    col->addWidget(note);
+  }
+
+  if (journal_.entries().isEmpty()) {
+    auto* card = new Card(20, false, body_);
+    card->addWidget(new EmptyState(L("Rien pour l'instant"),
+                                   L("Les nettoyages, désinstallations et fichiers jetés apparaîtront ici."),
+                                   std::nullopt, {}, card));
+    col->addWidget(card);
+  } else {
+    for (const Group& g : groups(journal_.entries())) {
+      auto* label = new QWidget(body_);
+      auto* ll = new QVBoxLayout(label);
+      ll->setContentsMargins(0, 4, 0, 0);
+      auto* text = new Line(g.label, Theme::font(13, Theme::semibold), Palette::textFaint, Qt::ElideRight, label);
+      text->setObjectName(QStringLiteral("journalDay"));
+      ll->addWidget(text);
+      col->addWidget(label);
+
+      auto* card = new Card(6, false, body_);
+      card->body()->setSpacing(0);
+      for (qsizetype i = 0; i < g.entries.size(); ++i) {
+        card->addWidget(makeRow(g.entries.at(i)));
+        if (i + 1 < g.entries.size()) card->addWidget(new Separator(card));
+      }
+      col->addWidget(card);
+    }
+  }
+  page_->addWidget(body_);
+  body_->show();
+  if (page_->count() == 1) page_->addStretch(1);
+  else {
+    // Keep the stretch last so the page stays at the top.
+    QLayoutItem* stretch = page_->takeAt(0);
+    page_->addItem(stretch);
+  }
+}
+
+QWidget* JournalView::makeRow(const JournalEntry& entry) {
+  const bool open = expanded_.contains(entry.id);
+  const QList<JournalEntry::Item> restorable = restorable_.value(entry.id);
+  const QFont f13 = Theme::font(13);
+  const QFont f13s = Theme::font(13, Theme::semibold);
+
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("journalRow"));
+  row->setProperty("entryId", entry.id.toString(QUuid::WithoutBraces));
+  auto* col = new QVBoxLayout(row);
+  col->setContentsMargins(12, 10, 12, 10);
+  col->setSpacing(8);
+
+  auto* top = new QHBoxLayout;
+  top->setSpacing(12);
+  auto* kind = new SymbolView(kindSymbol(entry.kind), 13, Palette::textSoft, row);
+  kind->setBox({24, 16});
+  top->addWidget(kind, 0, Qt::AlignVCenter);
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* title = new Line(entry.title, f13s, Qt::white, Qt::ElideRight, row);
+  title->setObjectName(QStringLiteral("journalTitle"));
+  texts->addWidget(title);
+  auto* sub = new Line(subtitle(entry, timeText(entry.date), int(restorable.size())), f13, Palette::textFaint,
+                       Qt::ElideRight, row);
+  sub->setObjectName(QStringLiteral("journalSubtitle"));
+  texts->addWidget(sub);
+  top->addLayout(texts, 1);
+
+  if (entry.freed >= 1) {
+    const qint64 now = entry.freedNow();
+    QFont f = f13;
+    f.setStrikeOut(now == 0);
+    auto* bytes = new Line(Fmt::bytes(now != 0 ? now : entry.freed), f, now != 0 ? QColor(Qt::white) : Palette::textFaint,
+                           Qt::ElideNone, row);
+    bytes->setObjectName(QStringLiteral("journalBytes"));
+    top->addWidget(bytes, 0, Qt::AlignVCenter);
+  }
+  const QUuid id = entry.id;
+  if (!restorable.isEmpty()) {
+    auto* restoreButton = new SecondaryButton(L("Restaurer"), "arrow.uturn.backward"_sym, false, {}, row);
+    restoreButton->setObjectName(QStringLiteral("journalRestore"));
+    connect(restoreButton, &QAbstractButton::clicked, this, [this, id] { restore(id); });
+    top->addWidget(restoreButton, 0, Qt::AlignVCenter);
+  }
+  auto* chevron = new SecondaryButton(QString(), open ? "chevron.up"_sym : "chevron.down"_sym, false, {}, row);
+  chevron->setObjectName(QStringLiteral("journalToggle"));
+  connect(chevron, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
+  top->addWidget(chevron, 0, Qt::AlignVCenter);
+  col->addLayout(top);
+
+  if (open) {
+    auto* list = new QVBoxLayout;
+    list->setContentsMargins(36, 0, 0, 0);
+    list->setSpacing(4);
+    for (qsizetype i = 0; i < entry.items.size() && i < shownItems; ++i) {
+      const JournalEntry::Item& item = entry.items.at(i);
+      auto* line = new QHBoxLayout;
+      line->setSpacing(8);
+      auto* mark = new SymbolView(item.inTrash ? "trash"_sym : "xmark.circle"_sym, 13, Palette::textFaint, row);
+      mark->setBox({14, 16});
+      line->addWidget(mark, 0, Qt::AlignVCenter);
+      auto* path = new Line(Disk::tildePath(item.original), f13, Palette::textSoft, Qt::ElideMiddle, row);
+      path->setObjectName(QStringLiteral("journalItem"));
+      line->addWidget(path, 1);
+      if (item.size >= 1) line->addWidget(new Line(Fmt::bytes(item.size), f13, Palette::textFaint, Qt::ElideNone, row));
+      list->addLayout(line);
+    }
+    if (entry.items.size() > shownItems) {
+      auto* more = new Line(L("et %@ autres", entry.items.size() - shownItems), f13, Palette::textFaint, Qt::ElideRight, row);
+      more->setObjectName(QStringLiteral("journalMore"));
+      list->addWidget(more);
+    }
+    auto* legend = textLabel(L("Corbeille : restaurable tant qu'elle n'est pas vidée. Croix : supprimé pour de bon (fichiers qui se recréent seuls)."),
+                             f13, Palette::textFaint, row);
+    legend->setWordWrap(true);
+    legend->setContentsMargins(0, 4, 0, 0);
+    list->addWidget(legend);
+    col->addLayout(list);
+  }
+  return row;
+}

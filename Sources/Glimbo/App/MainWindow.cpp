@@ -1,0 +1,292 @@
+#include "App/MainWindow.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include "Activity/SystemMonitor.h"
+#include "Updates/Updater.h"
+#include "Core/I18n.h"
+#include "App/MenuBarItem.h"
+#include "Core/Navigation.h"
+#include "Core/Prefs.h"
+#include "App/ScreenFactory.h"
+#include "App/Sidebar.h"
+#include "Kit/Spring.h"
+#include "App/Store.h"
+#include "App/TabStrip.h"
+#include "Kit/Theme.h"
+#include "Kit/WindowFront.h"
+#include "Core/Demo.h"
+#include "Kit/Decor.h"
+#include "Startup/StartupModel.h"
+
+namespace {
+constexpr int switchMs = 250;
+constexpr int pagesInMs = 400;
+constexpr int pagesOutMs = 500;
+
+// A still picture of what the detail area showed, fading out over the new content.
+class Fade : public QWidget {
+ public:
+  Fade(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+    setObjectName(QStringLiteral("switchFade"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setOpacity(qreal o) {
+    opacity_ = o;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setOpacity(opacity_);
+    p.drawPixmap(rect(), picture_);
+  }
+
+ private:
+  QPixmap picture_;
+  qreal opacity_ = 1;
+};
+
+// Takes a widget out of its window now and deletes it once the current event has finished (it
+// may be the sender of the click that asked for the change).
+void retire(QWidget* w) {
+  if (!w) return;
+  w->hide();
+  w->setParent(nullptr);
+  w->deleteLater();
+}
+
+// Fades a widget's opacity with an opacity effect that is removed at the end (so it paints
+// crisply afterwards). `done` runs when the fade ends.
+void fadeWidget(QWidget* w, qreal from, qreal to, int ms, QEasingCurve curve, std::function<void()> done) {
+  auto* effect = new QGraphicsOpacityEffect(w);
+  effect->setOpacity(from);
+  w->setGraphicsEffect(effect);
+  auto* anim = new QVariantAnimation(w);
+  anim->setStartValue(from);
+  anim->setEndValue(to);
+  anim->setDuration(ms);
+  anim->setEasingCurve(curve);
+  QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toReal()); });
+  QObject::connect(anim, &QVariantAnimation::finished, w, [w, done = std::move(done)] {
+    w->setGraphicsEffect(nullptr);
+    if (done) done();
+  });
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+}  // namespace
+
+QString ContentView::identityFor(Section section, bool english) {
+  return Sections::raw(section) + QLatin1Char('-') + (english ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
+    : QWidget(parent), selection_(initial.value_or(Section::dashboard)) {
+  Theme::applyDark(this);
+  setMinimumSize(minWidth, minHeight);
+  accueilVu_ = Snapshot::active ? true : Prefs::readFlag(QStringLiteral("accueilVu2"), false);
+  lastShowOnboarding_ = Prefs::shared().showOnboarding();
+
+  row_ = new QWidget(this);
+  auto* row = new QHBoxLayout(row_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  detail_ = new FondRose(row_);
+  detail_->setObjectName(QStringLiteral("detail"));
+  column_ = new QVBoxLayout(detail_);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  row->addWidget(detail_, 1);
+  rebuildSidebar();
+  syncTabs();
+  syncScreen();
+
+  connect(&Navigation::shared(), &Navigation::glimboGo, this, &ContentView::setSelection);
+  connect(&LangState::shared(), &LangState::englishChanged, this, &ContentView::languageChanged);
+  connect(&Prefs::shared(), &Prefs::changed, this, &ContentView::prefsChanged);
+
+  if (!accueilVu_) showFirstLaunch(0);
+}
+
+void ContentView::setSelection(Section section) {
+  if (section == selection_) return;
+  // The whole detail area eases from what it showed to the new screen.
+  if (!Snapshot::active && detail_->isVisible() && !detail_->size().isEmpty()) {
+    if (fading_) fading_->deleteLater();
+    auto* fade = new Fade(detail_->grab(), detail_);
+    fade->setGeometry(detail_->rect());
+    fade->show();
+    fading_ = fade;
+    QVariantAnimation* anim =
+        Spring::easeOut(fade, "fade", 1.0, 0.0, switchMs, [fade](const QVariant& v) { fade->setOpacity(v.toReal()); });
+    connect(anim, &QVariantAnimation::finished, fade, &QObject::deleteLater);
+  }
+  selection_ = section;
+  sidebar_->setSelection(section);
+  syncTabs();
+  syncScreen();
+  if (fading_) fading_->raise();
+  Q_EMIT selectionChanged(section);
+}
+
+void ContentView::rebuildSidebar() {
+  auto* fresh = new MenuGauche(selection_, *Store::shared().startup, Updater::shared(), row_);
+  connect(fresh, &MenuGauche::selectionRequested, this, &ContentView::setSelection);
+  auto* row = static_cast<QHBoxLayout*>(row_->layout());
+  if (sidebar_) {
+    delete row->replaceWidget(sidebar_, fresh);  // the old layout item is ours to delete
+    retire(sidebar_);
+  } else {
+    row->insertWidget(0, fresh);
+  }
+  sidebar_ = fresh;
+  sidebar_->show();  // at once, not when the layout gets round to it (screenshots grab right away)
+}
+
+void ContentView::syncTabs() {
+  const std::optional<Rubrique> group = Rubriques::de(selection_);
+  const bool wanted = group && Rubriques::ecrans(*group).size() >= 2;
+  if (tabs_ && wanted && tabs_->ecrans() == Rubriques::ecrans(*group)) {
+    tabs_->setSelection(selection_);
+    return;
+  }
+  if (tabs_) {
+    column_->removeWidget(tabs_);
+    retire(tabs_);
+    tabs_ = nullptr;
+  }
+  if (!wanted) return;
+  tabs_ = new Onglets(Rubriques::ecrans(*group), selection_, detail_);
+  connect(tabs_, &Onglets::selectionRequested, this, &ContentView::setSelection);
+  column_->insertWidget(0, tabs_);
+  tabs_->show();
+}
+
+void ContentView::syncScreen() {
+  const QString identity = identityFor(selection_, I18n::english.load(std::memory_order_relaxed));
+  if (screen_ && identity == identity_) return;
+  identity_ = identity;
+  QWidget* fresh = makeScreen(selection_);
+  fresh->setParent(detail_);
+  fresh->setObjectName(fresh->objectName().isEmpty() ? identity : fresh->objectName());
+  fresh->setProperty("identity", identity);
+  fresh->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  if (screen_) {
+    delete column_->replaceWidget(screen_, fresh);
+    retire(screen_);
+  } else {
+    column_->addWidget(fresh, 1);
+  }
+  screen_ = fresh;
+  screen_->show();
+}
+
+void ContentView::languageChanged() {
+  // The sidebar, the tab strip's titles and the screen all start afresh in the new language.
+  rebuildSidebar();
+  if (tabs_) {
+    column_->removeWidget(tabs_);
+    retire(tabs_);
+    tabs_ = nullptr;
+  }
+  syncTabs();
+  syncScreen();
+  if (overlay_) overlay_->raise();
+}
+
+void ContentView::prefsChanged() {
+  const bool now = Prefs::shared().showOnboarding();
+  const bool was = lastShowOnboarding_;
+  lastShowOnboarding_ = now;
+  if (!now || was) return;
+  // A request to see the welcome pages again: take it, then show them unless they already are.
+  Prefs::shared().setShowOnboarding(false);
+  if (!accueilVu_) return;
+  accueilVu_ = false;
+  showFirstLaunch(pagesInMs);
+}
+
+void ContentView::showFirstLaunch(int fadeMs) {
+  retire(overlay_);
+  QPointer<ContentView> self(this);
+  QWidget* page = makeFirstLaunch([self] {
+    if (self) self->finishFirstLaunch();
+  });
+  page->setParent(this);
+  page->setGeometry(rect());
+  page->show();
+  page->raise();
+  overlay_ = page;
+  if (fadeMs > 0 && !Snapshot::active) fadeWidget(page, 0.0, 1.0, fadeMs, QEasingCurve::InOutQuad, {});
+}
+
+void ContentView::finishFirstLaunch() {
+  QSettings().setValue(QStringLiteral("accueilVu2"), true);
+  Prefs::shared().setOnboardingDone(true);
+  accueilVu_ = true;
+  QPointer<QWidget> page = overlay_;
+  if (!page) return;
+  if (Snapshot::active) {
+    retire(page);
+    return;
+  }
+  page->setAttribute(Qt::WA_TransparentForMouseEvents);
+  fadeWidget(page, 1.0, 0.0, pagesOutMs, QEasingCurve::InOutQuad, [this, page] {
+    // The pages may have been asked for again meanwhile: then a new page has replaced this one.
+    if (page && page != overlay_.data()) return;
+    if (page) retire(page);
+  });
+}
+
+void ContentView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  FondRose::paint(p, rect());
+}
+
+void ContentView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  row_->setGeometry(rect());
+  if (overlay_) overlay_->setGeometry(rect());
+  if (fading_) fading_->setGeometry(detail_->rect());
+}
+
+void ContentView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  SystemMonitor::shared().wake();
+  MainWindowOpener::open = [] { showMainWindow(); };
+  MainWindowOpener::bring = [] { return WindowFront::raise(QStringLiteral("main")); };
+}
+
+QWidget* showMainWindow() {
+  static QPointer<ContentView> window;
+  static bool observing = false;
+  if (!observing) {
+    observing = true;
+    // Any window of the program coming to the front wakes the live measurements.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* w) {
+      if (w) SystemMonitor::shared().wake();
+    });
+    MenuBarItem::install();
+  }
+  if (!window) {
+    window = new ContentView;
+    window->setObjectName(QStringLiteral("main"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QStringLiteral("Glimbo"));
+    window->resize(ContentView::minWidth, ContentView::minHeight);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}

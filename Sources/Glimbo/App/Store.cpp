@@ -1,0 +1,103 @@
+#include "App/Store.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include "Activity/ActivityModel.h"
+#include "Activity/History.h"
+#include "Activity/SystemMonitor.h"
+#include "Apps/AppsModel.h"
+#include "Updates/UpdatesModel.h"
+#include "Cleaning/Cleaner.h"
+#include "Core/I18n.h"
+#include "Core/LaunchMode.h"
+#include "Core/Prefs.h"
+#include "Files/FilesModel.h"
+#include "Health/FullScan.h"
+#include "MacInfo/MacInfoModel.h"
+#include "MenuBar/Alerts.h"
+#include "Platform/Platform.h"
+#include "Privacy/PrivacyModel.h"
+#include "Startup/StartupModel.h"
+
+namespace {
+// Models created off the main thread still belong to it, where they publish.
+template <typename T>
+T* make() {
+  T* m = new T;
+  if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
+    m->moveToThread(app->thread());
+  return m;
+}
+}  // namespace
+
+Store::Store()
+    : cleaner(make<Cleaner>()),
+      apps(make<AppsModel>()),
+      startup(make<StartupModel>()),
+      files(make<FilesModel>()),
+      mac(make<MacInfoModel>()),
+      fullScan(make<FullScan>()),
+      activity(make<ActivityModel>()),
+      updates(make<UpdatesModel>()),
+      privacy(make<PrivacyModel>()) {
+  // The machine description holds translated values: read it again in the new language.
+  QObject::connect(&LangState::shared(), &LangState::englishChanged, mac, [m = mac] { m->reload(); });
+}
+
+Store& Store::shared() {
+  static Store* s = new Store;  // thread-safe once-only construction
+  return *s;
+}
+
+namespace AppServices {
+namespace {
+bool started = false;  // main thread only
+QTimer* rescanTimer = nullptr;
+}  // namespace
+
+Trace& trace() {
+  static Trace t;
+  return t;
+}
+
+void resetForTesting() {
+  started = false;
+  trace() = {};
+  delete rescanTimer;
+  rescanTimer = nullptr;
+  delete Alerts::shared().timer;
+  Alerts::shared().timer = nullptr;
+}
+
+void start() {
+  if (LaunchMode::current().kind != LaunchMode::Normal) return;
+  SystemMonitor::shared().wake();
+  ++trace().wakes;
+  if (started) return;
+  started = true;
+  QTimer::singleShot(0, qApp, [] { Store::shared().startup->refreshAgents(); });
+  ++trace().agentScans;
+  Alerts& alerts = Alerts::shared();
+  if (Platform::runsFromBundle()) {
+    if (Prefs::shared().onboardingDone()) {
+      Platform::requestNotificationPermission();
+      ++trace().notificationRequests;
+    }
+    delete alerts.timer;
+    alerts.timer = new QTimer(qApp);
+    alerts.timer->setObjectName(QStringLiteral("alertChecks"));
+    QObject::connect(alerts.timer, &QTimer::timeout, qApp, [] { Alerts::shared().check(); });
+    alerts.timer->start(30'000);
+    ++trace().alertTimers;
+    rescanTimer = new QTimer(qApp);
+    rescanTimer->setObjectName(QStringLiteral("agentRescan"));
+    QObject::connect(rescanTimer, &QTimer::timeout, qApp, [] { Store::shared().startup->refreshAgents(); });
+    rescanTimer->start(300'000);
+    ++trace().rescanTimers;
+  }
+  History::shared().start();
+  ++trace().historyStarts;
+}
+}  // namespace AppServices

@@ -1,0 +1,132 @@
+#include "App/TabStrip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Kit/Spring.h"
+#include "Kit/Theme.h"
+#include "Core/Demo.h"
+
+namespace {
+constexpr qreal pad = 3;
+constexpr qreal gap = 2;
+constexpr qreal tabHeight = 30;
+constexpr qreal tabPadding = 16;
+
+QFont tabFont() { return Theme::font(13, Theme::semibold); }
+}  // namespace
+
+TabRow::TabRow(const QList<Section>& ecrans, Section selection, QWidget* parent)
+    : QWidget(parent), ecrans_(ecrans), selection_(selection) {
+  setObjectName(QStringLiteral("tabRow"));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setCursor(Qt::PointingHandCursor);
+  pill_ = tabRect(int(ecrans_.indexOf(selection_)));
+  QStringList names;
+  for (Section s : ecrans_) names << Sections::title(s);
+  setAccessibleName(names.join(QStringLiteral(", ")));
+}
+
+QList<qreal> TabRow::widths() const {
+  const QFontMetricsF fm(tabFont());
+  QList<qreal> out;
+  for (Section s : ecrans_) out << std::ceil(fm.horizontalAdvance(Sections::title(s))) + 2 * tabPadding;
+  return out;
+}
+
+QRectF TabRow::tabRect(int index) const {
+  if (index < 0 || index >= ecrans_.size()) return {};
+  const QList<qreal> w = widths();
+  qreal x = pad;
+  for (int i = 0; i < index; ++i) x += w.at(i) + gap;
+  return {x, pad, w.at(index), tabHeight};
+}
+
+QSize TabRow::sizeHint() const {
+  qreal w = 2 * pad;
+  const QList<qreal> ws = widths();
+  for (qsizetype i = 0; i < ws.size(); ++i) w += ws.at(i) + (i ? gap : 0);
+  return {int(std::ceil(w)), int(tabHeight + 2 * pad)};
+}
+
+void TabRow::setSelection(Section section) {
+  if (section == selection_) return;
+  selection_ = section;
+  const QRectF target = tabRect(int(ecrans_.indexOf(section)));
+  if (Snapshot::active || target.isNull() || pill_.isNull()) {
+    pill_ = target;
+    update();
+    return;
+  }
+  Spring::easeOut(this, "pill", pill_, target, Spring::pillMs, [this](const QVariant& v) {
+    pill_ = v.toRectF();
+    update();
+  });
+}
+
+int TabRow::tabAt(const QPointF& pos) const {
+  for (int i = 0; i < ecrans_.size(); ++i)
+    if (tabRect(i).contains(pos)) return i;
+  return -1;
+}
+
+void TabRow::mousePressEvent(QMouseEvent* e) {
+  pressed_ = e->button() == Qt::LeftButton ? tabAt(e->position()) : -1;
+}
+
+void TabRow::mouseReleaseEvent(QMouseEvent* e) {
+  const int i = tabAt(e->position());
+  const bool hit = e->button() == Qt::LeftButton && i >= 0 && i == pressed_;
+  pressed_ = -1;
+  if (hit) Q_EMIT tabClicked(ecrans_.at(i));
+}
+
+void TabRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QPainterPath bg;
+  bg.addRoundedRect(QRectF(rect()), 10, 10);
+  p.fillPath(bg, Theme::white(0.12));
+  if (!pill_.isNull()) {
+    QPainterPath pill;
+    pill.addRoundedRect(pill_, 7, 7);
+    p.fillPath(pill, Qt::white);
+  }
+  p.setFont(tabFont());
+  for (int i = 0; i < ecrans_.size(); ++i) {
+    p.setPen(ecrans_.at(i) == selection_ ? Palette::ink : QColor(Qt::white));
+    p.drawText(tabRect(i), Qt::AlignCenter | Qt::TextSingleLine, Sections::title(ecrans_.at(i)));
+  }
+}
+
+Onglets::Onglets(const QList<Section>& ecrans, Section selection, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tabStrip"));
+  Theme::applyDark(this);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(24, 40, 24, 0);
+  col->setSpacing(12);
+  const std::optional<Rubrique> group = Rubriques::de(selection);
+  title_ = new QLabel(group ? Rubriques::titre(*group) : QString(), this);
+  title_->setObjectName(QStringLiteral("tabStripTitle"));
+  title_->setFont(Theme::font(28, Theme::semibold));
+  title_->setTextFormat(Qt::PlainText);
+  col->addWidget(title_, 0, Qt::AlignLeft);
+  row_ = new TabRow(ecrans, selection, this);
+  col->addWidget(row_, 0, Qt::AlignLeft);
+  connect(row_, &TabRow::tabClicked, this, &Onglets::selectionRequested);
+}
+
+const QList<Section>& Onglets::ecrans() const { return row_->ecrans(); }
+Section Onglets::selection() const { return row_->selection(); }
+QString Onglets::title() const { return title_->text(); }
+
+void Onglets::setSelection(Section section) {
+  row_->setSelection(section);
+  const std::optional<Rubrique> group = Rubriques::de(section);
+  title_->setText(group ? Rubriques::titre(*group) : QString());
+}

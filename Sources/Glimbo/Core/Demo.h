@@ -1,0 +1,14 @@
+#pragma once
+#include <QtGlobal>
+#include <atomic>
+
+// Demonstration mode: set only by the demonstration screenshot run, never cleared.
+namespace Demo {
+inline std::atomic<bool> active{false};
+inline std::atomic<qint64> freedTotal{23'400'000'000};
+}  // namespace Demo
+
+// Screenshot mode: true only while a screenshot run renders its screens.
+namespace Snapshot {
+inline std::atomic<bool> active{false};
+}  // namespace Snapshot

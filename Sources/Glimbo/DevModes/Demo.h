@@ -1,9 +1,0 @@
-#pragma once
-#include <QtGlobal>
-#include <atomic>
-
-// Demonstration mode: set only by the demonstration screenshot run, never cleared.
-namespace Demo {
-inline std::atomic<bool> active{false};
-inline std::atomic<qint64> freedTotal{23'400'000'000};
-}  // namespace Demo

@@ -1,0 +1,199 @@
+#include "Kit/Icons.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <plist/plist.h>
+
+#include "Core/Demo.h"
+#include "Platform/Platform.h"
+
+namespace Icons {
+namespace {
+// Main thread only, never emptied: a path keeps the first image it was given.
+QHash<QString, QPixmap>& cache() {
+  static QHash<QString, QPixmap> c;
+  return c;
+}
+
+QFileIconProvider& provider() {
+  static QFileIconProvider p;
+  return p;
+}
+
+// The icon a desktop entry names: a file path or a name of the icon theme.
+QIcon desktopEntryIcon(const QString& path) {
+  QString name;
+  Platform::forEachDesktopEntryKey(path, [&name](const QString& key, const QString& value) {
+    if (key != QLatin1String("Icon")) return true;
+    name = value;
+    return false;  // the first one counts
+  });
+  if (name.isEmpty()) return {};
+  if (QFileInfo(name).isAbsolute()) return QFileInfo::exists(name) ? QIcon(name) : QIcon();
+  return QIcon::fromTheme(name);
+}
+
+QIcon iconOfItem(const QString& path) {
+  const QFileInfo fi(path);
+  if (fi.suffix() == QLatin1String("desktop")) {
+    const QIcon own = desktopEntryIcon(path);
+    if (!own.isNull()) return own;
+  }
+  const QIcon icon = provider().icon(fi);
+  // Something that no longer exists still shows as a document.
+  return icon.isNull() ? provider().icon(QAbstractFileIconProvider::File) : icon;
+}
+
+// The icon of a kind of file, by its extension alone (the file need not exist).
+QIcon iconOfExtension(const QString& path) {
+  const QMimeType mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+  QIcon icon = QIcon::fromTheme(mime.iconName());
+  if (icon.isNull()) icon = QIcon::fromTheme(mime.genericIconName());
+  return icon.isNull() ? iconOfItem(path) : icon;
+}
+
+QPixmap unflattened(const QIcon& icon, qreal size) {
+  if (icon.isNull()) return {};
+  const int s = qMax(1, qRound(size));
+  return icon.pixmap(QSize(s, s));
+}
+
+struct Tile {
+  QColor background, letters;
+  QString text;
+};
+
+Tile tileFor(const QString& name) {
+  struct Row {
+    const char* name;
+    int bg[3];
+    int fg[3];
+    const char* letters;
+  };
+  static const Row rows[] = {
+      {"Photoshop", {0, 30, 54}, {49, 168, 255}, "Ps"},
+      {"Slack", {74, 21, 75}, {255, 255, 255}, "S"},
+      {"Spotify", {30, 215, 96}, {18, 18, 18}, "S"},
+      {"Zoom", {11, 92, 255}, {255, 255, 255}, "Z"},
+      {"Final Cut Pro", {44, 40, 56}, {236, 232, 245}, "FC"},
+      {"VLC", {255, 136, 0}, {255, 255, 255}, "V"},
+      {"The Unarchiver", {139, 90, 43}, {255, 255, 255}, "U"},
+  };
+  for (const Row& r : rows)
+    if (name == QLatin1String(r.name))
+      return {QColor(r.bg[0], r.bg[1], r.bg[2]), QColor(r.fg[0], r.fg[1], r.fg[2]), QString::fromUtf8(r.letters)};
+  // Any other name: grey, with its first character (a whole one, even outside the BMP).
+  const qsizetype n = (name.size() > 1 && name.at(0).isHighSurrogate()) ? 2 : 1;
+  return {QColor(92, 98, 112), QColor(255, 255, 255), name.left(n).toUpper()};
+}
+}  // namespace
+
+QPixmap flatten(const QIcon& icon, qreal size) {
+  const int pixels = int(size * 2);
+  if (icon.isNull() || pixels <= 0) return {};
+  QImage source = icon.pixmap(QSize(pixels, pixels), 1.0).toImage();
+  if (source.isNull()) return {};
+  source.setDevicePixelRatio(1.0);
+  QImage out(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return {};
+  out.fill(Qt::transparent);
+  {
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, pixels, pixels), source, QRectF(source.rect()));
+  }
+  QPixmap pm = QPixmap::fromImage(out);
+  pm.setDevicePixelRatio(2.0);
+  return pm;
+}
+
+QPixmap forFile(const QString& path, qreal size) {
+  QHash<QString, QPixmap>& c = cache();
+  if (auto it = c.constFind(path); it != c.constEnd()) return it.value();
+  QIcon source;
+  if (Demo::active && !Platform::existsNoFollow(path)) {
+    // Demonstration data names applications and files this machine does not have.
+    const QFileInfo fi(path);
+    if (fi.suffix().toLower() == QLatin1String("app")) {
+      QString name = fi.fileName();
+      name.chop(fi.suffix().size() + 1);
+      source = QIcon(demoTile(name));
+    } else {
+      source = iconOfExtension(path);
+    }
+  } else {
+    source = iconOfItem(path);
+  }
+  const QPixmap flat = flatten(source, size);
+  // A failure is not cached, so a later call tries again.
+  if (flat.isNull()) return unflattened(source, size);
+  c.insert(path, flat);
+  return flat;
+}
+
+bool hasOwnIcon(const QString& bundlePath) {
+  QString bundle = bundlePath;
+  while (bundle.endsWith(u'/') && bundle.size() > 1) bundle.chop(1);
+  if (!bundle.endsWith(QLatin1String(".app"))) return true;
+  QFile f(bundle + QStringLiteral("/Contents/Info.plist"));
+  if (!f.open(QIODevice::ReadOnly)) return true;
+  // An information dictionary is small; a huge file is not one.
+  if (f.size() > 16 * 1024 * 1024) return true;
+  const QByteArray data = f.readAll();
+  if (data.isEmpty()) return true;
+  plist_t root = nullptr;
+  plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+  if (!root) return true;
+  bool own = true;
+  if (plist_get_node_type(root) == PLIST_DICT) {
+    own = plist_dict_get_item(root, "CFBundleIconFile") || plist_dict_get_item(root, "CFBundleIconName") ||
+          plist_dict_get_item(root, "CFBundleIcons");
+  }
+  plist_free(root);
+  return own;
+}
+
+QPixmap demoTile(const QString& name) {
+  const Tile t = tileFor(name);
+  QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(2.0);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF tile = QRectF(0, 0, 128, 128).adjusted(12, 12, -12, -12);
+  QPainterPath rounded;
+  rounded.addRoundedRect(tile, 24, 24);
+  p.fillPath(rounded, t.background);
+  QFont font = QApplication::font();
+  font.setPixelSize(t.text.size() <= 1 || (t.text.size() == 2 && t.text.at(0).isHighSurrogate()) ? 56 : 44);
+  font.setWeight(QFont::DemiBold);
+  p.setFont(font);
+  p.setPen(t.letters);
+  p.drawText(tile, Qt::AlignCenter, t.text);
+  p.end();
+  return QPixmap::fromImage(img);
+}
+
+QPixmap computer() {
+  static const QString key = QStringLiteral("::computer");
+  QHash<QString, QPixmap>& c = cache();
+  if (auto it = c.constFind(key); it != c.constEnd()) return it.value();
+  QIcon icon = QIcon::fromTheme(QStringLiteral("computer"));
+  if (icon.isNull()) icon = provider().icon(QAbstractFileIconProvider::Computer);
+  if (icon.isNull()) return {};
+  const QPixmap flat = flatten(icon, 128);
+  if (flat.isNull()) return unflattened(icon, 128);
+  c.insert(key, flat);
+  return flat;
+}
+
+}  // namespace Icons

@@ -1,0 +1,75 @@
+#pragma once
+// Buttons of the interface kit. Each paints its whole look itself; `clicked` (or the action given
+// at construction) fires on press unless the button is disabled.
+#include <QAbstractButton>
+#include <QRectF>
+#include <functional>
+#include <optional>
+
+#include "Kit/Symbols.h"
+
+class QPainter;
+class QGraphicsDropShadowEffect;
+
+// The background of buttons: a rounded pink gradient with a soft border and shadow (`plein`), or
+// a flat white veil; `survol` lightens the filled form while the pointer is over it.
+namespace BoutonFond {
+inline constexpr qreal radius = 9;
+// Paints the fill, border and hover veil in `r` (the shadow is the widget's effect, see below).
+void paint(QPainter& p, const QRectF& r, bool plein, bool survol);
+// Shows or hides the filled form's shadow on the widget carrying the background.
+void applyShadow(QWidget* w, bool plein);
+}  // namespace BoutonFond
+
+// The filled call-to-action: title only (icon and `large` are accepted for callers but not drawn).
+class PrimaryButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  PrimaryButton(const QString& title, std::optional<Symbol> icon = std::nullopt, bool disabled = false,
+                bool large = false, std::function<void()> action = {}, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  QString title() const { return text(); }
+  bool hover() const { return hover_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void hideEvent(QHideEvent*) override;
+  void changeEvent(QEvent*) override;
+
+ private:
+  void setHover(bool on);
+  bool hover_ = false;
+};
+
+// The outline button: a text button on a light veil, or, with an empty title, a bare symbol
+// ("ellipsis" when no icon is given) in a 30-point square.
+class SecondaryButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  SecondaryButton(const QString& title, std::optional<Symbol> icon = std::nullopt, bool disabled = false,
+                  std::function<void()> action = {}, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  QString title() const { return text(); }
+  // The symbol an icon button draws (empty for a text button).
+  Symbol shownSymbol() const;
+  bool hover() const { return hover_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void hideEvent(QHideEvent*) override;
+  void changeEvent(QEvent*) override;
+  bool hitButton(const QPoint& pos) const override;
+
+ private:
+  void setHover(bool on);
+  std::optional<Symbol> icon_;
+  bool hover_ = false;
+};

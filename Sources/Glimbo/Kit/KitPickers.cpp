@@ -1,0 +1,256 @@
+#include "Kit/KitPickers.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Core/I18n.h"
+#include "Kit/Spring.h"
+#include "Kit/Symbols.h"
+#include "Kit/Theme.h"
+
+// ---------------------------------------------------------------------------------------------
+
+CaseVue::CaseVue(bool on, const QColor& tint, QWidget* parent) : QWidget(parent), on_(on), tint_(tint) {
+  setFixedSize(30, 30);
+}
+
+void CaseVue::setOn(bool on) {
+  if (on_ == on) return;
+  on_ = on;
+  update();
+}
+
+void CaseVue::setTint(const QColor& tint) {
+  tint_ = tint;
+  update();
+}
+
+void CaseVue::paint(QPainter& p, const QRectF& frame, bool on, const QColor& tint) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(frame.center().x() - 8, frame.center().y() - 8, 16, 16);
+  if (on) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint);
+    p.drawRoundedRect(box, 4, 4);
+  }
+  const qreal w = 1.5, h = w / 2;
+  p.setPen(QPen(on ? tint : Theme::white(0.45), w));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(box.adjusted(h, h, -h, -h), 4 - h, 4 - h);
+  if (on) {
+    // The icon font has no heavy weight; the check mark is drawn twice, a hair apart, to thicken it.
+    Symbols::draw(p, box, "checkmark"_sym, 10, Qt::white);
+    Symbols::draw(p, box.translated(0.35, 0), "checkmark"_sym, 10, Qt::white);
+  }
+  p.restore();
+}
+
+void CaseVue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paint(p, rect(), on_, tint_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Checkbox::Checkbox(bool on, const QColor& tint, QWidget* parent) : QAbstractButton(parent), tint_(tint) {
+  setCheckable(true);
+  setChecked(on);
+  setFixedSize(30, 30);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  connect(this, &QAbstractButton::toggled, this, [this] { updateAccessible(); });
+  updateAccessible();
+}
+
+void Checkbox::setOn(bool on) {
+  const QSignalBlocker block(this);
+  setChecked(on);
+  updateAccessible();
+  update();
+}
+
+void Checkbox::setTint(const QColor& tint) {
+  tint_ = tint;
+  update();
+}
+
+QString Checkbox::accessibilityValue() const { return isChecked() ? L("Coché") : L("Décoché"); }
+
+void Checkbox::updateAccessible() { setAccessibleDescription(accessibilityValue()); }
+
+void Checkbox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  CaseVue::paint(p, rect(), isChecked(), tint_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+constexpr qreal kPillPad = 12, kPillHeight = 26, kPillGap = 2, kRowPad = 2;
+}
+
+PillPicker::PillPicker(const QList<Option>& options, const QVariant& selection, const QColor&, QWidget* parent)
+    : QWidget(parent), options_(options), selection_(selection), previous_(selection) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+}
+
+void PillPicker::setOptions(const QList<Option>& options) {
+  options_ = options;
+  updateGeometry();
+  update();
+}
+
+void PillPicker::setSelection(const QVariant& value) {
+  if (value == selection_) return;
+  previous_ = selection_;
+  selection_ = value;
+  fade_ = 0;
+  Spring::easeOut(this, "pill", 0.0, 1.0, Spring::pillMs, [this](const QVariant& v) {
+    fade_ = v.toReal();
+    update();
+  });
+  updateGeometry();
+  update();
+  Q_EMIT selectionChanged(selection_);
+}
+
+bool PillPicker::isSelected(int index) const {
+  return index >= 0 && index < options_.size() && selection_.isValid() && options_[index].first == selection_;
+}
+
+QList<qreal> PillPicker::pillWidths() const {
+  QList<qreal> widths;
+  const QFontMetricsF semi(Theme::font(13, Theme::semibold));
+  const QFontMetricsF med(Theme::font(13, Theme::medium));
+  for (int i = 0; i < options_.size(); ++i)
+    widths << (isSelected(i) ? semi : med).horizontalAdvance(options_[i].second) + 2 * kPillPad;
+  return widths;
+}
+
+QRectF PillPicker::pillRect(int index) const {
+  const QList<qreal> widths = pillWidths();
+  if (index < 0 || index >= widths.size()) return {};
+  qreal x = kRowPad;
+  for (int i = 0; i < index; ++i) x += widths[i] + kPillGap;
+  return {x, kRowPad, widths[index], kPillHeight};
+}
+
+QSize PillPicker::sizeHint() const {
+  const QList<qreal> widths = pillWidths();
+  qreal w = 2 * kRowPad;
+  for (int i = 0; i < widths.size(); ++i) w += widths[i] + (i ? kPillGap : 0);
+  const qreal h = options_.isEmpty() ? 2 * kRowPad : kPillHeight + 2 * kRowPad;
+  return {qCeil(w), qCeil(h)};
+}
+
+int PillPicker::pillAt(const QPointF& pos) const {
+  for (int i = 0; i < options_.size(); ++i) {
+    QPainterPath shape;
+    shape.addRoundedRect(pillRect(i), 6, 6);
+    if (shape.contains(pos)) return i;
+  }
+  return -1;
+}
+
+void PillPicker::mousePressEvent(QMouseEvent* e) {
+  pressed_ = e->button() == Qt::LeftButton ? pillAt(e->position()) : -1;
+  e->accept();
+}
+
+void PillPicker::mouseReleaseEvent(QMouseEvent* e) {
+  const int index = pillAt(e->position());
+  const bool hit = e->button() == Qt::LeftButton && index >= 0 && index == pressed_;
+  pressed_ = -1;
+  e->accept();
+  if (!hit) return;
+  const QVariant value = options_[index].first;
+  Q_EMIT picked(value);
+  setSelection(value);
+}
+
+void PillPicker::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Theme::white(0.12));
+  p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(sizeHint())), 8, 8);
+  for (int i = 0; i < options_.size(); ++i) {
+    const QRectF r = pillRect(i);
+    const bool selected = isSelected(i);
+    const bool wasSelected = previous_.isValid() && options_[i].first == previous_;
+    // The white pill fades in on the new choice while it fades out on the old one.
+    qreal fill = selected ? fade_ : 0;
+    if (!selected && wasSelected) fill = 1 - fade_;
+    if (fill > 0) {
+      QColor white = Qt::white;
+      white.setAlphaF(float(fill));
+      p.setBrush(white);
+      p.setPen(Qt::NoPen);
+      p.drawRoundedRect(r, 6, 6);
+    }
+    const QColor soft = Theme::white(0.85);
+    const QColor ink = Palette::ink;
+    const qreal t = selected ? fade_ : (wasSelected ? 1 - fade_ : 0);
+    const QColor text = QColor::fromRgbF(soft.redF() + (ink.redF() - soft.redF()) * t,
+                                         soft.greenF() + (ink.greenF() - soft.greenF()) * t,
+                                         soft.blueF() + (ink.blueF() - soft.blueF()) * t,
+                                         soft.alphaF() + (ink.alphaF() - soft.alphaF()) * t);
+    p.setPen(text);
+    p.setFont(Theme::font(13, selected ? Theme::semibold : Theme::medium));
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, options_[i].second);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PillToggle::PillToggle(bool on, const QColor& tint, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), on_(on), tint_(tint), knob_(on ? 1 : 0) {
+  setFixedSize(36, 30);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+  updateAccessible();
+}
+
+void PillToggle::setOn(bool on) {
+  if (on_ == on) return;
+  on_ = on;
+  updateAccessible();
+  Spring::animate(this, "knob", knob_, on ? 1.0 : 0.0, Spring::toggle, [this](const QVariant& v) {
+    knob_ = v.toReal();
+    update();
+  });
+}
+
+void PillToggle::setTint(const QColor& tint) {
+  tint_ = tint;
+  update();
+}
+
+QString PillToggle::accessibilityValue() const { return on_ ? L("Activé") : L("Désactivé"); }
+
+void PillToggle::updateAccessible() { setAccessibleDescription(accessibilityValue()); }
+
+void PillToggle::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF capsule(0, (height() - 21) / 2.0, 36, 21);
+  const qreal t = qBound<qreal>(0, knob_, 1);
+  const QColor off = Theme::white(0.18);
+  const QColor fill = QColor::fromRgbF(off.redF() + (tint_.redF() - off.redF()) * t,
+                                       off.greenF() + (tint_.greenF() - off.greenF()) * t,
+                                       off.blueF() + (tint_.blueF() - off.blueF()) * t,
+                                       off.alphaF() + (tint_.alphaF() - off.alphaF()) * t);
+  p.setPen(Qt::NoPen);
+  p.setBrush(fill);
+  p.drawRoundedRect(capsule, 10.5, 10.5);
+  // The knob may overshoot a little with the spring; it slides between the two ends.
+  const qreal x = capsule.left() + 2 + knob_ * (36 - 4 - 17);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QRectF(x, capsule.top() + 2, 17, 17));
+}

@@ -1,3 +1,0 @@
-#include "MacInfo/MacNames.h"
-
-std::optional<QString> MacNames::name(const QString&) { return std::nullopt; }

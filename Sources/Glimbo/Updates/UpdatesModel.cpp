@@ -1,0 +1,242 @@
+#include "Updates/UpdatesModel.h"
+
+#include <plist/plist.h>
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QtConcurrent>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "Updates/CommandRunner.h"
+#include "Updates/Feed.h"
+#include "Updates/Versions.h"
+#include "Core/Disk.h"
+#include "Core/Plist.h"
+#include "Core/Demo.h"
+
+namespace {
+
+// The bundle an executable runs from: the innermost ".app" folder of its path.
+QString ownBundleOf(const QString& executable) {
+  const qsizetype at = executable.lastIndexOf(QLatin1String(".app/"));
+  return at > 0 ? executable.left(at + 4) : QString();
+}
+
+// The feed entry of one bundle, when it declares an HTTPS feed.
+std::optional<FeedEntry> entryOf(const QString& path, const QString& name) {
+  QFile f(path + QStringLiteral("/Contents/Info.plist"));
+  // An information dictionary is small; a huge file is not one.
+  if (!f.open(QIODevice::ReadOnly) || f.size() > 16 * 1024 * 1024) return std::nullopt;
+  const QByteArray data = f.readAll();
+  if (data.isEmpty()) return std::nullopt;
+  plist_t root = nullptr;
+  plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+  if (!root) return std::nullopt;
+  std::optional<FeedEntry> out;
+  if (plist_get_node_type(root) == PLIST_DICT) {
+    const std::optional<QString> feed = Plist::string(root, UpdatesModel::feedKey());
+    const QUrl url(feed.value_or(QString()), QUrl::StrictMode);
+    // Only HTTPS feeds are fetched (the scheme exactly as written); plain http is never used.
+    if (feed && url.isValid() && !url.host().isEmpty() && feed->startsWith(QLatin1String("https:")) &&
+        url.scheme() == QLatin1String("https")) {
+      FeedEntry e;
+      e.name = name.chopped(4);
+      e.path = path;
+      e.installedShort = Plist::string(root, "CFBundleShortVersionString").value_or(QString());
+      e.installedBuild = Plist::string(root, "CFBundleVersion").value_or(QString());
+      e.feed = url;
+      out = e;
+    }
+  }
+  plist_free(root);
+  return out;
+}
+
+}  // namespace
+
+UpdatesEnv UpdatesEnv::system() {
+  UpdatesEnv env;
+  env.folders = {QStringLiteral("/Applications"), Disk::home() + QStringLiteral("/Applications")};
+  if (QCoreApplication::instance()) env.ownBundle = ownBundleOf(QCoreApplication::applicationFilePath());
+  env.brewCandidates = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew")};
+  env.softwareUpdate = QStringLiteral("/usr/sbin/softwareupdate");
+  env.systemVersion = AppcastParser::runningSystem();
+  // The network is set up on first use, on the main thread where fetches are asked for.
+  env.fetch = [](const QUrl& url, QObject* context, std::function<void(std::optional<QByteArray>)> done) {
+    static const FeedFetcher network = FeedNetwork::fetcher();
+    network(url, context, std::move(done));
+  };
+  return env;
+}
+
+UpdatesModel::UpdatesModel() : UpdatesModel(UpdatesEnv::system()) {}
+
+UpdatesModel::UpdatesModel(UpdatesEnv env, QObject* parent) : QObject(parent), env_(std::move(env)) {}
+
+UpdatesModel::~UpdatesModel() = default;
+
+const char* UpdatesModel::feedKey() { return "SUFeedURL"; }
+
+void UpdatesModel::setShowLog(bool show) {
+  if (showLog_ == show) return;
+  showLog_ = show;
+  Q_EMIT changed();
+}
+
+void UpdatesModel::loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpdate>& system) {
+  apps_ = apps;
+  system_ = system;
+  checkedCount_ = 24;
+  feedCount_ = 24;
+  brewFound_ = true;
+  lastScan_ = QDateTime::currentDateTime();
+  systemChecked_ = true;
+  Q_EMIT changed();
+}
+
+void UpdatesModel::scan() {
+  if (Demo::active || scanning_) return;
+  scanning_ = true;
+  const std::optional<QString> brewPath = brew(env_.brewCandidates);
+  brewFound_ = brewPath.has_value();
+  feedDone_.reset();
+  brewDone_.reset();
+  checkFeeds([this](FeedResult r) {
+    feedDone_ = std::move(r);
+    finishScan();
+  });
+  const double timeout = env_.brewTimeout;
+  Run::whenDone(
+      QtConcurrent::run(&Run::pool(), [brewPath, timeout] { return brewUpdates(brewPath, timeout); }), this,
+      [this](QList<AppUpdate> rows) {
+        brewDone_ = std::move(rows);
+        finishScan();
+      });
+  Q_EMIT changed();
+
+  if (systemScanning_) return;
+  const bool due = !lastSystemCheck_ || lastSystemCheck_->secsTo(QDateTime::currentDateTime()) > 3600;
+  if (due || systemError_) scanSystem();
+}
+
+void UpdatesModel::finishScan() {
+  if (!feedDone_ || !brewDone_) return;
+  apps_ = merge(feedDone_->rows, *brewDone_);
+  checkedCount_ = feedDone_->answered;
+  feedCount_ = feedDone_->found;
+  lastScan_ = QDateTime::currentDateTime();
+  scanning_ = false;
+  feedDone_.reset();
+  brewDone_.reset();
+  Q_EMIT changed();
+}
+
+void UpdatesModel::checkFeeds(std::function<void(FeedResult)> done) {
+  const QStringList folders = env_.folders;
+  const QString own = env_.ownBundle;
+  Run::whenDone(
+      QtConcurrent::run([folders, own] { return feedEntries(folders, own); }), this,
+      [this, done](QList<FeedEntry> entries) {
+        struct Tally {
+          FeedResult result;
+          qsizetype left = 0;
+          std::function<void(FeedResult)> done;
+          void one() {
+            if (--left == 0) done(std::move(result));
+          }
+        };
+        auto tally = std::make_shared<Tally>();
+        tally->result.found = int(entries.size());
+        tally->left = entries.size();
+        tally->done = done;
+        if (entries.isEmpty()) {
+          done(tally->result);
+          return;
+        }
+        const QString system = env_.systemVersion;
+        for (const FeedEntry& entry : entries) {
+          env_.fetch(entry.feed, this, [this, tally, entry, system](std::optional<QByteArray> body) {
+            if (!body) {
+              tally->one();
+              return;
+            }
+            // Feeds are read off the main thread; rows come in the order their feeds finish.
+            Run::whenDone(
+                QtConcurrent::run([entry, system, body = std::move(*body)]() -> std::optional<AppUpdate> {
+                  const std::optional<FeedRelease> release = AppcastParser::latest(body, system);
+                  return release ? feedRow(entry, *release) : std::nullopt;
+                }),
+                this, [tally](std::optional<AppUpdate> row) {
+              ++tally->result.answered;
+              if (row) tally->result.rows << *row;
+              tally->one();
+            });
+          });
+        }
+      });
+}
+
+QList<FeedEntry> UpdatesModel::feedEntries(const QStringList& folders, const QString& ownBundle) {
+  QList<FeedEntry> out;
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) continue;
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+      if (name.size() <= 4 || !name.endsWith(QLatin1String(".app"), Qt::CaseSensitive)) continue;
+      const QString path = folder + u'/' + name;
+      // The program updates itself through its own updater.
+      if (!ownBundle.isEmpty() && path == ownBundle) continue;
+      if (std::optional<FeedEntry> e = entryOf(path, name)) out << *e;
+    }
+  }
+  return out;
+}
+
+std::optional<AppUpdate> UpdatesModel::feedRow(const FeedEntry& entry, const FeedRelease& release) {
+  Versions::Order order;
+  if (release.version && !entry.installedBuild.isEmpty()) order = Versions::compare(*release.version, entry.installedBuild);
+  else if (!release.short_) return std::nullopt;
+  else order = Versions::compare(*release.short_, entry.installedShort);
+  if (order != Versions::Order::descending) return std::nullopt;
+  AppUpdate row;
+  row.name = entry.name;
+  row.path = entry.path;
+  row.installed = entry.installedShort.isEmpty() ? entry.installedBuild : entry.installedShort;
+  row.available = release.short_ ? *release.short_ : release.version.value_or(QString());
+  row.source = AppUpdate::Source{AppUpdate::Source::feed, {}};
+  return row;
+}
+
+QString UpdatesModel::dedupeKey(const QString& name) {
+  const QList<uint> points = name.toLower().toUcs4();
+  QList<uint> kept;
+  for (const uint c : points)
+    if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) kept << c;
+  while (!kept.isEmpty() && QChar::isNumber(kept.last())) kept.removeLast();
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size());
+}
+
+QList<AppUpdate> UpdatesModel::merge(const QList<AppUpdate>& feed, const QList<AppUpdate>& brewRows) {
+  QSet<QString> covered;
+  for (const AppUpdate& b : brewRows) {
+    const QString key = dedupeKey(b.name);
+    if (!key.isEmpty()) covered.insert(key);
+  }
+  QList<AppUpdate> merged = brewRows;
+  for (const AppUpdate& f : feed) {
+    const QString key = dedupeKey(f.name);
+    // A name that keeps nothing (digits only) matches nothing: it never drops another row.
+    if (key.isEmpty() || !covered.contains(key)) merged << f;
+  }
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(merged.begin(), merged.end(),
+                   [&](const AppUpdate& a, const AppUpdate& b) { return collator.compare(a.name, b.name) < 0; });
+  return merged;
+}

@@ -1,0 +1,167 @@
+#pragma once
+// Which installed applications have a newer version (their own update feeds and Homebrew's
+// outdated casks), whether the system has updates, and the Homebrew upgrade of one cask with its
+// log. State changes only on the main thread and is published with `changed`.
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+#include "Updates/FeedFetcher.h"
+
+struct FeedRelease;
+
+// One application for which a newer version exists.
+struct AppUpdate {
+  struct Source {
+    enum Kind { brew, feed } kind = feed;
+    QString token;  // the cask token of a Homebrew row
+    bool operator==(const Source&) const = default;
+    static Source cask(const QString& token) { return {brew, token}; }
+  };
+  QString name;                 // feed rows: the bundle's name without ".app"; Homebrew rows: the token
+  std::optional<QString> path;  // feed rows: the bundle's path
+  QString installed;
+  QString available;
+  Source source;
+
+  QString id() const { return name + u'|' + installed; }
+  bool operator==(const AppUpdate&) const = default;
+};
+
+// One update the system offers: its title, with its version when the title lacks it.
+struct SystemUpdate {
+  QString title;
+  bool operator==(const SystemUpdate&) const = default;
+};
+
+// An installed application that declares an HTTPS update feed.
+struct FeedEntry {
+  QString name;  // the bundle's file name without ".app"
+  QString path;
+  QString installedShort;
+  QString installedBuild;
+  QUrl feed;
+  bool operator==(const FeedEntry&) const = default;
+};
+
+// What the update checks ask of the system; tests give fixture folders, fake programs and a
+// fetch that serves fixture bodies.
+struct UpdatesEnv {
+  QStringList folders;          // application folders, in order
+  QString ownBundle;            // the running program's own bundle, never checked
+  QStringList brewCandidates;   // where Homebrew's executable may be, in order
+  QString softwareUpdate;       // the system's update tool
+  QString systemVersion;        // the running system's version, for feeds' minimum versions
+  FeedFetcher fetch;
+  // Time limits of the outside programs, in seconds.
+  double brewTimeout = 90;
+  double systemTimeout = 180;
+  double upgradeTimeout = 900;
+
+  static UpdatesEnv system();
+};
+
+class UpdatesModel : public QObject {
+  Q_OBJECT
+ public:
+  UpdatesModel();
+  explicit UpdatesModel(UpdatesEnv env, QObject* parent = nullptr);
+  ~UpdatesModel() override;
+
+  // ---- State ----
+  const QList<AppUpdate>& apps() const { return apps_; }
+  const QList<SystemUpdate>& system() const { return system_; }
+  bool scanning() const { return scanning_; }
+  bool systemScanning() const { return systemScanning_; }
+  bool systemChecked() const { return systemChecked_; }
+  bool systemError() const { return systemError_; }
+  const std::optional<QDateTime>& lastSystemCheck() const { return lastSystemCheck_; }
+  const std::optional<QDateTime>& lastScan() const { return lastScan_; }
+  bool brewFound() const { return brewFound_; }
+  int checkedCount() const { return checkedCount_; }
+  int feedCount() const { return feedCount_; }
+  const std::optional<QString>& upgrading() const { return upgrading_; }
+  const QString& log() const { return log_; }
+  bool showLog() const { return showLog_; }
+  const UpdatesEnv& env() const { return env_; }
+
+  // The log sheet's closing; the upgrade goes on.
+  void setShowLog(bool show);
+
+  // ---- Operations (main thread) ----
+  // Starts an application check, and the system check when it is due (none yet, the last one
+  // more than an hour ago, or the last one failed). Nothing in demonstration mode or while an
+  // application check runs.
+  void scan();
+  void scanSystem();
+  // Upgrades a Homebrew row's cask, one at a time; anything else is ignored.
+  void upgrade(const AppUpdate& app);
+  // Sample data for the demonstration screens; nothing runs.
+  void loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpdate>& system);
+
+  // ---- Without state, any thread ----
+  // The applications of the folders (top level only) that declare an HTTPS update feed.
+  static QList<FeedEntry> feedEntries(const QStringList& folders, const QString& ownBundle);
+  // The row a feed's newest release gives for an installed application, if it is newer.
+  static std::optional<AppUpdate> feedRow(const FeedEntry& entry, const FeedRelease& release);
+  // The Info.plist key under which an application declares its update feed.
+  static const char* feedKey();
+
+  // Homebrew's executable: the first candidate that is an executable file.
+  static std::optional<QString> brew();
+  static std::optional<QString> brew(const QStringList& candidates);
+  // Homebrew's outdated casks (blocks while brew runs, at most `timeout` seconds).
+  static QList<AppUpdate> brewUpdates(const std::optional<QString>& brew, double timeout = 90);
+  static QList<AppUpdate> parseBrew(const QByteArray& json);
+  // Whether a text has the form of a cask token, the only form passed to brew.
+  static bool isCaskToken(const QString& token);
+  // The key under which a feed row and a Homebrew row count as the same application; empty for a
+  // name that keeps nothing (such a row is never matched with another).
+  static QString dedupeKey(const QString& name);
+  // Homebrew rows, then the feed rows Homebrew does not cover, sorted by name (stable).
+  static QList<AppUpdate> merge(const QList<AppUpdate>& feed, const QList<AppUpdate>& brew);
+
+  static QList<SystemUpdate> parseSoftwareUpdate(const QString& output);
+  static void openSystemUpdate();
+  static void openAppStoreUpdates();
+
+  // The sentences an upgrade's log ends with.
+  static QString timeoutText();
+  static QString failureText(int status, const QString& token);
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  struct FeedResult {
+    QList<AppUpdate> rows;
+    int answered = 0;
+    int found = 0;
+  };
+  void checkFeeds(std::function<void(FeedResult)> done);
+  void finishScan();
+
+  UpdatesEnv env_;
+  QList<AppUpdate> apps_;
+  QList<SystemUpdate> system_;
+  bool scanning_ = false;
+  bool systemScanning_ = false;
+  bool systemChecked_ = false;
+  bool systemError_ = false;
+  std::optional<QDateTime> lastSystemCheck_;
+  std::optional<QDateTime> lastScan_;
+  bool brewFound_ = false;
+  int checkedCount_ = 0;
+  int feedCount_ = 0;
+  std::optional<QString> upgrading_;
+  QString log_;
+  bool showLog_ = false;
+
+  // The two halves of the running application check.
+  std::optional<FeedResult> feedDone_;
+  std::optional<QList<AppUpdate>> brewDone_;
+};

@@ -1,0 +1,355 @@
+#include "Updates/UpdatesView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "Core/I18n.h"
+#include "Kit/Icons.h"
+#include "Kit/Kit.h"
+#include "Platform/Platform.h"
+
+namespace {
+
+// The line under a row, indented past the icon.
+class RowDivider : public QWidget {
+ public:
+  explicit RowDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRectF(50, 0, width() - 50, 1), Theme::white(0.05));
+  }
+};
+
+// The log's rounded well.
+class LogWell : public QWidget {
+ public:
+  explicit LogWell(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 10, 10);
+    p.fillPath(path, Theme::white(0.04));
+  }
+};
+
+// A stack of a title over a wrapping text.
+QWidget* titled(const QString& title, QLabel* text, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(4);
+  col->addWidget(Kit::label(title, 13, Theme::semibold, Qt::white, false, w));
+  text->setParent(w);
+  col->addWidget(text);
+  return w;
+}
+
+}  // namespace
+
+UpdatesView::UpdatesView(UpdatesModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
+  setObjectName(QStringLiteral("updatesView"));
+  Theme::applyDark(this);
+  page_ = Kit::scrollPage(this);
+  connect(&model_, &UpdatesModel::changed, this, [this] {
+    rebuild();
+    syncLogSheet();
+  });
+  rebuild();
+  syncLogSheet();
+}
+
+void UpdatesView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // Coming back shows the last results; only a screen that never saw a check starts one.
+  if (!e->spontaneous() && !model_.lastScan()) model_.scan();
+}
+
+QString UpdatesView::appsText(const UpdatesModel& m) {
+  if (!m.lastScan()) return L("Pas encore vérifié.");
+  if (m.checkedCount() == 0 && m.feedCount() > 0)
+    return L("Impossible de vérifier les mises à jour de tes apps. Vérifie ta connexion, puis clique sur Vérifier.");
+  return L("Tout est à jour parmi les %@ apps que je peux vérifier.", m.checkedCount());
+}
+
+QString UpdatesView::systemText(const UpdatesModel& m) {
+  if (m.systemScanning()) return L("macOS cherche ses mises à jour. Ça peut prendre une minute…");
+  if (m.systemError()) return L("macOS n'a pas répondu à temps. Ouvre Mise à jour de logiciels pour vérifier.");
+  if (m.systemChecked())
+    return m.system().isEmpty() ? L("macOS est à jour.") : L("Une mise à jour de macOS est disponible.");
+  return L("Pas encore vérifié.");
+}
+
+QString UpdatesView::countText(qsizetype rows) {
+  return rows == 1 ? L("1 app a une nouvelle version.") : L("%@ apps ont une nouvelle version.", rows);
+}
+
+QString UpdatesView::detailsText(const AppUpdate& row) {
+  // "Homebrew" is a name: the same in every language.
+  const QString where = row.source.kind == AppUpdate::Source::brew ? QStringLiteral("Homebrew") : L("mise à jour intégrée");
+  return L("%@ installée, %@ disponible", row.installed, row.available) + QStringLiteral(" · ") + where;
+}
+
+void UpdatesView::rebuild() {
+  // The pressed button may belong to the old page: it goes once its click has finished.
+  if (body_) Kit::retirePageBody(page_, body_);
+  appsSummary_ = nullptr;
+  systemSummary_ = nullptr;
+  rows_.clear();
+  dividers_.clear();
+
+  body_ = new QWidget;
+  body_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* col = new QVBoxLayout(body_);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(22);
+
+  const bool scanning = model_.scanning();
+  check_ = new PrimaryButton(scanning ? L("Vérification…") : L("Vérifier"), "arrow.clockwise"_sym, scanning, false,
+                             [this] { model_.scan(); });
+  check_->setObjectName(QStringLiteral("updatesCheck"));
+  col->addWidget(new SectionHeader(s_, check_, body_));
+  col->addWidget(appsCard());
+  col->addWidget(storeCard());
+  col->addWidget(systemCard());
+  col->addStretch(1);
+  page_->addWidget(body_);
+}
+
+QWidget* UpdatesView::appsCard() {
+  auto* card = new Card(20, false, body_);
+  card->setObjectName(QStringLiteral("appsCard"));
+  auto* inner = new QWidget(card);
+  auto* col = new QVBoxLayout(inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(12);
+  col->addWidget(Kit::label(L("Tes apps"), 17, Theme::semibold, Qt::white, false, inner));
+
+  const QList<AppUpdate>& apps = model_.apps();
+  if (model_.scanning() && apps.isEmpty()) {
+    col->addWidget(new ScanningView(L("Je vérifie tes apps…"), Palette::accent, inner));
+  } else if (apps.isEmpty()) {
+    appsSummary_ = Kit::label(appsText(model_), 13, Theme::regular, Palette::textSoft, true, inner);
+    appsSummary_->setObjectName(QStringLiteral("appsSummary"));
+    col->addWidget(appsSummary_);
+  } else {
+    appsSummary_ = Kit::label(countText(apps.size()), 13, Theme::regular, Palette::textSoft, true, inner);
+    appsSummary_->setObjectName(QStringLiteral("appsSummary"));
+    col->addWidget(appsSummary_);
+    auto* list = new QWidget(inner);
+    auto* rowsCol = new QVBoxLayout(list);
+    rowsCol->setContentsMargins(0, 0, 0, 0);
+    rowsCol->setSpacing(0);
+    const QString lastId = apps.last().id();
+    for (const AppUpdate& app : apps) {
+      QWidget* r = row(app, list);
+      rows_ << r;
+      rowsCol->addWidget(r);
+      if (app.id() != lastId) {
+        auto* divider = new RowDivider(list);
+        dividers_ << divider;
+        rowsCol->addWidget(divider);
+      }
+    }
+    col->addWidget(list);
+  }
+  col->addWidget(Kit::label(L("Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Homebrew s'il est installé. Rien sur toi n'est envoyé."),
+                            13, Theme::regular, Palette::textFaint, true, inner));
+  card->addWidget(inner);
+  return card;
+}
+
+QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("updateRow"));
+  auto* line = new QHBoxLayout(w);
+  line->setContentsMargins(6, 8, 6, 8);
+  line->setSpacing(12);
+
+  if (app.path) {
+    auto* icon = new QLabel(w);
+    icon->setFixedSize(26, 26);
+    icon->setScaledContents(true);
+    icon->setPixmap(Icons::forFile(*app.path, 32));
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+  } else {
+    auto* icon = new SymbolView("shippingbox"_sym, 13, Palette::textSoft, w);
+    icon->setBox(QSize(26, 26));
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+  }
+
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(Kit::label(app.name, 13, Theme::semibold, Qt::white, false, w));
+  texts->addWidget(Kit::label(detailsText(app), 13, Theme::regular, Palette::textSoft, false, w));
+  line->addLayout(texts, 0);
+  line->addStretch(1);
+
+  SecondaryButton* button = nullptr;
+  if (app.source.kind == AppUpdate::Source::brew) {
+    const std::optional<QString>& running = model_.upgrading();
+    button = new SecondaryButton(running == app.source.token ? L("Mise à jour…") : L("Mettre à jour"), std::nullopt,
+                                 running.has_value(), [this, app] { askUpgrade(app); }, w);
+  } else {
+    button = new SecondaryButton(L("Ouvrir pour mettre à jour"), "arrow.up.forward.app"_sym, false,
+                                 [path = app.path] {
+                                   if (path) Platform::openPath(*path);
+                                 },
+                                 w);
+  }
+  button->setObjectName(QStringLiteral("rowAction"));
+  line->addWidget(button, 0, Qt::AlignVCenter);
+  return w;
+}
+
+QWidget* UpdatesView::storeCard() {
+  auto* card = new Card(20, false, body_);
+  card->setObjectName(QStringLiteral("storeCard"));
+  auto* inner = new QWidget(card);
+  auto* line = new QHBoxLayout(inner);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(14);
+  QLabel* text = Kit::label(L("Apple ne laisse pas les autres apps lire leurs mises à jour. L'App Store te les montre en un clic."),
+                            13, Theme::regular, Palette::textSoft, true);
+  line->addWidget(titled(L("Apps de l'App Store"), text, inner), 1, Qt::AlignVCenter);
+  line->addWidget(new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, false,
+                                      [] { UpdatesModel::openAppStoreUpdates(); }, inner),
+                  0, Qt::AlignVCenter);
+  card->addWidget(inner);
+  return card;
+}
+
+QWidget* UpdatesView::systemCard() {
+  auto* card = new Card(20, false, body_);
+  card->setObjectName(QStringLiteral("systemCard"));
+  auto* inner = new QWidget(card);
+  auto* col = new QVBoxLayout(inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  auto* line = new QHBoxLayout;
+  line->setSpacing(14);
+  systemSummary_ = Kit::label(systemText(model_), 13, Theme::regular, Palette::textSoft, true);
+  systemSummary_->setObjectName(QStringLiteral("systemSummary"));
+  line->addWidget(titled(QStringLiteral("macOS"), systemSummary_, inner), 1, Qt::AlignVCenter);
+  line->addWidget(new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, false,
+                                      [] { UpdatesModel::openSystemUpdate(); }, inner),
+                  0, Qt::AlignVCenter);
+  col->addLayout(line);
+  for (const SystemUpdate& u : model_.system()) {
+    auto* label = new QWidget(inner);
+    auto* l = new QHBoxLayout(label);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(6);
+    l->addWidget(new SymbolView("arrow.down.circle"_sym, 13, Qt::white, label), 0, Qt::AlignVCenter);
+    // The system's own title, shown as it is.
+    l->addWidget(Kit::label(u.title, 13, Theme::regular, Qt::white, false, label), 1, Qt::AlignVCenter);
+    label->setObjectName(QStringLiteral("systemUpdate"));
+    col->addWidget(label);
+  }
+  card->addWidget(inner);
+  return card;
+}
+
+void UpdatesView::askUpgrade(const AppUpdate& app) {
+  if (confirmation_) return;
+  toUpgrade_ = app;
+  auto* box = new QMessageBox(this);
+  box->setObjectName(QStringLiteral("upgradeConfirmation"));
+  box->setTextFormat(Qt::PlainText);
+  box->setText(L("Mettre à jour %@ ?", app.name));
+  box->setInformativeText(
+      L("Homebrew télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte."));
+  QPushButton* cancel = box->addButton(L("Annuler"), QMessageBox::RejectRole);
+  QPushButton* go = box->addButton(L("Mettre à jour"), QMessageBox::AcceptRole);
+  cancel->setObjectName(QStringLiteral("upgradeCancel"));
+  go->setObjectName(QStringLiteral("upgradeConfirm"));
+  box->setDefaultButton(go);
+  box->setEscapeButton(cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box, go] {
+    // Dismissed by any other means, nothing starts.
+    const std::optional<AppUpdate> held = std::exchange(toUpgrade_, std::nullopt);
+    if (box->clickedButton() == go && held) model_.upgrade(*held);
+  });
+  confirmation_ = box;
+  box->open();
+}
+
+void UpdatesView::syncLogSheet() {
+  if (!model_.showLog()) {
+    if (logSheet_) logSheet_->close();
+    return;
+  }
+  if (!logSheet_) {
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("logSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setAutoFillBackground(true);
+    Theme::applyDark(sheet);
+    QPalette pal = sheet->palette();
+    pal.setColor(QPalette::Window, Palette::bg);
+    sheet->setPalette(pal);
+    sheet->setFixedWidth(560);
+    auto* col = new QVBoxLayout(sheet);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(14);
+    col->addWidget(Kit::label(L("Journal de Homebrew"), 17, Theme::semibold, Qt::white, false, sheet));
+    auto* well = new LogWell(sheet);
+    auto* wellCol = new QVBoxLayout(well);
+    wellCol->setContentsMargins(10, 10, 10, 10);
+    logText_ = new QPlainTextEdit(well);
+    logText_->setObjectName(QStringLiteral("logText"));
+    logText_->setReadOnly(true);
+    logText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    logText_->setFrameShape(QFrame::NoFrame);
+    logText_->setFixedHeight(260);
+    logText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The same quiet bar as the pages' scroll views.
+    logText_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    QFont mono = Theme::font(13);
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFixedPitch(true);
+    logText_->setFont(mono);
+    QPalette tp = logText_->palette();
+    tp.setColor(QPalette::Base, Qt::transparent);
+    tp.setColor(QPalette::Text, Palette::textSoft);
+    logText_->setPalette(tp);
+    logText_->viewport()->setAutoFillBackground(false);
+    wellCol->addWidget(logText_);
+    col->addWidget(well);
+    auto* bottom = new QHBoxLayout;
+    logRunning_ = Kit::label(L("En cours… Tu peux fermer, la mise à jour continue."), 13, Theme::regular, Palette::textFaint,
+                             false, sheet);
+    bottom->addWidget(logRunning_);
+    bottom->addStretch(1);
+    auto* close = new PrimaryButton(L("Fermer"), std::nullopt, false, false, [this] { model_.setShowLog(false); }, sheet);
+    close->setObjectName(QStringLiteral("logClose"));
+    bottom->addWidget(close);
+    col->addLayout(bottom);
+    // Closed by the system's means (Escape), the sheet is closed for the model too; the upgrade goes on.
+    connect(sheet, &QDialog::finished, this, [this] { model_.setShowLog(false); });
+    logSheet_ = sheet;
+    sheet->open();
+  }
+  // Shown unchanged: Homebrew's own text.
+  if (logText_->toPlainText() != model_.log()) {
+    logText_->setPlainText(model_.log());
+    logText_->verticalScrollBar()->setValue(logText_->verticalScrollBar()->maximum());
+  }
+  logRunning_->setVisible(model_.upgrading().has_value());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The updates screen: the installed applications with a newer version (from their feeds and from
+// Homebrew), the App Store's own updates page, and the system's updates. A Homebrew row can be
+// upgraded after a confirmation; the upgrade's log opens in a sheet.
+#include <QDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "Updates/UpdatesModel.h"
+#include "Core/Sections.h"
+
+class PrimaryButton;
+class QLabel;
+class QPlainTextEdit;
+class QVBoxLayout;
+class SecondaryButton;
+
+class UpdatesView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit UpdatesView(UpdatesModel& model, Section s = Section::updates, QWidget* parent = nullptr);
+
+  // The texts the cards show for a model's state.
+  static QString appsText(const UpdatesModel& model);
+  static QString systemText(const UpdatesModel& model);
+  static QString countText(qsizetype rows);
+  static QString detailsText(const AppUpdate& row);
+
+  // Asks to confirm the upgrade of a row (what a Homebrew row's button does).
+  void askUpgrade(const AppUpdate& row);
+  const std::optional<AppUpdate>& toUpgrade() const { return toUpgrade_; }
+
+  // Parts of the page, for tests.
+  PrimaryButton* checkButton() const { return check_; }
+  QLabel* appsSummary() const { return appsSummary_; }
+  QLabel* systemSummary() const { return systemSummary_; }
+  const QList<QWidget*>& rows() const { return rows_; }
+  const QList<QWidget*>& dividers() const { return dividers_; }
+  QMessageBox* confirmation() const { return confirmation_; }
+  QDialog* logSheet() const { return logSheet_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void rebuild();
+  void syncLogSheet();
+  QWidget* appsCard();
+  QWidget* storeCard();
+  QWidget* systemCard();
+  QWidget* row(const AppUpdate& app, QWidget* parent);
+
+  UpdatesModel& model_;
+  Section s_;
+  std::optional<AppUpdate> toUpgrade_;
+  QVBoxLayout* page_ = nullptr;
+  QWidget* body_ = nullptr;
+  PrimaryButton* check_ = nullptr;
+  QLabel* appsSummary_ = nullptr;
+  QLabel* systemSummary_ = nullptr;
+  QList<QWidget*> rows_;
+  QList<QWidget*> dividers_;
+  QPointer<QMessageBox> confirmation_;
+  QPointer<QDialog> logSheet_;
+  QPlainTextEdit* logText_ = nullptr;
+  QLabel* logRunning_ = nullptr;
+};
