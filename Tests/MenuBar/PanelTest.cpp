@@ -148,7 +148,6 @@ TEST(MenuBarPanel, RendersInFrenchAndEnglish) {
     MenuBarPanel::setScoreProvider([] { return std::optional<int>(58); });
     Panel noBattery(busy());
     Panel onBattery(calm(), MesuresPanneau::Batterie{12, false});
-    MenuBarPanel::setScoreProvider({});
     for (Panel* p : {&noBattery, &onBattery}) {
       // Two readings two seconds apart give the rates.
       p->panel->mesures().lire();
@@ -160,7 +159,14 @@ TEST(MenuBarPanel, RendersInFrenchAndEnglish) {
     EXPECT_EQ(noBattery.panel->width(), MenuBarPanel::largeur);
     EXPECT_EQ(a.width(), 2 * MenuBarPanel::largeur);
     EXPECT_FALSE(b.isNull());
-    EXPECT_EQ(noBattery.child<QLabel>("healthWord")->text(), en ? QStringLiteral("Needs care") : QStringLiteral("À soigner"));
+    EXPECT_EQ(noBattery.panel->titre(), en ? QStringLiteral("Mac health: Needs care") : QStringLiteral("Santé du Mac : À soigner"));
+    // The processor's title is never cut short, even beside a temperature.
+    QLabel* cpuTitle = nullptr;
+    for (QLabel* l : noBattery.child<PanelTile>("tileCpu")->findChildren<QLabel*>())
+      if (l->text() == L("Processeur")) cpuTitle = l;
+    ASSERT_NE(cpuTitle, nullptr);
+    EXPECT_GE(cpuTitle->width(), cpuTitle->sizeHint().width());
+    MenuBarPanel::setScoreProvider({});
   }
   // The tray pictures, for a look.
   const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR");

@@ -50,9 +50,7 @@ QString tile(const MonitorState& state, std::optional<MesuresPanneau::Batterie> 
   MenuBarPanel panel(*m, startup, zibou, {}, mesures);
   MenuBarPanel::setScoreProvider({});
   if (QString::fromLatin1(name) == QLatin1String("word")) {
-    auto* word = panel.findChild<QLabel*>(QStringLiteral("healthWord"));
-    return word->isHidden() ? QStringLiteral("hidden")
-                            : word->text() + u'|' + colour(word->palette().color(QPalette::WindowText));
+    return panel.titre() + u'|' + colour(panel.etatColor());
   }
   auto* t = panel.findChild<PanelTile*>(QString::fromLatin1(name));
   if (!t || t->isHidden()) return QStringLiteral("hidden");
@@ -123,11 +121,11 @@ TEST(MenuBarThresholds, EachSideOfEveryLimit) {
       {"no percentage space in French", [] { return labelText(1, 4, std::nullopt); }, "25%"},
 
       // The panel's state word: 85 and more, under 60, else fair; warn colour under 60.
-      {"score 85", [] { return tile(calm(), std::nullopt, "word", 85); }, "Excellente|white"},
-      {"score 84", [] { return tile(calm(), std::nullopt, "word", 84); }, "Correcte|white"},
-      {"score 60", [] { return tile(calm(), std::nullopt, "word", 60); }, "Correcte|white"},
-      {"score 59", [] { return tile(calm(), std::nullopt, "word", 59); }, "À soigner|warn"},
-      {"no score yet", [] { return tile(calm(), std::nullopt, "word"); }, "hidden"},
+      {"score 85", [] { return tile(calm(), std::nullopt, "word", 85); }, "Santé du Mac : Excellente|white"},
+      {"score 84", [] { return tile(calm(), std::nullopt, "word", 84); }, "Santé du Mac : Correcte|white"},
+      {"score 60", [] { return tile(calm(), std::nullopt, "word", 60); }, "Santé du Mac : Correcte|white"},
+      {"score 59", [] { return tile(calm(), std::nullopt, "word", 59); }, "Santé du Mac : À soigner|warn"},
+      {"no score yet", [] { return tile(calm(), std::nullopt, "word"); }, "Santé du Mac|white"},
 
       // Battery: alert when not charging and under 15; its value line never turns warn.
       {"battery 14 on battery", [] { return tile(calm(), MesuresPanneau::Batterie{14, false}, "tileBattery"); },

@@ -112,6 +112,55 @@ class PiedBouton : public QAbstractButton {
   Symbol symbole_;
 };
 
+// "Santé du Mac : " and the state word in its own colour, on one line; when the room is short the
+// word is shortened with an ellipsis rather than drawn over the title.
+class TitreEtat : public QWidget {
+ public:
+  explicit TitreEtat(QWidget* parent) : QWidget(parent) {
+    setFont(Theme::font(17, Theme::semibold));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  void set(const QString& titre, const QString& mot, const QColor& couleur) {
+    titre_ = titre;
+    mot_ = mot;
+    couleur_ = couleur;
+    updateGeometry();
+    update();
+  }
+  QString text() const { return titre_ + mot_; }
+  QColor couleur() const { return couleur_; }
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(titre_ + mot_) + 1, fm.height()};
+  }
+  QSize minimumSizeHint() const override {
+    const QFontMetrics fm(Theme::font(13, Theme::semibold));
+    return {fm.horizontalAdvance(titre_) + 1, QFontMetrics(font()).height()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    // Where the line is too long for its room it is drawn smaller (down to 13 points), and
+    // only then is the word shortened.
+    QFont f = font();
+    for (qreal size = 17; size > 13 && QFontMetrics(f).horizontalAdvance(titre_ + mot_) > width(); size -= 0.5)
+      f = Theme::font(size - 0.5, Theme::semibold);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const int base = (height() - fm.height()) / 2 + fm.ascent();
+    p.setPen(Qt::white);
+    p.drawText(QPoint(0, base), titre_);
+    const int x = fm.horizontalAdvance(titre_);
+    p.setPen(couleur_);
+    p.drawText(QPoint(x, base), fm.elidedText(mot_, Qt::ElideRight, std::max(0, width() - x)));
+  }
+
+ private:
+  QString titre_, mot_;
+  QColor couleur_ = Qt::white;
+};
+
 // The score in large figures followed, on the same baseline, by "/100".
 class NoteVue : public QWidget {
  public:
@@ -169,7 +218,8 @@ MenuBarPanel::ScoreProvider& provider() {
 PanelTile::PanelTile(const QString& objet, const QString& titre, const std::optional<QString>& geste,
                      std::function<void()> action, QWidget* parent)
     : QWidget(parent), objet_(objet) {
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // Tiles share their row equally, unless one needs more room for its title and figure.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 12, 12, 12);
   col->setSpacing(4);
@@ -183,9 +233,9 @@ PanelTile::PanelTile(const QString& objet, const QString& titre, const std::opti
   auto* title = Kit::label(titre, 13, Theme::semibold, Qt::white, false, this);
   title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(title, 0, Qt::AlignVCenter);
-  row->addSpacing(2);
-  row->addStretch(1);
+  row->addSpacerItem(new QSpacerItem(2, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
   droite_ = Kit::label(QString(), 13, Theme::semibold, Qt::white, false, this);
+  droite_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   droite_->hide();
   row->addWidget(droite_, 0, Qt::AlignVCenter);
   col->addLayout(row);
@@ -330,16 +380,9 @@ QWidget* MenuBarPanel::header() {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
-  auto* line = new QHBoxLayout;
-  line->setSpacing(0);
-  title_ = Kit::label(QString(), 17, Theme::semibold, Qt::white, false, box);
+  title_ = new TitreEtat(box);
   title_->setObjectName(QStringLiteral("healthTitle"));
-  line->addWidget(title_);
-  word_ = Kit::label(QString(), 17, Theme::semibold, Qt::white, false, box);
-  word_->setObjectName(QStringLiteral("healthWord"));
-  line->addWidget(word_);
-  line->addStretch(1);
-  texts->addLayout(line);
+  texts->addWidget(title_);
   const QString host = QSysInfo::machineHostName();
   auto* name = new TextLine(host.isEmpty() ? L("Mac") : host, Theme::font(13), Palette::textSoft, Qt::ElideRight, box);
   name->setObjectName(QStringLiteral("hostName"));
@@ -419,6 +462,9 @@ QWidget* MenuBarPanel::footer() {
   return box;
 }
 
+QString MenuBarPanel::titre() const { return static_cast<TitreEtat*>(title_)->text(); }
+QColor MenuBarPanel::etatColor() const { return static_cast<TitreEtat*>(title_)->couleur(); }
+
 void MenuBarPanel::ouvrir(Section section) {
   close();
   if (actions_.open) actions_.open(section);
@@ -435,12 +481,9 @@ void MenuBarPanel::refresh() {
   mascot_->setMood(ZibouState::moodFor(zibou_.proud(), score_.value_or(100), monitor_.memUsed(),
                                        monitor_.memTotal(), disk));
   // No score yet: the title alone, without a colon waiting for a word.
-  title_->setText(score_ ? L("Santé du Mac : ") : L("Santé du Mac"));
-  word_->setVisible(score_.has_value());
-  if (score_) {
-    word_->setText(etat(*score_));
-    Kit::setColor(word_, *score_ >= 60 ? QColor(Qt::white) : Palette::warn);
-  }
+  auto* title = static_cast<TitreEtat*>(title_);
+  if (score_) title->set(L("Santé du Mac : "), etat(*score_), *score_ >= 60 ? QColor(Qt::white) : Palette::warn);
+  else title->set(L("Santé du Mac"), QString(), Qt::white);
   static_cast<NoteVue*>(scoreView_)->setNote(score_);
 
   disk_->set(L("Libre : %@", Fmt::bytes(monitor_.diskFree())), std::nullopt, disk > 0.85);

@@ -79,6 +79,9 @@ class MenuBarPanel : public FondRose {
   void ouvrir(Section section);
   MesuresPanneau& mesures() const { return *mesures_; }
   std::optional<int> score() const { return score_; }
+  // The header's title line as shown ("Santé du Mac : Correcte") and the state word's colour.
+  QString titre() const;
+  QColor etatColor() const;
   // Reads every figure again.
   void refresh();
 
@@ -102,8 +105,7 @@ class MenuBarPanel : public FondRose {
   std::optional<int> score_;
 
   ZibouView* mascot_ = nullptr;
-  QLabel* title_ = nullptr;
-  QLabel* word_ = nullptr;
+  QWidget* title_ = nullptr;
   QWidget* scoreView_ = nullptr;
   PanelTile* disk_ = nullptr;
   PanelTile* memory_ = nullptr;
