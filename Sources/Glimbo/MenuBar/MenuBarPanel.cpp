@@ -206,6 +206,16 @@ QHBoxLayout* symbolLine(const Symbol& symbol, QLabel** text, QWidget* parent) {
   return row;
 }
 
+// The column of a card of the third row: half the row each, 12 points inside, content at the top.
+QVBoxLayout* cardColumn(QWidget* card) {
+  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* col = new QVBoxLayout(card);
+  col->setContentsMargins(12, 12, 12, 12);
+  col->setSpacing(6);
+  col->setAlignment(Qt::AlignTop);
+  return col;
+}
+
 MenuBarPanel::ScoreProvider& provider() {
   static MenuBarPanel::ScoreProvider p;
   return p;
@@ -400,11 +410,7 @@ QWidget* MenuBarPanel::header() {
 QWidget* MenuBarPanel::networkCard() {
   auto* card = new Fond(this);
   card->setObjectName(QStringLiteral("networkCard"));
-  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* col = new QVBoxLayout(card);
-  col->setContentsMargins(12, 12, 12, 12);
-  col->setSpacing(6);
-  col->setAlignment(Qt::AlignTop);
+  QVBoxLayout* col = cardColumn(card);
   auto* head = new QHBoxLayout;
   head->setSpacing(8);
   head->addWidget(new SymbolView("wifi"_sym, 13, Qt::white, card), 0, Qt::AlignVCenter);
@@ -420,11 +426,7 @@ QWidget* MenuBarPanel::networkCard() {
 QWidget* MenuBarPanel::appsCard() {
   auto* card = new Fond(this);
   card->setObjectName(QStringLiteral("appsCard"));
-  card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* col = new QVBoxLayout(card);
-  col->setContentsMargins(12, 12, 12, 12);
-  col->setSpacing(6);
-  col->setAlignment(Qt::AlignTop);
+  QVBoxLayout* col = cardColumn(card);
   col->addWidget(Kit::label(L("Le plus gourmand"), 13, Theme::semibold, Qt::white, false, card));
   appRows_ = new QVBoxLayout;
   appRows_->setSpacing(6);
