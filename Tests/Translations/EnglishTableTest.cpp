@@ -11,6 +11,7 @@ namespace {
 const QStringList kAddedRows = {
     QStringLiteral("Entretien fait : 1 tâche."),
     QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
+    QStringLiteral("Santé du Mac"),  // the tray panel's title while no health score is known
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
 };
 constexpr int kListedRows = 946;

@@ -1,15 +1,12 @@
 #include "App/MenuBarItem.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
+#include "Activity/SystemMonitor.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 #include "App/MainWindow.h"
@@ -17,51 +14,31 @@
 #include "Core/Prefs.h"
 #include "Kit/Zibou.h"
 #include "Kit/Decor.h"
+#include "App/SettingsWindow.h"
+#include "App/Store.h"
+#include "MenuBar/MenuBarLabel.h"
+#include "MenuBar/MenuBarPanel.h"
 
 namespace {
-// The outline is a mask; tray panels on this platform do not tint masks, so it is tinted here
-// in the near-white of the mascot, which reads on the usual dark panels.
-QIcon outlineIcon() {
-  QImage img = ZibouView::menuBarImage();
-  if (img.isNull()) return {};
-  img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QPainter p(&img);
-  p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  p.fillRect(img.rect(), Palette::zibou);
-  p.end();
-  QIcon icon(QPixmap::fromImage(img));
-  icon.setIsMask(true);
-  return icon;
-}
-
-// The least panel: the mascot, the product name and the way into the main window.
-class Panneau : public FondRose {
- public:
-  Panneau() {
-    setObjectName(QStringLiteral("menuBarPanel"));
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    Theme::applyDark(this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 16, 16, 16);
-    col->setSpacing(12);
-    col->addWidget(new ZibouView(ZibouMood::content, 64, this), 0, Qt::AlignHCenter);
-    auto* name = new QLabel(QStringLiteral("Glimbo"), this);
-    name->setFont(Theme::font(17, Theme::semibold));
-    col->addWidget(name, 0, Qt::AlignHCenter);
-    auto* open = new PrimaryButton(L("Ouvrir Glimbo"), std::nullopt, false, false, {}, this);
-    open->setObjectName(QStringLiteral("panelOpen"));
-    connect(open, &QAbstractButton::clicked, this, [this] {
-      close();
-      MenuBarItem::ouvrir(Section::dashboard);
-    });
-    col->addWidget(open, 0, Qt::AlignHCenter);
-    auto* quit = new SecondaryButton(L("Quitter"), std::nullopt, false, {}, this);
-    connect(quit, &QAbstractButton::clicked, qApp, &QCoreApplication::quit);
-    col->addWidget(quit, 0, Qt::AlignHCenter);
-    setFixedWidth(260);
+// Where the panel goes: beside the tray icon when the tray tells where it is (below an icon in
+// the top half of the screen, above one in the bottom half), else the screen's top-right corner.
+QPoint panelPlace(const QSize& size, const QRect& icon) {
+  QScreen* s = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+  if (!s) s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  const QRect avail = s->availableGeometry();
+  QRect r(QPoint(), size);
+  if (icon.isValid()) {
+    r.moveLeft(icon.center().x() - size.width() / 2);
+    if (icon.center().y() < avail.center().y()) r.moveTop(icon.bottom() + 4);
+    else r.moveBottom(icon.top() - 4);
+  } else {
+    r.moveTopRight(avail.topRight() + QPoint(-8, 8));
   }
-};
+  r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - r.width())));
+  r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - r.height())));
+  return r.topLeft();
+}
 }  // namespace
 
 MenuBarItem& MenuBarItem::shared() {
@@ -86,7 +63,20 @@ void MenuBarItem::install() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The label follows the live measurements.
+  connect(&SystemMonitor::shared(), &SystemMonitor::changed, &shared(), &MenuBarItem::updateLabel);
   shared().sync();
+}
+
+void MenuBarItem::updateLabel() {
+  if (!tray_) return;
+  const MenuBarLabel::Values v = MenuBarLabel::values(SystemMonitor::shared());
+  // The picture is drawn again only when the triangle comes or goes.
+  if (warning_ != v.warning) {
+    warning_ = v.warning;
+    tray_->setIcon(MenuBarLabel::icon(v.warning));
+  }
+  tray_->setToolTip(MenuBarLabel::text(v));
 }
 
 bool MenuBarItem::inserted() const { return tray_ && tray_->isVisible(); }
@@ -99,8 +89,9 @@ void MenuBarItem::setInserted(bool on) {
 void MenuBarItem::sync() {
   const bool on = Prefs::shared().showMenuBar();
   if (on && !tray_) {
-    tray_ = new QSystemTrayIcon(outlineIcon(), this);
-    tray_->setToolTip(QStringLiteral("Glimbo"));
+    tray_ = new QSystemTrayIcon(this);
+    warning_.reset();
+    updateLabel();
     // Some trays deliver only the context menu, so it offers the same way in.
     menu_ = new QMenu;
     menu_->addAction(L("Ouvrir Glimbo"), [] { ouvrir(Section::dashboard); });
@@ -122,29 +113,31 @@ void MenuBarItem::sync() {
 
 QWidget* MenuBarItem::showPanel() {
   if (panel_) panel_->close();
-  panel_ = new Panneau;
+  MenuBarPanel::Actions actions;
+  actions.open = [](std::optional<Section> section) {
+    if (section) ouvrir(*section);
+    else ouvrirFenetre();
+  };
+  actions.settings = [] { showSettingsWindow(); };
+  actions.quit = [] { QCoreApplication::quit(); };
+  auto* panel = new MenuBarPanel(SystemMonitor::shared(), *Store::shared().startup, ZibouState::shared(), actions);
+  panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  panel_ = panel;
   panel_->adjustSize();
-  // Next to the pointer, kept on the screen.
-  const QPoint at = QCursor::pos();
-  QRect r(at - QPoint(panel_->width() / 2, 0), panel_->size());
-  if (QScreen* s = QGuiApplication::screenAt(at)) {
-    const QRect avail = s->availableGeometry();
-    if (r.bottom() > avail.bottom()) r.moveBottom(at.y() - 4);
-    r.moveLeft(std::clamp(r.left(), avail.left(), std::max(avail.left(), avail.right() - r.width())));
-    r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() - r.height())));
-  }
-  panel_->move(r.topLeft());
+  panel_->move(panelPlace(panel_->size(), tray_ ? tray_->geometry() : QRect()));
   panel_->show();
+  panel_->activateWindow();
   return panel_;
 }
 
-void MenuBarItem::ouvrir(Section section) {
-  // Wrap the previous opener so the window can come back even if it was never shown before.
-  std::function<void()> previous = MainWindowOpener::open;
-  MainWindowOpener::open = [previous] {
-    if (previous) previous();
-    else showMainWindow();
-  };
+void MenuBarItem::ouvrirFenetre() {
+  // The window can come back even if it was never shown; an opener already set stays.
+  if (!MainWindowOpener::open) MainWindowOpener::open = [] { showMainWindow(); };
   Prefs::bringMainWindow();
+}
+
+void MenuBarItem::ouvrir(Section section) {
+  ouvrirFenetre();
   Navigation::go(section);
 }

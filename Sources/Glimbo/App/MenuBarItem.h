@@ -1,8 +1,9 @@
 #pragma once
-// The menu-bar item: the mascot's outline in the system tray, present exactly while the
-// "showMenuBar" preference is on, with a small panel that leads into the main window.
+// The menu-bar item: the mascot's outline in the system tray with the memory and chip figures as
+// its tooltip, present exactly while the "showMenuBar" preference is on; a click opens the panel.
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 #include "Core/Sections.h"
 
@@ -23,7 +24,9 @@ class MenuBarItem : public QObject {
   static void setInserted(bool on);
   QSystemTrayIcon* trayIcon() const { return tray_; }
 
-  // Shows a screen of the main window, reopening the window when it was closed.
+  // Brings the main window forward, reopening it when it was closed.
+  static void ouvrirFenetre();
+  // The same, on a screen.
   static void ouvrir(Section section);
   // The panel shown when the item is clicked (rebuilt on each language change).
   QWidget* showPanel();
@@ -32,7 +35,9 @@ class MenuBarItem : public QObject {
  private:
   MenuBarItem();
   void sync();
+  void updateLabel();
   QSystemTrayIcon* tray_ = nullptr;
+  std::optional<bool> warning_;  // the triangle the icon shows now
   QMenu* menu_ = nullptr;
   QPointer<QWidget> panel_;
 };

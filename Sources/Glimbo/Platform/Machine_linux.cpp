@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "Platform/Platform.h"
+#include "Platform/PowerAndNetwork.h"
 
 namespace Platform {
 namespace {
@@ -257,6 +258,34 @@ std::optional<BatteryFacts> battery(const QString& sysRoot) {
     return b;
   }
   return std::nullopt;
+}
+
+bool onExternalPower(const QString& sysRoot) {
+  const QString ps = sysRoot + QStringLiteral("/class/power_supply");
+  for (const QString& dev : entries(ps)) {
+    const QString base = ps + u'/' + dev + u'/';
+    const QString type = readText(base + QStringLiteral("type")).value_or(QString());
+    if (type != QLatin1String("Mains") && type != QLatin1String("USB")) continue;
+    // A peripheral's charging cable is not the machine's power.
+    if (readText(base + QStringLiteral("scope")).value_or(QString()) == QLatin1String("Device")) continue;
+    if (readNumber<int>(base + QStringLiteral("online")).value_or(0) > 0) return true;
+  }
+  return false;
+}
+
+NetworkTotals networkTotals(const QString& sysRoot) {
+  NetworkTotals t;
+  const QString net = sysRoot + QStringLiteral("/class/net");
+  for (const QString& dev : entries(net)) {
+    const QString base = net + u'/' + dev + u'/';
+    // The interface flags, as the kernel writes them ("0x1003"): IFF_UP 0x1, IFF_LOOPBACK 0x8.
+    bool ok = false;
+    const uint flags = readText(base + QStringLiteral("flags")).value_or(QString()).toUInt(&ok, 16);
+    if (!ok || !(flags & 0x1) || (flags & 0x8)) continue;
+    t.sent += readNumber<quint64>(base + QStringLiteral("statistics/tx_bytes")).value_or(0);
+    t.received += readNumber<quint64>(base + QStringLiteral("statistics/rx_bytes")).value_or(0);
+  }
+  return t;
 }
 
 QList<ProcessFacts> processes(const QString& procRoot) {

@@ -793,6 +793,7 @@ constexpr Row kRows[] = {
     {"Rien à installer", "Nothing to install"},
     {"Récupérer %@ de plus", "Recover %@ more"},
     {"Réseau", "Network"},
+    {"Santé du Mac", "Mac health"},
     {"Santé du Mac : ", "Mac health: "},
     {"Simulateurs Xcode", "Xcode simulators"},
     {"Suivant", "Next"},
