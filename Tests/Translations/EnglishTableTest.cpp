@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Core/I18n.h"
+#include "Core/I18nWording.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ class TranslationsInEnglish : public ::testing::Test {
 
 TEST(Translations, EveryRowKeepsTheRules) {
   const auto& table = I18n::en();
-  EXPECT_EQ(table.size(), kListedRows + kAddedRows.size());
+  // Beside them, one row for each Linux form of the wording table.
+  const QSet<QString> forms(I18n::wording().cbegin(), I18n::wording().cend());
+  EXPECT_EQ(table.size(), kListedRows + kAddedRows.size() + forms.size());
   for (const QString& k : kAddedRows) EXPECT_TRUE(table.contains(k)) << k.toStdString();
 
   // A directive other than "%@": positional "%1$@", printf forms such as "%d", "%s", "%%".
