@@ -126,7 +126,7 @@ TEST(Battery, Advice) {
     return b;
   };
   EXPECT_EQ(make(10, 5000, true).advice(),
-            QString::fromUtf8("macOS signale un défaut de la batterie. Fais-la vérifier par Apple ou un réparateur agréé."));
+            Lk(QString::fromUtf8("macOS signale un défaut de la batterie. Fais-la vérifier par Apple ou un réparateur agréé.")));
   EXPECT_TRUE(make(412, 4100, false).advice().startsWith(QString::fromUtf8("Capacité de 82 % par rapport au neuf, 412 cycles sur les ")));
   const QString passed = make(1200, 4250, false).advice();
   EXPECT_TRUE(passed.startsWith(QString::fromUtf8("Ta batterie a dépassé les "))) << passed.toStdString();

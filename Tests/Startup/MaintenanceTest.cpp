@@ -3,6 +3,7 @@
 #include <QMutex>
 
 #include "Core/Fmt.h"
+#include "Core/I18n.h"
 #include "Startup/Maintenance.h"
 #include "Startup/StartupSupport.h"
 
@@ -83,7 +84,7 @@ TEST(MaintenanceScript, OutcomeOfARun) {
     qint64 freed;
     P phase;
   };
-  const QString refused = QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé.");
+  const QString refused = Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."));
   const Case cases[] = {
       {"cancelled prompt", two, {{}, QStringLiteral("execution error: User canceled. (-128)")}, 0, {P::idle, {}}},
       {"refused", two, {{}, QStringLiteral("The administrator user name or password was incorrect. (-60007)")}, 5, {P::failed, refused}},

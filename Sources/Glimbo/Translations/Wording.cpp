@@ -72,6 +72,7 @@ constexpr Row kRows[] = {
     {"Voir dans le Finder", "Voir dans le gestionnaire de fichiers"},
     {"Zibou note l'état de ton Mac toutes les 10 minutes, quand Glimbo est ouvert. Les tendances arrivent après quelques heures.",
      "Zibou note l'état de ton PC toutes les 10 minutes, quand Glimbo est ouvert. Les tendances arrivent après quelques heures."},
+    {"macOS", "Système"},
     // Glimbo needs no signature to open at login here.
     {"macOS a refusé ce réglage. C'est normal tant que Glimbo n'est pas signé par Apple. Tu peux l'ajouter à la main dans Réglages Système › Général › Ouverture.",
      "Le système a refusé ce réglage. Tu peux l'ajouter à la main dans les réglages du système, parmi les applications au démarrage."},
