@@ -225,7 +225,7 @@ TEST(CleanupView, OutcomeCard) {
       {"both", 5'000'000, 2'000'000, 0, std::nullopt, 12, five + QStringLiteral(" libérés"), true, {}, QStringLiteral("Annuler (12 éléments)")},
       {"nothing", 0, 0, 0, std::nullopt, 0, Fmt::bytes(0) + QStringLiteral(" libérés"), false, {}, {}},
       {"Trash with two left", 5'000'000, 0, 2, std::nullopt, 0, five + QStringLiteral(" libérés"), false,
-       QStringLiteral("2 éléments de la Corbeille n'ont pas pu être supprimés (protégés ou verrouillés). Vide-la depuis le Finder."), {}},
+       Lk(QStringLiteral("%@ éléments de la Corbeille n'ont pas pu être supprimés (protégés ou verrouillés). Vide-la depuis le Finder."), {"2"}), {}},
       {"after an undo", 0, 2'000'000, 0, 4, 0, two + QStringLiteral(" mis à la Corbeille"), false, {}, {}},
   };
   for (const Case& k : cases) {

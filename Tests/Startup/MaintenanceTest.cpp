@@ -174,7 +174,7 @@ TEST(MaintenanceRun, NothingTickedDoesNothingAndThisSystemRefuses) {
   Maintenance real(env);
   real.run();
   ASSERT_TRUE(waitFor([&] { return real.phase().kind != Maintenance::Phase::running; }));
-  EXPECT_EQ(real.phase(), (Maintenance::Phase{Maintenance::Phase::failed, QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé.")}));
+  EXPECT_EQ(real.phase(), (Maintenance::Phase{Maintenance::Phase::failed, Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."))}));
   EXPECT_EQ(counted, 0);
   EXPECT_GT(Maintenance::freeSpace(), 0);
   drainPool();
