@@ -132,7 +132,7 @@ TEST(Battery, Advice) {
   EXPECT_TRUE(passed.startsWith(QString::fromUtf8("Ta batterie a dépassé les "))) << passed.toStdString();
   EXPECT_FALSE(passed.contains(QStringLiteral("1000")));  // written as a grouped count
   EXPECT_EQ(make(100, 3974, false).advice(),
-            QString::fromUtf8("Ta batterie ne tient plus que 79 % de sa charge d'origine. Apple conseille de la remplacer sous 80 %."));
+            Lk(QString::fromUtf8("Ta batterie ne tient plus que %@ % de sa charge d'origine. Apple conseille de la remplacer sous 80 %."), {"79"}));
   BatteryHealth zero;
   EXPECT_EQ(zero.health(), 0);
 }
