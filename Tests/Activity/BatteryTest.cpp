@@ -126,13 +126,13 @@ TEST(Battery, Advice) {
     return b;
   };
   EXPECT_EQ(make(10, 5000, true).advice(),
-            QString::fromUtf8("macOS signale un défaut de la batterie. Fais-la vérifier par Apple ou un réparateur agréé."));
+            Lk(QString::fromUtf8("macOS signale un défaut de la batterie. Fais-la vérifier par Apple ou un réparateur agréé.")));
   EXPECT_TRUE(make(412, 4100, false).advice().startsWith(QString::fromUtf8("Capacité de 82 % par rapport au neuf, 412 cycles sur les ")));
   const QString passed = make(1200, 4250, false).advice();
   EXPECT_TRUE(passed.startsWith(QString::fromUtf8("Ta batterie a dépassé les "))) << passed.toStdString();
   EXPECT_FALSE(passed.contains(QStringLiteral("1000")));  // written as a grouped count
   EXPECT_EQ(make(100, 3974, false).advice(),
-            QString::fromUtf8("Ta batterie ne tient plus que 79 % de sa charge d'origine. Apple conseille de la remplacer sous 80 %."));
+            Lk(QString::fromUtf8("Ta batterie ne tient plus que %@ % de sa charge d'origine. Apple conseille de la remplacer sous 80 %."), {"79"}));
   BatteryHealth zero;
   EXPECT_EQ(zero.health(), 0);
 }

@@ -10,8 +10,9 @@
 namespace {
 const QDateTime now(QDate(2026, 3, 9), QTime(23, 30), Qt::UTC);
 const QTimeZone utc(QTimeZone::utc());
-const QString waiting = QString::fromUtf8(
-    "Zibou note l'état de ton Mac toutes les 10 minutes, quand Glimbo est ouvert. Les tendances arrivent après quelques heures.");
+// As shown on this platform.
+const QString waiting = Lk(QString::fromUtf8(
+    "Zibou note l'état de ton Mac toutes les 10 minutes, quand Glimbo est ouvert. Les tendances arrivent après quelques heures."));
 const QString atEase = QString::fromUtf8("Ta mémoire reste à l'aise la plupart du temps.");
 
 // A sample `daysBack` days before today at the given UTC hour; minutes spread the samples.

@@ -79,7 +79,7 @@ TEST(CleanupView, ProgressWhileIdleScanningAndCleaning) {
                         {Cleaner::Phase::cleaning, "Nettoyage en cours…"}};
   for (const Case& c : cases) {
     Screen s({makeCategory("caches", CleanMode::delete_, 1)}, {c.phase, 0});
-    EXPECT_TRUE(s.texts().contains(QString::fromUtf8(c.text))) << c.text;
+    EXPECT_TRUE(s.texts().contains(Lk(QString::fromUtf8(c.text)))) << c.text;
     EXPECT_FALSE(s.view->amountLabel());
     EXPECT_FALSE(s.view->scannedLabel());  // "Analysé" only on the list
     EXPECT_TRUE(s.view->cards().isEmpty());
@@ -225,7 +225,7 @@ TEST(CleanupView, OutcomeCard) {
       {"both", 5'000'000, 2'000'000, 0, std::nullopt, 12, five + QStringLiteral(" libérés"), true, {}, QStringLiteral("Annuler (12 éléments)")},
       {"nothing", 0, 0, 0, std::nullopt, 0, Fmt::bytes(0) + QStringLiteral(" libérés"), false, {}, {}},
       {"Trash with two left", 5'000'000, 0, 2, std::nullopt, 0, five + QStringLiteral(" libérés"), false,
-       QStringLiteral("2 éléments de la Corbeille n'ont pas pu être supprimés (protégés ou verrouillés). Vide-la depuis le Finder."), {}},
+       Lk(QStringLiteral("%@ éléments de la Corbeille n'ont pas pu être supprimés (protégés ou verrouillés). Vide-la depuis le Finder."), {"2"}), {}},
       {"after an undo", 0, 2'000'000, 0, 4, 0, two + QStringLiteral(" mis à la Corbeille"), false, {}, {}},
   };
   for (const Case& k : cases) {
@@ -250,7 +250,7 @@ TEST(CleanupView, OutcomeCard) {
     EXPECT_FALSE(s.view->scannedLabel()) << k.what;
   }
   EXPECT_EQ(CleanupView::failureText(1),
-            QStringLiteral("1 élément de la Corbeille n'a pas pu être supprimé (protégé ou verrouillé). Vide-la depuis le Finder."));
+            Lk(QStringLiteral("1 élément de la Corbeille n'a pas pu être supprimé (protégé ou verrouillé). Vide-la depuis le Finder.")));
   EXPECT_EQ(CleanupView::undoneText(1), QStringLiteral("1 élément remis à sa place."));
   EXPECT_EQ(CleanupView::undoneText(0), QStringLiteral("0 éléments remis à leur place."));
 }

@@ -48,8 +48,9 @@ TEST(AppBundle, DiagnosticsAndReport) {
   const AppBundle::Facts f{"dev", "0", "Debian GNU/Linux 12 (bookworm)", "R&D box+2 = x"};
   {
     Language lang(false);
+    // The machine's line is named as this platform names it ("PC" here).
     EXPECT_EQ(AppBundle::diagnostics(f),
-              "Glimbo dev (build 0)\nDebian GNU/Linux 12 (bookworm)\nMac : R&D box+2 = x\nLangue : Français");
+              "Glimbo dev (build 0)\nDebian GNU/Linux 12 (bookworm)\n" + Lk("Mac") + " : R&D box+2 = x\nLangue : Français");
     const QUrl url = AppBundle::reportUrl(f);
     ASSERT_TRUE(url.isValid());
     EXPECT_EQ(url.scheme(), "mailto");

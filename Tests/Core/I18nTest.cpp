@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "Core/I18n.h"
+#include "Core/I18nWording.h"
 
 TEST(I18n, FillTable) {
   struct Case {
@@ -89,4 +90,52 @@ TEST(I18n, AuditOnFixtureFolder) {
   EXPECT_FALSE(none.found);
   EXPECT_EQ(none.total, 0);
   EXPECT_TRUE(none.missing.isEmpty());
+}
+
+// The wording table is checked against the sources and the English table like the texts are.
+TEST(I18n, AuditChecksTheWordingTable) {
+  QTemporaryDir dir;
+  QFile f(dir.path() + "/A.cpp");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("auto a = L(\"Voir dans le Finder\");\nauto b = L(\"%@ sur ton Mac\", 2);\n");
+  f.close();
+  const QHash<QString, QString> table = {
+      {"Voir dans le Finder", "Show in Finder"},
+      {"Voir dans le gestionnaire de fichiers", "Show in the file manager"},
+      {"%@ sur ton Mac", "%@ on your Mac"},
+      {"%@ sur ton PC", "%@ on your PC"},
+  };
+  struct Case {
+    const char* name;
+    QHash<QString, QString> wording;
+    QStringList missing;
+    QStringList problems;
+  };
+  const QList<Case> cases = {
+      {"sound rows", {{"Voir dans le Finder", "Voir dans le gestionnaire de fichiers"}, {"%@ sur ton Mac", "%@ sur ton PC"}}, {}, {}},
+      {"a form without its English row", {{"Voir dans le Finder", "Voir dans l'explorateur"}}, {"Voir dans l'explorateur"}, {}},
+      {"a key no source uses",
+       {{"Ouvrir l'App Store", "Voir dans le gestionnaire de fichiers"}},
+       {},
+       {"formulation pour un texte absent des sources : Ouvrir l'App Store"}},
+      {"a form that loses a value",
+       {{"%@ sur ton Mac", "Voir dans le gestionnaire de fichiers"}},
+       {},
+       {"nombre de %@ différent dans la formulation : %@ sur ton Mac"}},
+      {"a form that changes nothing",
+       {{"Voir dans le Finder", "Voir dans le Finder"}},
+       {},
+       {"formulation identique au texte : Voir dans le Finder"}},
+  };
+  for (const Case& c : cases) {
+    const I18n::WordingAudit w = I18n::auditAll(dir.path(), table, c.wording);
+    EXPECT_EQ(w.texts.missing, c.missing) << c.name;
+    EXPECT_EQ(w.texts.problems, c.problems) << c.name;
+    EXPECT_EQ(w.rows, c.wording.size()) << c.name;
+    QString text;
+    QTextStream out(&text);
+    const bool sound = c.missing.isEmpty() && c.problems.isEmpty();
+    EXPECT_EQ(I18n::printAudit(w, dir.path(), out), sound ? 0 : 1) << c.name;
+    EXPECT_TRUE(text.endsWith(QStringLiteral(", %1 formulations pour Linux\n").arg(c.wording.size()))) << text.toStdString();
+  }
 }

@@ -2,6 +2,7 @@
 // bytes, and both undos, including what cannot come back.
 #include <gtest/gtest.h>
 
+#include "Core/I18n.h"
 #include "FilesSupport.h"
 
 using fx::big;
@@ -119,7 +120,7 @@ TEST(FilesTrash, BatchMovesOnlyCopiesThatPassTheReCheck) {
   EXPECT_FALSE(fx::exists(s / "Movies/a.mov"));
   EXPECT_FALSE(fx::exists(s / "Stuff/a.mov"));
   EXPECT_TRUE(fx::exists(s / "Desktop/a.mov"));
-  EXPECT_EQ(m.dupNote(), "1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche.");
+  EXPECT_EQ(m.dupNote(), Lk("1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche."));
   ASSERT_TRUE(m.dupDone().has_value());
   EXPECT_EQ(*m.dupDone(), (FilesModel::DupDone{2, 2 * each}));
   EXPECT_EQ(m.freed(), 2 * each);
@@ -138,7 +139,7 @@ TEST(FilesTrash, BatchMovesOnlyCopiesThatPassTheReCheck) {
   QFile::remove(s / "Desktop/b.mov");
   const qsizetype entries = s.journal.entries().size();
   s.batch();
-  EXPECT_EQ(m.dupNote(), "1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche.");
+  EXPECT_EQ(m.dupNote(), Lk("1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche."));
   EXPECT_EQ(s.journal.entries().size(), entries);
   EXPECT_EQ(*m.dupDone(), (FilesModel::DupDone{2, 2 * each}));
 

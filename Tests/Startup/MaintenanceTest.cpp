@@ -3,6 +3,7 @@
 #include <QMutex>
 
 #include "Core/Fmt.h"
+#include "Core/I18n.h"
 #include "Startup/Maintenance.h"
 #include "Startup/StartupSupport.h"
 
@@ -83,7 +84,7 @@ TEST(MaintenanceScript, OutcomeOfARun) {
     qint64 freed;
     P phase;
   };
-  const QString refused = QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé.");
+  const QString refused = Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."));
   const Case cases[] = {
       {"cancelled prompt", two, {{}, QStringLiteral("execution error: User canceled. (-128)")}, 0, {P::idle, {}}},
       {"refused", two, {{}, QStringLiteral("The administrator user name or password was incorrect. (-60007)")}, 5, {P::failed, refused}},
@@ -173,7 +174,7 @@ TEST(MaintenanceRun, NothingTickedDoesNothingAndThisSystemRefuses) {
   Maintenance real(env);
   real.run();
   ASSERT_TRUE(waitFor([&] { return real.phase().kind != Maintenance::Phase::running; }));
-  EXPECT_EQ(real.phase(), (Maintenance::Phase{Maintenance::Phase::failed, QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé.")}));
+  EXPECT_EQ(real.phase(), (Maintenance::Phase{Maintenance::Phase::failed, Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."))}));
   EXPECT_EQ(counted, 0);
   EXPECT_GT(Maintenance::freeSpace(), 0);
   drainPool();

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Kit.h"
+#include "Core/I18n.h"
 #include "Startup/Maintenance.h"
 #include "Startup/MaintenanceCard.h"
 #include "Startup/StartupSupport.h"
@@ -89,7 +90,7 @@ TEST(StartupTexts, BadgeAndDetail) {
        QStringLiteral("En panne"), QStringLiteral("S'est arrêté en erreur (code -6) et se relance sans cesse.")},
       {"broken once", made("com.x.y", {S::broken, 78}), QStringLiteral("En panne"),
        QStringLiteral("Dernier lancement en erreur (code 78).")},
-      {"nothing known", made("agent"), std::nullopt, QStringLiteral("Lancé par macOS")},
+      {"nothing known", made("agent"), std::nullopt, Lk(QStringLiteral("Lancé par macOS"))},
       {"publisher only", made("com.example.tool"), std::nullopt, QStringLiteral("Example")},
       {"publisher and interval", with(made("com.example.tool"), [](auto& a) { a.interval = 7199; }), std::nullopt,
        QStringLiteral("Example \u00B7 toutes les 1 h")},
@@ -241,8 +242,8 @@ TEST(StartupScreen, ShutdownCardStates) {
     s.model.setStallsScanning(c.scanning);
     s.make();
     const QStringList shown = texts(s.page());
-    for (const QString& t : c.shown) EXPECT_TRUE(shown.contains(t)) << t.toStdString();
-    for (const QString& t : c.hidden) EXPECT_FALSE(shown.contains(t)) << t.toStdString();
+    for (const QString& t : c.shown) EXPECT_TRUE(shown.contains(Lk(t))) << t.toStdString();
+    for (const QString& t : c.hidden) EXPECT_FALSE(shown.contains(Lk(t))) << t.toStdString();
     EXPECT_EQ(bool(s.button("scanStalls")), !c.scanning && !c.scanned);
     EXPECT_EQ(bool(s.button("rescanStalls")), c.scanned);
     EXPECT_EQ(bool(s.page()->findChild<QWidget*>(QStringLiteral("stallsScanning"))), c.scanning);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Core/I18n.h"
+#include "Core/I18nWording.h"
 
 namespace {
 
@@ -46,7 +47,11 @@ class TranslationsInEnglish : public ::testing::Test {
 
 TEST(Translations, EveryRowKeepsTheRules) {
   const auto& table = I18n::en();
-  EXPECT_EQ(table.size(), kListedRows + kAddedRows.size());
+  // Beside them, one row for each Linux form of the wording table that is not a listed text.
+  const QSet<QString> forms(I18n::wording().cbegin(), I18n::wording().cend());
+  const QStringList formsListed = {QStringLiteral("Système")};
+  for (const QString& f : formsListed) EXPECT_TRUE(forms.contains(f)) << f.toStdString();
+  EXPECT_EQ(table.size(), kListedRows + kAddedRows.size() + forms.size() - formsListed.size());
   for (const QString& k : kAddedRows) EXPECT_TRUE(table.contains(k)) << k.toStdString();
 
   // A directive other than "%@": positional "%1$@", printf forms such as "%d", "%s", "%%".

@@ -6,6 +6,7 @@
 
 #include "Updates/Updater.h"
 #include "Core/I18n.h"
+#include "Core/I18nWording.h"
 #include "Core/Journal.h"
 #include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
@@ -43,7 +44,7 @@ int didFinishLaunching() {
       return -1;
     case LaunchMode::MissingTranslations: {
       QTextStream out(stdout);
-      return I18n::printAudit(I18n::audit(), I18n::sourcesDir(), out);
+      return I18n::printAudit(I18n::auditAll(), I18n::sourcesDir(), out);
     }
     case LaunchMode::Normal:
       break;

@@ -1,5 +1,7 @@
 #include "Core/I18n.h"
 
+#include "Core/I18nWording.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -11,13 +13,22 @@
 
 namespace I18n {
 
-QString detail::lookup(const char* french) {
-  QString fr = QString::fromUtf8(french);
-  if (!english.load(std::memory_order_relaxed)) return fr;
-  const auto& table = en();
-  auto it = table.constFind(fr);
-  return it == table.constEnd() ? fr : it.value();
+QString shown(const QString& french) {
+  QString text = french;
+  if (platformWording.load(std::memory_order_relaxed)) {
+    const auto& words = wording();
+    const auto it = words.constFind(french);
+    if (it != words.constEnd()) text = it.value();
+  }
+  if (english.load(std::memory_order_relaxed)) {
+    const auto& table = en();
+    const auto it = table.constFind(text);
+    if (it != table.constEnd()) text = it.value();
+  }
+  return text;
 }
+
+QString detail::lookup(const char* french) { return shown(QString::fromUtf8(french)); }
 
 QString fill(const QString& text, const QStringList& values) {
   if (values.isEmpty()) return text;
@@ -106,6 +117,16 @@ SourceKeys keysInSources(const QString& dir) {
   return result;
 }
 
+static bool hasDash(const QString& s) { return s.contains(QChar(0x2013)) || s.contains(QChar(0x2014)); }
+
+static void sortAudit(AuditResult& r) {
+  const auto byCodePoints = [](const QString& a, const QString& b) {
+    return std::lexicographical_compare(a.toUcs4().cbegin(), a.toUcs4().cend(), b.toUcs4().cbegin(), b.toUcs4().cend());
+  };
+  std::sort(r.missing.begin(), r.missing.end(), byCodePoints);
+  std::sort(r.problems.begin(), r.problems.end(), byCodePoints);
+}
+
 AuditResult audit(const QString& dir, const QHash<QString, QString>& table) {
   AuditResult r;
   const SourceKeys sk = keysInSources(dir);
@@ -121,34 +142,57 @@ AuditResult audit(const QString& dir, const QHash<QString, QString>& table) {
   for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
     if (placeholders(it.key()) != placeholders(it.value()))
       r.problems << QStringLiteral("nombre de %@ différent : ") + it.key();
-    const auto hasDash = [](const QString& s) { return s.contains(QChar(0x2013)) || s.contains(QChar(0x2014)); };
     if (hasDash(it.key()) || hasDash(it.value())) r.problems << QStringLiteral("tiret long : ") + it.key();
   }
-  const auto byCodePoints = [](const QString& a, const QString& b) {
-    return std::lexicographical_compare(a.toUcs4().cbegin(), a.toUcs4().cend(), b.toUcs4().cbegin(), b.toUcs4().cend());
-  };
-  std::sort(r.missing.begin(), r.missing.end(), byCodePoints);
-  std::sort(r.problems.begin(), r.problems.end(), byCodePoints);
+  sortAudit(r);
   return r;
 }
 
-AuditResult audit(const QString& dir) { return audit(dir, en()); }
+WordingAudit auditAll(const QString& dir, const QHash<QString, QString>& table, const QHash<QString, QString>& wording) {
+  WordingAudit w;
+  w.texts = audit(dir, table);
+  w.rows = int(wording.size());
+  AuditResult& r = w.texts;
+  // Each row replaces a text of the sources by a form that needs its own English row and
+  // must take the same values.
+  const QSet<QString> sources = r.found ? keysInSources(dir).keys : QSet<QString>();
+  for (auto it = wording.constBegin(); it != wording.constEnd(); ++it) {
+    if (r.found && !sources.contains(it.key()))
+      r.problems << QStringLiteral("formulation pour un texte absent des sources : ") + it.key();
+    if (it.value() == it.key()) r.problems << QStringLiteral("formulation identique au texte : ") + it.key();
+    if (placeholders(it.key()) != placeholders(it.value()))
+      r.problems << QStringLiteral("nombre de %@ différent dans la formulation : ") + it.key();
+    if (hasDash(it.value())) r.problems << QStringLiteral("tiret long dans la formulation : ") + it.key();
+    if (!table.contains(it.value()) && !r.missing.contains(it.value())) r.missing << it.value();
+  }
+  sortAudit(r);
+  return w;
+}
 
-int printAudit(const AuditResult& r, const QString& dir, QTextStream& out) {
+WordingAudit auditAll(const QString& dir) { return auditAll(dir, en(), wording()); }
+
+AuditResult audit(const QString& dir) { return auditAll(dir).texts; }
+
+static int printLines(const AuditResult& r, const QString& dir, QTextStream& out, const QString& summaryEnd) {
   if (!r.found) out << "Sources introuvables : " << dir << "\n";
   for (const QString& m : r.missing) out << "MANQUE  " << m << "\n";
   for (const QString& p : r.problems) out << "PROBLÈME " << p << "\n";
-  out << r.total << " textes, " << r.missing.size() << " sans traduction, " << r.problems.size() << " problèmes\n";
+  out << r.total << " textes, " << r.missing.size() << " sans traduction, " << r.problems.size() << " problèmes" << summaryEnd
+      << "\n";
   out.flush();
   return (r.found && r.missing.isEmpty() && r.problems.isEmpty()) ? 0 : 1;
+}
+
+int printAudit(const AuditResult& r, const QString& dir, QTextStream& out) { return printLines(r, dir, out, {}); }
+
+int printAudit(const WordingAudit& w, const QString& dir, QTextStream& out) {
+  return printLines(w.texts, dir, out, QStringLiteral(", %1 formulations pour Linux").arg(w.rows));
 }
 
 }  // namespace I18n
 
 QString Lk(const QString& french, const QStringList& values) {
-  QString text = french;
-  if (I18n::english.load(std::memory_order_relaxed)) text = I18n::en().value(french, french);
-  return I18n::fill(text, values);
+  return I18n::fill(I18n::shown(french), values);
 }
 
 QString appLanguageRaw(AppLanguage l) {

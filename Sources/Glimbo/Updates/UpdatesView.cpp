@@ -240,7 +240,7 @@ QWidget* UpdatesView::systemCard() {
   line->setSpacing(14);
   systemSummary_ = Kit::label(systemText(model_), 13, Theme::regular, Palette::textSoft, true);
   systemSummary_->setObjectName(QStringLiteral("systemSummary"));
-  line->addWidget(titled(QStringLiteral("macOS"), systemSummary_, inner), 1, Qt::AlignVCenter);
+  line->addWidget(titled(L("macOS"), systemSummary_, inner), 1, Qt::AlignVCenter);
   line->addWidget(new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, false,
                                       [] { UpdatesModel::openSystemUpdate(); }, inner),
                   0, Qt::AlignVCenter);
