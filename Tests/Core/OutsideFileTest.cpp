@@ -100,7 +100,6 @@ TEST(OutsideFile, DataFolderAndFilesAreTheUsersAlone) {
   const QString data = Journal::prepareFolder(base.path());
   Journal journal(data + "/journal.json");
   journal.add(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage"), 0, {}, {{QStringLiteral("/tmp/x"), 1}}, {});
-  journal.save();
   History history(data + "/history.json", [] { return QDateTime::currentDateTimeUtc(); }, [](const QDateTime& t) -> std::optional<HistorySample> { HistorySample s; s.t = t; return s; });
   history.load();
   history.sample();
