@@ -11,15 +11,11 @@
 #include "Apps/AppInventory.h"
 #include "Core/Journal.h"
 #include "Platform/Platform.h"
+#include "Support.h"
 
 namespace {
 
-void write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
+void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testsupport::writeFile(path, bytes)); }
 
 void fifo(const QString& path) {
   QDir().mkpath(QFileInfo(path).path());

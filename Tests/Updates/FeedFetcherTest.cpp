@@ -92,6 +92,18 @@ class LocalServer : public QObject {
   QHash<QTcpSocket*, QByteArray> pending_;
 };
 
+// One fetch, waited for: its answer, or "unanswered" when none came in time.
+std::optional<QByteArray> fetchOnce(const FeedFetcher& fetch, const QString& url, QObject* context) {
+  bool called = false;
+  std::optional<QByteArray> got = QByteArray("unanswered");
+  fetch(QUrl(url), context, [&](std::optional<QByteArray> body) {
+    called = true;
+    got = std::move(body);
+  });
+  if (!waitUntil([&] { return called; }, 20000)) return QByteArray("unanswered");
+  return got;
+}
+
 TEST(UpdatesFetch, LoopbackHttps) {
   LocalServer local;
   ASSERT_TRUE(local.start());
@@ -114,45 +126,19 @@ TEST(UpdatesFetch, LoopbackHttps) {
       {local.url("/until-close"), QByteArray("<rss/>")},
       {QStringLiteral("http://127.0.0.1:%1/feed").arg(local.server.serverPort()), std::nullopt},
   };
-  for (const Case& c : cases) {
-    bool called = false;
-    std::optional<QByteArray> got;
-    fetch(QUrl(c.url), &context, [&](std::optional<QByteArray> body) {
-      called = true;
-      got = std::move(body);
-    });
-    ASSERT_TRUE(waitUntil([&] { return called; }, 20000)) << c.url.toStdString();
-    EXPECT_EQ(got, c.expected) << c.url.toStdString();
-  }
+  for (const Case& c : cases) EXPECT_EQ(fetchOnce(fetch, c.url, &context), c.expected) << c.url.toStdString();
   // Headers without end: given up at their cap, long before the deadline and the megabytes.
-  {
-    QElapsedTimer clock;
-    clock.start();
-    bool called = false;
-    std::optional<QByteArray> got = QByteArray("unset");
-    fetch(QUrl(local.url("/endless-header")), &context, [&](std::optional<QByteArray> body) {
-      called = true;
-      got = std::move(body);
-    });
-    ASSERT_TRUE(waitUntil([&] { return called; }, 20000));
-    EXPECT_EQ(got, std::nullopt);
-    EXPECT_LT(clock.elapsed(), FeedNetwork::idleTimeoutMs);
-    EXPECT_LT(local.endlessWritten, 16 * 1024 * 1024);
-  }
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(fetchOnce(fetch, local.url("/endless-header"), &context), std::nullopt);
+  EXPECT_LT(clock.elapsed(), FeedNetwork::idleTimeoutMs);
+  EXPECT_LT(local.endlessWritten, 16 * 1024 * 1024);
   // The cookie the server set is never sent back.
   ASSERT_GE(local.requests.size(), 2);
   for (const QByteArray& r : local.requests) EXPECT_FALSE(r.toLower().contains("cookie")) << r.constData();
 
   // A certificate nobody vouches for gives no answer.
-  const FeedFetcher untrusting = FeedNetwork::fetcher();
-  bool called = false;
-  std::optional<QByteArray> got = QByteArray("unset");
-  untrusting(QUrl(local.url("/feed")), &context, [&](std::optional<QByteArray> body) {
-    called = true;
-    got = std::move(body);
-  });
-  ASSERT_TRUE(waitUntil([&] { return called; }, 20000));
-  EXPECT_EQ(got, std::nullopt);
+  EXPECT_EQ(fetchOnce(FeedNetwork::fetcher(), local.url("/feed"), &context), std::nullopt);
 }
 
 TEST(UpdatesFetch, ScreenListsUpdatesServedOverHttps) {
