@@ -43,7 +43,7 @@ std::optional<BundleInfo> read(const QString& bundle) {
   BundleInfo info;
   for (const char* rel : {"/Contents/Info.plist", "/Info.plist"}) {
     const QString file = bundle + QLatin1String(rel);
-    if (!Platform::existsNoFollow(file)) continue;
+    if (!Platform::facts(file, true)) continue;  // nothing there, a dangling link included
     // An information dictionary is small; a huge file (or a device, a pipe) is not one.
     const std::optional<QByteArray> read = Platform::readOutsideFile(file, 16 * 1024 * 1024);
     if (!read) return info;
