@@ -2,6 +2,8 @@
 // Helpers every test folder's fixtures share.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QThread>
@@ -22,5 +24,12 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 20'000) {
 
 // Whether anything stands at the path, a dangling symbolic link included.
 inline bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+// Writes a fixture file whole, making its folder first; false when it cannot.
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 }  // namespace testsupport

@@ -65,6 +65,7 @@ TEST(LoginItemsOfThisSystem, LoadListsTheEntries) {
   env.logins = LoginItems::autostart(fixture(QStringLiteral("autostart")));
   StartupModel model(env);
   model.load();
+  ASSERT_TRUE(waitFor([&] { return !model.loading(); }));
   QStringList names;
   for (const LoginItem& i : model.loginItems()) names << i.id;
   EXPECT_EQ(names, (QStringList{"Dupont, Durand Sync", "Tab and space \\ ok", "my-helper", "Nextcloud"}));
@@ -134,6 +135,7 @@ TEST(LoginItemsOfThisSystem, TheProgramsOwnModelReadsTheUsersAutostartFolder) {
   QFile::copy(fixture(QStringLiteral("autostart/comma.desktop")), folder + QStringLiteral("/comma.desktop"));
   StartupModel model;
   model.load();
+  ASSERT_TRUE(waitFor([&] { return !model.loading(); }));
   EXPECT_EQ(model.loginItems(), (QList<LoginItem>{{"Dupont, Durand Sync"}}));
   EXPECT_FALSE(model.loginError());
   ASSERT_TRUE(waitFor([&] { return !model.loading() && model.stallsScanned(); }));
@@ -164,15 +166,17 @@ TEST(LoginItemsModel, ListingErrorsAndLoadClearsRemoveError) {
   model.removeLogin({"Anything"});
   EXPECT_TRUE(model.removeError());
   model.load();
+  EXPECT_FALSE(model.removeError());
+  ASSERT_TRUE(waitFor([&] { return !model.loading(); }));
   EXPECT_TRUE(model.loginItems().isEmpty());
   EXPECT_EQ(model.loginError(), error);
   EXPECT_FALSE(model.removeError());
 
   error.reset();
   model.load();
+  ASSERT_TRUE(waitFor([&] { return !model.loading(); }));
   EXPECT_EQ(model.loginItems(), (QList<LoginItem>{{"Left over"}}));
   EXPECT_FALSE(model.loginError());
-  waitFor([&] { return !model.loading(); });
   drainPool();
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "Kit/Kit.h"
@@ -164,7 +165,10 @@ TEST(StartupScreen, AgentsCardStates) {
     EXPECT_EQ(count->palette().color(QPalette::WindowText), Palette::warn);
     const auto rows = s.page()->findChildren<QWidget*>(QStringLiteral("agentRow"));
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0]->toolTip(), QStringLiteral("com.a.alpha"));
+    // The identifier as it is: outside text, escaped so that the tooltip never reads it as markup.
+    QTextDocument tip;
+    tip.setHtml(rows[0]->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("com.a.alpha"));
     EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("badge"))->text(), QStringLiteral("En panne"));
     EXPECT_TRUE(texts(s.page()).contains(QStringLiteral("1 autres programmes marchent bien.")));
     EXPECT_EQ(s.button("agentsFooterButton")->title(), QStringLiteral("Voir les 1"));

@@ -1,6 +1,7 @@
 // The network fetch against a local HTTPS server holding a test certificate.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QSslKey>
@@ -25,6 +26,7 @@ class LocalServer : public QObject {
  public:
   QSslServer server;
   QList<QByteArray> requests;
+  qint64 endlessWritten = 0;  // header bytes sent by "/endless-header" before the client left
 
   bool start() {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
@@ -48,6 +50,18 @@ class LocalServer : public QObject {
     if (!buffer.contains("\r\n\r\n")) return;
     requests << buffer;
     const QByteArray path = buffer.split(' ').value(1);
+    pending_.remove(s);
+    if (path == "/endless-header") return endlessHeader(s);
+    if (path == "/chunked") {
+      s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6;x=1\r\n<rss><\r\n0f\r\nchannel/></rss>\r\n0\r\nT: 1\r\n\r\n");
+      s->disconnectFromHost();
+      return;
+    }
+    if (path == "/until-close") {
+      s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n<rss/>");
+      s->disconnectFromHost();
+      return;
+    }
     QByteArray head = "HTTP/1.1 200 OK\r\nSet-Cookie: track=1\r\n", body;
     if (path == "/feed") body = "<rss><channel/></rss>";
     else if (path == "/missing") head = "HTTP/1.1 404 Not Found\r\n";
@@ -57,10 +71,38 @@ class LocalServer : public QObject {
     else if (path == "/huge") body = QByteArray(FeedNetwork::maxBody + 1, 'x');
     s->write(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     s->disconnectFromHost();
-    pending_.remove(s);
+  }
+  // A status line, then header lines for as long as the client reads them.
+  void endlessHeader(QTcpSocket* s) {
+    endlessWritten = 0;
+    const QByteArray line = "X-Pad: " + QByteArray(1000, 'a') + "\r\n";
+    QByteArray block;
+    for (int i = 0; i < 64; ++i) block += line;
+    auto more = [this, s, block] {
+      if (s->state() != QAbstractSocket::ConnectedState || endlessWritten > qint64(512) * 1024 * 1024) return;
+      if (qobject_cast<QSslSocket*>(s)->encryptedBytesToWrite() + s->bytesToWrite() > 4 * block.size()) return;
+      s->write(block);
+      endlessWritten += block.size();
+    };
+    connect(s, &QIODevice::bytesWritten, s, more);
+    connect(qobject_cast<QSslSocket*>(s), &QSslSocket::encryptedBytesWritten, s, more);
+    s->write("HTTP/1.1 200 OK\r\n");
+    more();
   }
   QHash<QTcpSocket*, QByteArray> pending_;
 };
+
+// One fetch, waited for: its answer, or "unanswered" when none came in time.
+std::optional<QByteArray> fetchOnce(const FeedFetcher& fetch, const QString& url, QObject* context) {
+  bool called = false;
+  std::optional<QByteArray> got = QByteArray("unanswered");
+  fetch(QUrl(url), context, [&](std::optional<QByteArray> body) {
+    called = true;
+    got = std::move(body);
+  });
+  if (!waitUntil([&] { return called; }, 20000)) return QByteArray("unanswered");
+  return got;
+}
 
 TEST(UpdatesFetch, LoopbackHttps) {
   LocalServer local;
@@ -80,32 +122,23 @@ TEST(UpdatesFetch, LoopbackHttps) {
       {local.url("/to-https"), QByteArray("<rss><channel/></rss>")},
       {local.url("/to-http"), std::nullopt},  // never down to plain http
       {local.url("/huge"), std::nullopt},
+      {local.url("/chunked"), QByteArray("<rss><channel/></rss>")},
+      {local.url("/until-close"), QByteArray("<rss/>")},
       {QStringLiteral("http://127.0.0.1:%1/feed").arg(local.server.serverPort()), std::nullopt},
   };
-  for (const Case& c : cases) {
-    bool called = false;
-    std::optional<QByteArray> got;
-    fetch(QUrl(c.url), &context, [&](std::optional<QByteArray> body) {
-      called = true;
-      got = std::move(body);
-    });
-    ASSERT_TRUE(waitUntil([&] { return called; }, 20000)) << c.url.toStdString();
-    EXPECT_EQ(got, c.expected) << c.url.toStdString();
-  }
+  for (const Case& c : cases) EXPECT_EQ(fetchOnce(fetch, c.url, &context), c.expected) << c.url.toStdString();
+  // Headers without end: given up at their cap, long before the deadline and the megabytes.
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(fetchOnce(fetch, local.url("/endless-header"), &context), std::nullopt);
+  EXPECT_LT(clock.elapsed(), FeedNetwork::idleTimeoutMs);
+  EXPECT_LT(local.endlessWritten, 16 * 1024 * 1024);
   // The cookie the server set is never sent back.
   ASSERT_GE(local.requests.size(), 2);
   for (const QByteArray& r : local.requests) EXPECT_FALSE(r.toLower().contains("cookie")) << r.constData();
 
   // A certificate nobody vouches for gives no answer.
-  const FeedFetcher untrusting = FeedNetwork::fetcher();
-  bool called = false;
-  std::optional<QByteArray> got = QByteArray("unset");
-  untrusting(QUrl(local.url("/feed")), &context, [&](std::optional<QByteArray> body) {
-    called = true;
-    got = std::move(body);
-  });
-  ASSERT_TRUE(waitUntil([&] { return called; }, 20000));
-  EXPECT_EQ(got, std::nullopt);
+  EXPECT_EQ(fetchOnce(FeedNetwork::fetcher(), local.url("/feed"), &context), std::nullopt);
 }
 
 TEST(UpdatesFetch, ScreenListsUpdatesServedOverHttps) {

@@ -83,6 +83,24 @@ TEST(UpdatesFeed, Cases) {
   for (const Case& c : cases) EXPECT_EQ(AppcastParser::latest(c.body, system), c.expected) << c.what;
 }
 
+TEST(UpdatesFeed, OverlongValuesCountAsAbsent) {
+  // A two-million-character "version" made every screen that showed it take seconds.
+  const QByteArray longest(AppcastParser::maxText, '9'), huge(2'000'000, '9');
+  const Case cases[] = {
+      {"an element at the longest length is read",
+       feed("<item><sparkle:shortVersionString>" + longest + "</sparkle:shortVersionString></item>"),
+       release(longest.constData(), nullptr)},
+      {"a longer element is not a version",
+       feed("<item><sparkle:shortVersionString>" + huge + "</sparkle:shortVersionString><sparkle:version>7</sparkle:version></item>"),
+       release(nullptr, "7")},
+      {"a longer attribute is not a version either",
+       feed("<item><enclosure sparkle:shortVersionString=\"" + huge + "\" sparkle:version=\"8\"/></item>"),
+       release(nullptr, "8")},
+      {"a long CDATA version", feed("<item><sparkle:version><![CDATA[" + huge + "]]></sparkle:version></item>"), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AppcastParser::latest(c.body, QStringLiteral("14.5.0")), c.expected) << c.what;
+}
+
 TEST(UpdatesFeed, RunningSystemHasThreeNumbers) {
   const QStringList parts = AppcastParser::runningSystem().split(u'.');
   ASSERT_EQ(parts.size(), 3);

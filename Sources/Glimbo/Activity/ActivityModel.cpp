@@ -6,12 +6,10 @@
 #include <QFuture>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -58,11 +56,11 @@ ActivitySources ActivitySources::live() {
     return std::nullopt;
   };
   s.onBattery = [] { return ActivityModel::onBattery(); };
-  s.cores = [] { return int(::sysconf(_SC_NPROCESSORS_ONLN)); };
+  s.cores = [] { return Platform::processorCount(); };
   s.now = [] { return QDateTime::currentDateTimeUtc(); };
   s.processes = [] { return Platform::processes(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
-  s.ownPid = qint32(::getpid());
+  s.ownPid = qint32(Platform::ownProcessId());
   return s;
 }
 
@@ -341,47 +339,24 @@ void ActivityModel::countTabs(const ChromiumBrowser& browser) {
 
 OsaResult ActivityModel::osascript(const QString& script, const QString& runner) {
   OsaResult r;
-  QProcess p;
-  p.setProgram(runner);
-  p.setArguments({QStringLiteral("-e"), script});
-  p.setProcessChannelMode(QProcess::SeparateChannels);
-  p.setStandardInputFile(QProcess::nullDevice());
-  p.start(QIODevice::ReadOnly);
-  if (!p.waitForStarted(-1)) {
-    r.error = p.errorString();
+  // Both outputs are read together while it runs, so a runner that writes much to one of them
+  // never blocks on it while we read the other.
+  Platform::RunOptions options;
+  options.errors = Platform::RunOptions::Errors::capture;
+  options.timeoutMs = scriptTimeoutMs;
+  const Platform::RunResult p = Platform::run(runner, {QStringLiteral("-e"), script}, options);
+  if (!p.started) {
+    r.error = L("Erreur");
     return r;
   }
-  // Both pipes are drained together while waiting, so a runner that writes much to one of them
-  // never blocks on it while we read the other.
-  p.waitForFinished(-1);
-  r.output = QString::fromUtf8(p.readAllStandardOutput());
-  if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return r;
-  const QString err = QString::fromUtf8(p.readAllStandardError());
+  r.output = QString::fromUtf8(p.out);
+  if (!p.timedOut && p.signal == 0 && p.exitCode == 0) return r;
+  const QString err = QString::fromUtf8(p.err);
   r.error = err.isEmpty() ? QStringLiteral("osascript") : err;
   return r;
 }
 
-bool ActivityModel::onBattery(const QString& sysRoot) {
-  const QString root = sysRoot + QStringLiteral("/class/power_supply");
-  auto read = [](const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(256)).trimmed() : QString();
-  };
-  bool discharging = false;
-  for (const QString& dev : QDir(root).entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-    const QString base = root + u'/' + dev + u'/';
-    const QString type = read(base + QStringLiteral("type"));
-    if (type == QLatin1String("Mains") || type == QLatin1String("USB")) {
-      // An adapter plugged in powers the machine.
-      if (read(base + QStringLiteral("online")) == QLatin1String("1")) return false;
-    } else if (type == QLatin1String("Battery")) {
-      if (read(base + QStringLiteral("scope")) == QLatin1String("Device")) continue;  // a mouse's, a headset's
-      if (read(base + QStringLiteral("present")) == QLatin1String("0")) continue;
-      if (read(base + QStringLiteral("status")) == QLatin1String("Discharging")) discharging = true;
-    }
-  }
-  return discharging;
-}
+bool ActivityModel::onBattery(const QString& sysRoot) { return Platform::onBattery(sysRoot); }
 
 std::optional<QString> ActivityModel::systemExplanation(const QString& name) {
   static const QHash<QString, int> rows{

@@ -88,8 +88,9 @@ class ActivityModel : public QObject {
 
   // Runs one AppleScript with the runner, reading both its outputs together; never throws.
   static OsaResult osascript(const QString& script, const QString& runner = QStringLiteral("/usr/bin/osascript"));
+  static constexpr int scriptTimeoutMs = 30'000;
   // Whether the machine runs on its battery now; false when that cannot be read.
-  static bool onBattery(const QString& sysRoot = QStringLiteral("/sys"));
+  static bool onBattery(const QString& sysRoot = Platform::deviceRoot());
   // What a well-known system process does; none for any other name.
   static std::optional<QString> systemExplanation(const QString& name);
   // The tab-count script for a browser of the fixed table (none when it cannot be scripted).

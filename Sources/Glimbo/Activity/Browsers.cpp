@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "Core/I18n.h"
+#include "Platform/Platform.h"
 
 namespace {
 ChromiumBrowser row(const char* name, const char* id, const char* support, const char* caches,
@@ -31,12 +32,11 @@ QStringList entriesOf(const QString& folder) {
 }
 
 std::optional<QJsonObject> readObject(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   // A manifest or a catalogue is small; anything huge is not one.
-  if (f.size() > 16 * 1024 * 1024) return std::nullopt;
+  const auto bytes = Platform::readOutsideFile(file, 16 * 1024 * 1024);
+  if (!bytes) return std::nullopt;
   QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+  const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
   return doc.object();
 }

@@ -64,9 +64,8 @@ void History::load() {
   if (loaded_ || Demo::active) return;
   loaded_ = true;
   if (file_.isEmpty() || !Platform::existsNoFollow(file_)) return;
-  QFile f(file_);
   std::optional<QList<HistorySample>> decoded;
-  if (f.open(QIODevice::ReadOnly)) decoded = decode(f.readAll());
+  if (const auto bytes = Platform::readOutsideFile(file_, maxFileBytes, Platform::Links::refuse)) decoded = decode(*bytes);
   if (!decoded) {
     damaged_ = true;  // set aside before the next write replaces it
     return;
@@ -178,6 +177,7 @@ void History::save() {
   }
   QSaveFile out(file_);
   if (!out.open(QIODevice::WriteOnly)) return;
+  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // the user's alone
   out.write(encode(samples_));
   out.commit();
 }

@@ -52,6 +52,8 @@ class History : public QObject {
   static constexpr qint64 keepSeconds = 2'592'000;  // thirty days
   static constexpr qint64 aheadSeconds = 3'600;     // tolerated clock skew
   static constexpr int maxSamples = 5'000;
+  // A larger file is not one the program wrote: it is set aside, never read whole.
+  static constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
   static constexpr qint64 minGapSeconds = 540;
 
   // The samples kept at `now`: within thirty days back and one hour ahead, the last 5,000.

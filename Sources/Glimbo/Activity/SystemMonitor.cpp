@@ -8,7 +8,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
 #include "Kit/Icons.h"
 #include "Core/Demo.h"
@@ -58,7 +57,7 @@ MonitorSources MonitorSources::live(const QString& procRoot, const QString& sysR
   s.windowVisible = anyLargeWindowShown;
   s.now = [] { return QDateTime::currentDateTimeUtc(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
-  s.ownPid = qint64(::getpid());
+  s.ownPid = Platform::ownProcessId();
   if (const auto own = Platform::applicationOf(QCoreApplication::applicationFilePath())) s.ownFolder = own->folder;
   (void)sysRoot;
   return s;

@@ -43,8 +43,8 @@ struct MonitorSources {
   qint64 ownPid = 0;
   QString ownFolder;  // this program's install folder, never listed
 
-  static MonitorSources live(const QString& procRoot = QStringLiteral("/proc"),
-                             const QString& sysRoot = QStringLiteral("/sys"));
+  static MonitorSources live(const QString& procRoot = Platform::processRoot(),
+                             const QString& sysRoot = Platform::deviceRoot());
 };
 
 // A machine state shown instead of live values (demonstration screens).

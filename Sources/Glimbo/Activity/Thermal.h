@@ -26,7 +26,7 @@ enum class SensorKind { chip = 0, battery = 1, storage = 2 };
 class ThermalReader {
  public:
   static ThermalReader& shared();
-  explicit ThermalReader(const QString& sysRoot = QStringLiteral("/sys"));
+  explicit ThermalReader(const QString& sysRoot = Platform::deviceRoot());
 
   Temperatures read();
   // Serious while the processors are being throttled for heat (the throttle counters grew since

@@ -1,7 +1,6 @@
 #include "Apps/AppInventory.h"
 
 #include <plist/plist.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -15,20 +14,21 @@
 #include "Apps/AppsModel.h"
 #include "Core/I18n.h"
 #include "Core/Plist.h"
+#include "Platform/Platform.h"
 
 namespace AppInventory {
 namespace {
 
 // Whether the path names a folder (a link to a folder counts: a bundle may be linked).
 bool isFolder(const QString& path) {
-  struct stat st;
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  const auto f = Platform::facts(path, true);
+  return f && f->identity.kind == Platform::FileIdentity::Kind::folder;
 }
 
 // Whether the path names a folder itself, not a link to one: only those are walked into.
 bool isRealFolder(const QString& path) {
-  struct stat st;
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  const auto id = Platform::identity(path);
+  return id && id->kind == Platform::FileIdentity::Kind::folder;
 }
 
 bool isCandidate(const QString& name) {
@@ -42,11 +42,12 @@ std::optional<BundleInfo> read(const QString& bundle) {
   if (!isFolder(bundle)) return std::nullopt;
   BundleInfo info;
   for (const char* rel : {"/Contents/Info.plist", "/Info.plist"}) {
-    QFile f(bundle + QLatin1String(rel));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    // An information dictionary is small; a huge file is not one.
-    if (f.size() > 16 * 1024 * 1024) return info;
-    const QByteArray data = f.readAll();
+    const QString file = bundle + QLatin1String(rel);
+    if (!Platform::facts(file, true)) continue;  // nothing there, a dangling link included
+    // An information dictionary is small; a huge file (or a device, a pipe) is not one.
+    const std::optional<QByteArray> read = Platform::readOutsideFile(file, 16 * 1024 * 1024);
+    if (!read) return info;
+    const QByteArray& data = *read;
     if (data.isEmpty()) return info;
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);

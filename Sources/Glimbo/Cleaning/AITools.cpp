@@ -189,10 +189,10 @@ QList<Model> ollama(const QString& store) {
     const QString path = it.next();
     const auto id = Disk::identity(path);
     if (!id || id->kind != Platform::FileIdentity::Kind::file) continue;
-    QFile f(path);
     // A manifest is a few hundred bytes; anything huge is not one.
-    if (f.size() > 4 * 1024 * 1024 || !f.open(QIODevice::ReadOnly)) continue;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const auto bytes = Platform::readOutsideFile(path, 4 * 1024 * 1024, Platform::Links::refuse);
+    if (!bytes) continue;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject()) continue;
     Manifest m{path, {}, true};
     auto take = [&m](const QJsonValue& v) {

@@ -163,7 +163,7 @@ void CategoryCard::buildList(const CleanCategory& c) {
     }
     const QString text = label(item.url, c.id);
     auto* name = new TextLine(text, Theme::font(13, Theme::regular), Palette::textSoft, Qt::ElideMiddle, line);
-    name->setToolTip(text);
+    Kit::setPlainToolTip(name, text);
     name->setMinimumWidth(QFontMetrics(name->font()).horizontalAdvance(QStringLiteral("…")) * 4);
     r->addWidget(name, 1);
     auto* size = Kit::label(Fmt::bytes(item.size), 13, Theme::semibold, Palette::textFaint);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Core/Disk.h"
+#include "Platform/Platform.h"
 
 qint64 CleanCategory::total() const {
   qint64 sum = 0;
@@ -43,4 +44,6 @@ bool unchanged(const CleanItem& item) {
   if (item.guard.identity && Disk::identity(item.url) != item.guard.identity) return false;
   return !item.guard.born || birth(item.url) == item.guard.born;
 }
+
+std::optional<qint64> birth(const QString& path) { return Platform::birthTime(path); }
 }  // namespace CleanItems

@@ -8,6 +8,7 @@
 #include "Cleaning/CleanCategory.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Plist.h"
+#include "Platform/Platform.h"
 
 namespace Orphans {
 namespace {
@@ -66,10 +67,10 @@ const QStringList& librarySubfolders() {
 
 QString bundleIdentifier(const QString& bundle) {
   for (const char* rel : {"/Contents/Info.plist", "/Info.plist"}) {
-    QFile f(bundle + QString::fromUtf8(rel));
     // An information list is small; a huge file is not one.
-    if (f.size() > 8 * 1024 * 1024 || !f.open(QIODevice::ReadOnly)) continue;
-    const QByteArray data = f.readAll();
+    const auto read = Platform::readOutsideFile(bundle + QString::fromUtf8(rel), 8 * 1024 * 1024);
+    if (!read) continue;
+    const QByteArray& data = *read;
     plist_t root = nullptr;
     plist_from_memory(data.constData(), uint32_t(data.size()), &root);
     if (!root) continue;

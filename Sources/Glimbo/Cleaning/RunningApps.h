@@ -9,7 +9,7 @@ namespace RunningApps {
 // Lower-case keys of the current user's running programs: each executable's name and, where a
 // desktop entry launches that executable, the entry's identifier and the first word of its name.
 QSet<QString> keys();
-// The same from a process folder laid out like /proc and the given desktop-entry folders.
+// The same from a process folder laid out like the kernel's and the given desktop-entry folders.
 QSet<QString> keys(const QString& procRoot, const QStringList& entryFolders, uint uid);
 // Folders holding desktop entries, most specific first.
 QStringList entryFolders();

@@ -20,15 +20,6 @@ namespace {
 constexpr const char* kVendorSite = GLIMBO_VENDOR_SITE;
 constexpr const char* kSupportAddress = GLIMBO_SUPPORT_ADDRESS;
 
-QString firstLineOf(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  // Device-tree values end with a NUL; DMI values with a line feed.
-  QString s = QString::fromUtf8(f.read(256));
-  s.truncate(s.indexOf(QChar(0)) < 0 ? s.size() : s.indexOf(QChar(0)));
-  return s.section(u'\n', 0, 0).trimmed();
-}
-
 QUrl vendorPage(const char* path) {
   QUrl u(QString::fromUtf8(kVendorSite));
   if (*path) u.setPath(QString::fromUtf8(path));
@@ -54,13 +45,7 @@ QString build() {
   return QStringLiteral("0");
 }
 
-QString modelIdentifier() {
-  for (const char* path : {"/sys/class/dmi/id/product_name", "/proc/device-tree/model"}) {
-    const QString id = firstLineOf(QString::fromLatin1(path));
-    if (!id.isEmpty()) return id;
-  }
-  return {};
-}
+QString modelIdentifier() { return Platform::machineModel(); }
 
 QString modelText(const QString& identifier, const std::optional<QString>& frenchName) {
   if (!frenchName || frenchName->isEmpty()) return identifier;

@@ -230,13 +230,14 @@ std::optional<QList<JournalEntry>> Journal::decode(const QByteArray& json) {
 }
 
 Journal::Journal(const QString& file) : file_(file) {
-  QFile f(file_);
-  if (!f.exists()) return;
-  if (!f.open(QIODevice::ReadOnly)) {
+  if (!Platform::existsNoFollow(file_)) return;
+  // Its own data file, yet read as any outside file: never through a link, a regular file only.
+  const std::optional<QByteArray> bytes = Platform::readOutsideFile(file_, maxFileBytes, Platform::Links::refuse);
+  if (!bytes) {
     damaged_ = true;
     return;
   }
-  std::optional<QList<JournalEntry>> read = decode(f.readAll());
+  std::optional<QList<JournalEntry>> read = decode(*bytes);
   if (!read) {
     damaged_ = true;
     return;
@@ -263,6 +264,8 @@ void Journal::save() {
   }
   QSaveFile out(file_);
   if (!out.open(QIODevice::WriteOnly)) return;
+  // It lists every removed path: for the user alone, whatever the umask.
+  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   out.write(encode(entries_));
   out.commit();
 }
@@ -367,6 +370,8 @@ QString Journal::prepareFolder(const QString& base) {
   const QString legacy = base + QStringLiteral("/Murel");
   if (!Platform::existsNoFollow(data) && QFileInfo(legacy).isDir()) Platform::copyTreeNoReplace(legacy, data);
   QDir().mkpath(data);
+  // The program's data (the journal lists every removed path) is the user's alone.
+  QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return data;
 }
 

@@ -47,6 +47,8 @@ class Journal : public QObject {
   Q_OBJECT
  public:
   static constexpr int maxEntries = 300;
+  // A larger file is not one the program wrote: it is set aside, never read whole.
+  static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
   static Journal& shared();
   explicit Journal(const QString& file);
 

@@ -83,7 +83,7 @@ BlocVue::BlocVue(const CarteModel::Bloc& bloc, int rang, int total, std::functio
     : QWidget(parent), bloc_(bloc), rang_(rang), total_(total), action_(std::move(action)) {
   setObjectName(QStringLiteral("carteCell"));
   setCursor(Qt::PointingHandCursor);
-  setToolTip(nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets));
+  Kit::setPlainToolTip(this, nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets));
 }
 
 void BlocVue::setRang(int rang, int total) {

@@ -1,9 +1,5 @@
 // Duplicate detection: equal length, then equal fingerprint of the first and last mebibyte, then
 // equal bytes over the whole file; which copy stays; and the re-check before a copy goes.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,61 +12,9 @@
 #include <vector>
 
 #include "Files/FilesModel.h"
+#include "Platform/Platform.h"
 
 namespace {
-
-// Opens for reading without touching the access date where the process may (its own files).
-int openForReading(const QString& path) {
-  const QByteArray p = QFile::encodeName(path);
-  int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-  return fd;
-}
-
-// Reads until `want` bytes or the end of the file; -1 on an error.
-qint64 readFull(int fd, char* buf, qint64 want) {
-  qint64 got = 0;
-  while (got < want) {
-    const ssize_t n = ::read(fd, buf + got, size_t(want - got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
-}
-
-// Read buffers of one thread, kept between calls: allocating and clearing 16 MiB for every
-// comparison cost more than the comparison of files already in memory.
-char* buffer(int which, qint64 size) {
-  thread_local std::unique_ptr<char[]> buffers[3];
-  if (!buffers[which]) buffers[which].reset(new char[size_t(size)]);
-  return buffers[which].get();
-}
-
-// The first and last mebibyte of a file, as the fingerprint reads them, given to `take`.
-bool readWindows(const QString& path, const std::function<void(const char*, qint64)>& take) {
-  const int fd = openForReading(path);
-  if (fd < 0) return false;
-  char* buf = buffer(2, FilesModel::window);
-  bool ok = true;
-  qint64 n = readFull(fd, buf, FilesModel::window);
-  if (n < 0) ok = false;
-  else take(buf, n);
-  if (ok) {
-    const off_t length = ::lseek(fd, 0, SEEK_END);
-    if (length < 0) ok = false;
-    else if (length > FilesModel::window) {
-      if (::lseek(fd, length - FilesModel::window, SEEK_SET) < 0) ok = false;
-      else if ((n = readFull(fd, buf, FilesModel::window)) < 0) ok = false;
-      else take(buf, n);
-    }
-  }
-  ::close(fd);
-  return ok;
-}
 
 // The first folder below the home folder ("" for a path outside it or the home itself).
 QString firstFolder(const QString& path, const QString& home) {
@@ -82,26 +26,14 @@ QString firstFolder(const QString& path, const QString& home) {
 }  // namespace
 
 bool FilesModel::keepingAccessDates(const QStringList& paths, const std::function<bool()>& body) {
-  QList<std::optional<timespec>> dates;
-  for (const QString& p : paths) {
-    struct stat st;
-    if (::stat(QFile::encodeName(p).constData(), &st) == 0) dates.append(st.st_atim);
-    else dates.append(std::nullopt);
-  }
-  const bool result = body();
-  for (qsizetype i = 0; i < paths.size(); ++i) {
-    if (!dates.at(i)) continue;
-    const timespec times[2] = {*dates.at(i), {0, UTIME_OMIT}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(paths.at(i)).constData(), times, 0);
-  }
-  return result;
+  return Platform::keepingAccessDates(paths, body);
 }
 
 std::optional<QString> FilesModel::fingerprint(const QString& path) {
   std::optional<QString> out;
   keepingAccessDates({path}, [&] {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!readWindows(path, [&hash](const char* data, qint64 n) { hash.addData(QByteArrayView(data, n)); })) return false;
+    if (!Platform::readEnds(path, window, [&hash](const char* data, qint64 n) { hash.addData(QByteArrayView(data, n)); })) return false;
     out = QString::fromLatin1(hash.result().toHex());
     return true;
   });
@@ -112,7 +44,7 @@ std::optional<quint64> FilesModel::quickPrint(const QString& path) {
   std::optional<quint64> out;
   keepingAccessDates({path}, [&] {
     size_t h = 0x676c696d626f;
-    if (!readWindows(path, [&h](const char* data, qint64 n) { h = qHash(QByteArrayView(data, n), h); })) return false;
+    if (!Platform::readEnds(path, window, [&h](const char* data, qint64 n) { h = qHash(QByteArrayView(data, n), h); })) return false;
     out = quint64(h);
     return true;
   });
@@ -120,33 +52,7 @@ std::optional<quint64> FilesModel::quickPrint(const QString& path) {
 }
 
 bool FilesModel::sameContent(const QString& a, const QString& b) {
-  return keepingAccessDates({a, b}, [&] {
-    const int fa = openForReading(a);
-    if (fa < 0) return false;
-    const int fb = openForReading(b);
-    if (fb < 0) {
-      ::close(fa);
-      return false;
-    }
-    ::posix_fadvise(fa, 0, 0, POSIX_FADV_SEQUENTIAL);
-    ::posix_fadvise(fb, 0, 0, POSIX_FADV_SEQUENTIAL);
-    char* ba = buffer(0, chunk);
-    char* bb = buffer(1, chunk);
-    bool same = false;
-    for (;;) {
-      const qint64 na = readFull(fa, ba, chunk);
-      const qint64 nb = readFull(fb, bb, chunk);
-      if (na < 0 || nb < 0 || na != nb) break;
-      if (na == 0) {
-        same = true;
-        break;
-      }
-      if (std::memcmp(ba, bb, size_t(na)) != 0) break;
-    }
-    ::close(fa);
-    ::close(fb);
-    return same;
-  });
+  return keepingAccessDates({a, b}, [&] { return Platform::sameBytes(a, b, chunk); });
 }
 
 int FilesModel::placeRank(const QString& path) { return placeRank(path, FilesPlaces::system()); }
@@ -177,14 +83,14 @@ bool FilesModel::inSyncedFolder(const QString& path, const QString& home) {
 bool FilesModel::stillIdentical(const QString& keep, const QString& copy) {
   const QString k = QDir::cleanPath(keep), c = QDir::cleanPath(copy);
   if (k == c) return false;
-  struct stat ks, cs;
-  if (::stat(QFile::encodeName(k).constData(), &ks) != 0) return false;
-  if (::stat(QFile::encodeName(c).constData(), &cs) != 0) return false;
+  const std::optional<Platform::FileFacts> ks = Platform::facts(k, true), cs = Platform::facts(c, true);
+  if (!ks || !cs) return false;
   // Two names of one file (a hard link, a link, a folder reached twice) are never two copies:
   // throwing one away would throw the only one.
-  if (ks.st_dev == cs.st_dev && ks.st_ino == cs.st_ino) return false;
-  if (!S_ISREG(ks.st_mode) || !S_ISREG(cs.st_mode)) return false;
-  if (ks.st_size != cs.st_size) return false;
+  if (ks->identity.device == cs->identity.device && ks->identity.number == cs->identity.number) return false;
+  using Kind = Platform::FileIdentity::Kind;
+  if (ks->identity.kind != Kind::file || cs->identity.kind != Kind::file) return false;
+  if (ks->size != cs->size) return false;
   const std::optional<QString> fk = fingerprint(k);
   if (!fk) return false;
   const std::optional<QString> fc = fingerprint(c);

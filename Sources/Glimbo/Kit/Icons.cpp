@@ -143,11 +143,9 @@ bool hasOwnIcon(const QString& bundlePath) {
   QString bundle = bundlePath;
   while (bundle.endsWith(u'/') && bundle.size() > 1) bundle.chop(1);
   if (!bundle.endsWith(QLatin1String(".app"))) return true;
-  QFile f(bundle + QStringLiteral("/Contents/Info.plist"));
-  if (!f.open(QIODevice::ReadOnly)) return true;
   // An information dictionary is small; a huge file is not one.
-  if (f.size() > 16 * 1024 * 1024) return true;
-  const QByteArray data = f.readAll();
+  const QByteArray data =
+      Platform::readOutsideFile(bundle + QStringLiteral("/Contents/Info.plist"), 16 * 1024 * 1024).value_or(QByteArray());
   if (data.isEmpty()) return true;
   plist_t root = nullptr;
   plist_from_memory(data.constData(), uint32_t(data.size()), &root);

@@ -45,9 +45,9 @@ QString oneLine(const QString& s) {
 QString autostartFolder() { return configFolder() + QStringLiteral("/autostart"); }
 
 std::optional<AutostartEntry> readAutostartEntry(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxEntryBytes) return std::nullopt;
-  const QStringList lines = QString::fromUtf8(f.read(kMaxEntryBytes)).split(u'\n');
+  const auto bytes = readOutsideFile(file, kMaxEntryBytes);
+  if (!bytes) return std::nullopt;
+  const QStringList lines = QString::fromUtf8(*bytes).split(u'\n');
   QHash<QString, QString> keys;
   bool sawGroup = false;
   bool inEntry = false;

@@ -208,11 +208,11 @@ bool setOpenAtLogin(bool on, QString* error) {
 
 bool forEachDesktopEntryKey(const QString& file,
                             const std::function<bool(const QString& key, const QString& value)>& visit) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  const auto bytes = readOutsideFile(file, 1024 * 1024);
+  if (!bytes) return false;
   bool inEntry = false;
-  while (!f.atEnd()) {
-    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+  for (const QByteArray& raw : bytes->split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
     if (line.startsWith(u'[')) {
       inEntry = line == QLatin1String("[Desktop Entry]");
       continue;

@@ -440,13 +440,13 @@ struct DesktopIndex {
 };
 
 std::optional<DesktopEntry> readDesktopEntry(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  const auto bytes = readOutsideFile(file, 1024 * 1024);
+  if (!bytes) return std::nullopt;
   DesktopEntry e;
   bool inEntry = false, application = false, hidden = false;
   QString exec, tryExec;
-  while (!f.atEnd()) {
-    const QString line = QString::fromUtf8(f.readLine(64 * 1024)).trimmed();
+  for (const QByteArray& raw : bytes->split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
     if (line.startsWith(u'[')) {
       inEntry = line == QLatin1String("[Desktop Entry]");
       continue;
@@ -581,6 +581,71 @@ std::optional<AppOwner> applicationOf(const QString& executable) {
   auto owner = applicationOf(executable, home, current.names);
   if (owner) owner->icon = current.icons.value(owner->folder);
   return owner;
+}
+
+// ---- This process and the user ----
+
+qint64 ownProcessId() { return qint64(::getpid()); }
+
+uint userId() { return uint(::getuid()); }
+
+int processorCount() { return std::max(1, int(::sysconf(_SC_NPROCESSORS_ONLN))); }
+
+bool onBattery(const QString& sysRoot) {
+  const QString root = sysRoot + QStringLiteral("/class/power_supply");
+  auto read = [](const QString& file) {
+    const auto t = readText(file);
+    return t ? t->left(256) : QString();
+  };
+  bool discharging = false;
+  for (const QString& dev : QDir(root).entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QString base = root + u'/' + dev + u'/';
+    const QString type = read(base + QStringLiteral("type"));
+    if (type == QLatin1String("Mains") || type == QLatin1String("USB")) {
+      // An adapter plugged in powers the machine.
+      if (read(base + QStringLiteral("online")) == QLatin1String("1")) return false;
+    } else if (type == QLatin1String("Battery")) {
+      if (read(base + QStringLiteral("scope")) == QLatin1String("Device")) continue;  // a mouse's, a headset's
+      if (read(base + QStringLiteral("present")) == QLatin1String("0")) continue;
+      if (read(base + QStringLiteral("status")) == QLatin1String("Discharging")) discharging = true;
+    }
+  }
+  return discharging;
+}
+
+QString machineModel(const QString& sysRoot, const QString& procRoot) {
+  for (const QString& path : {sysRoot + QStringLiteral("/class/dmi/id/product_name"), procRoot + QStringLiteral("/device-tree/model")}) {
+    std::string raw;
+    if (!readSmall(QFile::encodeName(path), raw, 256)) continue;
+    // Device-tree values end with a NUL; DMI values with a line feed.
+    QString text = QString::fromUtf8(raw.data(), qsizetype(std::min<size_t>(raw.size(), 256)));
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+    text = text.section(u'\n', 0, 0).trimmed();
+    if (!text.isEmpty()) return text;
+  }
+  return {};
+}
+
+QStringList userPrograms(uint uid, const QString& procRoot) {
+  QStringList out;
+  const QDir proc(procRoot);
+  for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool numeric = false;
+    pid.toLongLong(&numeric);
+    if (!numeric) continue;
+    const QString dir = proc.filePath(pid);
+    if (QFileInfo(dir).ownerId() != uid) continue;
+    QString exe = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
+    if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);
+    QString name = QFileInfo(exe).fileName();
+    if (exe.isEmpty()) {
+      std::string comm;
+      if (readSmall(QFile::encodeName(dir + QStringLiteral("/comm")), comm, 4096))
+        name = QString::fromUtf8(comm.data(), qsizetype(std::min<size_t>(comm.size(), 4096))).trimmed();
+    }
+    if (!name.isEmpty()) out << name;
+  }
+  return out;
 }
 
 }  // namespace Platform

@@ -1,6 +1,8 @@
 #pragma once
-// The thin layer in place of the operating system's services. Linux implementations live in
-// *_linux.cpp beside this header; the program's own logic never calls the system directly.
+// The thin layer in place of the operating system's services, and the only door to it: the
+// program's own logic reaches processes, /proc, /sys, file metadata, extended attributes and
+// programs through these functions alone. Linux implementations live in *_linux.cpp beside this
+// header. (The directory walks are the one exception still outside, until they share a walker.)
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -42,6 +44,34 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> identity(const QString& path);
+// The identity and byte length of what the path names, a final link followed or not.
+struct FileFacts {
+  FileIdentity identity;
+  qint64 size = 0;
+};
+std::optional<FileFacts> facts(const QString& path, bool followLinks);
+// When the item itself (a final link not followed) was made, in nanoseconds since 1970; nothing
+// where the file system does not keep it.
+std::optional<qint64> birthTime(const QString& path);
+// Runs `body` and puts back the last-access dates the paths had before it (reading a file to
+// compare it must not make it look used).
+bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& body);
+// Gives `take` the first `window` bytes of the file, then its last `window` bytes when it is
+// longer (the access date untouched where the process may). False when it cannot be read.
+bool readEnds(const QString& path, qint64 window,
+              const std::function<void(const char* data, qint64 size)>& take);
+// Whether two files hold the same bytes, read side by side in chunks of `chunk` bytes. False
+// when either cannot be read.
+bool sameBytes(const QString& a, const QString& b, qint64 chunk);
+
+// ---- Outside files ----
+// Whether a final symbolic link is followed: refused where the file itself must not be one (the
+// program's own data files), followed where a link to a regular file is normal (desktop entries).
+enum class Links { follow, refuse };
+// The one way to read a file that comes from outside (a property list, a manifest, a desktop
+// entry, the program's data files): opened without blocking, a regular file only, whole and at
+// most `limit` bytes. Nothing for anything else (a device, a pipe, a folder, a larger file).
+std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Links links = Links::follow);
 
 // ---- Folders ----
 QString homeFolder();       // HOME
@@ -56,15 +86,33 @@ QString trashInfoFolder();  // its info folder
 QString userFolder(const QString& macRelative);
 
 // ---- Programs ----
+// The one program runner. A program runs with an argument list (never through a shell), with
+// standard input empty, in a process group of its own, and always under a time limit: at the
+// deadline the group is asked to end (TERM), killed two seconds later, and always reaped. Its
+// output is read while it runs, at most `maxOutput` bytes of each stream (the rest is read and
+// dropped); once it has ended, a program it left behind holding the output open is waited for
+// only briefly. Blocks the calling thread: any thread.
+inline constexpr int defaultTimeoutMs = 120'000;
+inline constexpr int killGraceMs = 2'000;
+inline constexpr int drainAfterExitMs = 1'000;
+struct RunOptions {
+  int timeoutMs = defaultTimeoutMs;  // negative: the default limit (there is no "no limit")
+  qint64 maxOutput = 64 * 1024 * 1024;
+  // Standard error: to the null device, into standard output, or read on its own.
+  enum class Errors { discard, merge, capture } errors = Errors::discard;
+  QHash<QString, QString> env;  // set over the inherited environment
+};
 struct RunResult {
   bool started = false;
-  int exitCode = -1;
-  bool timedOut = false;
+  int exitCode = -1;     // the exit status when it ended by itself in time, otherwise -1
+  int signal = 0;        // the signal that ended it, when one did before the deadline
+  bool timedOut = false; // stopped at the deadline; what it wrote so far is kept
+  bool truncated = false;
   QByteArray out;
+  QByteArray err;        // with Errors::capture only
 };
-// Runs a program with an argument list (never through a shell). Standard error goes to the null
-// device. timeoutMs < 0: no limit; at the deadline the child is terminated.
-RunResult run(const QString& program, const QStringList& args, int timeoutMs = -1);
+RunResult run(const QString& program, const QStringList& args, const RunOptions& options);
+RunResult run(const QString& program, const QStringList& args, int timeoutMs = defaultTimeoutMs);
 // Runs AppleScript through osascript where it exists; otherwise an error text.
 struct ScriptResult {
   std::optional<QString> result;
@@ -111,11 +159,16 @@ QString autostartFolder();
 std::optional<AutostartEntry> readAutostartEntry(const QString& file);
 // Every "*.desktop" entry of the folder that starts, in file-name order.
 QList<AutostartEntry> autostartEntries(const QString& folder = autostartFolder());
+// This process's own number, and the user's.
+qint64 ownProcessId();
+uint userId();
 // Polite quit of another process: SIGTERM, never SIGKILL.
 bool quitProcess(qint64 pid);
 
 // ---- Machine facts ----
 // Read from /proc and /sys; the roots are parameters so tests read fixture trees.
+inline QString processRoot() { return QStringLiteral("/proc"); }
+inline QString deviceRoot() { return QStringLiteral("/sys"); }
 struct MemoryFacts {
   qint64 total = 0;     // physical memory, bytes
   qint64 used = 0;      // total - available
@@ -128,6 +181,8 @@ struct CpuTicks {
   bool operator==(const CpuTicks&) const = default;
 };
 std::optional<QList<CpuTicks>> processorTicks(const QString& procRoot = QStringLiteral("/proc"));
+// Processors online now (at least 1).
+int processorCount();
 // Seconds since boot, time asleep included.
 std::optional<double> uptimeSeconds();
 struct VolumeFacts {
@@ -165,6 +220,10 @@ struct BatteryFacts {
   bool failure = false;                  // the kernel reports the battery dead or failed
 };
 std::optional<BatteryFacts> battery(const QString& sysRoot = QStringLiteral("/sys"));
+// Whether the machine runs on its battery now: a system battery discharging and no adapter online.
+bool onBattery(const QString& sysRoot = QStringLiteral("/sys"));
+// The machine's model as its firmware names it ("" when it does not).
+QString machineModel(const QString& sysRoot = QStringLiteral("/sys"), const QString& procRoot = QStringLiteral("/proc"));
 // One process of the system's list.
 struct ProcessFacts {
   qint64 pid = 0;
@@ -176,6 +235,9 @@ QList<ProcessFacts> processes(const QString& procRoot = QStringLiteral("/proc"))
 // The executable of a process; absent for kernel threads and processes we may not inspect.
 std::optional<QString> executablePath(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
 QStringList processArguments(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
+// The programs the user `uid` runs: each process's executable file name, or its short command
+// name where the executable cannot be read.
+QStringList userPrograms(uint uid, const QString& procRoot = QStringLiteral("/proc"));
 // The application an executable belongs to: its install folder and display name.
 struct AppOwner {
   QString folder;

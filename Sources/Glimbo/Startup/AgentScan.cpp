@@ -9,6 +9,7 @@
 
 #include "Core/Plist.h"
 #include "Startup/StartupModel.h"
+#include "Platform/Platform.h"
 
 namespace {
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
@@ -30,10 +31,9 @@ std::optional<qint64> integerValue(plist_t node) {
 
 // The property list's dictionary; null when the file is not one (the caller frees it).
 plist_t readDictionary(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return nullptr;
-  const QByteArray data = f.readAll();
-  if (data.isEmpty() || data.size() > std::numeric_limits<int32_t>::max()) return nullptr;
+  // An agent's property list is small; anything huge is not one.
+  const QByteArray data = Platform::readOutsideFile(file, 16 * 1024 * 1024).value_or(QByteArray());
+  if (data.isEmpty()) return nullptr;
   plist_t root = nullptr;
   plist_from_memory(data.constData(), uint32_t(data.size()), &root);
   if (!root) return nullptr;

@@ -8,7 +8,6 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <unistd.h>
 
 #include "Core/Disk.h"
 #include "Core/I18n.h"
@@ -56,7 +55,7 @@ QString BackgroundAgent::publisher() const {
 
 StartupEnv StartupEnv::system() {
   StartupEnv e;
-  e.uid = QString::number(::getuid());
+  e.uid = QString::number(Platform::userId());
   e.agentsFolder = Platform::userFolder(QStringLiteral("Library/LaunchAgents"));
   e.reportsFolder = QStringLiteral("/Library/Logs/DiagnosticReports");
   e.run = [](const QString& program, const QStringList& args) { return Shell::run(program, args); };
@@ -65,9 +64,9 @@ StartupEnv StartupEnv::system() {
     if (!out.open()) return std::nullopt;
     out.close();
     Platform::run(QStringLiteral("/usr/sbin/spindump"), {QStringLiteral("-i"), report, QStringLiteral("-o"), out.fileName()});
-    QFile f(out.fileName());
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = f.readAll();
+    const auto read = Platform::readOutsideFile(out.fileName(), 64 * 1024 * 1024, Platform::Links::refuse);
+    if (!read) return std::nullopt;
+    const QByteArray& bytes = *read;
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) return std::nullopt;
@@ -136,16 +135,21 @@ void StartupModel::background(Work work, Done done) {
 
 void StartupModel::load() {
   loading_ = true;
-  const LoginItems::Listing listing = env_.logins.list ? env_.logins.list() : LoginItems::Listing{};
-  loginItems_.clear();
-  if (!listing.error)
-    for (const QString& name : listing.names) loginItems_ << LoginItem{name};
-  loginError_ = listing.error;
   removeError_.reset();
   Q_EMIT changed();
 
-  background<QList<BackgroundAgent>>([env = env_] { return scanAgents(env); }, [this](const QList<BackgroundAgent>& agents) {
-    agents_ = agents;
+  const quint64 generation = ++loadGeneration_;
+  using Loaded = std::pair<LoginItems::Listing, QList<BackgroundAgent>>;
+  background<Loaded>([env = env_] {
+    return Loaded{env.logins.list ? env.logins.list() : LoginItems::Listing{}, scanAgents(env)};
+  }, [this, generation](const Loaded& loaded) {
+    if (generation != loadGeneration_) return;
+    const LoginItems::Listing& listing = loaded.first;
+    loginItems_.clear();
+    if (!listing.error)
+      for (const QString& name : listing.names) loginItems_ << LoginItem{name};
+    loginError_ = listing.error;
+    agents_ = loaded.second;
     loading_ = false;
     lastScan_ = env_.now();
     Q_EMIT changed();

@@ -116,7 +116,8 @@ class StartupModel : public QObject {
   void setStallsScanned(bool scanned);
 
   // ---- Operations (main thread) ----
-  // Reads the login items, scans the agents in the background, and runs the first shutdown analysis.
+  // Reads the login items and scans the agents in the background (their files come from outside),
+  // and runs the first shutdown analysis.
   void load();
   // Scans the agents again in the background and replaces them; nothing else changes.
   void refreshAgents();
@@ -176,6 +177,7 @@ class StartupModel : public QObject {
   QList<LoginItem> loginItems_;
   QList<BackgroundAgent> agents_;
   bool loading_ = false;
+  quint64 loadGeneration_ = 0;  // a newer load supersedes the results of an older one
   std::optional<QString> loginError_;
   std::optional<QString> removeError_;
   std::optional<QDateTime> lastScan_;

@@ -297,7 +297,7 @@ QWidget* StartupView::agentsCard() {
 QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
   auto* w = new FiletRow(body_);
   w->setObjectName(QStringLiteral("agentRow"));
-  w->setToolTip(a.id);
+  Kit::setPlainToolTip(w, a.id);
   w->setMinimumHeight(64);
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);

@@ -17,7 +17,8 @@ struct Output {
   bool operator==(const Output&) const = default;
 };
 
-// Runs the executable at `path` with `arguments` (separate arguments, never a shell), with `env`
+// Runs the executable at `path` through the platform's program runner with `arguments` (separate
+// arguments, never a shell), with `env`
 // set over the inherited environment. Blocks its caller until the result is known: the output
 // and status when the program ended by itself before `timeout` seconds, nothing when it could not
 // be started or was stopped at the deadline. Any thread but the main one.
@@ -52,6 +53,6 @@ void whenDone(const QFuture<T>& future, QObject* context, F done) {
 
 // How long a stopped program is given between TERM and KILL, and how long the output is still
 // read once the program has ended (seconds).
-inline constexpr double killGrace = 2.0;
-inline constexpr double drainAfterExit = 1.0;
+inline constexpr double killGrace = 2.0;       // Platform::killGraceMs
+inline constexpr double drainAfterExit = 1.0;  // Platform::drainAfterExitMs
 }  // namespace Run

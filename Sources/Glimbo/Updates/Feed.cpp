@@ -38,16 +38,21 @@ QList<AppcastParser::Item> AppcastParser::items(const QByteArray& feed) {
         cur = Item{};
       } else if (name == u"enclosure" && cur) {
         const QXmlStreamAttributes attrs = xml.attributes();
-        if (!cur->short_ && attrs.hasAttribute(shortName)) cur->short_ = attrs.value(shortName).toString();
-        if (!cur->version && attrs.hasAttribute(versionName)) cur->version = attrs.value(versionName).toString();
+        const auto value = [&](const QString& attr) -> std::optional<QString> {
+          const QStringView v = attrs.value(attr);
+          if (!attrs.hasAttribute(attr) || v.size() > maxText) return std::nullopt;
+          return v.toString();
+        };
+        if (!cur->short_) cur->short_ = value(shortName);
+        if (!cur->version) cur->version = value(versionName);
       }
     } else if (token == QXmlStreamReader::Characters) {
-      // CDATA sections are character data like any other.
-      text += xml.text();
+      // CDATA sections are character data like any other; beyond the longest value nothing is kept.
+      if (text.size() <= 2 * maxText) text += xml.text().left(2 * maxText + 1);
     } else if (token == QXmlStreamReader::EndElement) {
       const QString t = text.trimmed();
       const QStringView name = xml.qualifiedName();
-      if (cur && !t.isEmpty()) {
+      if (cur && !t.isEmpty() && t.size() <= maxText) {
         if (name == shortName) cur->short_ = t;
         else if (name == versionName) cur->version = t;
         else if (name == channelName) cur->channel = t;

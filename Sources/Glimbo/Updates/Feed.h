@@ -34,6 +34,10 @@ class AppcastParser {
   // so a release that asks for a minimum system version is not offered where none is known.
   static QString runningSystem();
 
+  // The longest value read from a feed: a longer "version" is not one, and every screen that
+  // shows or compares it would pay for its length. Such a value counts as absent.
+  static constexpr qsizetype maxText = 100;
+
   // The update framework's element prefix, as its feeds conventionally write it.
   static const QString& prefix();
 };

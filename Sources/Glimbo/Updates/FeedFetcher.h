@@ -15,8 +15,9 @@ using FeedFetcher = std::function<void(const QUrl& url, QObject* context,
                                        std::function<void(std::optional<QByteArray>)> done)>;
 
 namespace FeedNetwork {
-// The largest body read; a larger one counts as no answer.
+// The largest body read; a larger one counts as no answer. So do headers longer than theirs.
 inline constexpr qint64 maxBody = 4 * 1024 * 1024;
+inline constexpr qint64 maxHeaders = 64 * 1024;
 // At most this many fetches run at once; the others wait their turn.
 inline constexpr int maxParallel = 8;
 // No data for this long ends a fetch, and so does this long in all (milliseconds).

@@ -18,6 +18,7 @@
 #include "Core/Disk.h"
 #include "Core/Plist.h"
 #include "Core/Demo.h"
+#include "Platform/Platform.h"
 
 namespace {
 
@@ -29,10 +30,9 @@ QString ownBundleOf(const QString& executable) {
 
 // The feed entry of one bundle, when it declares an HTTPS feed.
 std::optional<FeedEntry> entryOf(const QString& path, const QString& name) {
-  QFile f(path + QStringLiteral("/Contents/Info.plist"));
   // An information dictionary is small; a huge file is not one.
-  if (!f.open(QIODevice::ReadOnly) || f.size() > 16 * 1024 * 1024) return std::nullopt;
-  const QByteArray data = f.readAll();
+  const QByteArray data =
+      Platform::readOutsideFile(path + QStringLiteral("/Contents/Info.plist"), 16 * 1024 * 1024).value_or(QByteArray());
   if (data.isEmpty()) return std::nullopt;
   plist_t root = nullptr;
   plist_from_memory(data.constData(), uint32_t(data.size()), &root);

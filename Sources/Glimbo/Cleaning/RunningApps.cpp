@@ -2,8 +2,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTextStream>
-#include <unistd.h>
 
 #include "Cleaning/RunningApps.h"
 #include "Platform/Platform.h"
@@ -50,25 +48,12 @@ QString execProgram(const QString& exec) {
 
 // Reads the main group of a desktop entry: its Exec and unlocalised Name.
 std::pair<QString, QString> readEntry(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-  QTextStream in(&f);
-  bool main = false;
   QString exec, name;
-  while (!in.atEnd()) {
-    const QString line = in.readLine().trimmed();
-    if (line.startsWith(u'[')) {
-      main = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    if (!main) continue;
-    const int eq = line.indexOf(u'=');
-    if (eq < 0) continue;
-    const QString key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1).trimmed();
+  Platform::forEachDesktopEntryKey(file, [&](const QString& key, const QString& value) {
     if (key == QLatin1String("Exec") && exec.isEmpty()) exec = value;
     else if (key == QLatin1String("Name") && name.isEmpty()) name = value;
-  }
+    return true;
+  });
   return {execProgram(exec).toLower(), name};
 }
 
@@ -92,11 +77,6 @@ QHash<QString, QList<Entry>> entriesByProgram(const QStringList& folders) {
   return byProgram;
 }
 
-QString readText(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.read(4096)).trimmed();
-}
 }  // namespace
 
 QStringList entryFolders() {
@@ -111,19 +91,7 @@ QStringList entryFolders() {
 
 QSet<QString> keys(const QString& procRoot, const QStringList& folders, uint uid) {
   QSet<QString> programs;
-  const QDir proc(procRoot);
-  for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    bool numeric = false;
-    pid.toLongLong(&numeric);
-    if (!numeric) continue;
-    const QString dir = proc.filePath(pid);
-    if (QFileInfo(dir).ownerId() != uid) continue;
-    QString exe = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
-    if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);
-    QString name = exe.isEmpty() ? readText(dir + QStringLiteral("/comm")) : QFileInfo(exe).fileName();
-    name = name.toLower();
-    if (!name.isEmpty()) programs.insert(name);
-  }
+  for (const QString& name : Platform::userPrograms(uid, procRoot)) programs.insert(name.toLower());
   QSet<QString> keys = programs;
   if (programs.isEmpty()) return keys;
   const auto byProgram = entriesByProgram(folders);
@@ -136,7 +104,7 @@ QSet<QString> keys(const QString& procRoot, const QStringList& folders, uint uid
   return keys;
 }
 
-QSet<QString> keys() { return keys(QStringLiteral("/proc"), entryFolders(), ::getuid()); }
+QSet<QString> keys() { return keys(Platform::processRoot(), entryFolders(), Platform::userId()); }
 
 bool knownApp(const QString& identifier, const QStringList& folders) {
   if (identifier.isEmpty()) return false;

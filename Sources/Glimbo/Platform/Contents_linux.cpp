@@ -1,0 +1,149 @@
+// Reading what files hold and when they were made: the duplicate finder's reads, which must not
+// make a file look used, and the birth dates the cleaning rules compare.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "Platform/Platform.h"
+
+namespace Platform {
+namespace {
+
+// Opens for reading without touching the access date where the process may (its own files).
+int openForReading(const QString& path) {
+  const QByteArray p = QFile::encodeName(path);
+  int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+// Reads until `want` bytes or the end of the file; -1 on an error.
+qint64 readFull(int fd, char* buf, qint64 want) {
+  qint64 got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, buf + got, size_t(want - got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// Read buffers of one thread, kept between calls: allocating and clearing megabytes for every
+// comparison cost more than the comparison of files already in memory.
+char* buffer(int which, qint64 size) {
+  thread_local std::unique_ptr<char[]> buffers[3];
+  thread_local qint64 sizes[3] = {0, 0, 0};
+  if (sizes[which] < size) {
+    buffers[which].reset(new char[size_t(size)]);
+    sizes[which] = size;
+  }
+  return buffers[which].get();
+}
+
+FileIdentity::Kind kindOf(mode_t mode) {
+  return S_ISREG(mode)   ? FileIdentity::Kind::file
+         : S_ISDIR(mode) ? FileIdentity::Kind::folder
+         : S_ISLNK(mode) ? FileIdentity::Kind::link
+                         : FileIdentity::Kind::other;
+}
+
+}  // namespace
+
+std::optional<FileFacts> facts(const QString& path, bool followLinks) {
+  if (path.isEmpty()) return std::nullopt;
+  struct stat st;
+  const QByteArray p = QFile::encodeName(path);
+  if ((followLinks ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) != 0) return std::nullopt;
+  FileFacts f;
+  f.identity.device = quint64(st.st_dev);
+  f.identity.number = quint64(st.st_ino);
+  f.identity.kind = kindOf(st.st_mode);
+  f.size = qint64(st.st_size);
+  return f;
+}
+
+std::optional<qint64> birthTime(const QString& path) {
+  struct statx st {};
+  if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &st) != 0)
+    return std::nullopt;
+  if (!(st.stx_mask & STATX_BTIME)) return std::nullopt;
+  return qint64(st.stx_btime.tv_sec) * 1'000'000'000 + st.stx_btime.tv_nsec;
+}
+
+bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& body) {
+  QList<std::optional<timespec>> dates;
+  for (const QString& p : paths) {
+    struct stat st;
+    if (::stat(QFile::encodeName(p).constData(), &st) == 0) dates.append(st.st_atim);
+    else dates.append(std::nullopt);
+  }
+  const bool result = body();
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    if (!dates.at(i)) continue;
+    const timespec times[2] = {*dates.at(i), {0, UTIME_OMIT}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(paths.at(i)).constData(), times, 0);
+  }
+  return result;
+}
+
+bool readEnds(const QString& path, qint64 window, const std::function<void(const char*, qint64)>& take) {
+  if (window <= 0) return false;
+  const int fd = openForReading(path);
+  if (fd < 0) return false;
+  char* buf = buffer(2, window);
+  bool ok = true;
+  qint64 n = readFull(fd, buf, window);
+  if (n < 0) ok = false;
+  else take(buf, n);
+  if (ok) {
+    const off_t length = ::lseek(fd, 0, SEEK_END);
+    if (length < 0) ok = false;
+    else if (length > window) {
+      if (::lseek(fd, length - window, SEEK_SET) < 0) ok = false;
+      else if ((n = readFull(fd, buf, window)) < 0) ok = false;
+      else take(buf, n);
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool sameBytes(const QString& a, const QString& b, qint64 chunk) {
+  if (chunk <= 0) return false;
+  const int fa = openForReading(a);
+  if (fa < 0) return false;
+  const int fb = openForReading(b);
+  if (fb < 0) {
+    ::close(fa);
+    return false;
+  }
+  ::posix_fadvise(fa, 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(fb, 0, 0, POSIX_FADV_SEQUENTIAL);
+  char* ba = buffer(0, chunk);
+  char* bb = buffer(1, chunk);
+  bool same = false;
+  for (;;) {
+    const qint64 na = readFull(fa, ba, chunk);
+    const qint64 nb = readFull(fb, bb, chunk);
+    if (na < 0 || nb < 0 || na != nb) break;
+    if (na == 0) {
+      same = true;
+      break;
+    }
+    if (std::memcmp(ba, bb, size_t(na)) != 0) break;
+  }
+  ::close(fa);
+  ::close(fb);
+  return same;
+}
+
+}  // namespace Platform
