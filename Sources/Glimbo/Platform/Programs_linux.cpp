@@ -7,6 +7,14 @@
 
 namespace Platform {
 
+bool startDetached(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProgram(program);
+  p.setArguments(args);
+  p.setStandardInputFile(QProcess::nullDevice());
+  return p.startDetached();
+}
+
 RunResult run(const QString& program, const QStringList& args, int timeoutMs) {
   RunResult r;
   QProcess p;
