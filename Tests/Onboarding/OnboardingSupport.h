@@ -59,7 +59,7 @@ inline QImage render(QWidget* w, const QString& name, const QSize& size = {}) {
   pix.fill(Qt::black);
   w->render(&pix);
   const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR");
-  if (!dir.isEmpty()) pix.save(dir + u'/' + name + QStringLiteral(".png"));
+  if (!dir.isEmpty() && !name.isEmpty()) pix.save(dir + u'/' + name + QStringLiteral(".png"));
   return pix.toImage();
 }
 

@@ -24,6 +24,7 @@
 #include "Onboarding/Wordmark.h"
 #include "Platform/Platform.h"
 #include "Onboarding/SystemPanes.h"
+#include "Onboarding/TextButton.h"
 
 namespace {
 // A tab of the bar: its symbol over its title, on a faint plate when shown.
@@ -65,35 +66,13 @@ class Separator : public QWidget {
 };
 
 // A footer link: underlined pink text that opens its address; hovering shows the address.
-class LinkButton : public QAbstractButton {
- public:
-  LinkButton(const QString& title, const QUrl& url, QWidget* parent) : QAbstractButton(parent), url_(url) {
-    QFont f = Theme::font(12, Theme::medium);
-    f.setUnderline(true);
-    setFont(f);
-    setText(title);
-    setCursor(Qt::PointingHandCursor);
-    // The address is shown as it is, never read as markup.
-    setToolTip(QStringLiteral("<p style='white-space:pre'>") + url.toString().toHtmlEscaped() + QStringLiteral("</p>"));
-    connect(this, &QAbstractButton::clicked, this, [this] { Platform::openUrl(url_.toString(QUrl::FullyEncoded)); });
-  }
-  QSize sizeHint() const override {
-    const QFontMetricsF fm(font());
-    return QSizeF(fm.horizontalAdvance(text()) + 2, fm.height() + 2).toSize();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(font());
-    p.setPen(Palette::sakura);
-    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
-  }
-
- private:
-  QUrl url_;
-};
+TextButton* link(const QString& title, const QUrl& url, QWidget* parent) {
+  auto* b = new TextButton(title, Theme::font(12, Theme::medium), Palette::sakura, true,
+                           [url] { Platform::openUrl(url.toString(QUrl::FullyEncoded)); }, parent);
+  // The address is shown as it is, never read as markup.
+  b->setToolTip(QStringLiteral("<p style='white-space:pre'>") + url.toString().toHtmlEscaped() + QStringLiteral("</p>"));
+  return b;
+}
 
 QVBoxLayout* column(QWidget* w, int spacing) {
   auto* col = new QVBoxLayout(w);
@@ -540,10 +519,10 @@ QWidget* SettingsView::about(QWidget* parent) {
 
   auto* footer = new QHBoxLayout;
   footer->setSpacing(16);
-  footer->addWidget(new LinkButton(L("Mentions légales"), AppLinks::legal(), w));
-  footer->addWidget(new LinkButton(L("Confidentialité"), AppLinks::privacy(), w));
-  footer->addWidget(new LinkButton(L("Licence d'utilisation"), AppLinks::license(), w));
-  footer->addWidget(new LinkButton(L("Site"), AppLinks::site(), w));
+  footer->addWidget(link(L("Mentions légales"), AppLinks::legal(), w));
+  footer->addWidget(link(L("Confidentialité"), AppLinks::privacy(), w));
+  footer->addWidget(link(L("Licence d'utilisation"), AppLinks::license(), w));
+  footer->addWidget(link(L("Site"), AppLinks::site(), w));
   footer->addStretch(1);
   footer->addWidget(Kit::label(QStringLiteral("© 2025 Glimbo"), 11, Theme::regular, Palette::textFaint, false, w));
   col->addLayout(footer);
