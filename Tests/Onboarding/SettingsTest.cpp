@@ -80,27 +80,19 @@ TEST(Settings, GeneralTabOpenAtLoginAndMenuBar) {
 TEST(Settings, EachAlertSwitchChangesOnlyItsOwnPreference) {
   SettingsView v(SettingsTab::alerts);
   render(&v, QString());
-  using Getter = bool (Prefs::*)() const;
-  struct Case {
-    const char* name;
-    const char* key;
-    Getter get;
-  } cases[] = {{"alertMemory", "alertMemory", &Prefs::alertMemory},
-               {"alertDisk", "alertDisk", &Prefs::alertDisk},
-               {"alertRestart", "alertRestart", &Prefs::alertRestart},
-               {"alertHeat", "alertHeat", &Prefs::alertHeat}};
   Prefs& p = Prefs::shared();
-  for (const Case& c : cases) {
-    QList<bool> before;
-    for (const Case& o : cases) before << (p.*o.get)();
-    ASSERT_TRUE(click(&v, c.name)) << c.name;
-    for (int i = 0; i < 4; ++i) {
-      const bool changed = cases[i].name == c.name;
-      EXPECT_EQ((p.*cases[i].get)(), changed ? !before[i] : before[i]) << c.name << " -> " << cases[i].name;
-    }
-    EXPECT_EQ(QSettings().value(QString::fromLatin1(c.key)).toBool(), !before[&c - cases]);
-    EXPECT_EQ(toggleOn(&v, c.name), !before[&c - cases]);
-    ASSERT_TRUE(click(&v, c.name));
+  const auto state = [&p] { return QList<bool>{p.alertMemory(), p.alertDisk(), p.alertRestart(), p.alertHeat()}; };
+  const char* names[] = {"alertMemory", "alertDisk", "alertRestart", "alertHeat"};
+  for (int n = 0; n < 4; ++n) {
+    const QList<bool> before = state();
+    ASSERT_TRUE(click(&v, names[n])) << names[n];
+    QList<bool> want = before;
+    want[n] = !want[n];
+    EXPECT_EQ(state(), want) << names[n];
+    EXPECT_EQ(QSettings().value(QString::fromLatin1(names[n])).toBool(), want[n]);
+    EXPECT_EQ(toggleOn(&v, names[n]), want[n]);
+    ASSERT_TRUE(click(&v, names[n]));
+    EXPECT_EQ(state(), before);
   }
 }
 
