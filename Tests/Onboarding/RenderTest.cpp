@@ -22,16 +22,16 @@ TEST(OnboardingRender, FirstLaunchPages) {
     English lang(en);
     for (bool granted : {true, false}) {
       FDAWatcher fda([granted] { return granted; });
-      Snapshot::active = true;  // the intro frozen at its screenshot time
+      Snapshot::active = true;  // the intro frozen at its screenshot time, pages without fades
       PremierLancement pages([] {}, &fda);
       const QString base = QStringLiteral("first-launch-") + (granted ? QString() : QStringLiteral("noaccess-"));
       EXPECT_TRUE(painted(render(&pages, base + QStringLiteral("0") + suffix(en), QSize(1040, 700))));
-      Snapshot::active = false;
       pages.introFinished();
       EXPECT_TRUE(painted(render(&pages, base + QStringLiteral("1") + suffix(en))));
       pages.next();
       EXPECT_TRUE(painted(render(&pages, base + QStringLiteral("2") + suffix(en))));
       EXPECT_EQ(pages.page(), 2);
+      Snapshot::active = false;
     }
   }
 }

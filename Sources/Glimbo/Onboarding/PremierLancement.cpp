@@ -57,7 +57,7 @@ PageAccueil::PageAccueil(const QString& objet, const QString& titre, const QStri
   col->addStretch(1);
 
   auto* middle = new QWidget(this);
-  middle->setMaximumWidth(440);
+  middle->setFixedWidth(440);
   auto* m = new QVBoxLayout(middle);
   m->setContentsMargins(0, 0, 0, 0);
   m->setSpacing(16);
