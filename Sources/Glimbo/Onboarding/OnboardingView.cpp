@@ -88,10 +88,14 @@ class NumberDisc : public QWidget {
 };
 
 // A centred text kept at most 520 wide inside the 640-wide step content.
-QLabel* narrow(QLabel* l) {
-  const int side = (OnboardingView::panelWidth - 80 - 520) / 2;
-  l->setContentsMargins(side, 0, side, 0);
-  return l;
+// Centred by stretches, not an alignment, so the label gets the height its lines need.
+QHBoxLayout* narrow(QLabel* l) {
+  l->setFixedWidth(520);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(l);
+  row->addStretch(1);
+  return row;
 }
 
 struct ChipText {
@@ -106,7 +110,7 @@ QWidget* intro(ZibouMood mood, const QString& title, const QString& text, const 
   col->setSpacing(18);
   col->addWidget(new ZibouView(mood, 150, w), 0, Qt::AlignHCenter);
   col->addWidget(wrapped(title, 28, Theme::semibold, Qt::white, w, Qt::AlignHCenter));
-  col->addWidget(narrow(wrapped(text, 13, Theme::regular, Palette::textSoft, w, Qt::AlignHCenter)));
+  col->addLayout(narrow(wrapped(text, 13, Theme::regular, Palette::textSoft, w, Qt::AlignHCenter)));
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 4, 0, 0);
   row->setSpacing(10);
@@ -400,7 +404,7 @@ QWidget* OnboardingView::content(QWidget* parent) {
     col->addStretch(1);
     col->addWidget(new ZibouView(ZibouMood::fier, 150, w), 0, Qt::AlignHCenter);
     col->addWidget(wrapped(L("C'est parti !"), 28, Theme::semibold, Qt::white, w, Qt::AlignHCenter));
-    col->addWidget(narrow(wrapped(L("Je vais faire le tour de ton Mac : nettoyage, applications, démarrage et gros fichiers. Ça prend une minute, et rien n'est supprimé sans toi."),
+    col->addLayout(narrow(wrapped(L("Je vais faire le tour de ton Mac : nettoyage, applications, démarrage et gros fichiers. Ça prend une minute, et rien n'est supprimé sans toi."),
                                   13, Theme::regular, Palette::textSoft, w, Qt::AlignHCenter)));
     auto* go = new PrimaryButton(L("Analyser mon Mac"), "sparkle.magnifyingglass"_sym, false, true, [self] {
       if (self && self->finish_) self->finish_(true);

@@ -73,7 +73,12 @@ PageAccueil::PageAccueil(const QString& objet, const QString& titre, const QStri
                     .arg(qRound(QFontMetricsF(text->font()).lineSpacing() + 3))
                     .arg(texte.toHtmlEscaped()));
   m->addWidget(text);
-  col->addWidget(middle, 0, Qt::AlignHCenter);
+  // Centred by stretches, not an alignment, so the wrapping texts get the height they need.
+  auto* centre = new QHBoxLayout;
+  centre->addStretch(1);
+  centre->addWidget(middle);
+  centre->addStretch(1);
+  col->addLayout(centre);
   col->addStretch(1);
 
   auto* row = new QHBoxLayout;
