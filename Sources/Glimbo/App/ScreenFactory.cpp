@@ -19,6 +19,8 @@
 #include "Kit/Decor.h"
 #include "Files/CarteVue.h"
 #include "Files/FilesView.h"
+#include "Onboarding/PremierLancement.h"
+#include "Onboarding/SettingsView.h"
 #include "Startup/StartupView.h"
 
 QWidget* makeScreen(Section section) {
@@ -59,38 +61,6 @@ QWidget* makePlaceholderScreen(Section section) {
   return w;
 }
 
-namespace {
-// Until the welcome pages exist: one page over the pink background that leads into the program.
-class FirstLaunchPage : public FondRose {
- public:
-  explicit FirstLaunchPage(std::function<void()> fini) {
-    setObjectName(QStringLiteral("firstLaunch"));
-    Theme::applyDark(this);
-    auto* col = new QVBoxLayout(this);
-    col->setSpacing(16);
-    col->addStretch(1);
-    col->addWidget(new ZibouView(ZibouMood::content, 120, this), 0, Qt::AlignHCenter);
-    auto* title = new QLabel(L("Salut, moi c'est Zibou"), this);
-    title->setFont(Theme::font(28, Theme::semibold));
-    title->setAlignment(Qt::AlignHCenter);
-    col->addWidget(title, 0, Qt::AlignHCenter);
-    auto* go = new GrosBouton(L("Commencer"), this);
-    go->setObjectName(QStringLiteral("firstLaunchDone"));
-    col->addWidget(go, 0, Qt::AlignHCenter);
-    col->addStretch(1);
-    // One completion per page, however often the button is pressed during the fade.
-    QObject::connect(go, &QAbstractButton::clicked, this, [this, fini = std::move(fini)] {
-      if (done_) return;
-      done_ = true;
-      if (fini) fini();
-    });
-  }
+QWidget* makeFirstLaunch(std::function<void()> fini) { return new PremierLancement(std::move(fini)); }
 
- private:
-  bool done_ = false;
-};
-}  // namespace
-
-QWidget* makeFirstLaunch(std::function<void()> fini) { return new FirstLaunchPage(std::move(fini)); }
-
-QWidget* makeSettingsView() { return new SettingsStub; }
+QWidget* makeSettingsView() { return new SettingsView(SettingsTab::general); }

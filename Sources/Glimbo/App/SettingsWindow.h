@@ -16,11 +16,3 @@ class SettingsWindow : public QWidget {
 
 // Shows the settings window in front, creating it when needed, and returns it.
 SettingsWindow* showSettingsWindow();
-
-// The least settings content until the settings screens exist: the menu-bar switch and the way
-// back to the welcome pages.
-class SettingsStub : public QWidget {
-  Q_OBJECT
- public:
-  SettingsStub();
-};

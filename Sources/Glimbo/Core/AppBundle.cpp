@@ -7,8 +7,8 @@
 #include "Core/MacNames.h"
 #include "Platform/Platform.h"
 
-// Settings of the build: the vendor's web site and support address. They are used to form
-// links and the problem report, never shown as text.
+// Settings of the build: the vendor's web site and support address. They form the links and the
+// problem report; the About tab also shows the address.
 #ifndef GLIMBO_VENDOR_SITE
 #define GLIMBO_VENDOR_SITE "https://www.glimbo.example"
 #endif
@@ -93,6 +93,8 @@ QUrl reportUrl(const Facts& f) {
   url.setQuery(query, QUrl::StrictMode);
   return url.isValid() ? url : QUrl();
 }
+
+QString supportAddress() { return QString::fromUtf8(kSupportAddress); }
 
 void reportProblem() {
   const QUrl url = reportUrl(facts());

@@ -11,6 +11,7 @@ QString macModel();      // marketing name and identifier, or the identifier alo
 QString macOSVersion();  // the operating system's name and version
 QString diagnostics();   // four lines: program, system, machine, language
 void reportProblem();    // opens a pre-filled mail to the vendor's support address
+QString supportAddress();  // the vendor's support address, shown in the settings' About tab
 
 // The machine's model identifier as this platform tells it (empty when unknown).
 QString modelIdentifier();

@@ -17,6 +17,8 @@ class FDAWatcher : public QObject {
   bool polling() const { return timer_ != nullptr; }
   void start();
   void poll();
+  // Ends the polling (the welcome flow polls only while its access step shows).
+  void stopPolling() { timer_.reset(); }
 
  Q_SIGNALS:
   void changed();

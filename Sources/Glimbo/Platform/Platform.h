@@ -118,6 +118,9 @@ struct ScriptResult {
   std::optional<QString> result;
   std::optional<QString> error;
 };
+// Starts a program with an argument list, detached: it outlives this process. False when it
+// could not be started.
+bool startDetached(const QString& program, const QStringList& args);
 ScriptResult appleScript(const QString& source);
 // The same through the given script runner (osascript's command line).
 ScriptResult appleScript(const QString& source, const QString& runner);

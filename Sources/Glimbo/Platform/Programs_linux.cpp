@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -271,6 +272,14 @@ ScriptResult appleScript(const QString& source, const QString& runner) {
   if (text.endsWith(u'\n')) text.chop(1);
   r.result = text;
   return r;
+}
+
+bool startDetached(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProgram(program);
+  p.setArguments(args);
+  p.setStandardInputFile(QProcess::nullDevice());
+  return p.startDetached();
 }
 
 }  // namespace Platform
