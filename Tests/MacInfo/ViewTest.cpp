@@ -200,7 +200,7 @@ TEST(MacInfoView, CardsFollowTheDescription) {
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("batteryCard")));
   EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("powerCard")));
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("firewallLine")));
-  EXPECT_EQ(page->findChild<FillBar*>()->share(), 0.9);
+  EXPECT_DOUBLE_EQ(page->findChild<FillBar*>()->share(), 0.9);
   EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("serialValue"))->text(), QString(12, QChar(0x2022)));
   page->findChild<SecondaryButton*>(QStringLiteral("serialEye"))->click();
   EXPECT_EQ(view.page()->findChild<QLabel*>(QStringLiteral("serialValue"))->text(), QStringLiteral("C02XK1ZZJGH5"));

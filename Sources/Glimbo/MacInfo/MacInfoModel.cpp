@@ -190,7 +190,8 @@ QString MacInfoModel::report(const MacInfo& i) {
   // leaves their places out, as the screen does.
   if (i.fromKernel) lines << L("Puce : %@ · %@", i.chip, i.cpuCores);
   else lines << L("Puce : %@ · %@ · %@", i.chip, i.cpuCores, i.gpuCores);
-  lines << L("Mémoire : %@ %@", i.memory, i.memoryType);
+  if (i.fromKernel && i.memoryType.isEmpty()) lines << L("Mémoire : %@ %@", i.memory, i.memoryType).trimmed();
+  else lines << L("Mémoire : %@ %@", i.memory, i.memoryType);
   if (i.fromKernel)
     lines << L("Stockage : %@ · %@ · %@ libres", i.ssdName, Fmt::bytes(i.ssdTotal), Fmt::bytes(i.ssdFree));
   else

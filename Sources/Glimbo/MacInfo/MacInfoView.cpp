@@ -163,10 +163,11 @@ void MacInfoView::rebuild() {
     if (!i.fromKernel || !i.gpuCores.isEmpty()) chipRows << MacInfo::Row(L("Graphisme"), i.gpuCores);
     Card* chip = card("cpu"_sym, L("Puce"), chipRows, body_);
     chip->setObjectName(QStringLiteral("chipCard"));
-    Card* memory = card("memorychip"_sym, L("Mémoire"),
-                        {{L("Mémoire vive"), i.memory}, {L("Type"), i.memoryType},
-                         {L("Utilisée"), memoryUse(monitor_.memUsed(), monitor_.memTotal())}},
-                        body_);
+    QList<MacInfo::Row> memoryRows{{L("Mémoire vive"), i.memory}};
+    // The kernel does not tell the memory's type to an ordinary user.
+    if (!i.fromKernel || !i.memoryType.isEmpty()) memoryRows << MacInfo::Row(L("Type"), i.memoryType);
+    memoryRows << MacInfo::Row(L("Utilisée"), memoryUse(monitor_.memUsed(), monitor_.memTotal()));
+    Card* memory = card("memorychip"_sym, L("Mémoire"), memoryRows, body_);
     memory->setObjectName(QStringLiteral("memoryCard"));
     memUsed_ = valueOf(memory->findChildren<QWidget*>(QStringLiteral("infoRow")).constLast());
     col->addWidget(pair(chip, memory, body_));
