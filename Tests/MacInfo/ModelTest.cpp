@@ -44,7 +44,7 @@ MacInfo sample() {
 
 struct Fake {
   std::atomic<int> reads{0};
-  QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::UTC);
+  QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
   QStringList copies;
   bool switchable = true;
   std::atomic<bool> switched{false};

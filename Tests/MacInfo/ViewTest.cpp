@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPixmap>
 
 #include "Activity/SystemMonitor.h"
@@ -124,8 +125,8 @@ TEST(MacInfoView, RowKit) {
   const QString shown = r->findChild<TextLine*>(QStringLiteral("rowValue"))->shown();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("début")) && shown.endsWith(QStringLiteral("fin"))) << shown.toStdString();
   EXPECT_EQ(r->findChild<TextLine*>(QStringLiteral("rowLabel"))->shown(), QStringLiteral("Étiquette"));
-  std::unique_ptr<QWidget> m(MacInfoKit::mono(QString()));
-  EXPECT_EQ(static_cast<QLabel*>(m.get())->text(), QStringLiteral("-"));
+  std::unique_ptr<QLabel> m(MacInfoKit::mono(QString()));
+  EXPECT_EQ(m->text(), QStringLiteral("-"));
 }
 
 namespace {
@@ -166,12 +167,12 @@ MacInfo laptop() {
   return i;
 }
 
-QImage render(QWidget* w, const QString& name) {
-  w->resize(1040, 700);
+QImage render(QWidget* w, const QString& name, QSize size = {1040, 700}) {
+  w->resize(size);
   w->setAttribute(Qt::WA_DontShowOnScreen);
   w->show();
   QCoreApplication::processEvents();
-  QPixmap pix(QSize(1040, 700) * 2);
+  QPixmap pix(size * 2);
   pix.setDevicePixelRatio(2);
   pix.fill(QColor(24, 18, 28));
   w->render(&pix);
@@ -234,8 +235,10 @@ TEST(MacInfoView, RendersThisMachine) {
     EXPECT_GT(model.info()->ssdTotal, 0);
     EXPECT_FALSE(model.info()->displays.isEmpty());
     MacInfoView view(model, SystemMonitor::shared());
-    const QImage img = render(&view, english ? QStringLiteral("macinfo-en") : QStringLiteral("macinfo-fr"));
-    EXPECT_FALSE(img.isNull());
+    const QString name = english ? QStringLiteral("macinfo-en") : QStringLiteral("macinfo-fr");
+    EXPECT_FALSE(render(&view, name).isNull());
+    // The whole page, below the fold too.
+    EXPECT_FALSE(render(&view, name + QStringLiteral("-whole"), {1040, 1180}).isNull());
     if (!qEnvironmentVariable("GLIMBO_RENDER_DIR").isEmpty()) {
       QFile f(qEnvironmentVariable("GLIMBO_RENDER_DIR") + (english ? QStringLiteral("/report-en.txt") : QStringLiteral("/report-fr.txt")));
       if (f.open(QIODevice::WriteOnly)) f.write(MacInfoModel::report(*model.info()).toUtf8());

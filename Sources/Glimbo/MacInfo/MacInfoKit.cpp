@@ -68,7 +68,7 @@ QWidget* row(const MacInfo::Row& r, QWidget* parent) {
   }
   auto* value = new TextLine(shownValue(r.value), Theme::font(13), Qt::white, Qt::ElideMiddle, w, Qt::AlignRight);
   value->setObjectName(QStringLiteral("rowValue"));
-  value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   line->addWidget(value, 0, Qt::AlignVCenter);
   return w;
 }
