@@ -14,6 +14,16 @@ const QStringList kAddedRows = {
     QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
     QStringLiteral("Santé du Mac"),  // the tray panel's title while no health score is known
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
+    // The machine description read from the kernel: what it reads, named for what it is.
+    QStringLiteral("%@ · noyau %@"),
+    QStringLiteral("Aucune (ordinateur de bureau)"),
+    QStringLiteral("Bloque les connexions entrantes non autorisées. Ton mot de passe administrateur te sera demandé."),
+    QStringLiteral("Chiffrement du disque"),
+    QStringLiteral("Ordinateur"),
+    QStringLiteral("Puce : %@ · %@"),
+    QStringLiteral("Stockage : %@ · %@ · %@ libres"),
+    QStringLiteral("usée"),
+    QStringLiteral("État selon le système"),
 };
 constexpr int kListedRows = 946;
 

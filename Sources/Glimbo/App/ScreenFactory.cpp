@@ -17,6 +17,8 @@
 #include "Kit/Theme.h"
 #include "Kit/Zibou.h"
 #include "Kit/Decor.h"
+#include "Activity/SystemMonitor.h"
+#include "MacInfo/MacInfoView.h"
 #include "Files/CarteVue.h"
 #include "Files/FilesView.h"
 #include "Onboarding/PremierLancement.h"
@@ -34,7 +36,7 @@ QWidget* makeScreen(Section section) {
     case Section::files: return new FilesView(*Store::shared().files, section);
     case Section::privacy: return makePlaceholderScreen(section);
     case Section::journal: return new JournalView(Journal::shared());
-    case Section::about: return makePlaceholderScreen(section);
+    case Section::about: return new MacInfoView(*Store::shared().mac, SystemMonitor::shared(), section);
     case Section::carte: return new CarteVue(CarteModel::shared());
     case Section::activite: return makePlaceholderScreen(section);
   }

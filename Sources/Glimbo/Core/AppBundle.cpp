@@ -49,12 +49,7 @@ QString modelIdentifier() { return Platform::machineModel(); }
 
 QString modelText(const QString& identifier, const std::optional<QString>& frenchName) {
   if (!frenchName || frenchName->isEmpty()) return identifier;
-  QString name = *frenchName;
-  if (I18n::english) {
-    name.replace(QStringLiteral(" pouces"), QStringLiteral("-inch"));
-    name.replace(QStringLiteral("fin 2023"), QStringLiteral("late 2023"));
-  }
-  return name + QStringLiteral(" (") + identifier + u')';
+  return MacNames::shown(*frenchName) + QStringLiteral(" (") + identifier + u')';
 }
 
 QString macModel() {

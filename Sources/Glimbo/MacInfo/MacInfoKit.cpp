@@ -1,0 +1,178 @@
+#include "MacInfo/MacInfoKit.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Core/I18n.h"
+#include "Kit/Kit.h"
+#include "MacInfo/MacInfoReader.h"
+
+namespace MacInfoKit {
+
+QString shownValue(const QString& value) { return value.isEmpty() ? QStringLiteral("-") : value; }
+
+QFont monoFont() {
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPixelSize(13);
+  f.setWeight(QFont::Normal);
+  return f;
+}
+
+QWidget* cardTitle(const Symbol& symbol, const QString& title, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("cardTitle"));
+  auto* line = new QHBoxLayout(w);
+  line->setContentsMargins(0, 0, 0, 2);  // every title line has 2 points below it
+  line->setSpacing(8);
+  auto* icon = new SymbolView(symbol, 13, Palette::textSoft, w);
+  icon->setBox({16, 16});
+  line->addWidget(icon, 0, Qt::AlignVCenter);
+  line->addWidget(Kit::label(title, 13, Theme::semibold, Qt::white, false, w), 0, Qt::AlignVCenter);
+  line->addStretch(1);
+  return w;
+}
+
+Card* emptyCard(const Symbol& symbol, const QString& title, int spacing, QWidget* parent) {
+  auto* c = new Card(18, true, parent);
+  c->body()->setSpacing(spacing);
+  c->addWidget(cardTitle(symbol, title, c));
+  return c;
+}
+
+Card* card(const Symbol& symbol, const QString& title, const QList<MacInfo::Row>& rows, QWidget* parent) {
+  Card* c = emptyCard(symbol, title, 10, parent);
+  for (const MacInfo::Row& r : rows) c->addWidget(row(r, c));
+  return c;
+}
+
+QWidget* row(const MacInfo::Row& r, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("infoRow"));
+  auto* line = new QHBoxLayout(w);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(12);
+  auto* label = new TextLine(r.label, Theme::font(13), Palette::textSoft, Qt::ElideNone, w);
+  label->setObjectName(QStringLiteral("rowLabel"));
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  line->addWidget(label, 0, Qt::AlignVCenter);
+  // The layout's spacing keeps at least 8 points between the label and the value.
+  line->addStretch(1);
+  if (r.good == false) {
+    auto* warn = new SymbolView("exclamationmark.circle.fill"_sym, 13, Palette::warn, w);
+    warn->setObjectName(QStringLiteral("rowWarning"));
+    line->addWidget(warn, 0, Qt::AlignVCenter);
+  }
+  auto* value = new TextLine(shownValue(r.value), Theme::font(13), Qt::white, Qt::ElideMiddle, w, Qt::AlignRight);
+  value->setObjectName(QStringLiteral("rowValue"));
+  value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  line->addWidget(value, 0, Qt::AlignVCenter);
+  return w;
+}
+
+QWidget* pair(QWidget* left, QWidget* right, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("cardPair"));
+  auto* line = new QHBoxLayout(w);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(16);
+  // Equal widths; both cards stretch to the height of the taller.
+  line->addWidget(left, 1);
+  line->addWidget(right, 1);
+  w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return w;
+}
+
+QLabel* mono(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QStringLiteral("mono"));
+  l->setTextFormat(Qt::PlainText);
+  l->setText(shownValue(text));
+  l->setFont(monoFont());
+  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Kit::setColor(l, Qt::white);
+  return l;
+}
+
+SecondaryButton* iconButton(const Symbol& symbol, const QString& help, std::function<void()> action, QWidget* parent) {
+  auto* b = new SecondaryButton(QString(), symbol, false, std::move(action), parent);
+  b->setToolTip(help);
+  return b;
+}
+
+}  // namespace MacInfoKit
+
+// ---------------------------------------------------------------------------------------------
+
+FillBar::FillBar(double share, QWidget* parent) : QWidget(parent), share_(share) {
+  setObjectName(QStringLiteral("fillBar"));
+  setFixedHeight(6);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FillBar::setShare(double share) {
+  if (share == share_) return;
+  share_ = share;
+  update();
+}
+
+QColor FillBar::colorFor(double share) {
+  if (share > 0.85) return Palette::bad;
+  if (share > 0.65) return Palette::warn;
+  return Theme::white(0.78);
+}
+
+void FillBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const QRectF r = rect();
+  const qreal radius = r.height() / 2;
+  p.setBrush(Theme::white(0.08));
+  p.drawRoundedRect(r, radius, radius);
+  const qreal w = r.width() * std::clamp(share_, 0.0, 1.0);
+  if (w <= 0) return;
+  p.setBrush(colorFor(share_));
+  p.drawRoundedRect(QRectF(r.left(), r.top(), w, r.height()), qMin(radius, w / 2), radius);
+}
+
+CapacityRing::CapacityRing(int capacity, QWidget* parent) : QWidget(parent), capacity_(capacity) {
+  setObjectName(QStringLiteral("capacityRing"));
+  setFixedSize(72, 72);
+}
+
+QColor CapacityRing::colorFor(int capacity) {
+  if (capacity < 80) return Palette::bad;
+  if (capacity < 85) return Palette::warn;
+  return Theme::white(0.78);
+}
+
+void CapacityRing::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
+  p.setPen(QPen(Theme::white(0.08), 6));
+  p.drawEllipse(ring);
+  const double fraction = std::clamp(capacity_ / 100.0, 0.0, 1.0);
+  if (fraction > 0) {
+    QPen pen(colorFor(capacity_), 6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    // From the top, clockwise.
+    p.drawArc(ring, 90 * 16, -int(std::lround(fraction * 360 * 16)));
+  }
+  const QFont big = Theme::font(17, Theme::semibold);
+  const QFont small = Theme::font(13);
+  const QFontMetricsF fb(big), fs(small);
+  const qreal total = fb.height() + fs.height();
+  const qreal top = (height() - total) / 2;
+  p.setPen(Qt::white);
+  p.setFont(big);
+  p.drawText(QRectF(0, top, width(), fb.height()), Qt::AlignCenter, MacInfoRead::percent(capacity_));
+  p.setPen(Palette::textFaint);
+  p.setFont(small);
+  p.drawText(QRectF(0, top + fb.height(), width(), fs.height()), Qt::AlignCenter, L("santé"));
+}
