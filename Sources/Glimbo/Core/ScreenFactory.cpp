@@ -19,6 +19,7 @@
 #include "Health/Decor.h"
 #include "Files/CarteVue.h"
 #include "Files/FilesView.h"
+#include "Privacy/PrivacyView.h"
 #include "Startup/StartupView.h"
 
 QWidget* makeScreen(Section section) {
@@ -30,7 +31,7 @@ QWidget* makeScreen(Section section) {
     case Section::updates: return new UpdatesView(*Store::shared().updates, section);
     case Section::startup: return new StartupView(*Store::shared().startup, section);
     case Section::files: return new FilesView(*Store::shared().files, section);
-    case Section::privacy: return makePlaceholderScreen(section);
+    case Section::privacy: return new PrivacyView(*Store::shared().privacy, *Store::shared().activity, section);
     case Section::journal: return new JournalView(Journal::shared());
     case Section::about: return makePlaceholderScreen(section);
     case Section::carte: return new CarteVue(CarteModel::shared());

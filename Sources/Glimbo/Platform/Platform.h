@@ -113,6 +113,12 @@ std::optional<AutostartEntry> readAutostartEntry(const QString& file);
 QList<AutostartEntry> autostartEntries(const QString& folder = autostartFolder());
 // Polite quit of another process: SIGTERM, never SIGKILL.
 bool quitProcess(qint64 pid);
+// Starts a program with an argument list without waiting for it (never through a shell).
+bool startDetached(const QString& program, const QStringList& args);
+// The desktop portals' permission store: each application's permissions for one resource of a
+// table; an empty answer when the store holds no such table or resource; nothing when the store
+// does not answer.
+std::optional<QHash<QString, QStringList>> portalPermissions(const QString& table, const QString& id);
 
 // ---- Machine facts ----
 // Read from /proc and /sys; the roots are parameters so tests read fixture trees.
@@ -176,6 +182,13 @@ QList<ProcessFacts> processes(const QString& procRoot = QStringLiteral("/proc"))
 // The executable of a process; absent for kernel threads and processes we may not inspect.
 std::optional<QString> executablePath(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
 QStringList processArguments(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
+// This user's processes with their executables (kernel threads and others' processes left out).
+struct UserProcess {
+  qint64 pid = 0;
+  QString executable;
+  bool operator==(const UserProcess&) const = default;
+};
+QList<UserProcess> userProcesses(const QString& procRoot = QStringLiteral("/proc"));
 // The application an executable belongs to: its install folder and display name.
 struct AppOwner {
   QString folder;
