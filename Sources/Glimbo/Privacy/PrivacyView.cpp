@@ -176,7 +176,8 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
   QWidget* w = hrow(body_, 12, &row);
   w->setObjectName(QStringLiteral("browserRow"));
   w->setMinimumHeight(44);
-  if (b.appPath) {
+  // The icon the desktop shows for the browser comes from its desktop entry; without one, a globe.
+  if (b.appPath && b.appPath->endsWith(QLatin1String(".desktop"))) {
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("browserIcon"));
     pic->setFixedSize(26, 26);
