@@ -155,7 +155,8 @@ TEST(BrowserCatalog, SafariNeedsAccessWhereItsDataCannotBeListed) {
   EXPECT_EQ(found[0].name, "Safari");
   EXPECT_EQ(found[0].needsAccess, !root);
   EXPECT_EQ(found[0].caches, QStringList{f.home + "/Library/Caches/com.apple.Safari"});
-  EXPECT_EQ(found[0].history.size(), 2);
+  // Without access to the folder its files cannot even be seen.
+  EXPECT_EQ(found[0].history.size(), root ? 2 : 0);
   EXPECT_FALSE(BrowserCatalog::detect(f.places(true))[0].needsAccess);
   QFile::setPermissions(f.home + "/Library/Safari", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

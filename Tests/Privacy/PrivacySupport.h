@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "Privacy/PrivacyRecords.h"
+
 namespace privacytest {
 
 // Writes `bytes` bytes into the file, creating its folders.
@@ -19,5 +21,19 @@ inline void write(const QString& path, qint64 bytes = 4096, const QByteArray& fi
 }
 
 inline QString fixture(const QString& name) { return QStringLiteral(GLIMBO_FIXTURES "/Privacy/") + name; }
+
+// A browser record with its sizes.
+inline BrowserData browser(const QString& name, const QString& id, qint64 cache, qint64 cookies = 0, qint64 history = 0,
+                           bool historyAllowed = true, bool needsAccess = false) {
+  BrowserData b;
+  b.name = name;
+  b.bundleID = id;
+  b.cacheSize = cache;
+  b.cookieSize = cookies;
+  b.historySize = history;
+  b.historyAllowed = historyAllowed;
+  b.needsAccess = needsAccess;
+  return b;
+}
 
 }  // namespace privacytest

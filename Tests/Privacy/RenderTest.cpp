@@ -52,10 +52,8 @@ TEST(PrivacyRender, FixtureHome) {
   places.home = home;
   places.config = config;
   places.cache = cache;
-  places.app = [](const QString& id) -> std::optional<QString> {
-    if (id == QLatin1String("com.brave.Browser")) return std::nullopt;  // profiles left behind
-    return QStringLiteral("/usr/share/applications/firefox-esr.desktop");
-  };
+  // No browser is installed here: their profiles list them, each under the globe.
+  places.app = [](const QString&) { return std::optional<QString>{}; };
   Journal journal(dir.filePath("journal.json"));
   PrivacySources s;
   s.browsers = [places] {

@@ -18,22 +18,10 @@
 #include "PrivacySupport.h"
 #include "Support.h"
 
+using privacytest::browser;
 using testsupport::waitFor;
 
 namespace {
-
-BrowserData browser(const QString& name, const QString& id, qint64 cache, qint64 cookies = 0, qint64 history = 0,
-                    bool historyAllowed = true, bool needsAccess = false) {
-  BrowserData b;
-  b.name = name;
-  b.bundleID = id;
-  b.cacheSize = cache;
-  b.cookieSize = cookies;
-  b.historySize = history;
-  b.historyAllowed = historyAllowed;
-  b.needsAccess = needsAccess;
-  return b;
-}
 
 BrowserExtension ext(const QString& name, const QString& browser, bool broad, const QString& profile = "Default") {
   BrowserExtension e;

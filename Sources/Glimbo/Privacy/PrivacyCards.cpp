@@ -72,11 +72,9 @@ QWidget* PrivacyView::accessCard() {
                              L("Les apps que tu as autorisées. Je ne change rien : pour retirer un accès, passe par les Réglages."),
                              card));
   if (const std::optional<QList<PrivacyGrant>>& grants = model_.grants()) {
-    auto* list = new QWidget(card);
+    QVBoxLayout* rows = nullptr;
+    QWidget* list = vstack(card, 0, &rows);
     list->setObjectName(QStringLiteral("serviceList"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
     for (const QString& key : serviceKeys()) {
       QList<PrivacyGrant> of;
       for (const PrivacyGrant& g : *grants)
@@ -205,11 +203,9 @@ QWidget* PrivacyView::reviewCard() {
   card->addWidget(head);
 
   if (!shown.isEmpty()) {
-    auto* list = new QWidget(card);
+    QVBoxLayout* rows = nullptr;
+    QWidget* list = vstack(card, 0, &rows);
     list->setObjectName(QStringLiteral("extensionList"));
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
     for (const ExtGroup& g : shown) {
       QHBoxLayout* row = nullptr;
       QWidget* r = hrow(list, 12, &row);

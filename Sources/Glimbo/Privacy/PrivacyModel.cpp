@@ -1,6 +1,5 @@
 #include "Privacy/PrivacyModel.h"
 
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -14,19 +13,6 @@
 #include "Privacy/BrowserCatalog.h"
 #include "Privacy/Grants.h"
 #include "Privacy/SafariExtensions.h"
-
-namespace {
-template <class T, class Work, class Done>
-void runThen(QObject* owner, Work work, Done done) {
-  auto* watcher = new QFutureWatcher<T>(owner);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
-    const T result = watcher->result();
-    watcher->deleteLater();
-    done(result);
-  });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-}  // namespace
 
 PrivacySources PrivacySources::live() {
   PrivacySources s;
@@ -98,17 +84,14 @@ void PrivacyModel::load() {
   Q_EMIT changed();
   if (src_.wantExtensions) src_.wantExtensions();
   const PrivacySources src = src_;
-  runThen<Loaded>(
-      this,
-      [src] {
+  QtConcurrent::run([src] {
         Loaded l;
         if (src.browsers) l.browsers = src.browsers();
         if (src.grants) l.grants = src.grants();
         if (src.safari) l.safari = src.safari();
         if (src.profiles) l.profiles = src.profiles();
         return l;
-      },
-      [this, generation](const Loaded& l) {
+      }).then(this, [this, generation](const Loaded& l) {
         // A newer reading has started since: its lists are the ones to show.
         if (generation != generation_) return;
         publish(l);
@@ -219,9 +202,8 @@ void PrivacyModel::clean() {
   const bool caches = wipeCaches_, cookies = wipeCookies_, history = wipeHistory_;
   Q_EMIT changed();
   auto move = src_.moveToTrash;
-  runThen<CleanOutcome>(
-      this, [targets, caches, cookies, history, move] { return cleanFiles(targets, caches, cookies, history, move); },
-      [this](const CleanOutcome& r) {
+  QtConcurrent::run([targets, caches, cookies, history, move] { return cleanFiles(targets, caches, cookies, history, move); })
+      .then(this, [this](const CleanOutcome& r) {
         if (!r.moved.isEmpty()) {
           journal().add(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
           Stats::addTrashed(r.total);

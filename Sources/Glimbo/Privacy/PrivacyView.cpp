@@ -129,11 +129,9 @@ QWidget* PrivacyView::browsersCard() {
     return card;
   }
 
-  auto* list = new QWidget(card);
+  QVBoxLayout* rows = nullptr;
+  QWidget* list = vstack(card, 0, &rows);
   list->setObjectName(QStringLiteral("browserList"));
-  auto* rows = new QVBoxLayout(list);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
   for (qsizetype i = 0; i < shown.size(); ++i) {
     rows->addWidget(browserRow(shown[i], running_.contains(shown[i].bundleID)));
     if (i + 1 < shown.size()) rows->addWidget(new Divider(list));
@@ -191,10 +189,8 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
     row->addWidget(globe, 0, Qt::AlignVCenter);
   }
 
-  auto* texts = new QWidget(w);
-  auto* tl = new QVBoxLayout(texts);
-  tl->setContentsMargins(0, 0, 0, 0);
-  tl->setSpacing(2);
+  QVBoxLayout* tl = nullptr;
+  QWidget* texts = vstack(w, 2, &tl);
   tl->addWidget(Kit::label(b.name, 13, Theme::semibold, Qt::white, false, texts));
   if (b.needsAccess) {
     tl->addWidget(body13(L("Pour Safari, Glimbo a besoin de l'accès complet au disque."), Palette::textSoft, texts));
@@ -223,11 +219,9 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
 }
 
 QWidget* PrivacyView::optionsBox() {
-  auto* box = new QWidget(body_);
+  QVBoxLayout* col = nullptr;
+  QWidget* box = vstack(body_, 8, &col);
   box->setObjectName(QStringLiteral("cleanOptions"));
-  auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(8);
   auto* disclosure = new Disclosure(L("Ce que je nettoie"), showOptions_, box);
   disclosure->setObjectName(QStringLiteral("optionsDisclosure"));
   connect(disclosure, &QAbstractButton::clicked, this, [this] { setShowOptions(!showOptions_); });
@@ -247,10 +241,8 @@ QWidget* PrivacyView::toggle(const QString& title, const QString& explanation, b
   QHBoxLayout* row = nullptr;
   QWidget* w = hrow(parent, 10, &row);
   w->setObjectName(QStringLiteral("optionRow"));
-  auto* texts = new QWidget(w);
-  auto* tl = new QVBoxLayout(texts);
-  tl->setContentsMargins(0, 0, 0, 0);
-  tl->setSpacing(2);
+  QVBoxLayout* tl = nullptr;
+  QWidget* texts = vstack(w, 2, &tl);
   tl->addWidget(Kit::label(title, 13, Theme::regular, Qt::white, false, texts));
   tl->addWidget(body13(explanation, Palette::textFaint, texts));
   row->addWidget(texts, 1, Qt::AlignTop);

@@ -5,10 +5,8 @@
 namespace PrivacyParts {
 
 QWidget* titleBlock(const QString& title, const QString& subtitle, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  auto* col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(4);
+  QVBoxLayout* col = nullptr;
+  QWidget* w = vstack(parent, 4, &col);
   col->addWidget(Kit::label(title, 17, Theme::semibold, Qt::white, false, w));
   col->addWidget(body13(subtitle, Palette::textSoft, w));
   return w;

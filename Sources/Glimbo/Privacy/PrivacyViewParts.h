@@ -19,6 +19,15 @@ inline QWidget* hrow(QWidget* parent, int spacing, QHBoxLayout** out) {
   return w;
 }
 
+// A see-through column container with the given spacing; its layout comes back through `out`.
+inline QWidget* vstack(QWidget* parent, int spacing, QVBoxLayout** out) {
+  auto* w = new QWidget(parent);
+  *out = new QVBoxLayout(w);
+  (*out)->setContentsMargins(0, 0, 0, 0);
+  (*out)->setSpacing(spacing);
+  return w;
+}
+
 // A card of the screen: padding 20, its content stacked 14 apart.
 inline Card* cardWithStack(QWidget* parent, const char* name) {
   auto* card = new Card(20, false, parent);
