@@ -47,6 +47,7 @@ struct Screen {
     s.browsers = [this] { return list; };
     s.grants = [this] { return grants; };
     s.running = [this] { return running; };
+    s.moveToTrash = [](const QString& path, const Platform::FileIdentity& seen) { return Disk::trashKeepingTrace(path, seen); };
     s.journal = &journal;
     return s;
   }
@@ -208,7 +209,7 @@ TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
   ASSERT_TRUE(waitFor([&] { return s.model.result().has_value() && !s.model.measuring(); }));
   auto* note = find<QLabel>(view.page(), "resultNote");
   ASSERT_TRUE(note);
-  EXPECT_TRUE(note->text().endsWith("Tu peux tout remettre depuis le Journal."));
+  EXPECT_TRUE(note->text().endsWith("Tu peux tout remettre depuis le Journal.")) << note->text().toStdString();
   EXPECT_EQ(s.journal.entries().size(), 1);
 }
 

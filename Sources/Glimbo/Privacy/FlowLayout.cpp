@@ -44,7 +44,8 @@ QLayoutItem* FlowLayout::takeAt(int index) {
 QList<QSize> FlowLayout::sizes() const {
   QList<QSize> out;
   out.reserve(items_.size());
-  for (QLayoutItem* item : items_) out << item->sizeHint();
+  // A chip's ideal size, asked of the chip itself: a row not shown yet is measured all the same.
+  for (QLayoutItem* item : items_) out << (item->widget() ? item->widget()->sizeHint() : item->sizeHint());
   return out;
 }
 
@@ -87,10 +88,20 @@ class Chip : public QWidget {
       pic->setPixmap(Icons::forFile(*item.path, 32));
       row->addWidget(pic, 0, Qt::AlignVCenter);
     }
-    auto* name = new TextLine(item.name, Theme::font(13), Palette::textSoft, Qt::ElideRight, this);
-    name->setObjectName(QStringLiteral("chipName"));
-    row->addWidget(name, 0, Qt::AlignVCenter);
+    name_ = new TextLine(item.name, Theme::font(13), Palette::textSoft, Qt::ElideRight, this);
+    name_->setObjectName(QStringLiteral("chipName"));
+    row->addWidget(name_, 0, Qt::AlignVCenter);
+    icon_ = item.path.has_value();
   }
+  // Its ideal size: the icon, 5 apart, the whole name, 8 after it.
+  QSize sizeHint() const override {
+    const QSize text = name_->sizeHint();
+    return {(icon_ ? 16 + 5 : 0) + text.width() + 8, std::max(icon_ ? 16 : 0, text.height())};
+  }
+
+ private:
+  TextLine* name_;
+  bool icon_ = false;
 };
 }  // namespace
 
