@@ -202,6 +202,7 @@ TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
   view.show();
   ASSERT_TRUE(waitFor([&] { return !s.model.measuring(); }));
   s.model.setWipeCookies(true);
+  s.list.clear();  // what the reading after the cleaning finds
   view.askClean();
   ASSERT_TRUE(view.confirmation());
   EXPECT_EQ(view.confirmation()->informativeText(), PrivacyView::cleanMessage(true));
@@ -211,6 +212,10 @@ TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
   ASSERT_TRUE(note);
   EXPECT_TRUE(note->text().endsWith("Tu peux tout remettre depuis le Journal.")) << note->text().toStdString();
   EXPECT_EQ(s.journal.entries().size(), 1);
+  // Everything went: the card says its browsers are clean and still reports the cleaning.
+  EXPECT_TRUE(find<QLabel>(view.page(), "browsersClean"));
+  s.load();
+  EXPECT_FALSE(find<QLabel>(view.page(), "resultNote"));  // a new reading clears the sentence
 }
 
 TEST(PrivacyView, AccessCard) {

@@ -225,7 +225,9 @@ QWidget* PrivacyView::reviewCard() {
     QHBoxLayout* buttons = nullptr;
     QWidget* b = hrow(card, 8, &buttons);
     b->setObjectName(QStringLiteral("reviewButtons"));
+    bool any = false;
     if (shown.size() < all.size() || showAllExt_) {
+      any = true;
       auto* fold = new SecondaryButton(showAllExt_ ? L("Réduire") : L("Voir les %@", all.size()), std::nullopt, false,
                                        [this] { setShowAllExt(!showAllExt_); }, b);
       fold->setObjectName(QStringLiteral("extensionsFold"));
@@ -240,8 +242,11 @@ QWidget* PrivacyView::reviewCard() {
       auto* open = new SecondaryButton(L("Ouvrir %@", browser.name), std::nullopt, false, [browser] { openExtensions(browser); }, b);
       open->setObjectName(QStringLiteral("openExtensions"));
       buttons->addWidget(open, 0, Qt::AlignVCenter);
+      any = true;
     }
-    card->addWidget(b);
+    // A row without any button would only leave a gap.
+    if (any) card->addWidget(b);
+    else delete b;
   }
 
   if (!model_.profiles().isEmpty()) {

@@ -126,6 +126,8 @@ QWidget* PrivacyView::browsersCard() {
     QLabel* clean = body13(L("Tes navigateurs sont déjà propres."), Palette::textSoft, card);
     clean->setObjectName(QStringLiteral("browsersClean"));
     card->addWidget(clean);
+    // A cleaning that took everything still says what it moved and where to get it back.
+    addResultNote(card);
     return card;
   }
 
@@ -159,14 +161,16 @@ QWidget* PrivacyView::browsersCard() {
 
   card->addWidget(optionsBox());
 
-  if (model_.result()) {
-    auto* note = new HelpNote(*model_.result(),
-                              model_.resultFailed() ? "exclamationmark.triangle.fill"_sym : "checkmark.circle.fill"_sym,
-                              model_.resultFailed() ? Palette::warn : Palette::good, card);
-    note->setObjectName(QStringLiteral("resultNote"));
-    card->addWidget(note);
-  }
+  addResultNote(card);
   return card;
+}
+
+void PrivacyView::addResultNote(Card* card) {
+  if (!model_.result()) return;
+  auto* note = new HelpNote(*model_.result(), model_.resultFailed() ? "exclamationmark.triangle.fill"_sym : "checkmark.circle.fill"_sym,
+                            model_.resultFailed() ? Palette::warn : Palette::good, card);
+  note->setObjectName(QStringLiteral("resultNote"));
+  card->addWidget(note);
 }
 
 QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {

@@ -75,6 +75,7 @@ class PrivacyView : public QWidget {
   void modelChanged();
   QWidget* browsersCard();
   QWidget* browserRow(const BrowserData& b, bool open);
+  void addResultNote(class Card* card);
   QWidget* optionsBox();
   QWidget* toggle(const QString& title, const QString& explanation, bool on, std::function<void(bool)> set, QWidget* parent);
   QWidget* accessCard();
