@@ -12,6 +12,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Entretien fait : 1 tâche."),
     QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
+    // the privacy screen's access card when the desktop's permission store does not answer
+    QStringLiteral("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."),
 };
 constexpr int kListedRows = 946;
 
