@@ -24,6 +24,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Stockage : %@ · %@ · %@ libres"),
     QStringLiteral("usée"),
     QStringLiteral("État selon le système"),
+    // the privacy screen's access card when the desktop's permission store does not answer
+    QStringLiteral("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."),
 };
 constexpr int kListedRows = 946;
 

@@ -23,6 +23,7 @@
 #include "Files/FilesView.h"
 #include "Onboarding/PremierLancement.h"
 #include "Onboarding/SettingsView.h"
+#include "Privacy/PrivacyView.h"
 #include "Startup/StartupView.h"
 
 QWidget* makeScreen(Section section) {
@@ -34,7 +35,7 @@ QWidget* makeScreen(Section section) {
     case Section::updates: return new UpdatesView(*Store::shared().updates, section);
     case Section::startup: return new StartupView(*Store::shared().startup, section);
     case Section::files: return new FilesView(*Store::shared().files, section);
-    case Section::privacy: return makePlaceholderScreen(section);
+    case Section::privacy: return new PrivacyView(*Store::shared().privacy, *Store::shared().activity, section);
     case Section::journal: return new JournalView(Journal::shared());
     case Section::about: return new MacInfoView(*Store::shared().mac, SystemMonitor::shared(), section);
     case Section::carte: return new CarteVue(CarteModel::shared());

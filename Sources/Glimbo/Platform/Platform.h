@@ -167,6 +167,10 @@ qint64 ownProcessId();
 uint userId();
 // Polite quit of another process: SIGTERM, never SIGKILL.
 bool quitProcess(qint64 pid);
+// The desktop portals' permission store: each application's permissions for one resource of a
+// table; an empty answer when the store holds no such table or resource; nothing when the store
+// does not answer.
+std::optional<QHash<QString, QStringList>> portalPermissions(const QString& table, const QString& id);
 
 // ---- Machine facts ----
 // Read from /proc and /sys; the roots are parameters so tests read fixture trees.
@@ -241,6 +245,13 @@ QStringList processArguments(qint64 pid, const QString& procRoot = QStringLitera
 // The programs the user `uid` runs: each process's executable file name, or its short command
 // name where the executable cannot be read.
 QStringList userPrograms(uint uid, const QString& procRoot = QStringLiteral("/proc"));
+// This user's processes with their executables (kernel threads and others' processes left out).
+struct UserProcess {
+  qint64 pid = 0;
+  QString executable;
+  bool operator==(const UserProcess&) const = default;
+};
+QList<UserProcess> userProcesses(const QString& procRoot = QStringLiteral("/proc"));
 // The application an executable belongs to: its install folder and display name.
 struct AppOwner {
   QString folder;

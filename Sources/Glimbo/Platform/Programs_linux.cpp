@@ -275,6 +275,7 @@ ScriptResult appleScript(const QString& source, const QString& runner) {
 }
 
 bool startDetached(const QString& program, const QStringList& args) {
+  if (program.isEmpty()) return false;
   QProcess p;
   p.setProgram(program);
   p.setArguments(args);

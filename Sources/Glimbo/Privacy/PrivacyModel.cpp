@@ -1,4 +1,219 @@
 #include "Privacy/PrivacyModel.h"
 
-PrivacyModel::PrivacyModel() = default;
+#include <QTimer>
+#include <QtConcurrent>
 
+#include "Activity/ActivityModel.h"
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/Stats.h"
+#include "App/Store.h"
+#include "Core/Demo.h"
+#include "Privacy/BrowserCatalog.h"
+#include "Privacy/Grants.h"
+#include "Privacy/SafariExtensions.h"
+
+PrivacySources PrivacySources::live() {
+  PrivacySources s;
+  s.browsers = [] {
+    QList<BrowserData> out;
+    for (const BrowserData& b : BrowserCatalog::detect(BrowserPlaces::system())) out << BrowserCatalog::measure(b);
+    return out;
+  };
+  // This desktop keeps its permissions in the portals' store, not in permission databases.
+  s.grants = [] { return PortalGrants::read(); };
+  s.safari = [] { return SafariExtensions::scan(SafariExtensions::folders(Disk::home())); };
+  s.profiles = [] { return ConfigProfiles::read(); };
+  s.running = [] {
+    return BrowserApps::running(Platform::userProcesses(), [](const QString& id) { return BrowserApps::find(id); });
+  };
+  s.quit = [](const QString& bundleID) {
+    const std::optional<BrowserApp> app = BrowserApps::find(bundleID);
+    if (!app) return;
+    for (const Platform::UserProcess& p : Platform::userProcesses())
+      if (app->runs(p.executable)) Platform::quitProcess(p.pid);
+  };
+  s.moveToTrash = [](const QString& path, const Platform::FileIdentity& seen) { return Disk::trashKeepingTrace(path, seen); };
+  s.wantExtensions = [] {
+    ActivityModel& activity = *Store::shared().activity;
+    if (activity.extensions().isEmpty()) activity.scanExtensions();
+  };
+  s.demo = Demo::active.load();
+  return s;
+}
+
+PrivacyModel::PrivacyModel() : PrivacyModel(PrivacySources::live()) {}
+
+PrivacyModel::PrivacyModel(PrivacySources sources, QObject* parent) : QObject(parent), src_(std::move(sources)) {}
+
+Journal& PrivacyModel::journal() const { return src_.journal ? *src_.journal : Journal::shared(); }
+
+void PrivacyModel::setSelected(const QString& bundleID, bool on) {
+  if (selected_.contains(bundleID) == on) return;
+  if (on) selected_.insert(bundleID);
+  else selected_.remove(bundleID);
+  Q_EMIT changed();
+}
+
+void PrivacyModel::setWipeCaches(bool on) {
+  if (wipeCaches_ == on) return;
+  wipeCaches_ = on;
+  Q_EMIT changed();
+}
+
+void PrivacyModel::setWipeCookies(bool on) {
+  if (wipeCookies_ == on) return;
+  wipeCookies_ = on;
+  Q_EMIT changed();
+}
+
+void PrivacyModel::setWipeHistory(bool on) {
+  if (wipeHistory_ == on) return;
+  wipeHistory_ = on;
+  Q_EMIT changed();
+}
+
+void PrivacyModel::load() {
+  if (src_.demo || Demo::active) return;
+  if (measuring_) return;
+  measuring_ = true;
+  result_.reset();
+  resultFailed_ = false;
+  const quint64 generation = ++generation_;
+  Q_EMIT changed();
+  if (src_.wantExtensions) src_.wantExtensions();
+  const PrivacySources src = src_;
+  QtConcurrent::run([src] {
+        Loaded l;
+        if (src.browsers) l.browsers = src.browsers();
+        if (src.grants) l.grants = src.grants();
+        if (src.safari) l.safari = src.safari();
+        if (src.profiles) l.profiles = src.profiles();
+        return l;
+      }).then(this, [this, generation](const Loaded& l) {
+        // A newer reading has started since: its lists are the ones to show.
+        if (generation != generation_) return;
+        publish(l);
+      });
+}
+
+void PrivacyModel::publish(const Loaded& l) {
+  browsers_ = l.browsers;
+  if (selected_.isEmpty())
+    for (const BrowserData& b : browsers_)
+      if (!b.needsAccess && b.cacheSize > 0) selected_.insert(b.bundleID);
+  grants_ = l.grants;
+  safari_ = l.safari;
+  profiles_ = l.profiles;
+  measuring_ = false;
+  lastScan_ = QDateTime::currentDateTime();
+  Q_EMIT changed();
+  Q_EMIT loadFinished();
+}
+
+void PrivacyModel::loadDemo(const QList<BrowserData>& browsers, const QList<PrivacyGrant>& grants,
+                            const QList<SafariExtension>& safari) {
+  browsers_ = browsers;
+  grants_ = grants;
+  safari_ = safari;
+  profiles_.clear();
+  selected_.clear();
+  for (const BrowserData& b : browsers) selected_.insert(b.bundleID);
+  lastScan_ = QDateTime::currentDateTime();
+  Q_EMIT changed();
+}
+
+qint64 PrivacyModel::plannedSize(const BrowserData& b, bool caches, bool cookies, bool history) {
+  return (caches ? b.cacheSize : 0) + (cookies ? b.cookieSize : 0) + (history && b.historyAllowed ? b.historySize : 0);
+}
+
+qint64 PrivacyModel::plannedSize(const BrowserData& b) const { return plannedSize(b, wipeCaches_, wipeCookies_, wipeHistory_); }
+
+QSet<QString> PrivacyModel::runningIDs() const {
+  if (src_.demo || Demo::active || !src_.running) return {};
+  return src_.running();
+}
+
+QList<BrowserData> PrivacyModel::openSelected(const QSet<QString>& running) const {
+  QList<BrowserData> out;
+  for (const BrowserData& b : browsers_)
+    if (selected_.contains(b.bundleID) && running.contains(b.bundleID)) out << b;
+  return out;
+}
+
+QList<BrowserData> PrivacyModel::openSelected() const {
+  if (src_.demo || Demo::active) return {};
+  return openSelected(runningIDs());
+}
+
+void PrivacyModel::quit(const BrowserData& browser) {
+  if (src_.quit) src_.quit(browser.bundleID);
+  // Nothing waits for the browser: the screen looks again once it has had time to close.
+  QTimer::singleShot(2000, this, [this] { Q_EMIT changed(); });
+}
+
+PrivacyModel::CleanOutcome PrivacyModel::cleanFiles(
+    const QList<BrowserData>& targets, bool caches, bool cookies, bool history,
+    const std::function<std::optional<Moved>(const QString&, const Platform::FileIdentity&)>& move) {
+  CleanOutcome out;
+  for (const BrowserData& b : targets) {
+    QStringList list;
+    if (caches) list << b.caches;
+    if (cookies) list << b.cookies;
+    if (history && b.historyAllowed) list << b.history;
+    for (const QString& path : list) {
+      // What is measured is what goes: the item is identified first, and moved only while it is
+      // still that item.
+      const std::optional<Platform::FileIdentity> seen = Disk::identity(path);
+      if (!seen) {
+        ++out.skipped;  // gone since the lists were read
+        continue;
+      }
+      const qint64 size = Disk::size(path);
+      const std::optional<Moved> m = move ? move(path, *seen) : std::nullopt;
+      if (m && !m->inTrash.isEmpty()) {
+        out.moved << *m;
+        out.sizes.insert(path, size);
+        out.total += size;
+      } else if (Disk::identity(path) == seen) {
+        ++out.failures;  // still there: the Trash refused it, or gave no place for it
+      } else {
+        ++out.skipped;  // went away, or was replaced, while it was measured
+      }
+    }
+  }
+  return out;
+}
+
+QString PrivacyModel::resultText(qint64 total, int failures) {
+  if (failures <= 0) return L("%@ mis à la Corbeille. Tu peux tout remettre depuis le Journal.", Fmt::bytes(total));
+  if (failures == 1) return L("%@ mis à la Corbeille. 1 élément n'a pas pu être déplacé.", Fmt::bytes(total));
+  return L("%@ mis à la Corbeille. %@ éléments n'ont pas pu être déplacés.", Fmt::bytes(total), failures);
+}
+
+void PrivacyModel::clean() {
+  if (cleaning_) return;
+  if (!openSelected().isEmpty()) return;
+  cleaning_ = true;
+  QList<BrowserData> targets;
+  for (const BrowserData& b : browsers_)
+    if (selected_.contains(b.bundleID) && !b.needsAccess) targets << b;
+  const bool caches = wipeCaches_, cookies = wipeCookies_, history = wipeHistory_;
+  Q_EMIT changed();
+  auto move = src_.moveToTrash;
+  QtConcurrent::run([targets, caches, cookies, history, move] { return cleanFiles(targets, caches, cookies, history, move); })
+      .then(this, [this](const CleanOutcome& r) {
+        if (!r.moved.isEmpty()) {
+          journal().add(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
+          Stats::addTrashed(r.total);
+        }
+        cleaning_ = false;
+        measuring_ = false;
+        load();
+        resultFailed_ = r.failures > 0;
+        result_ = resultText(r.total, r.failures);
+        Q_EMIT changed();
+        Q_EMIT cleanFinished();
+      });
+}

@@ -995,6 +995,7 @@ constexpr Row kRows[] = {
     {"Pour Safari, Glimbo a besoin de l'accès complet au disque.", "For Safari, Glimbo needs Full Disk Access."},
     {"Profils installés : %@", "Installed profiles: %@"},
     {"Tes navigateurs sont déjà propres.", "Your browsers are already clean."},
+    {"Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas.", "Your desktop didn't give me this list: its permissions service isn't answering."},
     {"Tout fermer", "Close all"},
     {"Tu seras déconnecté des sites et tu devras te reconnecter.", "You'll be signed out of sites and will need to sign in again."},
     {"Un profil règle ton Mac à ta place. Garde seulement ceux que ton travail ou ton école t'a demandés.", "A profile sets up your Mac for you. Keep only the ones your work or school asked for."},

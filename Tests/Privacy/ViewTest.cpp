@@ -1,0 +1,277 @@
+// The privacy screen: what it derives from its models, its states, and its renders.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include "Activity/ActivityModel.h"
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Kit/KitButtons.h"
+#include "Kit/KitText.h"
+#include "Privacy/FlowLayout.h"
+#include "Privacy/PrivacyModel.h"
+#include "Privacy/PrivacyView.h"
+#include "PrivacySupport.h"
+#include "Support.h"
+
+using privacytest::browser;
+using testsupport::waitFor;
+
+namespace {
+
+BrowserExtension ext(const QString& name, const QString& browser, bool broad, const QString& profile = "Default") {
+  BrowserExtension e;
+  e.extID = name.toLower();
+  e.name = name;
+  e.browser = browser;
+  e.profile = profile;
+  e.broad = broad;
+  return e;
+}
+
+struct Screen {
+  QTemporaryDir dir;
+  Journal journal{dir.filePath("journal.json")};
+  QSet<QString> running;
+  std::optional<QList<PrivacyGrant>> grants;
+  QList<BrowserData> list;
+  ActivityModel activity{ActivitySources{}};
+  PrivacyModel model{sources()};
+
+  PrivacySources sources() {
+    PrivacySources s;
+    s.browsers = [this] { return list; };
+    s.grants = [this] { return grants; };
+    s.running = [this] { return running; };
+    s.moveToTrash = [](const QString& path, const Platform::FileIdentity& seen) { return Disk::trashKeepingTrace(path, seen); };
+    s.journal = &journal;
+    return s;
+  }
+  void load() {
+    bool done = false;
+    QObject::connect(&model, &PrivacyModel::loadFinished, &model, [&] { done = true; }, Qt::SingleShotConnection);
+    model.load();
+    ASSERT_TRUE(waitFor([&] { return done; }));
+  }
+};
+
+template <class T>
+T* find(QWidget* w, const char* name) {
+  return w->findChild<T*>(QString::fromLatin1(name));
+}
+
+QStringList texts(QWidget* w) {
+  QStringList out;
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisibleTo(w)) out << l->text();
+  for (TextLine* t : w->findChildren<TextLine*>()) out << t->text();
+  return out;
+}
+
+}  // namespace
+
+TEST(PrivacyView, DerivedValues) {
+  Screen s;
+  s.list = {browser("Safari", "com.apple.Safari", 900, 0, 0, true, true), browser("Google Chrome", "com.google.Chrome", 1000, 200, 300),
+            browser("Chromium", "org.chromium.Chromium", 0, 50), browser("Firefox", "org.mozilla.firefox", 400, 100, 700, false)};
+  s.load();
+  s.model.setSelected("com.apple.Safari", true);  // never counts
+  auto ids = [&] {
+    QStringList out;
+    for (const BrowserData& b : PrivacyView::shownBrowsers(s.model)) out << b.bundleID;
+    return out;
+  };
+  const struct {
+    bool caches, cookies, history;
+    qint64 total;
+    QStringList shown;
+  } cases[] = {
+      {true, false, false, 1400, {"com.apple.Safari", "com.google.Chrome", "org.mozilla.firefox"}},
+      {true, true, true, 1400 + 300 + 300, {"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"}},
+      {false, false, true, 300, {"com.apple.Safari", "com.google.Chrome"}},  // Firefox's history never counts
+      {false, false, false, 0, {"com.apple.Safari"}},
+  };
+  for (const auto& c : cases) {
+    s.model.setWipeCaches(c.caches);
+    s.model.setWipeCookies(c.cookies);
+    s.model.setWipeHistory(c.history);
+    EXPECT_EQ(PrivacyView::selectedTotal(s.model), c.total);
+    EXPECT_EQ(ids(), c.shown);
+  }
+  I18n::english = false;
+  EXPECT_EQ(PrivacyView::cleanMessage(false),
+            "Tout part à la Corbeille : tu peux le remettre depuis le Journal tant qu'elle n'est pas vidée.");
+  EXPECT_EQ(PrivacyView::cleanMessage(true), PrivacyView::cleanMessage(false) + " Tu seras déconnecté des sites.");
+}
+
+TEST(PrivacyView, ReadableNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x.y.photo_editor-setapp", "Photo Editor"}, {"x.y.mail", "Mail"},       {"x.y.iTerm2", "ITerm2"},
+      {"x.y.my--app", "My App"},                   {"Zoom", "Zoom"},           {"Visual Studio.Code", "Visual Studio.Code"},
+      {"a.b", "B"},                                {"x.y.foo-setapp-bar", "Foo Bar"}, {"...", "..."},
+      {"a.b.", "B"},                               {"x.-setapp", ""},          {"org.gnome.Évince", "Évince"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(PrivacyView::lisible(QString::fromUtf8(in)), QString::fromUtf8(want)) << in;
+}
+
+TEST(PrivacyView, ExtensionReview) {
+  QList<BrowserExtension> list;
+  for (int i = 0; i < 8; ++i) list << ext(QStringLiteral("Broad %1").arg(QChar(u'H' - i)), "Google Chrome", true);
+  list << ext("quiet", "Google Chrome", false) << ext("Quiet", "Chromium", false);
+  list << ext("Broad H", "Google Chrome", false, "Profile 1");  // the same extension in a second profile
+  list << ext("Broad A", "Chromium", false);
+  const QList<PrivacyView::ExtGroup> groups = PrivacyView::groups(list);
+  QStringList order;
+  for (const auto& g : groups) order << g.nom;
+  EXPECT_EQ(order, (QStringList{"Broad A", "Broad B", "Broad C", "Broad D", "Broad E", "Broad F", "Broad G", "Broad H", "quiet", "Quiet"}));
+  EXPECT_EQ(PrivacyView::shownGroups(groups, false).size(), 6);
+  EXPECT_EQ(PrivacyView::shownGroups(groups, true).size(), 10);
+  EXPECT_EQ(PrivacyView::detail(groups[7]), "Google Chrome · 2 profils");
+  EXPECT_EQ(PrivacyView::detail(groups[0]), "Chromium, Google Chrome");
+  I18n::english = false;
+  EXPECT_EQ(PrivacyView::summary(groups),
+            "10 extensions, dont 8 qui peuvent lire les pages que tu visites. Garde seulement celles que tu reconnais.");
+  EXPECT_EQ(PrivacyView::summary({}), "Aucune extension trouvée.");
+  const QList<PrivacyView::ExtGroup> quiet = PrivacyView::groups({ext("a", "Chromium", false), ext("b", "Chromium", false)});
+  EXPECT_EQ(PrivacyView::summary(quiet), "2 extensions, aucune ne lit tes pages.");
+  EXPECT_TRUE(PrivacyView::shownGroups(quiet, false).isEmpty());
+  // A page that is not an address opens nothing.
+  ChromiumBrowser bad = ChromiumBrowser::all().first();
+  bad.extensionsPage = "not an address";
+  EXPECT_FALSE(PrivacyView::canOpenExtensions(bad));
+  EXPECT_FALSE(PrivacyView::openExtensions(bad));
+}
+
+TEST(PrivacyView, BrowsersCardStates) {
+  Screen s;
+  PrivacyView view(s.model, s.activity);
+  view.resize(1040, 700);
+  // Before any reading: an empty list while measuring shows the in-progress view.
+  s.list = {browser("Google Chrome", "com.google.Chrome", 2'000'000), browser("Firefox", "org.mozilla.firefox", 1'000'000),
+            browser("Chromium", "org.chromium.Chromium", 0, 0)};
+  view.show();  // the first appearance starts the reading
+  EXPECT_TRUE(s.model.measuring());
+  EXPECT_TRUE(find<QWidget>(view.page(), "browsersScanning"));
+  ASSERT_TRUE(waitFor([&] { return !s.model.measuring(); }));
+  ASSERT_EQ(view.page()->findChildren<QWidget*>("browserRow").size(), 2);
+  auto* clean = find<PrimaryButton>(view.page(), "cleanButton");
+  ASSERT_TRUE(clean);
+  EXPECT_TRUE(clean->isEnabled());
+  EXPECT_EQ(clean->title(), "Nettoyer 3 Mo");
+  EXPECT_FALSE(find<QWidget>(view.page(), "openWarning"));
+
+  // One selected browser open: named, "Fermer", clean disabled; an unselected one only says "Ouvert".
+  s.running = {"com.google.Chrome"};
+  view.setShowOptions(false);  // redraws, as the model's next change would
+  EXPECT_EQ(find<QLabel>(view.page(), "openWarningText")->text(), "Google Chrome est ouvert : ferme-le pour nettoyer.");
+  EXPECT_EQ(find<SecondaryButton>(view.page(), "closeBrowsers")->title(), "Fermer");
+  EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
+  s.running = {"com.google.Chrome", "org.mozilla.firefox"};
+  view.setShowOptions(false);
+  EXPECT_EQ(find<QLabel>(view.page(), "openWarningText")->text(), "2 navigateurs sont ouverts : ferme-les pour nettoyer.");
+  EXPECT_EQ(find<SecondaryButton>(view.page(), "closeBrowsers")->title(), "Tout fermer");
+  s.model.setSelected("com.google.Chrome", false);
+  s.model.setSelected("org.mozilla.firefox", false);
+  EXPECT_FALSE(find<QWidget>(view.page(), "openWarning"));
+  EXPECT_EQ(view.page()->findChildren<QLabel*>("openLabel").size(), 2);
+  EXPECT_EQ(find<PrimaryButton>(view.page(), "cleanButton")->title(), "Nettoyer Rien");
+  EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
+  s.running.clear();
+
+  // The options fold out; every option off leaves nothing to show.
+  EXPECT_TRUE(view.page()->findChildren<QWidget*>("optionRow").isEmpty());
+  view.setShowOptions(true);
+  EXPECT_EQ(view.page()->findChildren<QWidget*>("optionRow").size(), 3);
+  s.model.setWipeCaches(false);
+  EXPECT_TRUE(find<QLabel>(view.page(), "browsersClean"));
+}
+
+TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
+  Screen s;
+  const QString file = s.dir.filePath("cache/data");
+  privacytest::write(file, 8192);
+  BrowserData c = browser("Chromium", "org.chromium.Chromium", 8192);
+  c.caches = {QFileInfo(file).path()};
+  s.list = {c};
+  PrivacyView view(s.model, s.activity);
+  view.resize(1040, 700);
+  view.show();
+  ASSERT_TRUE(waitFor([&] { return !s.model.measuring(); }));
+  s.model.setWipeCookies(true);
+  s.list.clear();  // what the reading after the cleaning finds
+  view.askClean();
+  ASSERT_TRUE(view.confirmation());
+  EXPECT_EQ(view.confirmation()->informativeText(), PrivacyView::cleanMessage(true));
+  view.confirmation()->findChild<QAbstractButton*>("cleanConfirm")->click();
+  ASSERT_TRUE(waitFor([&] { return s.model.result().has_value() && !s.model.measuring(); }));
+  auto* note = find<QLabel>(view.page(), "resultNote");
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->text().endsWith("Tu peux tout remettre depuis le Journal.")) << note->text().toStdString();
+  EXPECT_EQ(s.journal.entries().size(), 1);
+  // Everything went: the card says its browsers are clean and still reports the cleaning.
+  EXPECT_TRUE(find<QLabel>(view.page(), "browsersClean"));
+  s.load();
+  EXPECT_FALSE(find<QLabel>(view.page(), "resultNote"));  // a new reading clears the sentence
+}
+
+TEST(PrivacyView, AccessCard) {
+  Screen s;
+  PrivacyView view(s.model, s.activity);
+  // Nothing answered for the permissions: one note, no button.
+  s.load();
+  EXPECT_TRUE(find<QWidget>(view.page(), "grantsUnavailable"));
+  EXPECT_TRUE(view.page()->findChildren<QWidget*>("serviceRow").isEmpty());
+
+  s.grants = QList<PrivacyGrant>{};
+  s.load();
+  ASSERT_TRUE(find<QLabel>(view.page(), "unheldServices"));
+  EXPECT_EQ(find<QLabel>(view.page(), "unheldServices")->text(), "Aucune app pour : caméra, micro, enregistrement de l'écran.");
+  EXPECT_TRUE(view.page()->findChildren<QWidget*>("serviceRow").isEmpty());
+
+  s.grants = QList<PrivacyGrant>{{"kTCCServiceCamera", "org.gnome.Cheese", "org.gnome.Cheese", std::nullopt, false},
+                                 {"kTCCServiceCamera", "us.zoom.Zoom", "Zoom", std::nullopt, true},
+                                 {"kTCCServiceMicrophone", "us.zoom.Zoom", "Zoom", std::nullopt, false}};
+  s.load();
+  const auto rows = view.page()->findChildren<QWidget*>("serviceRow");
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_EQ(find<QLabel>(rows[0], "serviceCount")->text(), "2 apps");
+  EXPECT_EQ(find<QLabel>(rows[1], "serviceCount")->text(), "1 app");
+  EXPECT_EQ(find<QLabel>(view.page(), "unheldServices")->text(), "Aucune app pour : enregistrement de l'écran.");
+  EXPECT_FALSE(find<FlowRow>(view.page(), "flowRow"));
+  view.toggleService("kTCCServiceCamera");
+  FlowRow* chips = find<FlowRow>(view.page(), "flowRow");
+  ASSERT_TRUE(chips);
+  QStringList names;
+  for (const FlowItem& i : chips->items()) names << i.name;
+  EXPECT_EQ(names, (QStringList{"Cheese", "Zoom (limité)"}));
+  // A reading keeps the unfolded row unfolded.
+  s.load();
+  EXPECT_TRUE(find<FlowRow>(view.page(), "flowRow"));
+  view.toggleService("kTCCServiceCamera");
+  EXPECT_FALSE(find<FlowRow>(view.page(), "flowRow"));
+}
+
+TEST(PrivacyView, ReviewCardButtons) {
+  Screen s;
+  PrivacyView view(s.model, s.activity);
+  ASSERT_TRUE(find<QWidget>(view.page(), "reviewHeader"));
+  EXPECT_TRUE(texts(find<QWidget>(view.page(), "reviewHeader")).contains("Aucune extension trouvée."));
+  EXPECT_FALSE(find<QWidget>(view.page(), "reviewButtons"));
+  QList<BrowserExtension> list;
+  for (int i = 0; i < 4; ++i) list << ext(QStringLiteral("Reader %1").arg(i), "Chromium", true);
+  s.activity.setExtensions(list);
+  EXPECT_EQ(view.page()->findChildren<QWidget*>("extensionRow").size(), 4);
+  EXPECT_FALSE(find<QWidget>(view.page(), "extensionsFold"));
+  list << ext("Quiet", "Chromium", false);
+  s.activity.setExtensions(list);
+  auto* fold = find<SecondaryButton>(view.page(), "extensionsFold");
+  ASSERT_TRUE(fold);
+  EXPECT_EQ(fold->title(), "Voir les 5");
+  view.setShowAllExt(true);
+  EXPECT_EQ(view.page()->findChildren<QWidget*>("extensionRow").size(), 5);
+  EXPECT_EQ(find<SecondaryButton>(view.page(), "extensionsFold")->title(), "Réduire");
+}
