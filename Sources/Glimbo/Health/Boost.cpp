@@ -198,8 +198,9 @@ void Boost::attendreScanners(int sleeps) {
     occupe_ = false;
     Q_EMIT changed();
   });
-  watcher->setFuture(QtConcurrent::run([browsers = env_.browsers, home = env_.home, data = env_.dataFolder] {
-    return Found{Navigateur::ouverts(browsers), machines(home, data)};
+  watcher->setFuture(QtConcurrent::run([browsers = env_.browsers, home = env_.home, data = env_.dataFolder,
+                                        nav = env_.seuilNavigateur, vm = env_.seuilMachine] {
+    return Found{Navigateur::ouverts(browsers, nav), machines(home, data, vm)};
   }));
 }
 

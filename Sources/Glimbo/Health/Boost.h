@@ -42,6 +42,9 @@ struct BoostEnv {
   // Where virtual machines are looked for.
   QString home;
   QString dataFolder;
+  // Smallest browser cache and virtual machine worth a line.
+  qint64 seuilNavigateur = Navigateur::seuil;
+  qint64 seuilMachine = 1'000'000'000;
   // Free space and capacity of the volume that holds the home folder.
   std::function<std::optional<Platform::VolumeFacts>()> homeVolume;
   // Asks before emptying the Trash: its item count and the bytes of every listed item.
@@ -157,9 +160,9 @@ class Boost : public QObject {
   // ---- Without state ----
   // The duplicate copies that are safe to move without asking.
   static QList<BigFile> doublonsSurs(const FilesModel& files);
-  // Virtual machines larger than 1,000,000,000 bytes in the home folder's "VirtualBox VMs",
+  // Virtual machines larger than `minimum` bytes in the home folder's "VirtualBox VMs",
   // GNOME Boxes' images in the data folder, and the Android emulator's devices.
-  static QList<MachineTrouvee> machines(const QString& home, const QString& dataFolder);
+  static QList<MachineTrouvee> machines(const QString& home, const QString& dataFolder, qint64 minimum = seuilMachine);
   static QString nomMachine(const QString& path);
 
   static constexpr int attentesAnalyse = 900;

@@ -24,7 +24,7 @@ QStringList entries(const QString& folder, const QString& suffix = {}) {
 }
 }  // namespace
 
-QList<Boost::MachineTrouvee> Boost::machines(const QString& home, const QString& dataFolder) {
+QList<Boost::MachineTrouvee> Boost::machines(const QString& home, const QString& dataFolder, qint64 minimum) {
   QStringList candidates;
   if (!home.isEmpty()) {
     candidates += entries(home + QStringLiteral("/VirtualBox VMs"));
@@ -34,7 +34,7 @@ QList<Boost::MachineTrouvee> Boost::machines(const QString& home, const QString&
   QList<MachineTrouvee> out;
   for (const QString& path : candidates) {
     const qint64 size = Disk::size(path);
-    if (size > seuilMachine) out.append({path, size});
+    if (size > minimum) out.append({path, size});
   }
   return out;
 }

@@ -39,14 +39,14 @@ const QList<Navigateur::Connu>& Navigateur::connus() {
   return table;
 }
 
-QList<Navigateur> Navigateur::ouverts(const NavigateurEnv& env) {
+QList<Navigateur> Navigateur::ouverts(const NavigateurEnv& env, qint64 minimum) {
   QList<Navigateur> out;
   if (!env.processes || env.caches.isEmpty()) return out;
   for (const Connu& c : connus()) {
     if (env.processes(c.executables).isEmpty()) continue;
     const QString folder = env.caches + u'/' + c.cache;
     const qint64 size = Disk::size(folder);
-    if (size < seuil) continue;
+    if (size < minimum) continue;
     out.append({c.id, c.nom, folder, size});
   }
   return out;

@@ -48,9 +48,9 @@ struct Navigateur {
   static constexpr int attentes = 40;      // polls of the quit's wait
   static constexpr int attenteMs = 250;
 
-  // The known browsers running now whose cache holds at least `seuil` bytes, in table order.
+  // The known browsers running now whose cache holds at least `minimum` bytes, in table order.
   // Any thread.
-  static QList<Navigateur> ouverts(const NavigateurEnv& env);
+  static QList<Navigateur> ouverts(const NavigateurEnv& env, qint64 minimum = seuil);
 
   // Asks the browser's processes to quit, waits for them (at most 40 × 0.25 s) and only when all
   // are gone deletes its cache folder for good, counts it as freed and journals it. `done` runs
