@@ -175,12 +175,13 @@ class Run : public BoostFixture {
   // Lines for the Trash, junk, AI models, code caches and a broken agent.
   void fill() {
     const QString c = home + QStringLiteral("/.cache/");
+    const QString t = home + QStringLiteral("/.local/share/Trash/files/");
     cleaner->setCategories({
         category("caches", CleanMode::delete_, {item(write(c + "a"), 4096), item(write(c + "kept"), 4096, false)}),
         category("installers", CleanMode::trash, {item(write(home + "/Downloads/setup.run"), 4096)}),
         category("ia", CleanMode::delete_, {item(write(c + "model"), 4096)}),
         category("dev", CleanMode::delete_, {item(write(c + "dev"), 4096)}),
-        category("trash", CleanMode::emptyTrash, {item(write(c + "t1"), 30), item(write(c + "t2"), 20, false)}),
+        category("trash", CleanMode::emptyTrash, {item(write(t + "t1"), 30), item(write(t + "t2"), 20, false)}),
     });
     startup->setAgents({agent("a.broken", true, true), agent("a.fine", true, false), agent("a.off", false, true)});
   }
@@ -205,7 +206,7 @@ TEST_F(Run, RefusedTrashUnticksItsLineAndSelectsTheCategories) {
   EXPECT_FALSE(QFile::exists(home + "/.cache/a"));
   EXPECT_TRUE(QFile::exists(home + "/.cache/kept"));
   EXPECT_TRUE(QFile::exists(home + "/.cache/dev"));
-  EXPECT_TRUE(QFile::exists(home + "/.cache/t1"));
+  EXPECT_TRUE(QFile::exists(home + "/.local/share/Trash/files/t1"));
   // Only the enabled broken agent is switched off.
   EXPECT_EQ(launchctl, (QStringList{"launchctl bootout gui/1000/a.broken", "launchctl disable gui/1000/a.broken"}));
   ASSERT_EQ(boost->coupes().size(), 1);
@@ -232,16 +233,18 @@ TEST_F(Run, OnlyTheTrashRefusedDoesNothing) {
   acceptTrash = true;
   ASSERT_TRUE(ran());
   EXPECT_EQ(steps(), (QStringList{"Je vide la Corbeille", "Je mesure le résultat"}));
-  EXPECT_FALSE(QFile::exists(home + "/.cache/t1"));
-  EXPECT_FALSE(QFile::exists(home + "/.cache/t2"));
+  EXPECT_FALSE(QFile::exists(home + "/.local/share/Trash/files/t1"));
+  EXPECT_FALSE(QFile::exists(home + "/.local/share/Trash/files/t2"));
 }
 
 TEST_F(Run, FirstScoreIsKeptAndNeverWrittenInDemonstration) {
   fill();
+  state.apps = {app("Editor", 2 * GB, true)};
+  monitor->loadDemo(state);
   make();
   boost->construire();
   Demo::active = true;
-  tick({"corbeille", "panne"});
+  tick({"corbeille", "app-Editor"});
   acceptTrash = false;
   const bool demoRun = ran();
   Demo::active = false;
@@ -252,7 +255,7 @@ TEST_F(Run, FirstScoreIsKeptAndNeverWrittenInDemonstration) {
 
   QSettings().setValue("premiereNote", 12);
   boost->construire();
-  tick({"panne"});
+  tick({"app-Editor"});
   ASSERT_TRUE(ran());
   EXPECT_EQ(QSettings().value("premiereNote").toInt(), 12);
 }
@@ -290,7 +293,7 @@ TEST_F(Run, NeverCleansWhileTheCleanerStillScans) {
   EXPECT_TRUE(boost->nettoyageSaute());
   EXPECT_EQ(steps().value(0), QStringLiteral("Je laisse le nettoyage de côté : l'analyse des fichiers n'est pas finie"));
   EXPECT_TRUE(QFile::exists(home + "/.cache/a"));
-  EXPECT_TRUE(QFile::exists(home + "/.cache/t1"));
+  EXPECT_TRUE(QFile::exists(home + "/.local/share/Trash/files/t1"));
   EXPECT_GE(*elapsed, Boost::attentesScanNettoyage * Boost::pasRunMs);
 }
 
@@ -314,4 +317,19 @@ TEST_F(Run, OwnFileMovesAreJournalledOnce) {
   EXPECT_EQ(journal->entries()[0].items.size(), 1);
   EXPECT_EQ(files->files().size(), 1);  // the moved one left the list
   EXPECT_EQ(steps().value(0), QStringLiteral("Je range les fichiers qui ne servent plus"));
+}
+
+TEST_F(Checklist, LinkLinesOpenWhatTheyPointTo) {
+  QStringList opened;
+  BoostEnv e = env();
+  e.reveal = [&opened](const QString& p) { opened << "reveal " + p; };
+  e.showLargeFiles = [&opened] { opened << "files"; };
+  e.openAccessSettings = [&opened] { opened << "access"; };
+  make(e);
+  const QList<Boost::Ligne> lines = {
+      {"vm-/m", "", "", 0, false, Boost::Machine{"/m"}}, {"gros", "", "", 0, false, Boost::Simple::regarder},
+      {"acces", "", "", 0, false, Boost::Simple::acces}, {"inutiles", "", "", 5, true, Boost::Simple::inutiles},
+      {"panne", "", "", 0, true, Boost::Simple::panne},   {"app-x", "", "", 0, false, Boost::App{}}};
+  for (const Boost::Ligne& l : lines) boost->ouvrir(l);
+  EXPECT_EQ(opened, (QStringList{"reveal /m", "files", "access"}));
 }

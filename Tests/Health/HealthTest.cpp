@@ -164,3 +164,15 @@ TEST(HealthRestart, RefusalIsExplainedAcceptanceIsSilent) {
     EXPECT_EQ(alerts, answer ? QStringList{*answer} : QStringList{});
   }
 }
+
+TEST(HealthRules, ThisMachineFromLiveMeasurements) {
+  SystemMonitor live(MonitorSources::live());
+  live.refresh(true);
+  ASSERT_GT(live.memTotal(), 0);
+  const HealthReport r = Health::evaluate(live, 0);
+  EXPECT_GE(r.score, 0);
+  EXPECT_LE(r.score, 100);
+  int sum = 0;
+  for (const HealthIssue& i : r.issues) sum += i.penalty;
+  EXPECT_EQ(r.score, std::max(0, 100 - sum));
+}
