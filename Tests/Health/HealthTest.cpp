@@ -96,13 +96,13 @@ TEST(HealthRules, TextsCarryTheirValues) {
   EXPECT_EQ(Health::evaluate(f, 1).issues.size(), 3);
   const HealthReport fr = Health::evaluate(f, 1);
   EXPECT_EQ(fr.issues[0].text, QStringLiteral("Ta mémoire est presque pleine (93 %). Ton Mac ralentit."));
-  EXPECT_EQ(fr.issues[1].text, QStringLiteral("Ton Mac chauffe (89 °C). macOS ralentit la puce pour la refroidir."));
+  EXPECT_EQ(fr.issues[1].text, QStringLiteral("Ta puce est chaude (89 °C)."));  // 89.9 is below 90, shown as 89
   EXPECT_EQ(fr.issues[2].text, QStringLiteral("Un programme d'arrière-plan est en panne."));
   I18n::english = true;
   const HealthReport en = Health::evaluate(f, 3);
   I18n::english = false;
   EXPECT_EQ(en.issues[0].text, QStringLiteral("Your memory is almost full (93%). Your Mac is slowing down."));
-  EXPECT_EQ(en.issues[2].text, QStringLiteral("3 background programs are broken."));
+  EXPECT_EQ(en.issues[1].text, QStringLiteral("3 background programs are broken."));  // 15 before the warm chip's 5
   EXPECT_NE(fr.issues[0].id, Health::evaluate(f, 1).issues[0].id);  // fresh identities
 }
 
