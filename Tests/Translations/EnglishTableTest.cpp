@@ -12,6 +12,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Entretien fait : 1 tâche."),
     QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
+    // the optimisation run leaving the cleaning out while the cleaner still scans
+    QStringLiteral("Je laisse le nettoyage de côté : l'analyse des fichiers n'est pas finie"),
 };
 constexpr int kListedRows = 946;
 
