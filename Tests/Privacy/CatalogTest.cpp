@@ -179,7 +179,7 @@ TEST(BrowserApps, FindsEntriesProgramsAndRunningProcesses) {
   EXPECT_FALSE(fx->runs("/usr/bin/bash"));
   EXPECT_FALSE(BrowserApps::find("com.brave.Browser", {entries}, {bin}));
 
-  const QList<Platform::UserProcess> procs{{10, "/usr/bin/bash"}, {11, QFileInfo(lib + "/firefox-esr").canonicalFilePath()}};
+  const QList<Platform::UserExecutable> procs{{10, "/usr/bin/bash"}, {11, QFileInfo(lib + "/firefox-esr").canonicalFilePath()}};
   const auto lookup = [&](const QString& id) -> std::optional<BrowserApp> {
     if (id == QLatin1String("org.mozilla.firefox")) return fx;
     if (id == QLatin1String("com.google.Chrome")) return BrowserApp{std::nullopt, std::nullopt, {"/opt/google/chrome"}};
@@ -200,7 +200,7 @@ TEST(BrowserApps, ListsThisUsersProcesses) {
   QDir().mkpath(dir.path() + "/self");
   QDir().mkpath(dir.path() + "/44");
   QFile::link("/usr/lib/firefox/firefox (deleted)", dir.path() + "/44/exe");
-  QList<Platform::UserProcess> got = Platform::userProcesses(dir.path());
+  QList<Platform::UserExecutable> got = Platform::userProcesses(dir.path());
   std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
-  EXPECT_EQ(got, (QList<Platform::UserProcess>{{42, "/opt/google/chrome/chrome"}, {44, "/usr/lib/firefox/firefox"}}));
+  EXPECT_EQ(got, (QList<Platform::UserExecutable>{{42, "/opt/google/chrome/chrome"}, {44, "/usr/lib/firefox/firefox"}}));
 }

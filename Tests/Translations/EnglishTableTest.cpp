@@ -26,6 +26,8 @@ const QStringList kAddedRows = {
     QStringLiteral("État selon le système"),
     // the privacy screen's access card when the desktop's permission store does not answer
     QStringLiteral("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."),
+    // the optimisation run leaving the cleaning out while the cleaner still scans
+    QStringLiteral("Je laisse le nettoyage de côté : l'analyse des fichiers n'est pas finie"),
 };
 constexpr int kListedRows = 946;
 

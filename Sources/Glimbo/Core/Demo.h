@@ -6,6 +6,8 @@
 namespace Demo {
 inline std::atomic<bool> active{false};
 inline std::atomic<qint64> freedTotal{23'400'000'000};
+// The health score the demonstration shows, whatever the measures say.
+inline std::atomic<int> score{58};
 }  // namespace Demo
 
 // Screenshot mode: true only while a screenshot run renders its screens.

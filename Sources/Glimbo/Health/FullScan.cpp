@@ -1,6 +1,51 @@
 #include "Health/FullScan.h"
 
-FullScan::FullScan() = default;
+#include "Activity/ActivityModel.h"
+#include "Apps/AppsModel.h"
+#include "Updates/UpdatesModel.h"
+#include "Cleaning/Cleaner.h"
 #include "Core/ScanActivity.h"
+#include "App/Store.h"
+#include "Files/FilesModel.h"
+#include "MacInfo/MacInfoModel.h"
+#include "Privacy/PrivacyModel.h"
+#include "Startup/StartupModel.h"
 
-void FullScan::start() { ScanActivity::shared().reset(); }
+namespace {
+// The privacy and machine-information models load themselves (each ignores a call while busy, in
+// the demonstration mode or while its data is recent); a model that has no load yet is skipped.
+template <typename Model>
+void loadIfAble(Model* model) {
+  if constexpr (requires { model->load(); }) {
+    if (model) model->load();
+  }
+}
+}  // namespace
+
+FullScan::FullScan() = default;
+
+FullScan::FullScan(const Models& models, QObject* parent) : QObject(parent), models_(models) {}
+
+void FullScan::start() {
+  Models m;
+  if (models_) {
+    m = *models_;
+  } else {
+    Store& s = Store::shared();
+    m = {s.cleaner, s.files, s.apps, s.updates, s.privacy, s.mac, s.activity, s.startup};
+  }
+  startedAt = QDateTime::currentDateTime();
+  ScanActivity::shared().reset();
+  if (m.cleaner) {
+    const auto kind = m.cleaner->phase().kind;
+    if (kind != Cleaner::Phase::scanning && kind != Cleaner::Phase::cleaning) m.cleaner->scan();
+  }
+  if (m.files && !m.files->scanning()) m.files->scan();
+  if (m.apps && !m.apps->loading()) m.apps->load();
+  if (m.updates) m.updates->scan();
+  loadIfAble(m.privacy);
+  loadIfAble(m.mac);
+  if (m.activity) m.activity->scanExtensions();
+  if (m.startup && !m.startup->loading()) m.startup->load();
+  Q_EMIT started();
+}

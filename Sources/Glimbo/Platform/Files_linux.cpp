@@ -206,6 +206,8 @@ std::optional<QString> trashLink(const QString& path) {
 
 }  // namespace
 
+QString trashInfoRecord(const QString& inTrash) { return isInTrash(inTrash) ? infoRecordFor(inTrash) : QString(); }
+
 bool isInTrash(const QString& path) {
   if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path) return false;
   const QFileInfo fi(path);

@@ -33,6 +33,8 @@ std::optional<QByteArray> extendedAttribute(const QString& path, const QString& 
 // Whether the path names an item directly inside a Trash's files folder (the user's Trash or a
 // volume's ".Trash-UID" / ".Trash/UID"), as an absolute, clean path.
 bool isInTrash(const QString& path);
+// The Trash's record (".trashinfo") of an item of a Trash's files folder; empty for anything else.
+QString trashInfoRecord(const QString& inTrash);
 // Copies a tree to `to` without replacing anything and without following links (a link is
 // copied as a link). On failure nothing of the copy is left behind.
 bool copyTreeNoReplace(const QString& from, const QString& to);
@@ -172,6 +174,26 @@ bool quitProcess(qint64 pid);
 // does not answer.
 std::optional<QHash<QString, QStringList>> portalPermissions(const QString& table, const QString& id);
 
+// ---- Session ----
+// Asks the login manager to restart the machine, letting it ask the user for authorisation.
+// `done` runs later on the thread of `context` with the refusal's text, or nothing when the
+// restart was accepted.
+void requestReboot(QObject* context, std::function<void(std::optional<QString> error)> done);
+// A process of this user: its number and its parent's.
+struct UserProcess {
+  qint64 pid = 0;
+  qint64 parent = 0;
+  bool operator==(const UserProcess&) const = default;
+};
+// This user's processes whose executable's file name is one of `names` (the executable itself,
+// never a command line).
+QList<UserProcess> userProcessesRunning(const QStringList& names, const QString& procRoot = QStringLiteral("/proc"));
+// Whether the process still runs (one that ended but was not yet reaped counts as ended).
+bool processRunning(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
+// Plays an event of the desktop's sound theme ("complete", …) where the sound library is
+// installed and a sound server answers; silence otherwise. Returns at once.
+void playEventSound(const QString& eventId);
+
 // ---- Machine facts ----
 // Read from /proc and /sys; the roots are parameters so tests read fixture trees.
 inline QString processRoot() { return QStringLiteral("/proc"); }
@@ -246,12 +268,12 @@ QStringList processArguments(qint64 pid, const QString& procRoot = QStringLitera
 // name where the executable cannot be read.
 QStringList userPrograms(uint uid, const QString& procRoot = QStringLiteral("/proc"));
 // This user's processes with their executables (kernel threads and others' processes left out).
-struct UserProcess {
+struct UserExecutable {
   qint64 pid = 0;
   QString executable;
-  bool operator==(const UserProcess&) const = default;
+  bool operator==(const UserExecutable&) const = default;
 };
-QList<UserProcess> userProcesses(const QString& procRoot = QStringLiteral("/proc"));
+QList<UserExecutable> userProcesses(const QString& procRoot = QStringLiteral("/proc"));
 // The application an executable belongs to: its install folder and display name.
 struct AppOwner {
   QString folder;

@@ -41,8 +41,8 @@ std::optional<QHash<QString, QStringList>> portalPermissions(const QString& tabl
   return out;
 }
 
-QList<UserProcess> userProcesses(const QString& procRoot) {
-  QList<UserProcess> out;
+QList<UserExecutable> userProcesses(const QString& procRoot) {
+  QList<UserExecutable> out;
   const uid_t me = ::getuid();
   const QStringList entries = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& name : entries) {
@@ -55,7 +55,7 @@ QList<UserProcess> userProcesses(const QString& procRoot) {
     QString exe = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
     if (exe.isEmpty()) continue;  // a kernel thread, or gone meanwhile
     if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);  // updated while running
-    out << UserProcess{pid, exe};
+    out << UserExecutable{pid, exe};
   }
   return out;
 }

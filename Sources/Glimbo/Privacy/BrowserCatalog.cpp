@@ -116,13 +116,13 @@ std::optional<BrowserApp> find(const QString& bundleID) {
   return app;
 }
 
-QSet<QString> running(const QList<Platform::UserProcess>& processes,
+QSet<QString> running(const QList<Platform::UserExecutable>& processes,
                       const std::function<std::optional<BrowserApp>(const QString&)>& lookup) {
   QSet<QString> out;
   for (const Known& k : table()) {
     const std::optional<BrowserApp> app = lookup ? lookup(k.bundleID) : std::nullopt;
     if (!app) continue;
-    for (const Platform::UserProcess& p : processes) {
+    for (const Platform::UserExecutable& p : processes) {
       if (app->runs(p.executable)) {
         out.insert(k.bundleID);
         break;

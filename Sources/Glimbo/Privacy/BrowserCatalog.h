@@ -38,7 +38,7 @@ std::optional<BrowserApp> find(const QString& bundleID, const QStringList& entry
 // This machine's answer, looked up once per run (a missing one too).
 std::optional<BrowserApp> find(const QString& bundleID);
 // The identifiers of the browsers that have one of these processes.
-QSet<QString> running(const QList<Platform::UserProcess>& processes,
+QSet<QString> running(const QList<Platform::UserExecutable>& processes,
                       const std::function<std::optional<BrowserApp>(const QString&)>& lookup);
 }  // namespace BrowserApps
 

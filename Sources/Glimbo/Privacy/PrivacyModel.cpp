@@ -31,7 +31,7 @@ PrivacySources PrivacySources::live() {
   s.quit = [](const QString& bundleID) {
     const std::optional<BrowserApp> app = BrowserApps::find(bundleID);
     if (!app) return;
-    for (const Platform::UserProcess& p : Platform::userProcesses())
+    for (const Platform::UserExecutable& p : Platform::userProcesses())
       if (app->runs(p.executable)) Platform::quitProcess(p.pid);
   };
   s.moveToTrash = [](const QString& path, const Platform::FileIdentity& seen) { return Disk::trashKeepingTrace(path, seen); };

@@ -801,6 +801,7 @@ constexpr Row kRows[] = {
     {"Je coupe les programmes en panne", "Turning off broken programs"},
     {"Je ferme %@", "Quitting %@"},
     {"Je ferme %@ et je vide son cache", "Quitting %@ and clearing its cache"},
+    {"Je laisse le nettoyage de côté : l'analyse des fichiers n'est pas finie", "Skipping the cleanup: the file scan isn't finished"},
     {"Je mesure le résultat", "Measuring the result"},
     {"Je mesure tes gros fichiers…", "Measuring your large files…"},
     {"Je range les fichiers qui ne servent plus", "Tidying files no longer needed"},
