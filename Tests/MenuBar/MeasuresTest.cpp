@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 #include "MenuBar/PanelMeasures.h"
 #include "Support.h"
 

@@ -6,7 +6,7 @@
 
 #include "Core/FDAWatcher.h"
 #include "Kit/KitButtons.h"
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 #include "Onboarding/IntroVue.h"
 #include "Onboarding/PremierLancement.h"
 #include "OnboardingSupport.h"

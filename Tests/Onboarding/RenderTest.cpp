@@ -4,7 +4,7 @@
 
 #include "Core/FDAWatcher.h"
 #include "Kit/Theme.h"
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/PremierLancement.h"
 #include "Onboarding/SettingsMockup.h"

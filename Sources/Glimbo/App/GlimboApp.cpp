@@ -5,7 +5,11 @@
 #include <QTimer>
 
 #include "Updates/Updater.h"
+#include "Activity/SystemMonitor.h"
 #include "Core/I18n.h"
+#include "Health/Health.h"
+#include "MenuBar/MenuBarPanel.h"
+#include "Startup/StartupModel.h"
 #include "Core/I18nWording.h"
 #include "Core/Journal.h"
 #include "Core/LaunchMode.h"
@@ -25,6 +29,10 @@ void init() {
   // Closing the last window leaves the program running in the menu bar.
   QApplication::setQuitOnLastWindowClosed(false);
   MainWindowOpener::bring = [] { return WindowFront::raise(QStringLiteral("main")); };
+  // The tray panel shows the same health score as the optimisation.
+  MenuBarPanel::setScoreProvider([]() -> std::optional<int> {
+    return Health::evaluate(SystemMonitor::shared(), Store::shared().startup->brokenCount()).score;
+  });
   Journal::migrateFromMurel();
 }
 

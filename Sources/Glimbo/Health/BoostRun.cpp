@@ -9,7 +9,6 @@
 #include "Core/Stats.h"
 #include "Kit/Zibou.h"
 #include "Core/Demo.h"
-#include "DevModes/Snapshot.h"
 #include "Health/Boost.h"
 
 namespace {

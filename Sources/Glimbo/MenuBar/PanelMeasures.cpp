@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 #include "Platform/Platform.h"
 
 MesuresPanneau::Sources MesuresPanneau::Sources::live(const QString& sysRoot) {

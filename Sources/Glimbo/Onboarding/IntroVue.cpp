@@ -9,7 +9,7 @@
 #include "Core/I18n.h"
 #include "Kit/KitButtons.h"
 #include "Kit/Theme.h"
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 #include "Kit/Decor.h"
 #include "Onboarding/Wordmark.h"
 

@@ -11,7 +11,7 @@
 #include "Core/FDAWatcher.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "DevModes/Snapshot.h"
+#include "Core/Demo.h"
 #include "Kit/Decor.h"
 #include "Onboarding/IntroVue.h"
 #include "Onboarding/SystemPanes.h"
