@@ -9,6 +9,8 @@
 #include <QThread>
 #include <functional>
 
+#include "Core/I18nWording.h"
+
 namespace testsupport {
 
 // Keeps the event loop turning until `done` holds or `ms` milliseconds have passed.
@@ -31,5 +33,15 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
+
+// The texts exactly as the sources write them, without this platform's wording, for one scope:
+// for tests of a screen's or a rule's own texts (the wording has tests of its own).
+struct SourceWording {
+  SourceWording() : saved(I18n::platformWording.exchange(false)) {}
+  ~SourceWording() { I18n::platformWording = saved; }
+  SourceWording(const SourceWording&) = delete;
+  SourceWording& operator=(const SourceWording&) = delete;
+  bool saved;
+};
 
 }  // namespace testsupport

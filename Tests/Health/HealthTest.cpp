@@ -90,6 +90,7 @@ TEST(HealthRules, BoundariesOfEachRule) {
 }
 
 TEST(HealthRules, TextsCarryTheirValues) {
+  const testsupport::SourceWording sourceWording;
   Health::Facts f = calm();
   f.temps.chip = 89.9;
   f.memUsed = 93;

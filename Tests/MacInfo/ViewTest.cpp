@@ -31,6 +31,7 @@ TEST(MacInfoView, UptimeWording) {
 }
 
 TEST(MacInfoView, TemperatureRows) {
+  const testsupport::SourceWording sourceWording;
   const auto texts = [](const Temperatures& t, ThermalState s) {
     QStringList out;
     for (const MacInfo::Row& r : MacInfoView::temperatureRows(t, s))

@@ -2,6 +2,7 @@
 // the rules and the settings that switch each one off.
 #include <gtest/gtest.h>
 
+#include "Support.h"
 #include "Core/Fmt.h"
 #include "MenuBar/Alerts.h"
 #include "MenuBarSupport.h"
@@ -52,6 +53,7 @@ AlertReadings highMemory() {
 }  // namespace
 
 TEST(Alerts, MemoryNeedsFourHighChecksInARowAndAnHourBetweenNotices) {
+  const testsupport::SourceWording sourceWording;
   English french(false);
   Rig rig;
   for (int i = 0; i < 3; ++i) rig.check(highMemory());
@@ -105,6 +107,7 @@ TEST(Alerts, SwitchingTheMemoryAlertOffKeepsTheStreak) {
 }
 
 TEST(Alerts, HeatBodiesAndCoolDowns) {
+  const testsupport::SourceWording sourceWording;
   English french(false);
   Rig rig;
   AlertReadings fair = fine();
@@ -132,6 +135,7 @@ TEST(Alerts, HeatBodiesAndCoolDowns) {
 }
 
 TEST(Alerts, RulesInOrderEachWithItsOwnCoolDownAndSwitch) {
+  const testsupport::SourceWording sourceWording;
   English english(true);
   AlertReadings all = highMemory();
   all.diskFree = 5;

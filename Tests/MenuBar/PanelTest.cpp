@@ -143,6 +143,7 @@ TEST(MenuBarPanel, ScoreComesOnlyFromTheProvider) {
 }
 
 TEST(MenuBarPanel, RendersInFrenchAndEnglish) {
+  const testsupport::SourceWording sourceWording;
   for (bool en : {false, true}) {
     English lang(en);
     MenuBarPanel::setScoreProvider([] { return std::optional<int>(58); });

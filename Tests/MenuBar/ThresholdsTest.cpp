@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Support.h"
 #include "Core/Fmt.h"
 #include "Kit/Theme.h"
 #include "Kit/Zibou.h"
@@ -99,6 +100,7 @@ struct Case {
 }  // namespace
 
 TEST(MenuBarThresholds, EachSideOfEveryLimit) {
+  const testsupport::SourceWording sourceWording;
   English french(false);
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();

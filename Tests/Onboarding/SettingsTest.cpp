@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSettings>
 
+#include "Support.h"
 #include "Updates/Updater.h"
 #include "Core/AppBundle.h"
 #include "Kit/KitPickers.h"
@@ -160,6 +161,7 @@ TEST(Settings, ShowOnboardingAgainReachesTheMainWindow) {
 }
 
 TEST(Settings, LanguageSwitchesTheOpenWindows) {
+  const testsupport::SourceWording sourceWording;
   QSettings().setValue(QStringLiteral("accueilVu2"), true);
   LangState::shared().setChoice(AppLanguage::fr);
   ContentView main(Section::journal);

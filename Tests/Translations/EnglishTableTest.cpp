@@ -63,7 +63,9 @@ TEST(Translations, EveryRowKeepsTheRules) {
   const auto& table = I18n::en();
   // Beside them, one row for each Linux form of the wording table that is not a listed text.
   const QSet<QString> forms(I18n::wording().cbegin(), I18n::wording().cend());
-  const QStringList formsListed = {QStringLiteral("Système")};
+  // Forms that are also texts of their own (listed above or added).
+  const QStringList formsListed = {QStringLiteral("Système"), QStringLiteral("Chiffrement du disque"),
+                                   QStringLiteral("État selon le système")};
   for (const QString& f : formsListed) EXPECT_TRUE(forms.contains(f)) << f.toStdString();
   EXPECT_EQ(table.size(), kListedRows + kAddedRows.size() + forms.size() - formsListed.size());
   for (const QString& k : kAddedRows) EXPECT_TRUE(table.contains(k)) << k.toStdString();

@@ -26,7 +26,7 @@ const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd)
 
 // What named the other system in a text the table changes.
 const QRegularExpression kNamesOtherSystem(QStringLiteral(
-    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari)\b|App Store|Réglages Système|Mise à jour de logiciels|\.dmg|Moniteur d'activité)"));
+    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault)\b|App Store|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité)"));
 
 // Texts of the sources that keep the other system's words on Linux: each belongs to a state,
 // a row or a button that never shows here (a settings page that cannot be opened, a permission
