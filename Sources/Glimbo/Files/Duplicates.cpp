@@ -15,13 +15,14 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Walker.h"
 #include "Files/FilesModel.h"
 
 namespace {
 
 // Opens for reading without touching the access date where the process may (its own files).
 int openForReading(const QString& path) {
-  const QByteArray p = QFile::encodeName(path);
+  const QByteArray p = Platform::encodePath(path);
   int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
   return fd;
@@ -85,14 +86,14 @@ bool FilesModel::keepingAccessDates(const QStringList& paths, const std::functio
   QList<std::optional<timespec>> dates;
   for (const QString& p : paths) {
     struct stat st;
-    if (::stat(QFile::encodeName(p).constData(), &st) == 0) dates.append(st.st_atim);
+    if (::stat(Platform::encodePath(p).constData(), &st) == 0) dates.append(st.st_atim);
     else dates.append(std::nullopt);
   }
   const bool result = body();
   for (qsizetype i = 0; i < paths.size(); ++i) {
     if (!dates.at(i)) continue;
     const timespec times[2] = {*dates.at(i), {0, UTIME_OMIT}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(paths.at(i)).constData(), times, 0);
+    ::utimensat(AT_FDCWD, Platform::encodePath(paths.at(i)).constData(), times, 0);
   }
   return result;
 }
@@ -178,8 +179,8 @@ bool FilesModel::stillIdentical(const QString& keep, const QString& copy) {
   const QString k = QDir::cleanPath(keep), c = QDir::cleanPath(copy);
   if (k == c) return false;
   struct stat ks, cs;
-  if (::stat(QFile::encodeName(k).constData(), &ks) != 0) return false;
-  if (::stat(QFile::encodeName(c).constData(), &cs) != 0) return false;
+  if (::stat(Platform::encodePath(k).constData(), &ks) != 0) return false;
+  if (::stat(Platform::encodePath(c).constData(), &cs) != 0) return false;
   // Two names of one file (a hard link, a link, a folder reached twice) are never two copies:
   // throwing one away would throw the only one.
   if (ks.st_dev == cs.st_dev && ks.st_ino == cs.st_ino) return false;
