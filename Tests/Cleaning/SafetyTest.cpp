@@ -57,14 +57,15 @@ TEST(CleaningSafety, TrashFoldersAndMountPointsInsideScannedFoldersAreNeverClean
 
 TEST(CleaningSafety, PartlyRemovedFolderIsJournalledForWhatWent) {
   SafeBench b;
-  const QString gone = file(b.env.caches + QStringLiteral("/com.some.app/gone.bin"), 40 * block);
+  const QString gone = file(b.env.caches + QStringLiteral("/com.some.app/gone.bin"), 300 * block);
   const QString kept = file(b.env.caches + QStringLiteral("/com.some.app/mnt/kept.bin"), 10 * block);
   // A volume mounted inside the cache folder: neither measured nor removed, and so its folder
   // stays; what went is journalled all the same.
   FakeMounts mounts({QFileInfo(kept).path()});
   Cleaner& c = b.scanned();
+  ASSERT_EQ(category(c.categories(), QStringLiteral("caches"))->items.size(), 1);
   const qint64 listed = category(c.categories(), QStringLiteral("caches"))->items.first().size;
-  EXPECT_LT(listed, 50 * block);
+  EXPECT_LT(listed, 310 * block);
   b.only(QStringLiteral("caches"));
   b.run(&Cleaner::clean);
   EXPECT_FALSE(exists(gone));

@@ -375,7 +375,8 @@ TEST(PutBack, OnlyOutOfOwnTrashTowardsTheHomeOrItsVolume) {
   JournalEntry e;
   e.items = {{QStringLiteral("/etc/glimbo-test-never"), m.inTrash, 1, std::nullopt, std::nullopt}};
   EXPECT_TRUE(e.restorable().isEmpty());
-  EXPECT_EQ(Disk::restore({Moved{QStringLiteral("/etc/glimbo-test-never"), m.inTrash}}), 0);
+  Journal j(h("journal.json"));
+  EXPECT_EQ(j.restore(e), 0);
   EXPECT_FALSE(there(QStringLiteral("/etc/glimbo-test-never")));
   EXPECT_FALSE(Platform::putBack(other.inTrash, h("theirs.txt")));
   EXPECT_TRUE(there(other.inTrash));

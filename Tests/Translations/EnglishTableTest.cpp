@@ -11,6 +11,8 @@ namespace {
 const QStringList kAddedRows = {
     QStringLiteral("Entretien fait : 1 tâche."),
     QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
+    // the main window's message while the journal cannot be written
+    QStringLiteral("Le journal des suppressions n'a pas pu être enregistré (disque plein ?). Libère de la place : d'ici là, ce qui vient d'aller à la Corbeille ne pourra pas être remis en place d'ici."),
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
 };
 constexpr int kListedRows = 946;

@@ -46,8 +46,6 @@ int restore(const QList<Moved>& items) {
   for (const Moved& m : items) {
     // A dangling link at the former place counts as taken: nothing is ever replaced.
     if (m.original.isEmpty() || Platform::existsNoFollow(m.original)) continue;
-    // Only where a put-back is allowed at all: no folder is made for one that will be refused.
-    if (!Platform::putBackAllowed(m.inTrash, m.original)) continue;
     QDir().mkpath(QFileInfo(m.original).path());
     if (Platform::putBack(m.inTrash, m.original)) ++count;
   }

@@ -103,9 +103,11 @@ WalkResult FilesModel::walk(qint64 threshold, const FilesPlaces& places, const Q
   // dependency folders and package contents; never through a link, never onto another mount.
   auto hidden = [](const Platform::WalkEntry& e) { return e.name.startsWith('.') || (e.depth == 1 && e.name == "Library"); };
   Platform::WalkOptions o;
-  o.progress = [&w](const QByteArray& p) { w.progress.recordWith([&p] { return Platform::decodePath(p); }); };
+  // Progress counts what is enumerated below the top, as the walk reaches it.
   o.visit = [&](const Platform::WalkEntry& e) {
-    if (!hidden(e)) w.examine(e);
+    if (hidden(e)) return;
+    if (e.depth > 1) w.progress.recordWith([&e] { return Platform::decodePath(e.path); });
+    w.examine(e);
   };
   o.enter = [&](const Platform::WalkEntry& e) {
     if (hidden(e)) return false;

@@ -340,9 +340,12 @@ QList<TrashFolder> trashFolders() {
 }
 
 bool trashFolderSafe(const TrashFolder& t) {
+  // Each folder that is there must be a real one; a missing "info" folder only means no records.
   struct stat st;
-  for (const QString& p : {QFileInfo(t.files).path(), t.files, t.info})
-    if (!p.isEmpty() && ::lstat(enc(p).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  for (const QString& p : {QFileInfo(t.files).path(), t.files, t.info}) {
+    if (p.isEmpty() || ::lstat(enc(p).constData(), &st) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) return false;
+  }
   return true;
 }
 
@@ -361,19 +364,41 @@ std::optional<TrashFolder> holdingTrash(const QString& path) {
 
 bool isInTrash(const QString& path) { return holdingTrash(path).has_value(); }
 
-bool putBackAllowed(const QString& inTrash, const QString& original) {
+namespace {
+// An item that may leave the Trash at all: in one of this user's Trash folders, owned by the user
+// the program runs as, towards a clean absolute place.
+std::optional<TrashFolder> takeableFromTrash(const QString& inTrash, const QString& original) {
   const std::optional<TrashFolder> t = holdingTrash(inTrash);
   if (!t || !QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original || original == QLatin1String("/"))
-    return false;
-  // Never as another user than the one who owns the item.
+    return std::nullopt;
   struct stat st;
-  if (!lstatPath(inTrash, &st) || st.st_uid != ::geteuid()) return false;
-  const QString home = homeFolder();
-  if (home != QLatin1String("/") && original.startsWith(home + u'/')) return true;
-  // A volume's Trash gives back only onto that volume.
-  return !t->top.isEmpty() && volumeTop(original) == t->top;
+  if (!lstatPath(inTrash, &st) || st.st_uid != ::geteuid()) return std::nullopt;
+  return t;
 }
 
+// The place as the system will reach it: its nearest existing folder resolved through links.
+QString resolvedPlace(const QString& original) {
+  QString existing = QFileInfo(original).path();
+  QString rest = QFileInfo(original).fileName();
+  while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+    rest = QFileInfo(existing).fileName() + u'/' + rest;
+    existing = QFileInfo(existing).path();
+  }
+  const QString real = QFileInfo(existing).canonicalFilePath();
+  if (real.isEmpty()) return original;
+  return real == QLatin1String("/") ? u'/' + rest : real + u'/' + rest;
+}
+}  // namespace
+
+bool putBackAllowed(const QString& inTrash, const QString& original) {
+  const std::optional<TrashFolder> t = takeableFromTrash(inTrash, original);
+  if (!t) return false;
+  const QString home = QFileInfo(homeFolder()).canonicalFilePath();
+  const QString place = resolvedPlace(original);
+  if (!home.isEmpty() && home != QLatin1String("/") && place.startsWith(home + u'/')) return true;
+  // A volume's Trash gives back only onto that volume.
+  return !t->top.isEmpty() && volumeTop(place) == t->top;
+}
 std::optional<QString> moveToTrash(const QString& path) { return moveToTrash(path, nullptr); }
 
 std::optional<QString> moveToTrash(const QString& path, QString* why) {
@@ -387,6 +412,8 @@ std::optional<QString> moveToTrash(const QString& path, QString* why) {
   if (ensureHomeTrash()) {
     if (std::optional<QString> out = trashInto(path, TrashPlace{trashFilesFolder(), trashInfoFolder(), {}}, &err)) return out;
     if (err != EXDEV) return fail(err);
+  } else if (volumeTop(path) == volumeTop(appDataFolder())) {
+    return fail(ENOTDIR);  // the home Trash is broken, and it is this item's Trash
   }
   // Another volume than the home Trash's: that volume's own Trash, made as the specification says.
   const std::optional<TrashPlace> volume = volumeTrash(volumeTop(path), true);
@@ -396,7 +423,7 @@ std::optional<QString> moveToTrash(const QString& path, QString* why) {
 }
 
 bool putBack(const QString& inTrash, const QString& original) {
-  if (!putBackAllowed(inTrash, original)) return false;
+  if (!takeableFromTrash(inTrash, original)) return false;
   int err = 0;
   bool moved = renameNoReplace(inTrash, original, &err);
   if (!moved && err == EXDEV) {

@@ -20,12 +20,12 @@ namespace Platform {
 std::optional<QString> moveToTrash(const QString& path);
 std::optional<QString> moveToTrash(const QString& path, QString* why);
 // Moves an item from the Trash back to `original`, never replacing anything there, and removes
-// the Trash's record of it once nothing of it is left in the Trash. False when nothing was moved,
-// and when the put-back is not allowed (see putBackAllowed).
+// the Trash's record of it once nothing of it is left in the Trash. Only out of one of this user's
+// Trash folders, an item owned by the user the program runs as, towards a clean absolute path.
+// False when nothing was moved.
 bool putBack(const QString& inTrash, const QString& original);
-// Whether an item may be put back: out of one of this user's Trash folders, owned by the user the
-// program runs as, towards a clean absolute place inside the home or on the volume whose Trash
-// held it.
+// Whether a put-back read from a file (the journal) may happen: as putBack, and only towards a
+// place inside the home (through links) or on the volume whose Trash held it.
 bool putBackAllowed(const QString& inTrash, const QString& original);
 // This user's Trash folders: the home Trash first, then each mounted volume's that exists.
 struct TrashFolder {
