@@ -41,11 +41,11 @@ TEST(CleanScan, TrashStates) {
   const Case cases[] = {
       {"missing", [](Home&) {}, false, 0},
       {"unlistable (a file where the folder should be)", [](Home& h) { fixture::file(h.env.trash); }, true, 0},
-      {"two items, an empty file dropped", [](Home& h) {
+      {"three items, an empty file counted like the rest", [](Home& h) {
          fixture::file(h.env.trash + QStringLiteral("/a.txt"));
          fixture::file(h.env.trash + QStringLiteral("/dir/b"), 2 * block);
          fixture::file(h.env.trash + QStringLiteral("/empty"), 0);
-       }, false, 2},
+       }, false, 3},
   };
   for (const Case& c : cases) {
     Home h;

@@ -3,6 +3,7 @@
 
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QDir>
 #include <QTemporaryDir>
 #include <atomic>
 
@@ -20,7 +21,8 @@ using testsupport::waitFor;
 namespace {
 
 struct Fixture {
-  QTemporaryDir dir;
+  // Inside the home: a put-back from the journal only goes back into the home (or its own volume).
+  QTemporaryDir dir{QDir::homePath() + QStringLiteral("/privacy-XXXXXX")};
   Journal journal{dir.filePath("journal.json")};
   QSet<QString> running;
   QList<BrowserData> list;

@@ -13,6 +13,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Entretien fait : 1 tâche."),
     QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
     QStringLiteral("Santé du Mac"),  // the tray panel's title while no health score is known
+    // the main window's message while the journal cannot be written
+    QStringLiteral("Le journal des suppressions n'a pas pu être enregistré (disque plein ?). Libère de la place : d'ici là, ce qui vient d'aller à la Corbeille ne pourra pas être remis en place d'ici."),
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
     // The machine description read from the kernel: what it reads, named for what it is.
     QStringLiteral("%@ · noyau %@"),

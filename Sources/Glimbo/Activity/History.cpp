@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimer>
 #include <climits>
 #include <cmath>
@@ -175,9 +174,6 @@ void History::save() {
     if (!Disk::setAside(file_, now_())) return;
     damaged_ = false;
   }
-  QSaveFile out(file_);
-  if (!out.open(QIODevice::WriteOnly)) return;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // the user's alone
-  out.write(encode(samples_));
-  out.commit();
+  // Whole or not at all: a full disk keeps the previous file rather than an empty one.
+  Platform::writeFileAtomically(file_, encode(samples_));
 }

@@ -17,6 +17,7 @@
 #include "Kit/WindowFront.h"
 #include "App/MainWindow.h"
 #include "App/Store.h"
+#include "App/SingleInstance.h"
 #include "DevModes/SelfTest.h"
 #include "DevModes/Snapshot.h"
 
@@ -26,7 +27,8 @@ void init() {
   QCoreApplication::setOrganizationName(QStringLiteral("Glimbo"));
   QCoreApplication::setApplicationName(QStringLiteral("Glimbo"));
   QCoreApplication::setApplicationVersion(QStringLiteral(GLIMBO_VERSION));
-  // Closing the last window leaves the program running in the menu bar.
+  // Closing the last window leaves the program running only while its tray item is there (the
+  // menu-bar item keeps this in step).
   QApplication::setQuitOnLastWindowClosed(false);
   MainWindowOpener::bring = [] { return WindowFront::raise(QStringLiteral("main")); };
   // The tray panel shows the same health score as the optimisation.
@@ -62,6 +64,10 @@ int didFinishLaunching() {
     QTextStream(stdout) << "Utilisation : Glimbo --snapshot <dossier>  ou  --snapshot-demo <dossier> [--lang en]\n";
     return 64;
   }
+  // A second launch brings the first one's window forward instead of running beside it.
+  static SingleInstance* instance = new SingleInstance(SingleInstance::defaultName(), qApp);
+  if (!instance->claim()) return 0;
+  QObject::connect(instance, &SingleInstance::activationRequested, qApp, [] { showMainWindow(); });
   showMainWindow();
   QTimer::singleShot(0, qApp, [] { AppServices::start(); });
   return -1;

@@ -15,6 +15,8 @@
 #include "Updates/Updater.h"
 #include "Core/I18n.h"
 #include "App/MenuBarItem.h"
+#include "Core/Journal.h"
+#include "Kit/KitCards.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
@@ -110,6 +112,17 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   rebuildSidebar();
   syncTabs();
   syncScreen();
+  // Below the screen, while the journal cannot be written: the undo the screens promise depends on it.
+  journalWarning_ = Kit::label({}, 13, Theme::semibold, Palette::ink, true, detail_);
+  journalWarning_->setObjectName(QStringLiteral("journalWarning"));
+  journalWarning_->setAutoFillBackground(true);
+  journalWarning_->setContentsMargins(20, 10, 20, 10);
+  QPalette warnPalette = journalWarning_->palette();
+  warnPalette.setColor(QPalette::Window, Palette::warn);
+  journalWarning_->setPalette(warnPalette);
+  column_->addWidget(journalWarning_);
+  syncJournalWarning();
+  connect(&Journal::shared(), &Journal::saveFailedChanged, this, &ContentView::syncJournalWarning);
 
   connect(&Navigation::shared(), &Navigation::glimboGo, this, &ContentView::setSelection);
   connect(&LangState::shared(), &LangState::englishChanged, this, &ContentView::languageChanged);
@@ -201,7 +214,16 @@ void ContentView::languageChanged() {
   }
   syncTabs();
   syncScreen();
+  syncJournalWarning();
   if (overlay_) overlay_->raise();
+}
+
+void ContentView::syncJournalWarning() {
+  const bool failed = Journal::shared().saveFailed();
+  journalWarning_->setText(
+      failed ? L("Le journal des suppressions n'a pas pu être enregistré (disque plein ?). Libère de la place : d'ici là, ce qui vient d'aller à la Corbeille ne pourra pas être remis en place d'ici.")
+             : QString());
+  journalWarning_->setVisible(failed);
 }
 
 void ContentView::prefsChanged() {

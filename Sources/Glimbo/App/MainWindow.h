@@ -12,6 +12,7 @@
 
 class MenuGauche;
 class Onglets;
+class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -43,6 +44,8 @@ class ContentView : public QWidget {
   QWidget* firstLaunch() const { return overlay_; }
   // The pages' completion: stores that they were seen and fades them out.
   void finishFirstLaunch();
+  // The message shown while the journal cannot be written (hidden otherwise).
+  QLabel* journalWarning() const { return journalWarning_; }
 
  Q_SIGNALS:
   void selectionChanged(Section section);
@@ -59,6 +62,7 @@ class ContentView : public QWidget {
   void languageChanged();
   void prefsChanged();
   void showFirstLaunch(int fadeMs);
+  void syncJournalWarning();
 
   Section selection_;
   bool accueilVu_ = false;
@@ -72,6 +76,7 @@ class ContentView : public QWidget {
   QWidget* screen_ = nullptr;
   QPointer<QWidget> fading_;  // the previous screen's picture, fading out over the new one
   QPointer<QWidget> overlay_;
+  QLabel* journalWarning_ = nullptr;
 };
 
 // Shows the main window (creating it when it was closed) and returns it.

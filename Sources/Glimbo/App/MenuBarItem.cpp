@@ -109,6 +109,8 @@ void MenuBarItem::sync() {
     menu_->deleteLater();
     menu_ = nullptr;
   }
+  // Without a tray item nothing is left to reach the program once its last window closes.
+  QApplication::setQuitOnLastWindowClosed(!(tray_ && QSystemTrayIcon::isSystemTrayAvailable()));
 }
 
 QWidget* MenuBarItem::showPanel() {

@@ -55,6 +55,10 @@ namespace CleanItems {
 // Full paths of a folder's entries, hidden ones included, in the file system's order; a folder
 // that is missing or cannot be listed gives none.
 QStringList list(const QString& folder);
+// Whether the name is a Trash folder's (".Trash", ".Trash-<uid>", "Trash"): a Trash inside a
+// scanned folder holds what the user threw away and is never cleanable content.
+bool isTrashName(const QString& name);
+QStringList withoutTrashes(QStringList paths);
 // Items for the paths, measured once, at least `minimum` bytes, largest first (stable).
 QList<CleanItem> sized(const QStringList& paths, qint64 minimum);
 // When the item was created (nanoseconds), read without following a link; none where unknown.

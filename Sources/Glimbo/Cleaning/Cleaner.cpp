@@ -162,6 +162,28 @@ bool Cleaner::scanIfStale() {
   return false;
 }
 
+namespace {
+// What a removal that failed part way took of a folder that is still the one the scan saw.
+qint64 partlyRemoved(const CleanItem& item) {
+  if (!item.guard.identity || item.guard.identity->kind != Platform::FileIdentity::Kind::folder) return 0;
+  if (Disk::identity(item.url) != item.guard.identity) return 0;
+  const qint64 gone = item.size - Disk::size(item.url);
+  return gone > 0 ? gone : 0;
+}
+}  // namespace
+
+QList<Platform::TrashFolder> Cleaner::trashes(const CleanEnv& env) {
+  QList<Platform::TrashFolder> out;
+  const Platform::TrashFolder home{QDir::cleanPath(env.trash), env.trashInfo.isEmpty() ? QString() : QDir::cleanPath(env.trashInfo), {}};
+  for (const Platform::TrashFolder& t : QList<Platform::TrashFolder>{home} + env.volumeTrashes) {
+    if (t.files.isEmpty() || !Platform::existsNoFollow(t.files)) continue;
+    // A Trash that is a link would send the emptying somewhere else entirely.
+    if (!Platform::trashFolderSafe(t)) continue;
+    out << t;
+  }
+  return out;
+}
+
 bool Cleaner::safeToRemove(const CleanItem& item, const QSet<QString>& keys, const CleanEnv& env) {
   if (!CleanItems::unchanged(item)) return false;
   if (!item.guard.ownerKey.isEmpty() && isRunning(item.guard.ownerKey, keys)) return false;
@@ -178,7 +200,14 @@ Cleaner::CleanResult Cleaner::runJobs(const QList<CleanCategory>& jobs, const Cl
     for (const CleanItem& item : job.items) {
       if (job.mode == CleanMode::delete_) {
         if (!safeToRemove(item, keys, env)) continue;
-        if (!env.remove(item.url, item.guard.identity)) continue;
+        if (!env.remove(item.url, item.guard.identity)) {
+          // Partly removed (an unreadable subfolder stayed): what went is still journalled.
+          if (const qint64 gone = partlyRemoved(item)) {
+            r.deleted += gone;
+            r.deletedList.append({item.url, gone});
+          }
+          continue;
+        }
         r.deleted += item.size;
         r.deletedList.append({item.url, item.size});
       } else if (job.mode == CleanMode::trash) {
@@ -237,6 +266,10 @@ Cleaner::Purged Cleaner::purge(const QList<CleanItem>& items, const CleanEnv& en
       p.deleted.append({item.url, item.size});
     } else if (Platform::existsNoFollow(item.url)) {
       ++p.failed;
+      if (const qint64 gone = partlyRemoved(item)) {
+        p.freed += gone;
+        p.deleted.append({item.url, gone});
+      }
     }
   }
   return p;
@@ -253,18 +286,21 @@ bool Cleaner::emptyTrash() {
       Run::emptyTrash,
       [items, env = env_] {
         // The Trash is listed again now: only what is still there, as it was listed, goes.
+        const QList<Platform::TrashFolder> folders = trashes(env);
         QSet<QString> present;
-        for (const QString& p : CleanItems::list(env.trash)) present.insert(p);
+        for (const Platform::TrashFolder& t : folders)
+          for (const QString& p : CleanItems::list(t.files)) present.insert(p);
         QList<CleanItem> still;
         for (const CleanItem& i : items)
           if (present.contains(i.url)) still << i;
         Purged p = purge(still, env);
-        if (!env.trashInfo.isEmpty()) {
-          for (const auto& [path, size] : p.deleted) {
-            const QFileInfo fi(path);
-            if (fi.path() == QDir::cleanPath(env.trash))
-              Platform::removeNoFollow(env.trashInfo + u'/' + fi.fileName() + QStringLiteral(".trashinfo"));
-          }
+        // Each removed item's record goes from its own Trash's info folder.
+        for (const auto& [path, size] : p.deleted) {
+          const QFileInfo fi(path);
+          if (Platform::existsNoFollow(path)) continue;
+          for (const Platform::TrashFolder& t : folders)
+            if (fi.path() == t.files && !t.info.isEmpty())
+              Platform::removeNoFollow(t.info + u'/' + fi.fileName() + QStringLiteral(".trashinfo"));
         }
         return p;
       },

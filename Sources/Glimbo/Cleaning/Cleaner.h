@@ -22,6 +22,7 @@ struct CleanEnv {
   QString logs;        // the applications' log folder
   QString trash;       // the Trash's files folder
   QString trashInfo;   // the Trash's records of where items came from (empty where there are none)
+  QList<Platform::TrashFolder> volumeTrashes;  // this user's Trash folders on other volumes
   QString downloads;
   QString library;     // the folder whose subfolders hold applications' settings and data
   QString appSupport;  // where desktop applications keep their data
@@ -106,6 +107,9 @@ class Cleaner : public QObject {
   static Purged purge(const QList<CleanItem>& items);
   static Purged purge(const QList<CleanItem>& items, const CleanEnv& env);
   static QString emptyTrashMessage(int count, qint64 size);
+  // Every Trash of `env` that may be listed and emptied: the home Trash first, then the volumes';
+  // a Trash (or its "files" or "info" folder) that is a link is left out.
+  static QList<Platform::TrashFolder> trashes(const CleanEnv& env);
   static QSet<QString> runningKeys();
   static bool isRunning(const QString& name, const QSet<QString>& keys);
 

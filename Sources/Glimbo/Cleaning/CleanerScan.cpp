@@ -83,6 +83,8 @@ CleanEnv CleanEnv::system() {
   e.logs = Platform::userFolder(QStringLiteral("Library/Logs"));
   e.trash = Platform::userFolder(QStringLiteral(".Trash"));
   e.trashInfo = Platform::trashInfoFolder();
+  for (const Platform::TrashFolder& t : Platform::trashFolders())
+    if (!t.top.isEmpty()) e.volumeTrashes.append(t);
   e.downloads = Platform::userFolder(QStringLiteral("Downloads"));
   e.library = e.home + QStringLiteral("/Library");
   e.appSupport = AITools::appSupportFor(e.home);
@@ -125,7 +127,7 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
 
   // 2. Application caches.
   QStringList cachePaths;
-  for (const QString& p : CleanItems::list(env.caches)) {
+  for (const QString& p : CleanItems::withoutTrashes(CleanItems::list(env.caches))) {
     const QString n = lowerName(p);
     if (n.startsWith(QLatin1String("com.apple.")) || n.contains(QLatin1String("murel")) || n.contains(QLatin1String("glimbo")))
       continue;
@@ -140,13 +142,18 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   }
 
   // 3. Logs.
-  QList<CleanItem> logs = CleanItems::sized(CleanItems::list(env.logs), 1);
+  QList<CleanItem> logs = CleanItems::sized(CleanItems::withoutTrashes(CleanItems::list(env.logs)), 1);
   for (CleanItem& i : logs) i.guard.ownerKey = lowerName(i.url);
 
   // 4. The Trash: a missing one is empty; one that is there and cannot be listed needs access.
+  //    Every entry counts, links and empty files included, so that the confirmation's count is
+  //    true; the volumes' Trash folders are listed with the home one.
   const bool trashThere = QFileInfo::exists(env.trash);
   const bool trashReadable = trashThere && Disk::canRead(env.trash);
-  QList<CleanItem> trash = trashReadable ? CleanItems::sized(CleanItems::list(env.trash), 1) : QList<CleanItem>();
+  QStringList trashPaths;
+  for (const Platform::TrashFolder& t : Cleaner::trashes(env))
+    if (t.files != env.trash || trashReadable) trashPaths << CleanItems::list(t.files);
+  QList<CleanItem> trash = CleanItems::sized(trashPaths, 0);
 
   // 5. Installers in the downloads folder.
   QStringList installerPaths;
@@ -204,10 +211,10 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   out << make("orphans", K("Restes d'apps désinstallées"),
               K("Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille."),
               "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, false,
-              CleanItems::sized(minus(Orphans::find(env), taken), 1));
+              CleanItems::sized(CleanItems::withoutTrashes(minus(Orphans::find(env), taken)), 1));
 
   // 9. Developer caches not already listed as application caches.
-  QList<CleanItem> dev = CleanItems::sized(minus(devFound, taken), 1);
+  QList<CleanItem> dev = CleanItems::sized(CleanItems::withoutTrashes(minus(devFound, taken)), 1);
   for (CleanItem& i : dev) i.guard.ownerKey = devOwners.value(i.url);
 
   // 10. Downloaded models, measured by their reader, and the other tools' model caches.
@@ -222,7 +229,7 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   std::stable_sort(models.begin(), models.end(), [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
 
   // 11. AI tool caches and old versions.
-  QList<CleanItem> ai = CleanItems::sized(minus(AITools::caches(env, keys), taken), 1'000'000);
+  QList<CleanItem> ai = CleanItems::sized(CleanItems::withoutTrashes(minus(AITools::caches(env, keys), taken)), 1'000'000);
   for (CleanItem& i : ai) guardAiItem(i, env);
 
   // 12. The optional categories, when they found something.

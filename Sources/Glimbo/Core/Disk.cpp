@@ -1,9 +1,6 @@
 #include "Core/Disk.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -14,53 +11,11 @@
 
 #include "Core/ScanActivity.h"
 #include "Core/Demo.h"
+#include "Platform/Walker.h"
 
 size_t qHash(const Moved& m, size_t seed) { return qHashMulti(seed, m.original, m.inTrash); }
 
 namespace Disk {
-namespace {
-
-// Sums the allocated bytes of the regular files below `dirfd`, one pass, never through a link.
-// Every entry is reported to the scan progress; its path is built only when that keeps it.
-qint64 walk(int dirfd, std::string& path, ScanActivity& progress, const std::atomic<bool>* cancel = nullptr) {
-  DIR* d = ::fdopendir(dirfd);
-  if (!d) {
-    ::close(dirfd);
-    return 0;
-  }
-  const size_t base = path.size();
-  qint64 sum = 0;
-  while (dirent* e = ::readdir(d)) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) break;
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    path.resize(base);
-    path += '/';
-    path += n;
-    progress.recordWith([&path] { return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))); });
-    unsigned char type = e->d_type;
-    struct stat st;
-    bool statted = false;
-    if (type == DT_UNKNOWN) {
-      if (::fstatat(::dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = IFTODT(st.st_mode);
-      statted = true;
-    }
-    if (type == DT_REG) {
-      if (!statted && ::fstatat(::dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (S_ISREG(st.st_mode)) sum += qint64(st.st_blocks) * 512;
-    } else if (type == DT_DIR) {
-      // O_NOFOLLOW: an entry swapped for a link since it was listed is skipped.
-      const int sub = ::openat(::dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub >= 0) sum += walk(sub, path, progress, cancel);
-    }
-  }
-  path.resize(base);
-  ::closedir(d);
-  return sum;
-}
-
-}  // namespace
 
 QString home() {
   static const QString h = Platform::homeFolder();
@@ -108,7 +63,7 @@ std::optional<Platform::FileIdentity> identity(const QString& path) { return Pla
 
 bool canRead(const QString& folder) {
   if (folder.isEmpty()) return false;
-  DIR* d = ::opendir(QFile::encodeName(folder).constData());
+  DIR* d = ::opendir(Platform::encodePath(folder).constData());
   if (!d) return false;
   ::closedir(d);
   return true;
@@ -117,16 +72,15 @@ bool canRead(const QString& folder) {
 qint64 size(const QString& path) { return size(path, nullptr); }
 
 qint64 size(const QString& path, const std::atomic<bool>* cancel) {
-  struct stat st;
-  const QByteArray p = QFile::encodeName(path);
-  if (path.isEmpty() || ::lstat(p.constData(), &st) != 0) return 0;
+  const std::optional<Platform::FileIdentity> id = Platform::identity(path);
+  if (path.isEmpty() || !id) return 0;
   // The item itself when it is not a folder: a link is measured as the link, never its target.
-  if (!S_ISDIR(st.st_mode)) return qint64(st.st_blocks) * 512;
-  const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return 0;
-  std::string buf(p.constData(), size_t(p.size()));
-  while (buf.size() > 1 && buf.back() == '/') buf.pop_back();
-  return walk(fd, buf, ScanActivity::shared(), cancel);
+  if (id->kind != Platform::FileIdentity::Kind::folder) return Platform::allocatedSize(path);
+  ScanActivity& progress = ScanActivity::shared();
+  Platform::WalkOptions o;
+  o.cancel = cancel;
+  o.progress = [&progress](const QByteArray& p) { progress.recordWith([&p] { return Platform::decodePath(p); }); };
+  return Platform::walk(Platform::encodePath(path), o).allocated;
 }
 
 bool hasFullDiskAccess(const QString& homeFolder, const QString& systemFolder) {

@@ -7,13 +7,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QLockFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <algorithm>
 #include <limits>
 
 #include "Core/Demo.h"
 #include "Platform/Platform.h"
+
+Q_LOGGING_CATEGORY(lcJournal, "glimbo.journal")
 
 namespace {
 
@@ -109,12 +112,9 @@ std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
 
 bool exists(const QString& path) { return Platform::existsNoFollow(path); }
 
-// Journal paths come from a file anyone could edit: a put-back only ever takes an item out of a
-// Trash and only towards a clean absolute path.
-bool safeToPutBack(const JournalEntry::Item& i) {
-  return i.inTrash && Platform::isInTrash(*i.inTrash) && QDir::isAbsolutePath(i.original) &&
-         QDir::cleanPath(i.original) == i.original && i.original != QLatin1String("/");
-}
+// Journal paths come from a file anyone could edit: a put-back only ever takes an item out of
+// this user's Trash and only towards the home or the volume whose Trash held it.
+bool safeToPutBack(const JournalEntry::Item& i) { return i.inTrash && Platform::putBackAllowed(*i.inTrash, i.original); }
 
 }  // namespace
 
@@ -255,19 +255,68 @@ void Journal::setEntries(const QList<JournalEntry>& entries) {
   Q_EMIT changed();
 }
 
+namespace {
+// Another process's entries (a second window, the self-test, a command-line run) join ours; an
+// entry both know keeps every put-back either one recorded.
+QList<JournalEntry> merged(QList<JournalEntry> mine, const QList<JournalEntry>& theirs) {
+  QHash<QUuid, qsizetype> at;
+  for (qsizetype i = 0; i < mine.size(); ++i) at.insert(mine[i].id, i);
+  for (const JournalEntry& d : theirs) {
+    const auto it = at.constFind(d.id);
+    if (it == at.constEnd()) {
+      mine.append(d);
+      continue;
+    }
+    JournalEntry& e = mine[*it];
+    bool more = false;
+    for (qsizetype k = 0; k < e.items.size() && k < d.items.size(); ++k) {
+      JournalEntry::Item& i = e.items[k];
+      if (!i.restoredAt && d.items[k].restoredAt && i.original == d.items[k].original) {
+        i.restoredAt = d.items[k].restoredAt;
+        more = true;
+      }
+    }
+    if (more) e.refreshRestored();
+  }
+  std::stable_sort(mine.begin(), mine.end(), [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; });
+  if (mine.size() > Journal::maxEntries) mine.resize(Journal::maxEntries);
+  return mine;
+}
+}  // namespace
+
 void Journal::save() {
   if (Demo::active) return;
+  // One writer at a time across processes; the file is read again under the lock and merged, so
+  // that two processes never drop each other's entries.
+  QLockFile lock(file_ + QStringLiteral(".lock"));
+  lock.setStaleLockTime(30'000);
+  const bool locked = lock.tryLock(5'000);
+  if (!locked) qCWarning(lcJournal) << "journal lock not taken; writing without it";
+  bool ok = true;
+  if (Platform::existsNoFollow(file_)) {
+    QFile f(file_);
+    std::optional<QList<JournalEntry>> onDisk;
+    if (f.open(QIODevice::ReadOnly)) onDisk = decode(f.readAll());
+    if (onDisk) {
+      const QList<JournalEntry> before = entries_;
+      entries_ = merged(entries_, *onDisk);
+      if (entries_ != before) Q_EMIT changed();
+    } else {
+      damaged_ = true;
+    }
+  }
   // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
   if (damaged_) {
-    if (!Disk::setAside(file_, QDateTime::currentDateTimeUtc())) return;
-    damaged_ = false;
+    if (Disk::setAside(file_, QDateTime::currentDateTimeUtc())) damaged_ = false;
+    else ok = false;
   }
-  QSaveFile out(file_);
-  if (!out.open(QIODevice::WriteOnly)) return;
-  // It lists every removed path: for the user alone, whatever the umask.
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  out.write(encode(entries_));
-  out.commit();
+  QString why;
+  if (ok) ok = Platform::writeFileAtomically(file_, encode(entries_), &why);
+  if (!ok) qCWarning(lcJournal) << "journal not written:" << file_ << why;
+  if (ok != !saveFailed_) {
+    saveFailed_ = !ok;
+    Q_EMIT saveFailedChanged(saveFailed_);
+  }
 }
 
 // ---- Operations ----

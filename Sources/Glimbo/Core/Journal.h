@@ -31,6 +31,7 @@ struct JournalEntry {
   qint64 freed = 0;
   QList<Item> items;
   std::optional<QDateTime> restoredAt;
+  bool operator==(const JournalEntry&) const = default;
 
   // Items that can be put back now (tests the disk).
   QList<Item> restorable() const;
@@ -42,7 +43,8 @@ QString journalKindRaw(JournalEntry::Kind k);
 std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw);
 
 // The removal journal, newest first, kept in "journal.json" in the application data folder.
-// Used on the main thread only.
+// Used on the main thread only. Each save reads the file again under a lock and merges it, so
+// that several processes keep each other's entries.
 class Journal : public QObject {
   Q_OBJECT
  public:
@@ -62,6 +64,9 @@ class Journal : public QObject {
   void markRestored(const QSet<QString>& paths);
   int restore(const JournalEntry& entry);
   qint64 totalFreed() const;
+  // Whether the last write of the file failed (a full disk, a folder that cannot be written):
+  // the put-backs recorded since exist only in memory, and the user must be told.
+  bool saveFailed() const { return saveFailed_; }
 
   static std::optional<quint64> fileID(const QString& path);
   // The application data folder ("Glimbo"), created (or copied from "Murel") on first use.
@@ -76,10 +81,12 @@ class Journal : public QObject {
 
  Q_SIGNALS:
   void changed();
+  void saveFailedChanged(bool failed);
 
  private:
   void save();
   QString file_;
   bool damaged_ = false;
+  bool saveFailed_ = false;
   QList<JournalEntry> entries_;
 };

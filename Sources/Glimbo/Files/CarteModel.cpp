@@ -1,3 +1,4 @@
+#include "Platform/Walker.h"
 #include "Files/CarteModel.h"
 
 #include <dirent.h>
@@ -40,7 +41,7 @@ void CarteModel::arreter() {
 CarteModel::Bloc CarteModel::mesurer(const QString& path, const std::atomic<bool>* cancel) {
   Bloc b{path, 0, false};
   struct stat st;
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+  if (::lstat(Platform::encodePath(path).constData(), &st) != 0) {
     // Unreadable: still measured, as a non-folder.
     b.octets = Disk::size(path, cancel);
     return b;
@@ -79,11 +80,15 @@ void CarteModel::lire() {
   // One reading at a time: the previous one was told to stop and ends at its next check.
   tache_.waitForFinished();
   tache_ = QtConcurrent::run([folder, cancel, post, this] {
+    // The folder's entries as the file system names them; a mount point inside is another
+    // volume, not part of this folder's size, and is left out.
     QStringList children;
-    const QDir dir(folder);
-    for (const QString& n : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                          QDir::NoSort))
-      children.append(folder == QLatin1String("/") ? u'/' + n : folder + u'/' + n);
+    Platform::WalkOptions o;
+    o.enter = [](const Platform::WalkEntry&) { return false; };
+    o.visit = [&children](const Platform::WalkEntry& e) {
+      if (!e.mountPoint) children.append(Platform::decodePath(e.path));
+    };
+    Platform::walk(Platform::encodePath(folder), o);
     for (const QString& child : std::as_const(children)) {
       if (cancel->load()) return;
       const Bloc b = mesurer(child, cancel.get());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Walker.h"
 #include "Files/FilesModel.h"
 #include "Platform/Platform.h"
 

@@ -15,6 +15,7 @@
 
 #include "Core/ScanActivity.h"
 #include "Files/FilesModel.h"
+#include "Platform/Walker.h"
 
 namespace {
 
@@ -33,73 +34,32 @@ struct Walk {
   QList<DupCandidate> candidates;
   QSet<std::pair<quint64, quint64>> seen;
 
-  static QString decode(const std::string& path) {
-    return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
-  }
-
-  void examine(const std::string& bytes, const struct stat& st) {
-    if (!S_ISREG(st.st_mode)) return;
-    const qint64 allocated = qint64(st.st_blocks) * 512;
+  void examine(const Platform::WalkEntry& e) {
+    if (e.kind != Platform::WalkEntry::Kind::file) return;
+    const qint64 allocated = e.allocated;
     if (allocated < FilesModel::smallest) return;
-    const QString path = decode(bytes);
+    // The name as the file system's bytes: the file listed is the file acted on.
+    const QString path = Platform::decodePath(e.path);
     // Hard-linked files are one file under several names: removing one name frees nothing.
-    if (st.st_nlink < 2) {
-      const bool fresh = !seen.contains({quint64(st.st_dev), quint64(st.st_ino)});
-      seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
+    if (e.links < 2) {
+      const bool fresh = !seen.contains({e.device, e.number});
+      seen.insert({e.device, e.number});
       const qint64 reclaimable = FilesModel::reclaimableSize(path, allocated);
-      if (fresh && reclaimable >= FilesModel::smallest)
-        candidates.append(DupCandidate{path, reclaimable, qint64(st.st_size)});
+      if (fresh && reclaimable >= FilesModel::smallest) candidates.append(DupCandidate{path, reclaimable, e.size});
     }
     const bool inDownloads = path.startsWith(downloadsPrefix);
-    const QDateTime used = fromTimespec(st.st_atim);
+    const QDateTime used = fromTimespec(e.used);
     const bool old = inDownloads && used < cutoff;
     bool extracted = false;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("zip") || suffix == QLatin1String("rar") || suffix == QLatin1String("7z")) {
       const QString folder = path.left(path.size() - suffix.size() - 1);
       struct stat fs;
-      extracted = ::stat(QFile::encodeName(folder).constData(), &fs) == 0 && S_ISDIR(fs.st_mode);
+      extracted = ::stat(Platform::encodePath(folder).constData(), &fs) == 0 && S_ISDIR(fs.st_mode);
     }
     if (allocated < threshold && !old && !extracted) return;
     if (!results.contains(path)) order.append(path);
     results.insert(path, BigFile{path, path, allocated, used, std::nullopt, std::nullopt, extracted, old});
-  }
-
-  // Every entry below the folder, hidden entries and package contents left out, never through a link.
-  void enumerate(int dirfd, std::string& path) {
-    DIR* d = ::fdopendir(dirfd);
-    if (!d) {
-      ::close(dirfd);
-      return;
-    }
-    const size_t base = path.size();
-    while (dirent* e = ::readdir(d)) {
-      const char* n = e->d_name;
-      if (n[0] == '.') continue;  // hidden, and "." and ".."
-      path.resize(base);
-      path += '/';
-      path += n;
-      progress.recordWith([&path] { return decode(path); });
-      unsigned char type = e->d_type;
-      struct stat st;
-      bool statted = false;
-      if (type == DT_UNKNOWN) {
-        if (::fstatat(::dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        type = IFTODT(st.st_mode);
-        statted = true;
-      }
-      if (type == DT_REG) {
-        if (!statted && ::fstatat(::dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        examine(path, st);
-      } else if (type == DT_DIR) {
-        if (std::strcmp(n, "node_modules") == 0) continue;
-        if (FilesModel::isPackage(QFile::decodeName(n))) continue;
-        const int sub = ::openat(::dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub >= 0) enumerate(sub, path);
-      }
-    }
-    path.resize(base);
-    ::closedir(d);
   }
 };
 
@@ -122,13 +82,13 @@ qint64 FilesModel::reclaimableSize(const QString&, qint64 allocated) { return al
 
 std::optional<QDateTime> FilesModel::lastUsed(const QString& path) {
   struct stat st;
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  if (::stat(Platform::encodePath(path).constData(), &st) != 0) return std::nullopt;
   return fromTimespec(st.st_atim);
 }
 
 std::optional<QDateTime> FilesModel::creationDate(const QString& path) {
   struct statx sx;
-  if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;
+  if (::statx(AT_FDCWD, Platform::encodePath(path).constData(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;
   if (!(sx.stx_mask & STATX_BTIME)) return std::nullopt;
   return QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1'000'000);
 }
@@ -139,27 +99,22 @@ WalkResult FilesModel::walk(qint64 threshold, const FilesPlaces& places, const Q
   const QString home = QDir::cleanPath(places.home);
   Walk w{places, threshold, now.addSecs(-oldAfterSeconds), QDir::cleanPath(places.downloads) + u'/',
          ScanActivity::shared(), {}, {}, {}, {}};
-  const QByteArray homeBytes = QFile::encodeName(home);
-  if (DIR* d = ::opendir(homeBytes.constData())) {
-    std::string path;
-    while (dirent* e = ::readdir(d)) {
-      const char* n = e->d_name;
-      if (n[0] == '.' || std::strcmp(n, "Library") == 0) continue;
-      path.assign(homeBytes.constData(), size_t(homeBytes.size()));
-      if (path != "/") path += '/';
-      path += n;
-      struct stat st;
-      if (::fstatat(::dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (S_ISREG(st.st_mode)) {
-        w.examine(path, st);
-      } else if (S_ISDIR(st.st_mode)) {
-        const int fd = ::openat(::dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) w.enumerate(fd, path);
-      }
-      // A link at the top is never walked through.
-    }
-    ::closedir(d);
-  }
+  // Hidden entries are left out everywhere, "Library" at the top, and below the top the
+  // dependency folders and package contents; never through a link, never onto another mount.
+  auto hidden = [](const Platform::WalkEntry& e) { return e.name.startsWith('.') || (e.depth == 1 && e.name == "Library"); };
+  Platform::WalkOptions o;
+  // Progress counts what is enumerated below the top, as the walk reaches it.
+  o.visit = [&](const Platform::WalkEntry& e) {
+    if (hidden(e)) return;
+    if (e.depth > 1) w.progress.recordWith([&e] { return Platform::decodePath(e.path); });
+    w.examine(e);
+  };
+  o.enter = [&](const Platform::WalkEntry& e) {
+    if (hidden(e)) return false;
+    if (e.depth == 1) return true;
+    return e.name != "node_modules" && !FilesModel::isPackage(Platform::decodePath(e.name));
+  };
+  Platform::walk(Platform::encodePath(home), o);
   return WalkResult{std::move(w.results), std::move(w.order), std::move(w.candidates)};
 }
 

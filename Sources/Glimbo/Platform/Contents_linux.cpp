@@ -10,13 +10,14 @@
 #include <memory>
 
 #include "Platform/Platform.h"
+#include "Platform/Walker.h"
 
 namespace Platform {
 namespace {
 
 // Opens for reading without touching the access date where the process may (its own files).
 int openForReading(const QString& path) {
-  const QByteArray p = QFile::encodeName(path);
+  const QByteArray p = encodePath(path);
   int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
   return fd;
@@ -61,7 +62,7 @@ FileIdentity::Kind kindOf(mode_t mode) {
 std::optional<FileFacts> facts(const QString& path, bool followLinks) {
   if (path.isEmpty()) return std::nullopt;
   struct stat st;
-  const QByteArray p = QFile::encodeName(path);
+  const QByteArray p = encodePath(path);
   if ((followLinks ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) != 0) return std::nullopt;
   FileFacts f;
   f.identity.device = quint64(st.st_dev);
@@ -73,7 +74,7 @@ std::optional<FileFacts> facts(const QString& path, bool followLinks) {
 
 std::optional<qint64> birthTime(const QString& path) {
   struct statx st {};
-  if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &st) != 0)
+  if (::statx(AT_FDCWD, encodePath(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &st) != 0)
     return std::nullopt;
   if (!(st.stx_mask & STATX_BTIME)) return std::nullopt;
   return qint64(st.stx_btime.tv_sec) * 1'000'000'000 + st.stx_btime.tv_nsec;
@@ -83,14 +84,14 @@ bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& b
   QList<std::optional<timespec>> dates;
   for (const QString& p : paths) {
     struct stat st;
-    if (::stat(QFile::encodeName(p).constData(), &st) == 0) dates.append(st.st_atim);
+    if (::stat(encodePath(p).constData(), &st) == 0) dates.append(st.st_atim);
     else dates.append(std::nullopt);
   }
   const bool result = body();
   for (qsizetype i = 0; i < paths.size(); ++i) {
     if (!dates.at(i)) continue;
     const timespec times[2] = {*dates.at(i), {0, UTIME_OMIT}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(paths.at(i)).constData(), times, 0);
+    ::utimensat(AT_FDCWD, encodePath(paths.at(i)).constData(), times, 0);
   }
   return result;
 }

@@ -12,16 +12,53 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/Platform.h"
+#include "Platform/Walker.h"
+
+Q_LOGGING_CATEGORY(lcFiles, "glimbo.files")
 
 namespace Platform {
 namespace {
 
-QByteArray enc(const QString& p) { return QFile::encodeName(p); }
+QByteArray enc(const QString& p) { return encodePath(p); }
+
+QMutex writeHookLock;
+std::function<bool(const QString&)>& writeHook() {
+  static std::function<bool(const QString&)> hook;
+  return hook;
+}
+// Whether a test asked the write to this path to fail as on a full disk.
+bool injectedWriteFailure(const QString& path) {
+  QMutexLocker lock(&writeHookLock);
+  return writeHook() && writeHook()(path);
+}
+
+// Writes all of `data` to `fd`, then makes it durable; false (errno set) when any of it failed.
+bool writeAll(int fd, const QByteArray& data, const QString& path) {
+  if (injectedWriteFailure(path)) {
+    errno = ENOSPC;
+    return false;
+  }
+  for (qsizetype done = 0; done < data.size();) {
+    const ssize_t w = ::write(fd, data.constData() + done, size_t(data.size() - done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return false;
+    }
+    done += w;
+  }
+  // A full disk may show only here, when the data reaches it.
+  return ::fsync(fd) == 0;
+}
 
 bool lstatPath(const QString& path, struct stat* st) {
   return !path.isEmpty() && ::lstat(enc(path).constData(), st) == 0;
@@ -64,8 +101,9 @@ bool renameNoReplace(const QString& from, const QString& to, int* err) {
   return true;
 }
 
-// Removes what `dirfd` holds, never descending through a link.
-bool emptyFolderAt(int dirfd) {
+// Removes what `dirfd` (at `path`) holds, never descending through a link nor onto another mount:
+// a mount point inside is left alone, and so the folder holding it stays.
+bool emptyFolderAt(int dirfd, const QByteArray& path) {
   DIR* d = ::fdopendir(dirfd);
   if (!d) {
     ::close(dirfd);
@@ -81,8 +119,14 @@ bool emptyFolderAt(int dirfd) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
+      const QByteArray child = path + '/' + n;
+      if (isMountPoint(child)) {
+        qCWarning(lcFiles) << "mount point skipped, not removed:" << decodePath(child);
+        ok = false;
+        continue;
+      }
       const int sub = ::openat(::dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0 || !emptyFolderAt(sub)) ok = false;
+      if (sub < 0 || !emptyFolderAt(sub, child)) ok = false;
       if (::unlinkat(::dirfd(d), n, AT_REMOVEDIR) != 0) ok = false;
     } else if (::unlinkat(::dirfd(d), n, 0) != 0) {
       ok = false;
@@ -177,70 +221,211 @@ QString infoRecordFor(const QString& inTrash) {
                          QStringLiteral(".trashinfo"));
 }
 
-// The freedesktop move for a symbolic link, which Qt follows to test existence and choose a
-// volume: reserve a name with its info record, then rename the link itself into the Trash.
-std::optional<QString> trashLink(const QString& path) {
+// One Trash: its files and info folders, and the top of the volume it serves (empty for the home
+// Trash, whose records hold absolute paths).
+struct TrashPlace {
+  QString files, info, top;
+};
+
+// The freedesktop move: reserve a name by writing its record in full first, then rename the item
+// itself (a link as a link) into the Trash; the record goes again when the move fails, so a full
+// disk never leaves an item in the Trash without its record. Gives the new path, or the errno.
+std::optional<QString> trashInto(const QString& path, const TrashPlace& t, int* error) {
   const QString name = QFileInfo(path).fileName();
+  *error = EINVAL;
   if (name.isEmpty()) return std::nullopt;
-  const QString files = trashFilesFolder();
-  const QString info = trashInfoFolder();
-  const QByteArray record = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(path, "/") + "\nDeletionDate=" +
+  // Records of a volume's Trash name the item relative to the volume's top.
+  QString recorded = path;
+  if (!t.top.isEmpty() && t.top != QLatin1String("/") && path.startsWith(t.top + u'/')) recorded = path.mid(t.top.size() + 1);
+  // Every byte of the path percent-encoded except "/": a newline must not split the record.
+  const QByteArray record = "[Trash Info]\nPath=" + QByteArray(encodePath(recorded)).toPercentEncoding("/") + "\nDeletionDate=" +
                             QDateTime::currentDateTime().toString(Qt::ISODate).left(19).toUtf8() + "\n";
   for (int n = 0; n < 10000; ++n) {
     const QString candidate = n == 0 ? name : name + QStringLiteral("-%1").arg(n, 4, 10, QLatin1Char('0'));
-    const QString infoPath = info + u'/' + candidate + QStringLiteral(".trashinfo");
+    const QString infoPath = t.info + u'/' + candidate + QStringLiteral(".trashinfo");
     const int fd = ::open(enc(infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      *error = errno;
       return std::nullopt;
     }
-    const bool written = ::write(fd, record.constData(), size_t(record.size())) == record.size();
-    ::close(fd);
-    int err = 0;
-    if (written && renameNoReplace(path, files + u'/' + candidate, &err)) return files + u'/' + candidate;
+    bool written = writeAll(fd, record, infoPath);
+    int err = written ? 0 : errno;
+    if (::close(fd) != 0 && written) written = false, err = errno;
+    if (written && renameNoReplace(path, t.files + u'/' + candidate, &err)) return t.files + u'/' + candidate;
     ::unlink(enc(infoPath).constData());
+    *error = err;
     if (!written || err != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }
 
+// A folder that must be a real folder of its own (never a link), made private when missing.
+bool ownFolder(const QString& path, bool create) {
+  const QByteArray p = enc(path);
+  if (create) ::mkdir(p.constData(), 0700);
+  struct stat st;
+  return ::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The top of the mount that holds `path` (the longest mount point it lies under).
+QString volumeTop(const QString& path) {
+  const QByteArray p = enc(path);
+  QByteArray best = "/";
+  for (const QByteArray& m : mountPoints())
+    if (m.size() > best.size() && (p == m || p.startsWith(m + '/'))) best = m;
+  return decodePath(best);
+}
+
+// The volume's Trash for this user as the freedesktop specification defines it: "$top/.Trash/$uid"
+// when an administrator made a sticky, real ".Trash", otherwise "$top/.Trash-$uid".
+std::optional<TrashPlace> volumeTrash(const QString& top, bool create) {
+  const QString uid = QString::number(::geteuid());
+  const QString base = top == QLatin1String("/") ? QString() : top;
+  struct stat st;
+  const QString shared = base + QStringLiteral("/.Trash");
+  QString trash;
+  if (::lstat(enc(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
+      ownFolder(shared + u'/' + uid, create))
+    trash = shared + u'/' + uid;
+  if (trash.isEmpty()) {
+    trash = base + QStringLiteral("/.Trash-") + uid;
+    if (!ownFolder(trash, create)) return std::nullopt;
+    // Another user's folder under our name is not ours to fill.
+    if (::lstat(enc(trash).constData(), &st) != 0 || st.st_uid != ::geteuid()) return std::nullopt;
+  }
+  TrashPlace t{trash + QStringLiteral("/files"), trash + QStringLiteral("/info"), top};
+  if (!ownFolder(t.files, create) || !ownFolder(t.info, create)) return std::nullopt;
+  return t;
+}
+
 }  // namespace
+
+bool writeFileAtomically(const QString& file, const QByteArray& data, QString* error) {
+  auto fail = [error](int err) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(err));
+    return false;
+  };
+  const QFileInfo fi(file);
+  const QString temp = fi.path() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".") +
+                       QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".new");
+  const QByteArray t = enc(temp);
+  const int fd = ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(errno);
+  bool ok = writeAll(fd, data, file);
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  // Only a complete copy replaces the file; otherwise the old one stays as it was.
+  if (ok && ::rename(t.constData(), enc(file).constData()) == 0) return true;
+  if (ok) err = errno;
+  ::unlink(t.constData());
+  qCWarning(lcFiles) << "could not write" << file << std::strerror(err);
+  return fail(err);
+}
+
+void setWriteFailureForTesting(std::function<bool(const QString& path)> fails) {
+  QMutexLocker lock(&writeHookLock);
+  writeHook() = std::move(fails);
+}
+
+QList<TrashFolder> trashFolders() {
+  QList<TrashFolder> out{TrashFolder{trashFilesFolder(), trashInfoFolder(), {}}};
+  for (const QByteArray& m : mountPoints()) {
+    const std::optional<TrashPlace> t = volumeTrash(decodePath(m), false);
+    if (!t || t->files == out.first().files) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const TrashFolder& f) { return f.files == t->files; })) continue;
+    out.append(TrashFolder{t->files, t->info, t->top});
+  }
+  return out;
+}
+
+bool trashFolderSafe(const TrashFolder& t) {
+  // Each folder that is there must be a real one; a missing "info" folder only means no records.
+  struct stat st;
+  for (const QString& p : {QFileInfo(t.files).path(), t.files, t.info}) {
+    if (p.isEmpty() || ::lstat(enc(p).constData(), &st) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+namespace {
+// The Trash (of this user's) whose files folder holds the path directly.
+std::optional<TrashFolder> holdingTrash(const QString& path) {
+  if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path) return std::nullopt;
+  const QFileInfo fi(path);
+  if (fi.fileName().isEmpty() || fi.fileName() == QLatin1String("..")) return std::nullopt;
+  const QString parent = fi.path();
+  for (const TrashFolder& t : trashFolders())
+    if (parent == t.files) return t;
+  return std::nullopt;
+}
+}  // namespace
+
+bool isInTrash(const QString& path) { return holdingTrash(path).has_value(); }
 
 QString trashInfoRecord(const QString& inTrash) { return isInTrash(inTrash) ? infoRecordFor(inTrash) : QString(); }
 
-bool isInTrash(const QString& path) {
-  if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path) return false;
-  const QFileInfo fi(path);
-  const QString parent = fi.path();
-  if (fi.fileName().isEmpty() || fi.fileName() == QLatin1String("..")) return false;
-  if (parent == trashFilesFolder()) return true;
-  // A volume's Trash: "<top>/.Trash-UID/files" or "<top>/.Trash/UID/files".
-  if (!parent.endsWith(QLatin1String("/files"))) return false;
-  const QString trash = parent.chopped(6);
-  const QString uid = QString::number(::getuid());
-  return trash.endsWith(QStringLiteral("/.Trash-") + uid) || trash.endsWith(QStringLiteral("/.Trash/") + uid);
+namespace {
+// An item that may leave the Trash at all: in one of this user's Trash folders, owned by the user
+// the program runs as, towards a clean absolute place.
+std::optional<TrashFolder> takeableFromTrash(const QString& inTrash, const QString& original) {
+  const std::optional<TrashFolder> t = holdingTrash(inTrash);
+  if (!t || !QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original || original == QLatin1String("/"))
+    return std::nullopt;
+  struct stat st;
+  if (!lstatPath(inTrash, &st) || st.st_uid != ::geteuid()) return std::nullopt;
+  return t;
 }
 
-std::optional<QString> moveToTrash(const QString& path) {
-  struct stat st;
-  if (!QDir::isAbsolutePath(path) || !lstatPath(path, &st)) return std::nullopt;
-  if (!ensureHomeTrash()) return std::nullopt;
-  if (S_ISLNK(st.st_mode)) return trashLink(path);
-  QString out;
-  if (!QFile::moveToTrash(path, &out)) return std::nullopt;
-  if (isInTrash(out) && existsNoFollow(out) && !existsNoFollow(path)) return out;
-  // Reported as a success but not in a Trash: put the item back where it was.
-  const QString stray = QFileInfo(out).absoluteFilePath();
-  int err = 0;
-  if (!out.isEmpty() && renameNoReplace(stray, path, &err)) {
-    const QString info = infoRecordFor(stray);
-    if (!info.isEmpty()) ::unlink(enc(info).constData());
+// The place as the system will reach it: its nearest existing folder resolved through links.
+QString resolvedPlace(const QString& original) {
+  QString existing = QFileInfo(original).path();
+  QString rest = QFileInfo(original).fileName();
+  while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+    rest = QFileInfo(existing).fileName() + u'/' + rest;
+    existing = QFileInfo(existing).path();
   }
-  return std::nullopt;
+  const QString real = QFileInfo(existing).canonicalFilePath();
+  if (real.isEmpty()) return original;
+  return real == QLatin1String("/") ? u'/' + rest : real + u'/' + rest;
+}
+}  // namespace
+
+bool putBackAllowed(const QString& inTrash, const QString& original) {
+  const std::optional<TrashFolder> t = takeableFromTrash(inTrash, original);
+  if (!t) return false;
+  const QString home = QFileInfo(homeFolder()).canonicalFilePath();
+  const QString place = resolvedPlace(original);
+  if (!home.isEmpty() && home != QLatin1String("/") && place.startsWith(home + u'/')) return true;
+  // A volume's Trash gives back only onto that volume.
+  return !t->top.isEmpty() && volumeTop(place) == t->top;
+}
+std::optional<QString> moveToTrash(const QString& path) { return moveToTrash(path, nullptr); }
+
+std::optional<QString> moveToTrash(const QString& path, QString* why) {
+  struct stat st;
+  auto fail = [why](int err) -> std::optional<QString> {
+    if (why) *why = QString::fromLocal8Bit(std::strerror(err));
+    return std::nullopt;
+  };
+  if (!QDir::isAbsolutePath(path) || !lstatPath(path, &st)) return fail(ENOENT);
+  int err = EXDEV;
+  if (ensureHomeTrash()) {
+    if (std::optional<QString> out = trashInto(path, TrashPlace{trashFilesFolder(), trashInfoFolder(), {}}, &err)) return out;
+    if (err != EXDEV) return fail(err);
+  } else if (volumeTop(path) == volumeTop(appDataFolder())) {
+    return fail(ENOTDIR);  // the home Trash is broken, and it is this item's Trash
+  }
+  // Another volume than the home Trash's: that volume's own Trash, made as the specification says.
+  const std::optional<TrashPlace> volume = volumeTrash(volumeTop(path), true);
+  if (!volume) return fail(err);
+  if (std::optional<QString> out = trashInto(path, *volume, &err)) return out;
+  return fail(err);
 }
 
 bool putBack(const QString& inTrash, const QString& original) {
-  if (!QDir::isAbsolutePath(inTrash) || !QDir::isAbsolutePath(original)) return false;
+  if (!takeableFromTrash(inTrash, original)) return false;
   int err = 0;
   bool moved = renameNoReplace(inTrash, original, &err);
   if (!moved && err == EXDEV) {
@@ -248,7 +433,8 @@ bool putBack(const QString& inTrash, const QString& original) {
     moved = copyTreeNoReplace(inTrash, original);
     if (moved) removeNoFollow(inTrash);
   }
-  if (!moved) return false;
+  // The record goes only with the item: what is still in the Trash keeps it, so it can come back.
+  if (!moved || existsNoFollow(inTrash)) return moved;
   const QString info = infoRecordFor(inTrash);
   if (!info.isEmpty()) ::unlink(enc(info).constData());
   return true;
@@ -259,9 +445,14 @@ bool removeNoFollow(const QString& path) {
   if (!lstatPath(path, &st)) return false;
   const QByteArray p = enc(path);
   if (!S_ISDIR(st.st_mode)) return ::unlink(p.constData()) == 0;
+  // A mount point is never emptied nor removed.
+  if (isMountPoint(p)) {
+    qCWarning(lcFiles) << "mount point skipped, not removed:" << path;
+    return false;
+  }
   const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  emptyFolderAt(fd);
+  emptyFolderAt(fd, p);
   return ::rmdir(p.constData()) == 0;
 }
 

@@ -1,17 +1,47 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include "Platform/Platform.h"
+#include "Platform/Walker.h"
+
+Q_LOGGING_CATEGORY(lcFolders, "glimbo.folders")
 
 namespace Platform {
 namespace {
 QString envFolder(const char* var, const QString& fallbackUnderHome) {
   const QString v = qEnvironmentVariable(var);
-  if (!v.isEmpty() && QDir::isAbsolutePath(v)) return QDir::cleanPath(v);
-  return homeFolder() + u'/' + fallbackUnderHome;
+  const QString home = homeFolder();
+  if (!v.isEmpty()) {
+    // A cleaning empties what these folders hold: one set to the home (or above it) would take the
+    // home with it.
+    if (acceptableUserFolder(v, home)) return QDir::cleanPath(v);
+    qCWarning(lcFolders) << var << "refused:" << v << "- the default under the home is used";
+  }
+  return home + u'/' + fallbackUnderHome;
 }
 }  // namespace
+
+bool acceptableUserFolder(const QString& path, const QString& home) {
+  if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+  const QString p = QDir::cleanPath(path);
+  const QString h = QDir::cleanPath(home);
+  if (p == QLatin1String("/") || p == h) return false;
+  if (h.startsWith(p + u'/')) return false;  // an ancestor of the home
+  // The same through links: a link to the home is the home.
+  const QString real = QFileInfo(p).canonicalFilePath(), realHome = QFileInfo(h).canonicalFilePath();
+  if (!real.isEmpty() && !realHome.isEmpty() && (real == realHome || real == QLatin1String("/") || realHome.startsWith(real + u'/')))
+    return false;
+  struct stat st;
+  if (::stat(encodePath(p).constData(), &st) == 0 && st.st_uid != ::geteuid()) return false;
+  // Not there yet: judged by the nearest folder that is, so a folder under the home stays usable.
+  return true;
+}
 
 QString homeFolder() {
   const QString h = qEnvironmentVariable("HOME");

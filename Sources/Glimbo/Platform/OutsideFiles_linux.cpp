@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "Platform/Platform.h"
+#include "Platform/Walker.h"
 
 namespace Platform {
 
@@ -17,7 +18,7 @@ std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Lin
   // Non-blocking: opening a FIFO without a writer, or a device that waits, returns at once.
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (links == Links::refuse) flags |= O_NOFOLLOW;
-  const int fd = ::open(QFile::encodeName(path).constData(), flags);
+  const int fd = ::open(encodePath(path).constData(), flags);
   if (fd < 0) return std::nullopt;
   struct stat st;
   // Only a regular file: a link to /dev/zero or a pipe reports a size of 0 and never ends.

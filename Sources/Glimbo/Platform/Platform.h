@@ -16,11 +16,36 @@ class QObject;
 namespace Platform {
 
 // ---- Files ----
-// Moves an item (a link as a link) to the user's Trash; gives its absolute path in the Trash.
+// Moves an item (a link as a link) to the user's Trash, or to its own volume's Trash when it lies
+// on another file system; gives its absolute path in the Trash. The Trash's record is written in
+// full before the move, and removed again when the move fails. `why`: the reason of a failure.
 std::optional<QString> moveToTrash(const QString& path);
+std::optional<QString> moveToTrash(const QString& path, QString* why);
 // Moves an item from the Trash back to `original`, never replacing anything there, and removes
-// the Trash's record of it. False when nothing was moved.
+// the Trash's record of it once nothing of it is left in the Trash. Only out of one of this user's
+// Trash folders, an item owned by the user the program runs as, towards a clean absolute path.
+// False when nothing was moved.
 bool putBack(const QString& inTrash, const QString& original);
+// Whether a put-back read from a file (the journal) may happen: as putBack, and only towards a
+// place inside the home (through links) or on the volume whose Trash held it.
+bool putBackAllowed(const QString& inTrash, const QString& original);
+// This user's Trash folders: the home Trash first, then each mounted volume's that exists.
+struct TrashFolder {
+  QString files;
+  QString info;
+  QString top;  // the volume's top; empty for the home Trash
+  bool operator==(const TrashFolder&) const = default;
+};
+QList<TrashFolder> trashFolders();
+// Whether a Trash and its "files" and "info" folders are real folders (none of them a link).
+bool trashFolderSafe(const TrashFolder& trash);
+// Writes the file whole or not at all: the data is flushed and checked before it replaces the old
+// file, which stays as it was when anything fails (a full disk). The file is for the user alone
+// (it lists removed paths). `error`: the reason of a failure.
+bool writeFileAtomically(const QString& file, const QByteArray& data, QString* error = nullptr);
+// Tests only: every write of the platform (files, Trash records) to a path for which `fails`
+// answers true fails as on a full disk (nothing: no failure).
+void setWriteFailureForTesting(std::function<bool(const QString& path)> fails);
 // Deletes an item for good, never following symbolic links (a link is removed as a link).
 bool removeNoFollow(const QString& path);
 // File number (inode) of the item itself (a final link is not followed).
@@ -30,8 +55,8 @@ qint64 allocatedSize(const QString& path);
 // Whether anything exists at the path (a dangling link counts as something).
 bool existsNoFollow(const QString& path);
 std::optional<QByteArray> extendedAttribute(const QString& path, const QString& name);
-// Whether the path names an item directly inside a Trash's files folder (the user's Trash or a
-// volume's ".Trash-UID" / ".Trash/UID"), as an absolute, clean path.
+// Whether the path names an item directly inside the files folder of one of this user's Trash
+// folders (see trashFolders), as an absolute, clean path.
 bool isInTrash(const QString& path);
 // The Trash's record (".trashinfo") of an item of a Trash's files folder; empty for anything else.
 QString trashInfoRecord(const QString& inTrash);
@@ -77,6 +102,10 @@ std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Lin
 
 // ---- Folders ----
 QString homeFolder();       // HOME
+// A folder named by the environment (XDG_*) or a setting is used only when it is absolute and
+// neither "/", the home itself nor an ancestor of it, and is owned by the user (when it exists);
+// otherwise the default under the home is used and the refusal logged.
+bool acceptableUserFolder(const QString& path, const QString& home);
 QString cacheFolder();      // XDG_CACHE_HOME or ~/.cache
 QString downloadsFolder();  // the desktop's download folder
 QString appDataFolder();    // XDG_DATA_HOME or ~/.local/share (the data folder lives inside)

@@ -309,6 +309,7 @@ constexpr Row kRows[] = {
     {"Le changement est immédiat, pas besoin de relancer.", "The change is immediate, no need to relaunch."},
     {"Le dossier « %@ » existe déjà à côté · %@", "The folder “%@” is already next to it · %@"},
     {"Le geste qui compte le plus : %@.", "The step that counts the most: %@."},
+    {"Le journal des suppressions n'a pas pu être enregistré (disque plein ?). Libère de la place : d'ici là, ce qui vient d'aller à la Corbeille ne pourra pas être remis en place d'ici.", "The removal journal could not be saved (disk full?). Free up some space: until then, what just went to the Trash cannot be put back from here."},
     {"Le mail s'ouvre avec ta version, ton macOS et ton modèle de Mac déjà écrits. Ajoute juste ce qui s'est passé.", "The email opens with your version, your macOS and your Mac model already filled in. Just add what happened."},
     {"Le programme n'existe plus : reste d'une app désinstallée. Tu peux le couper.", "The program no longer exists: it's left over from an uninstalled app. You can turn it off."},
     {"Le système a refusé ce réglage. Tu peux l'ajouter à la main dans les réglages du système, parmi les applications au démarrage.", "The system turned this setting down. You can add it yourself in the system settings, under startup applications."},

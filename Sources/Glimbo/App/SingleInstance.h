@@ -1,0 +1,29 @@
+#pragma once
+// One program per user: the first launch listens on a local socket in the runtime folder; a later
+// one finds it there, asks it to bring its window forward, and ends.
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // True when this process is the first (it answers later launches from now on); false when
+  // another one answered and was asked to show its window.
+  bool claim();
+  // The socket's path: in XDG_RUNTIME_DIR (private to the user), else the temporary folder with
+  // the user's id in the name.
+  static QString defaultName();
+
+ Q_SIGNALS:
+  // A later launch asked for the window.
+  void activationRequested();
+
+ private:
+  QString name_;
+  QLocalServer* server_ = nullptr;
+};

@@ -1,0 +1,274 @@
+#include "Platform/Walker.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QMutex>
+#include <QSet>
+#include <QStringDecoder>
+#include <cerrno>
+#include <vector>
+
+#include "Platform/Platform.h"
+
+namespace Platform {
+namespace {
+
+QMutex hookLock;
+std::function<bool(const QByteArray&)>& mountHook() {
+  static std::function<bool(const QByteArray&)> hook;
+  return hook;
+}
+std::function<bool(const QByteArray&)> currentHook() {
+  QMutexLocker lock(&hookLock);
+  return mountHook();
+}
+
+// "\040" and friends in /proc/self/mountinfo's paths.
+QByteArray unescapeMountPath(const QByteArray& field) {
+  QByteArray out;
+  out.reserve(field.size());
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      bool ok = false;
+      const int v = field.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok) {
+        out += char(v);
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+QList<QByteArray> mountPoints() {
+  QList<QByteArray> out;
+  QFile f(QStringLiteral("/proc/self/mountinfo"));
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  // One bounded read: the table is small, and a read that never ends must not hang a walk.
+  const QByteArray all = f.read(8 << 20);
+  for (const QByteArray& line : all.split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() > 4) out.append(unescapeMountPath(fields[4]));
+  }
+  return out;
+}
+
+QString decodePath(const QByteArray& bytes) {
+  QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString s = strict.decode(bytes);
+  if (!strict.hasError()) return s;
+  // Decode by hand, keeping every byte that is not part of a valid sequence as U+DC80 + byte.
+  s.clear();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n;) {
+    const unsigned char c = p[i];
+    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool valid = len > 0 && i + len <= n;
+    for (int k = 1; valid && k < len; ++k) valid = (p[i + k] & 0xC0) == 0x80;
+    if (valid && len > 1) {
+      QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      const QString piece = one.decode(QByteArrayView(bytes.constData() + i, len));
+      // Overlong forms, surrogates and values past U+10FFFF are refused by the decoder.
+      if (one.hasError()) valid = false;
+      else s += piece;
+    } else if (valid) {
+      s += QChar(c);
+    }
+    if (!valid) {
+      s += QChar(char16_t(0xDC00 + c));
+      len = 1;
+    }
+    i += len;
+  }
+  return s;
+}
+
+QByteArray encodePath(const QString& path) {
+  QByteArray out;
+  out.reserve(path.size());
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < path.size(); ++i) {
+    const char16_t u = path.at(i).unicode();
+    if (u < 0xDC80 || u > 0xDCFF) continue;
+    // Only a lone low surrogate stands for a byte; one that ends a pair is a real character.
+    if (i > 0 && path.at(i - 1).isHighSurrogate()) continue;
+    out += path.mid(start, i - start).toUtf8();
+    out += char(u - 0xDC00);
+    start = i + 1;
+  }
+  if (start == 0) return path.toUtf8();
+  out += path.mid(start).toUtf8();
+  return out;
+}
+
+void setMountCheckForTesting(std::function<bool(const QByteArray&)> check) {
+  QMutexLocker lock(&hookLock);
+  mountHook() = std::move(check);
+}
+
+namespace {
+
+// The mount id of an item, read without following a link; none where the kernel has no ids.
+std::optional<quint64> mountId(int dirfd, const char* name) {
+#ifdef STATX_MNT_ID
+  struct statx sx;
+  const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name[0] == 0 ? AT_EMPTY_PATH : 0);
+  if (::statx(dirfd, name, flags, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID)) return quint64(sx.stx_mnt_id);
+#else
+  (void)dirfd;
+  (void)name;
+#endif
+  return std::nullopt;
+}
+
+bool listedMountPoint(const QByteArray& path) {
+  static const QList<QByteArray> table = mountPoints();
+  return table.contains(path);
+}
+
+// Whether the folder `name` of the open folder `dirfd` (at `path`) begins another mount.
+bool crossesMount(int dirfd, const char* name, const QByteArray& path, dev_t parentDevice, dev_t device,
+                  const std::optional<quint64>& parent) {
+  if (const auto hook = currentHook()) return hook(path);
+  if (device != parentDevice) return true;
+  const std::optional<quint64> own = mountId(dirfd, name);
+  if (parent && own) return *parent != *own;
+  return listedMountPoint(path);
+}
+
+struct Listed {
+  QByteArray name;
+  struct stat st;
+};
+
+struct Walking {
+  const WalkOptions& o;
+  WalkResult result;
+  QSet<QPair<quint64, quint64>> linked;  // files with several links already counted
+
+  bool stopped() {
+    if (o.cancel && o.cancel->load(std::memory_order_relaxed)) result.cancelled = true;
+    return result.cancelled;
+  }
+
+  void folder(const QByteArray& path, const struct stat& expected, int depth) {
+    if (stopped()) return;
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat self;
+    // Still the folder that was listed: a folder swapped for another since is not walked.
+    if (::fstat(fd, &self) != 0 || self.st_dev != expected.st_dev || self.st_ino != expected.st_ino) {
+      ::close(fd);
+      return;
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+      ::close(fd);
+      return;
+    }
+    std::vector<Listed> entries;
+    std::vector<char> mounts;
+    const std::optional<quint64> ownMount = mountId(fd, "");
+    while (dirent* e = ::readdir(d)) {
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      Listed l;
+      if (::fstatat(::dirfd(d), n, &l.st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      l.name = QByteArray(n);
+      char mount = 0;
+      if (S_ISDIR(l.st.st_mode)) {
+        QByteArray child = path;
+        if (!child.endsWith('/')) child += '/';
+        child += l.name;
+        mount = crossesMount(::dirfd(d), n, child, self.st_dev, l.st.st_dev, ownMount) ? 1 : 0;
+      }
+      entries.push_back(std::move(l));
+      mounts.push_back(mount);
+    }
+    ::closedir(d);
+
+    QByteArray child = path;
+    if (!child.endsWith('/')) child += '/';
+    const qsizetype stem = child.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (stopped()) return;
+      const Listed& l = entries[i];
+      child.truncate(stem);
+      child += l.name;
+      if (o.progress) o.progress(child);
+      WalkEntry w;
+      w.path = child;
+      w.name = l.name;
+      w.kind = S_ISREG(l.st.st_mode)   ? WalkEntry::Kind::file
+               : S_ISDIR(l.st.st_mode) ? WalkEntry::Kind::folder
+               : S_ISLNK(l.st.st_mode) ? WalkEntry::Kind::link
+                                       : WalkEntry::Kind::other;
+      w.device = quint64(l.st.st_dev);
+      w.number = quint64(l.st.st_ino);
+      w.links = quint64(l.st.st_nlink);
+      w.allocated = qint64(l.st.st_blocks) * 512;
+      w.size = qint64(l.st.st_size);
+      w.used = l.st.st_atim;
+      w.depth = depth;
+      w.mountPoint = mounts[i] != 0;
+      if (w.kind == WalkEntry::Kind::file) {
+        bool counted = true;
+        if (w.links > 1) {
+          const QPair<quint64, quint64> key{w.device, w.number};
+          counted = !linked.contains(key);
+          linked.insert(key);
+        }
+        if (counted) result.allocated += w.allocated;
+      }
+      if (o.visit) o.visit(w);
+      if (w.kind != WalkEntry::Kind::folder) continue;
+      if (w.mountPoint && !o.crossMounts) {
+        result.skippedMounts.append(child);
+        continue;
+      }
+      if (o.enter && !o.enter(w)) continue;
+      folder(child, l.st, depth + 1);
+    }
+  }
+};
+
+}  // namespace
+
+bool isMountPoint(const QByteArray& path) {
+  if (const auto hook = currentHook()) return hook(path);
+  struct stat st, up;
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  QByteArray parent = path;
+  while (parent.size() > 1 && parent.endsWith('/')) parent.chop(1);
+  const qsizetype slash = parent.lastIndexOf('/');
+  if (slash < 0) return false;
+  parent = slash == 0 ? QByteArray("/") : parent.left(slash);
+  if (parent == path) return false;
+  if (::stat(parent.constData(), &up) != 0) return false;
+  if (st.st_dev != up.st_dev) return true;
+  const std::optional<quint64> own = mountId(AT_FDCWD, path.constData());
+  const std::optional<quint64> above = mountId(AT_FDCWD, parent.constData());
+  if (own && above) return *own != *above;
+  return listedMountPoint(path);
+}
+
+WalkResult walk(const QByteArray& root, const WalkOptions& options) {
+  Walking w{options, {}, {}};
+  struct stat st;
+  QByteArray start = root;
+  while (start.size() > 1 && start.endsWith('/')) start.chop(1);
+  if (start.isEmpty() || ::lstat(start.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return w.result;
+  w.folder(start, st, 1);
+  return w.result;
+}
+
+}  // namespace Platform

@@ -1,0 +1,119 @@
+// The cleaning on real Linux set-ups: Trash folders inside scanned folders, Trash folders that are
+// links, the volumes' Trash folders, every Trash entry counted, mounts and partial removals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "CleaningSupport.h"
+#include "Core/Journal.h"
+#include "Platform/Walker.h"
+
+using namespace fixture;
+
+namespace {
+struct SafeBench : Home {
+  Journal journal{*this / QStringLiteral("journal.json")};
+  std::unique_ptr<Cleaner> cleaner;
+  Cleaner& scanned() {
+    cleaner = std::make_unique<Cleaner>(env, &journal);
+    EXPECT_TRUE(cleaner->scan());
+    EXPECT_TRUE(settle(*cleaner));
+    return *cleaner;
+  }
+  void run(bool (Cleaner::*op)()) {
+    EXPECT_TRUE(((*cleaner).*op)());
+    EXPECT_TRUE(settle(*cleaner));
+  }
+  void only(const QString& id) {
+    for (const CleanCategory& c : cleaner->categories()) cleaner->setSelected(c.id, c.id == id);
+  }
+};
+
+struct FakeMounts {
+  explicit FakeMounts(QStringList tops) {
+    Platform::setMountCheckForTesting([tops](const QByteArray& p) { return tops.contains(Platform::decodePath(p)); });
+  }
+  ~FakeMounts() { Platform::setMountCheckForTesting({}); }
+};
+}  // namespace
+
+TEST(CleaningSafety, TrashFoldersAndMountPointsInsideScannedFoldersAreNeverCleanable) {
+  SafeBench b;
+  const QString uid = QString::number(::geteuid());
+  file(b.env.caches + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files/photo.jpg"), 2 * block);
+  file(b.env.caches + QStringLiteral("/.Trash/") + uid + QStringLiteral("/files/doc.txt"), 2 * block);
+  file(b.env.caches + QStringLiteral("/Trash/files/song.mp3"), 2 * block);
+  file(b.env.caches + QStringLiteral("/com.some.app/data"), 300 * block);
+  file(b.env.caches + QStringLiteral("/mounted/disk.img"), 300 * block);
+  file(b.env.logs + QStringLiteral("/.Trash-") + uid + QStringLiteral("/files/a.log"), 2 * block);
+  FakeMounts mounts({b.env.caches + QStringLiteral("/mounted")});
+  Cleaner& c = b.scanned();
+  const CleanCategory* caches = category(c.categories(), QStringLiteral("caches"));
+  ASSERT_TRUE(caches);
+  EXPECT_EQ(names(caches->items), QStringList{QStringLiteral("com.some.app")});
+  EXPECT_TRUE(category(c.categories(), QStringLiteral("logs"))->items.isEmpty());
+}
+
+TEST(CleaningSafety, PartlyRemovedFolderIsJournalledForWhatWent) {
+  SafeBench b;
+  const QString gone = file(b.env.caches + QStringLiteral("/com.some.app/gone.bin"), 300 * block);
+  const QString kept = file(b.env.caches + QStringLiteral("/com.some.app/mnt/kept.bin"), 10 * block);
+  // A volume mounted inside the cache folder: neither measured nor removed, and so its folder
+  // stays; what went is journalled all the same.
+  FakeMounts mounts({QFileInfo(kept).path()});
+  Cleaner& c = b.scanned();
+  ASSERT_EQ(category(c.categories(), QStringLiteral("caches"))->items.size(), 1);
+  const qint64 listed = category(c.categories(), QStringLiteral("caches"))->items.first().size;
+  EXPECT_LT(listed, 310 * block);
+  b.only(QStringLiteral("caches"));
+  b.run(&Cleaner::clean);
+  EXPECT_FALSE(exists(gone));
+  EXPECT_TRUE(exists(kept));
+  ASSERT_EQ(b.journal.entries().size(), 1);
+  const JournalEntry& e = b.journal.entries().first();
+  ASSERT_EQ(e.items.size(), 1);
+  EXPECT_EQ(e.items.first().original, b.env.caches + QStringLiteral("/com.some.app"));
+  EXPECT_EQ(e.items.first().size, listed);
+  EXPECT_EQ(e.freed, listed);
+}
+
+TEST(CleaningSafety, EveryTrashEntryIsListedAndATrashThatIsALinkIsNot) {
+  SafeBench b;
+  const QString trash = b.env.trash;
+  file(trash + QStringLiteral("/full.txt"), block);
+  file(trash + QStringLiteral("/empty.txt"), 0);
+  link(QStringLiteral("/nonexistent-target"), trash + QStringLiteral("/dangling"));
+  Cleaner& c = b.scanned();
+  EXPECT_EQ(c.trashCategory()->items.size(), 3);
+  b.run(&Cleaner::emptyTrash);
+  EXPECT_TRUE(QDir(trash).isEmpty());
+
+  // The Trash folder replaced by a link to somewhere else: neither listed nor emptied.
+  SafeBench l;
+  const QString target = file(l / QStringLiteral("elsewhere/files/precious.txt"), block);
+  dir(l / QStringLiteral("elsewhere/info"));
+  QDir(QFileInfo(l.env.trash).path()).removeRecursively();
+  dir(QFileInfo(QFileInfo(l.env.trash).path()).path());
+  link(l / QStringLiteral("elsewhere"), QFileInfo(l.env.trash).path());
+  Cleaner& lc = l.scanned();
+  EXPECT_TRUE(lc.trashCategory()->items.isEmpty());
+  EXPECT_FALSE(lc.emptyTrash());
+  EXPECT_TRUE(exists(target));
+}
+
+TEST(CleaningSafety, VolumeTrashFoldersAreListedAndEmptiedWithTheirRecords) {
+  SafeBench b;
+  const QString top = b / QStringLiteral("volume");
+  const QString vt = top + QStringLiteral("/.Trash-") + QString::number(::geteuid());
+  const QString item = file(vt + QStringLiteral("/files/old.iso"), 3 * block);
+  const QString record = file(vt + QStringLiteral("/info/old.iso.trashinfo"), 1);
+  const QString home = file(b.env.trash + QStringLiteral("/mine.txt"), block);
+  b.env.volumeTrashes = {Platform::TrashFolder{vt + QStringLiteral("/files"), vt + QStringLiteral("/info"), top}};
+  Cleaner& c = b.scanned();
+  EXPECT_EQ(names(c.trashCategory()->items), (QStringList{QStringLiteral("old.iso"), QStringLiteral("mine.txt")}));
+  b.run(&Cleaner::emptyTrash);
+  EXPECT_FALSE(exists(item));
+  EXPECT_FALSE(exists(record));
+  EXPECT_FALSE(exists(home));
+}
