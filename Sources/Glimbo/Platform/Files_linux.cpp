@@ -277,7 +277,7 @@ QString volumeTop(const QString& path) {
   return decodePath(best);
 }
 
-// The volume's Trash for this user as the freedesktop specification defines it: "$top/.Trash/$uid"
+// The volume's Trash for this user as freedesktop.org's Trash layout has it: "$top/.Trash/$uid"
 // when an administrator made a sticky, real ".Trash", otherwise "$top/.Trash-$uid".
 std::optional<TrashPlace> volumeTrash(const QString& top, bool create) {
   const QString uid = QString::number(::geteuid());
@@ -417,7 +417,7 @@ std::optional<QString> moveToTrash(const QString& path, QString* why) {
   } else if (volumeTop(path) == volumeTop(appDataFolder())) {
     return fail(ENOTDIR);  // the home Trash is broken, and it is this item's Trash
   }
-  // Another volume than the home Trash's: that volume's own Trash, made as the specification says.
+  // Another volume than the home Trash's: that volume's own Trash, made in the freedesktop layout.
   const std::optional<TrashPlace> volume = volumeTrash(volumeTop(path), true);
   if (!volume) return fail(err);
   if (std::optional<QString> out = trashInto(path, *volume, &err)) return out;
