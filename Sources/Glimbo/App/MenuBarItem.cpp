@@ -100,7 +100,8 @@ void MenuBarItem::sync() {
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
       if (why == QSystemTrayIcon::Trigger) showPanel();
     });
-    tray_->show();
+    // A desktop without a tray host has nowhere to show it (showing it there only makes Qt warn).
+    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
   } else if (!on && tray_) {
     if (panel_) panel_->close();
     tray_->hide();
