@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "Updates/Versions.h"
 
 namespace {
@@ -42,6 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A number too long for 64 bits, or in another script's digits, reads as 0.
         Case{"99999999999999999999", "0", Order::same}, Case{"9223372036854775807", "9223372036854775806", Order::descending},
         Case{"9223372036854775808", "1", Order::ascending}, Case{"\u0663", "0", Order::same},
-        Case{"1.\u0663", "1.a", Order::descending}));
+        Case{"1.\u0663", "1.a", Order::descending}),
+    // Stable names (a case number and the two texts in letters and digits) rather than raw bytes
+    // holding addresses, which change from one build to the next.
+    [](const ::testing::TestParamInfo<Case>& info) {
+      std::string name = "n" + std::to_string(info.index);
+      for (const char* side : {info.param.a, info.param.b}) {
+        name += '_';
+        for (const char* c = side; *c; ++c)
+          name += (std::isalnum(static_cast<unsigned char>(*c)) && static_cast<unsigned char>(*c) < 128) ? *c : 'x';
+      }
+      return name;
+    });
 
 }  // namespace

@@ -179,7 +179,10 @@ class Boost : public QObject {
   // A Trash copy made by the last run, with what it was when it went there.
   struct Range {
     Moved moved;
-    std::optional<Platform::FileIdentity> copie;
+    // File numbers are reused at once on some file systems: the length, modification and birth
+    // times tell a later item under the same name and number from the run's own copy.
+    std::optional<Platform::FileFacts> copie;
+    std::optional<qint64> nee;
   };
   struct Run;
   void attendreScanners(int sleeps);

@@ -74,7 +74,8 @@ bool Boost::optimiser() {
 
 void Boost::ranger(const QList<Moved>& moved) {
   // The copy's identity now, right after the move: later it is acted on only while it is the same.
-  for (const Moved& m : moved) deplaces_.append({m, Platform::identity(m.inTrash)});
+  for (const Moved& m : moved)
+    deplaces_.append({m, Platform::facts(m.inTrash, false), Platform::birthTime(m.inTrash)});
 }
 
 // 1 and 2: cleaning and the Trash, through the cleaner. A cleaner scan that the analysis stopped

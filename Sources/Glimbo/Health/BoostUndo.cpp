@@ -9,8 +9,9 @@
 
 bool Boost::intact(const Range& r) {
   if (!Platform::isInTrash(r.moved.inTrash) || !r.copie) return false;
-  const std::optional<Platform::FileIdentity> now = Platform::identity(r.moved.inTrash);
-  return now && now->device == r.copie->device && now->number == r.copie->number && now->kind == r.copie->kind;
+  const std::optional<Platform::FileFacts> now = Platform::facts(r.moved.inTrash, false);
+  return now && now->identity == r.copie->identity && now->size == r.copie->size &&
+         now->modified == r.copie->modified && Platform::birthTime(r.moved.inTrash) == r.nee;
 }
 
 bool Boost::annuler() {
@@ -90,7 +91,7 @@ bool Boost::viderCeQueJaiRange() {
       if (!intact(r)) continue;  // gone, or another item now holds that name in the Trash
       const qint64 size = Disk::size(r.moved.inTrash);
       const QString record = Platform::trashInfoRecord(r.moved.inTrash);
-      if (Disk::remove(r.moved.inTrash, *r.copie)) {
+      if (Disk::remove(r.moved.inTrash, r.copie->identity)) {
         p.freed += size;
         if (!record.isEmpty()) QFile::remove(record);
       } else if (intact(r)) {

@@ -69,6 +69,7 @@ std::optional<FileFacts> facts(const QString& path, bool followLinks) {
   f.identity.number = quint64(st.st_ino);
   f.identity.kind = kindOf(st.st_mode);
   f.size = qint64(st.st_size);
+  f.modified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   return f;
 }
 

@@ -71,10 +71,12 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> identity(const QString& path);
-// The identity and byte length of what the path names, a final link followed or not.
+// The identity, byte length and modification time (nanoseconds since 1970) of what the path
+// names, a final link followed or not.
 struct FileFacts {
   FileIdentity identity;
   qint64 size = 0;
+  qint64 modified = 0;
 };
 std::optional<FileFacts> facts(const QString& path, bool followLinks);
 // When the item itself (a final link not followed) was made, in nanoseconds since 1970; nothing
