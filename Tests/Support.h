@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QString>
 #include <QThread>
+#include <QObject>
+#include <atomic>
 #include <functional>
 
+#include "Core/Demo.h"
 #include "Core/I18nWording.h"
 
 namespace testsupport {
@@ -43,5 +46,37 @@ struct SourceWording {
   SourceWording& operator=(const SourceWording&) = delete;
   bool saved;
 };
+
+// Sets a mode flag (Demo::active, Snapshot::active) for one scope and puts the old value back
+// even when an assertion ends the test early, so that no later test runs in that mode.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(std::atomic<bool>& flag, bool on = true) : flag_(flag), saved_(flag.exchange(on)) {}
+  ~ScopedFlag() { flag_ = saved_; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+  bool saved_;
+};
+struct DemoMode : ScopedFlag {
+  DemoMode() : ScopedFlag(Demo::active) {}
+};
+struct SnapshotMode : ScopedFlag {
+  SnapshotMode() : ScopedFlag(Snapshot::active) {}
+};
+
+// Runs `start`, then turns the event loop until `sender` emits `signal` `times` times; false on
+// timeout. Waits on the event itself rather than on a guessed delay.
+template <typename Sender, typename Signal, typename Start>
+bool waitForSignal(Sender* sender, Signal signal, Start start, int times = 1, int ms = 20'000) {
+  int seen = 0;
+  const QMetaObject::Connection c = QObject::connect(sender, signal, [&seen] { ++seen; });
+  start();
+  const bool ok = waitFor([&seen, times] { return seen >= times; }, ms);
+  QObject::disconnect(c);
+  return ok;
+}
 
 }  // namespace testsupport

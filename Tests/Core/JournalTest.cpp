@@ -324,3 +324,66 @@ TEST(Journal, DataFolderMigratesOnlyIntoANewFolder) {
   EXPECT_TRUE(QFileInfo(none.path() + "/Glimbo").isDir());
   EXPECT_EQ(Journal::folder(), Platform::appDataFolder() + "/Glimbo");
 }
+
+// A removal interrupted between its moves and its record: the pending entry written before the
+// moves is completed from the Trash's records by the next start, with only what really moved.
+TEST(Journal, InterruptedRemovalIsCompletedFromTheTrashRecords) {
+  Fixture fx;
+  write(fx("keep me/stays"), "x");
+  const QString moved = fx("moved\nname");  // a newline must survive the record and the match
+  const QString stays = fx("keep me/stays");
+  write(moved, QByteArray(50, 'm'));
+  {
+    Journal j(fx.file());
+    const QUuid id = j.begin(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage (caches)"),
+                             {{moved, 50}, {stays, 1}, {fx("gone for good"), 7}});
+    ASSERT_FALSE(id.isNull());
+    EXPECT_TRUE(j.entries().isEmpty());  // not shown while it runs
+    ASSERT_EQ(j.pending().size(), 1);
+    // This process still runs: reading the file again leaves its pending entry alone.
+    Journal again(fx.file());
+    EXPECT_TRUE(again.entries().isEmpty());
+    EXPECT_EQ(again.pending().size(), 1);
+  }
+  ASSERT_TRUE(Disk::trashKeepingTrace(moved));
+  // The crash: the file says the entry belongs to a process that no longer exists.
+  QJsonArray arr = parse(read(fx.file()));
+  QJsonObject o = arr.at(0).toObject();
+  ASSERT_TRUE(o.contains(QLatin1String("pending")));
+  o.insert(QLatin1String("pending"), QJsonValue(qint64(999'999'999)));
+  arr.replace(0, o);
+  write(fx.file(), QJsonDocument(arr).toJson(QJsonDocument::Compact));
+
+  Journal next(fx.file());
+  EXPECT_TRUE(next.pending().isEmpty());
+  ASSERT_EQ(next.entries().size(), 1);
+  const JournalEntry e = next.entries().first();
+  EXPECT_EQ(e.pendingOwner, 0);
+  EXPECT_EQ(e.freed, 50);
+  ASSERT_EQ(e.items.size(), 1);  // neither the item still in place nor the one in no Trash record
+  EXPECT_EQ(e.items.first().original, moved);
+  ASSERT_EQ(e.restorable().size(), 1);
+  EXPECT_EQ(next.restore(e), 1);
+  EXPECT_EQ(read(moved), QByteArray(50, 'm'));
+  EXPECT_FALSE(parse(read(fx.file())).at(0).toObject().contains(QLatin1String("pending")));
+}
+
+TEST(Journal, CompleteReplacesThePendingEntryOrDropsItWhenNothingMoved) {
+  Fixture fx;
+  Journal j(fx.file());
+  const QUuid none = j.begin(JournalEntry::Kind::file, QStringLiteral("a"), {{fx("a"), 1}});
+  j.complete(none, JournalEntry::Kind::file, QStringLiteral("a"), 0, {});
+  EXPECT_TRUE(j.pending().isEmpty());
+  EXPECT_TRUE(j.entries().isEmpty());
+  EXPECT_TRUE(parse(read(fx.file())).isEmpty());
+
+  const Moved m = fx.trashed(QStringLiteral("b"));
+  const QUuid id = j.begin(JournalEntry::Kind::file, QStringLiteral("b"), {{m.original, 10}});
+  j.complete(id, JournalEntry::Kind::file, QStringLiteral("b mis à la Corbeille"), 10, {m}, {}, {{m.original, 10}});
+  EXPECT_TRUE(j.pending().isEmpty());
+  ASSERT_EQ(j.entries().size(), 1);
+  EXPECT_EQ(j.entries().first().id, id);  // the same entry, now complete
+  const QJsonArray onDisk = parse(read(fx.file()));
+  ASSERT_EQ(onDisk.size(), 1);
+  EXPECT_FALSE(onDisk.at(0).toObject().contains(QLatin1String("pending")));
+}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "Support.h"
 #include "Core/Demo.h"
 #include "Kit/Decor.h"
 #include "Kit/Niveau.h"
@@ -37,11 +38,6 @@ QImage tiny(QColor c) {
   img.fill(c);
   return img;
 }
-
-struct SnapshotOn {
-  SnapshotOn() { Snapshot::active = true; }
-  ~SnapshotOn() { Snapshot::active = false; }
-};
 
 QImage render(QWidget& w, QColor background = Qt::black) {
   QImage img(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -221,7 +217,7 @@ TEST(DecorAnimations, EatingStripLayout) {
 }
 
 TEST(DecorAnimations, StandStillInScreenshots) {
-  SnapshotOn on;
+  testsupport::SnapshotMode on;
   EXPECT_EQ(Roue::angle(12.34), 0);
   const Flotte::Pose rest = Flotte::pose(5.0);
   EXPECT_EQ(rest.dy, 0);

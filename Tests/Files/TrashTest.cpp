@@ -28,6 +28,14 @@ struct Sets : fx::Scanned {
     EXPECT_FALSE(model->showDuplicates());
     fx::waitFor([this] { return !model->dupRunning(); });
   }
+  // The one-step undo, waited for.
+  void undoLast() {
+    int done = 0;
+    const QMetaObject::Connection c = QObject::connect(model.get(), &FilesModel::revertFinished, [&done] { ++done; });
+    model->revertLast();
+    EXPECT_TRUE(fx::waitFor([&done] { return done == 1; }));
+    QObject::disconnect(c);
+  }
   const JournalEntry* lastEntry() const { return journal.entries().isEmpty() ? nullptr : &journal.entries().first(); }
 };
 }  // namespace
@@ -63,7 +71,7 @@ TEST(FilesTrash, OneFileGoesAndItsCopiesBecomePlainRecords) {
   EXPECT_EQ(e->items.first().size, kept.size);
 
   // Undo puts it back, marks it restored and searches again.
-  m.revertLast();
+  s.undoLast();
   EXPECT_TRUE(fx::exists(kept.url));
   EXPECT_EQ(m.freed(), 0);
   EXPECT_TRUE(m.undo().isEmpty());
@@ -145,14 +153,14 @@ TEST(FilesTrash, BatchMovesOnlyCopiesThatPassTheReCheck) {
 
   // One step back: the batch's last copy returns and the banner shrinks; then the other.
   const Moved last = m.undo().last();
-  m.revertLast();
+  s.undoLast();
   EXPECT_TRUE(fx::exists(last.original));
   ASSERT_TRUE(m.dupDone().has_value());
   EXPECT_EQ(m.dupDone()->count, 1);
   EXPECT_EQ(m.dupDone()->bytes, std::max<qint64>(0, 2 * each - fx::allocated(last.original)));
   EXPECT_TRUE(m.scanning());
   s.settle();
-  m.revertLast();
+  s.undoLast();
   EXPECT_FALSE(m.dupDone().has_value());
   EXPECT_TRUE(m.dupUndo().isEmpty());
   EXPECT_EQ(m.freed(), 0);
@@ -191,7 +199,7 @@ TEST(FilesTrash, UndoOntoATakenPlaceLeavesEverything) {
   ASSERT_EQ(m.undo().size(), 1);
   const Moved moved = m.undo().first();
   fx::file(big.url, fx::block, {{0, 'n'}});  // something new took the place
-  m.revertLast();
+  s.undoLast();
   EXPECT_TRUE(m.undo().isEmpty());
   EXPECT_EQ(m.freed(), big.size);
   EXPECT_FALSE(m.scanning());

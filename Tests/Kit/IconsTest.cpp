@@ -6,14 +6,12 @@
 #include <QTemporaryDir>
 #include <plist/plist.h>
 
+#include "Support.h"
 #include "Kit/Icons.h"
 #include "Core/Demo.h"
 
 namespace {
-struct DemoMode {
-  DemoMode() { Demo::active = true; }
-  ~DemoMode() { Demo::active = false; }
-};
+using testsupport::DemoMode;
 
 // Pixels of the image close to the colour.
 int pixelsNear(const QImage& img, QColor c) {
@@ -84,7 +82,7 @@ TEST(Icons, DemonstrationTiles) {
   EXPECT_FALSE(pdf.isNull());
   EXPECT_EQ(pixelsNear(pdf, QColor(92, 98, 112)), 0);
   // Outside demonstration mode a missing bundle is no tile either.
-  Demo::active = false;
+  const testsupport::ScopedFlag off(Demo::active, false);
   EXPECT_EQ(pixelsNear(Icons::forFile("/Applications/Zoom.app", 64).toImage(), QColor(11, 92, 255)), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "Support.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 #include "Core/Demo.h"
@@ -309,8 +310,8 @@ TEST(MaybeScroll, ScrollsNormallyAndClipsFromTheTopInScreenshots) {
     EXPECT_GT(page.scrollArea()->verticalScrollBar()->maximum(), 0);
     EXPECT_FALSE(page.content()->autoFillBackground()) << "the window's background shows through the page";
   }
-  Snapshot::active = true;
   {
+    testsupport::SnapshotMode shots;
     MaybeScroll page(tallPage());
     EXPECT_EQ(page.scrollArea(), nullptr);
     page.resize(400, 300);
@@ -328,7 +329,6 @@ TEST(MaybeScroll, ScrollsNormallyAndClipsFromTheTopInScreenshots) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_GE(page.content()->height(), 2500);
   }
-  Snapshot::active = false;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "App/TabStrip.h"
 #include "Core/Demo.h"
 #include "ShellSupport.h"
+#include "Support.h"
 
 namespace {
 using S = Section;
@@ -187,11 +188,10 @@ TEST(MainWindow, LanguageChangeRebuildsScreenAndSidebar) {
 TEST(MainWindow, FirstLaunchPagesFollowTheirStateAndRequests) {
   QSettings().remove(QStringLiteral("accueilVu2"));
   {
-    Snapshot::active = true;
+    testsupport::SnapshotMode shots;
     ContentView shot(S::cleanup);
     EXPECT_TRUE(shot.accueilVu()) << "screenshots never show the pages";
     EXPECT_EQ(shot.firstLaunch(), nullptr);
-    Snapshot::active = false;
   }
 
   ContentView w;
@@ -236,8 +236,7 @@ TEST(MainWindow, ShownWindowFadesBetweenScreens) {
   }
   EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("switchFade")), nullptr);
 
-  Snapshot::active = true;
+  testsupport::SnapshotMode shots;
   Navigation::go(S::files);
   EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("switchFade")), nullptr) << "screenshots switch without transition";
-  Snapshot::active = false;
 }

@@ -1,11 +1,11 @@
 #include "App/SingleInstance.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+
+#include "Platform/Platform.h"
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
 
@@ -14,7 +14,7 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::defaultName() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + QStringLiteral("/glimbo.socket");
-  return QDir::tempPath() + QStringLiteral("/glimbo-%1.socket").arg(::geteuid());
+  return QDir::tempPath() + QStringLiteral("/glimbo-%1.socket").arg(Platform::userId());
 }
 
 bool SingleInstance::claim() {

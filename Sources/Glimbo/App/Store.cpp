@@ -23,9 +23,9 @@
 
 namespace {
 // Models created off the main thread still belong to it, where they publish.
-template <typename T>
-T* make() {
-  T* m = new T;
+template <typename T, typename... Args>
+T* make(Args&&... args) {
+  T* m = new T(std::forward<Args>(args)...);
   if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
     m->moveToThread(app->thread());
   return m;
@@ -38,10 +38,10 @@ Store::Store()
       startup(make<StartupModel>()),
       files(make<FilesModel>()),
       mac(make<MacInfoModel>()),
-      fullScan(make<FullScan>()),
       activity(make<ActivityModel>()),
       updates(make<UpdatesModel>()),
-      privacy(make<PrivacyModel>()) {
+      privacy(make<PrivacyModel>(PrivacySources::live(activity))),
+      fullScan(make<FullScan>(FullScan::Models{cleaner, files, apps, updates, privacy, mac, activity, startup})) {
   // The machine description holds translated values: read it again in the new language.
   QObject::connect(&LangState::shared(), &LangState::englishChanged, mac, [m = mac] { m->reload(); });
 }

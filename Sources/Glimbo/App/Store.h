@@ -18,10 +18,10 @@ class Store {
   StartupModel* const startup;
   FilesModel* const files;
   MacInfoModel* const mac;
-  FullScan* const fullScan;
   ActivityModel* const activity;
   UpdatesModel* const updates;
   PrivacyModel* const privacy;
+  FullScan* const fullScan;  // last: it is handed every model above
 
  private:
   Store();

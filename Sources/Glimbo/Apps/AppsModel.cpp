@@ -135,6 +135,9 @@ void AppsModel::uninstall() {
   uninstalling_ = true;
   notClosed_.reset();
   Q_EMIT changed();
+  QList<std::pair<QString, qint64>> planned{{app.url, app.size}};
+  for (const Leftover& l : chosen) planned.append({l.url, l.size});
+  const QUuid pending = journal().begin(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
 
   start<UninstallOutcome>(
       [app, chosen, env = env_] {
@@ -159,7 +162,7 @@ void AppsModel::uninstall() {
           if (const auto id = Journal::fileID(m.inTrash)) out.ids.insert(m.inTrash, *id);
         return out;
       },
-      [this, app, chosen](const UninstallOutcome& out) {
+      [this, app, chosen, pending](const UninstallOutcome& out) {
         if (!out.closed) {
           notClosed_ = app.name;
         } else if (out.bundleMoved) {
@@ -173,12 +176,15 @@ void AppsModel::uninstall() {
           Stats::addTrashed(out.total);
           QHash<QString, qint64> sizes{{app.url, app.size}};
           for (const Leftover& l : chosen) sizes.insert(l.url, l.size);
-          journal().add(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), out.total, out.moved, {}, sizes);
+          journal().complete(pending, JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), out.total, out.moved,
+                             {}, sizes);
           blocked_.reset();
         } else {
           blocked_ = app.name;
           if (env_.reveal) env_.reveal(app.url);
         }
+        // Nothing moved: the pending entry goes.
+        if (!out.closed || !out.bundleMoved) journal().complete(pending, JournalEntry::Kind::uninstall, {}, 0, {});
         if (target_ && target_->id == app.id) target_.reset();
         uninstalling_ = false;
       });

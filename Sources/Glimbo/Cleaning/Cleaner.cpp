@@ -233,18 +233,26 @@ bool Cleaner::clean() {
     c.items.removeIf([](const CleanItem& i) { return !i.selected; });
     jobs << c;
   }
+  QStringList titles;
+  QList<std::pair<QString, qint64>> planned;
+  for (const CleanCategory& j : jobs) {
+    titles << Lk(j.title);
+    if (j.mode != CleanMode::trash) continue;
+    for (const CleanItem& i : j.items) {
+      planned.append({i.url, i.size});
+      for (const QString& c : i.companions) planned.append({c, 0});
+    }
+  }
+  const QString title = L("Nettoyage (%@)", titles.join(QStringLiteral(", ")).toLower());
+  const QUuid pending = journal().begin(JournalEntry::Kind::cleanup, title, planned);
   start<CleanResult>(
       Run::clean, [jobs, env = env_] { return runJobs(jobs, env); },
-      [this, jobs](const CleanResult& r) {
+      [this, jobs, title, pending](const CleanResult& r) {
         undo_ = r.moved;
         QHash<QString, qint64> sizes;
-        QStringList titles;
-        for (const CleanCategory& j : jobs) {
+        for (const CleanCategory& j : jobs)
           for (const CleanItem& i : j.items) sizes.insert(i.url, i.size);
-          titles << Lk(j.title);
-        }
-        const QString title = L("Nettoyage (%@)", titles.join(QStringLiteral(", ")).toLower());
-        journal().add(JournalEntry::Kind::cleanup, title, r.deleted + r.trashed, r.moved, r.deletedList, sizes);
+        journal().complete(pending, JournalEntry::Kind::cleanup, title, r.deleted + r.trashed, r.moved, r.deletedList, sizes);
         Stats::addFreed(r.deleted);
         Stats::addTrashed(r.trashed);
         lastTrashed_ = r.trashed;

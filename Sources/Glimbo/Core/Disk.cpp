@@ -1,6 +1,5 @@
 #include "Core/Disk.h"
 
-#include <dirent.h>
 
 #include <QDesktopServices>
 #include <QDir>
@@ -63,10 +62,7 @@ std::optional<Platform::FileIdentity> identity(const QString& path) { return Pla
 
 bool canRead(const QString& folder) {
   if (folder.isEmpty()) return false;
-  DIR* d = ::opendir(Platform::encodePath(folder).constData());
-  if (!d) return false;
-  ::closedir(d);
-  return true;
+  return Platform::canListFolder(folder);
 }
 
 qint64 size(const QString& path) { return size(path, nullptr); }

@@ -107,6 +107,11 @@ std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
     e.restoredAt = parseDate(o.value(QLatin1String("restoredAt")));
     if (!e.restoredAt) return std::nullopt;
   }
+  if (present(o, QLatin1String("pending"))) {
+    const std::optional<qint64> owner = parseInteger(o.value(QLatin1String("pending")));
+    if (!owner || *owner <= 0) return std::nullopt;
+    e.pendingOwner = *owner;
+  }
   return e;
 }
 
@@ -207,6 +212,7 @@ QByteArray Journal::encode(const QList<JournalEntry>& entries) {
     }
     o.insert(QLatin1String("items"), items);
     if (e.restoredAt) o.insert(QLatin1String("restoredAt"), dateText(*e.restoredAt));
+    if (e.pendingOwner > 0) o.insert(QLatin1String("pending"), QJsonValue(e.pendingOwner));
     arr.append(o);
   }
   return QJsonDocument(arr).toJson(QJsonDocument::Compact);
@@ -242,7 +248,52 @@ Journal::Journal(const QString& file) : file_(file) {
     damaged_ = true;
     return;
   }
-  entries_ = std::move(*read);
+  for (JournalEntry& e : *read) (e.pendingOwner > 0 ? pending_ : entries_).append(std::move(e));
+  if (recoverInterrupted()) save();
+}
+
+namespace {
+// A pending entry left by a process that no longer runs (or so old that its number may have been
+// taken again) was interrupted.
+bool interrupted(const JournalEntry& e) {
+  if (e.pendingOwner == Platform::ownProcessId()) return false;
+  return !Platform::processExists(e.pendingOwner) || e.date.secsTo(QDateTime::currentDateTimeUtc()) > 3600;
+}
+}  // namespace
+
+bool Journal::recoverInterrupted() {
+  bool any = false;
+  for (qsizetype k = pending_.size() - 1; k >= 0; --k) {
+    if (!interrupted(pending_[k])) continue;
+    JournalEntry e = pending_.takeAt(k);
+    settled_.insert(e.id);
+    any = true;
+    QList<JournalEntry::Item> found;
+    qint64 freed = 0;
+    for (const JournalEntry::Item& planned : e.items) {
+      // Still in place: it never moved. Gone and in no Trash record: nothing to put back.
+      if (exists(planned.original)) continue;
+      const std::optional<QString> copy = Platform::trashedCopyOf(planned.original, e.date.toLocalTime());
+      if (!copy) continue;
+      JournalEntry::Item i = planned;
+      i.inTrash = *copy;
+      const std::optional<quint64> id = fileID(*copy);
+      if (id && *id <= quint64(std::numeric_limits<qint64>::max())) i.trashID = id;
+      freed += i.size;
+      found.append(i);
+    }
+    if (found.isEmpty()) continue;
+    qCInfo(lcJournal) << "interrupted removal completed from the Trash's records:" << e.title << found.size();
+    e.items = found;
+    e.freed = freed;
+    e.pendingOwner = 0;
+    entries_.append(e);
+  }
+  if (any) {
+    std::stable_sort(entries_.begin(), entries_.end(), [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; });
+    if (entries_.size() > maxEntries) entries_.resize(maxEntries);
+  }
+  return any;
 }
 
 Journal& Journal::shared() {
@@ -298,8 +349,15 @@ void Journal::save() {
     std::optional<QList<JournalEntry>> onDisk;
     if (f.open(QIODevice::ReadOnly)) onDisk = decode(f.readAll());
     if (onDisk) {
+      // Our own pending entries are known here; another process's are taken as the file has them.
+      QList<JournalEntry> done;
+      pending_.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
+      for (JournalEntry& e : *onDisk) {
+        if (e.pendingOwner == 0) done.append(std::move(e));
+        else if (e.pendingOwner != Platform::ownProcessId() && !settled_.contains(e.id)) pending_.append(std::move(e));
+      }
       const QList<JournalEntry> before = entries_;
-      entries_ = merged(entries_, *onDisk);
+      entries_ = merged(entries_, done);
       if (entries_ != before) Q_EMIT changed();
     } else {
       damaged_ = true;
@@ -311,7 +369,7 @@ void Journal::save() {
     else ok = false;
   }
   QString why;
-  if (ok) ok = Platform::writeFileAtomically(file_, encode(entries_), &why);
+  if (ok) ok = Platform::writeFileAtomically(file_, encode(entries_ + pending_), &why);
   if (!ok) qCWarning(lcJournal) << "journal not written:" << file_ << why;
   if (ok != !saveFailed_) {
     saveFailed_ = !ok;
@@ -323,6 +381,32 @@ void Journal::save() {
 
 void Journal::add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
                   const QList<std::pair<QString, qint64>>& deleted, const QHash<QString, qint64>& sizes) {
+  complete(QUuid(), kind, title, freed, moved, deleted, sizes);
+}
+
+QUuid Journal::begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
+  if (Demo::active || planned.isEmpty()) return {};
+  JournalEntry e;
+  e.id = QUuid::createUuid();
+  e.date = nowWholeSeconds();
+  e.kind = kind;
+  e.title = title;
+  e.pendingOwner = Platform::ownProcessId();
+  for (const auto& [path, size] : planned) {
+    JournalEntry::Item i;
+    i.original = path;
+    i.size = size;
+    e.items.append(i);
+  }
+  pending_.append(e);
+  save();
+  return e.id;
+}
+
+void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, qint64 freed,
+                       const QList<Moved>& moved, const QList<std::pair<QString, qint64>>& deleted,
+                       const QHash<QString, qint64>& sizes) {
+  const bool hadPending = !pending.isNull() && pending_.removeIf([&pending](const JournalEntry& e) { return e.id == pending; }) > 0;
   JournalEntry e;
   for (const Moved& m : moved) {
     JournalEntry::Item i;
@@ -340,8 +424,12 @@ void Journal::add(JournalEntry::Kind kind, const QString& title, qint64 freed, c
     i.size = size;
     e.items.append(i);
   }
-  if (e.items.isEmpty()) return;
-  e.id = QUuid::createUuid();
+  if (e.items.isEmpty()) {
+    if (hadPending) save();
+    return;
+  }
+  // The same id as the pending entry: another process that saw it pending sees it complete.
+  e.id = hadPending ? pending : QUuid::createUuid();
   e.date = nowWholeSeconds();
   e.kind = kind;
   e.title = title;

@@ -31,6 +31,9 @@ struct JournalEntry {
   qint64 freed = 0;
   QList<Item> items;
   std::optional<QDateTime> restoredAt;
+  // Written before the moves by this process (its number): the items are what is about to move.
+  // 0 once the entry is complete.
+  qint64 pendingOwner = 0;
   bool operator==(const JournalEntry&) const = default;
 
   // Items that can be put back now (tests the disk).
@@ -61,6 +64,17 @@ class Journal : public QObject {
 
   void add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
            const QList<std::pair<QString, qint64>>& deleted = {}, const QHash<QString, qint64>& sizes = {});
+  // Before a removal: an entry naming what is about to move (with sizes where known), kept in the
+  // file but out of entries(), so that a crash between the moves and their record leaves an entry
+  // the next start completes from the Trash's records. Gives its id for complete().
+  QUuid begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned);
+  // After the removal: the entry as add() writes it, in place of the pending one (which is simply
+  // dropped when nothing moved).
+  void complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, qint64 freed,
+                const QList<Moved>& moved, const QList<std::pair<QString, qint64>>& deleted = {},
+                const QHash<QString, qint64>& sizes = {});
+  // Pending entries of this process and of others still running.
+  const QList<JournalEntry>& pending() const { return pending_; }
   void markRestored(const QSet<QString>& paths);
   int restore(const JournalEntry& entry);
   qint64 totalFreed() const;
@@ -85,8 +99,12 @@ class Journal : public QObject {
 
  private:
   void save();
+  // Pending entries whose process is gone become ordinary entries of what reached the Trash.
+  bool recoverInterrupted();
   QString file_;
   bool damaged_ = false;
   bool saveFailed_ = false;
   QList<JournalEntry> entries_;
+  QList<JournalEntry> pending_;
+  QSet<QUuid> settled_;  // interrupted entries completed or dropped here
 };

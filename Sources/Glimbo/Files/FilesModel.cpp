@@ -5,24 +5,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "Core/Background.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
 #include "Platform/Platform.h"
 
 namespace {
-// Runs `work` on the thread pool and hands its result to `done` on the model's thread.
-template <typename T, typename Work, typename Done>
-void runThen(QObject* owner, Work work, Done done) {
-  auto* watcher = new QFutureWatcher<T>(owner);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
-    const T result = watcher->result();
-    watcher->deleteLater();
-    done(result);
-  });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 }  // namespace
 
@@ -172,8 +161,9 @@ void FilesModel::scan() {
   Q_EMIT changed();
   const qint64 threshold = threshold_;
   const FilesPlaces places = places_;
-  runThen<QList<BigFile>>(
-      this, [threshold, places] { return find(threshold, places); },
+  // A scan asked for while another runs supersedes it: only the newest publishes.
+  Background::latest(
+      this, scans_, [threshold, places] { return find(threshold, places); },
       [this](const QList<BigFile>& result) {
         files_ = result;
         scanning_ = false;
@@ -214,34 +204,48 @@ void FilesModel::trash(const BigFile& file) {
   // Only what was listed goes: a file replaced since by a folder or a link stays where it is.
   const std::optional<Platform::FileIdentity> seen = Disk::identity(file.url);
   if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
+  const QString title = L("%@ mis à la Corbeille", fileName(file.url));
+  const QUuid pending = journal().begin(JournalEntry::Kind::file, title, {{file.url, file.size}});
   const std::optional<Moved> moved = Disk::trashKeepingTrace(file.url, *seen);
-  if (!moved) return;
+  if (!moved) {
+    journal().complete(pending, JournalEntry::Kind::file, title, 0, {});
+    return;
+  }
   undo_.append(*moved);
   Stats::addTrashed(file.size);
-  journal().add(JournalEntry::Kind::file, L("%@ mis à la Corbeille", fileName(file.url)), file.size, {*moved}, {},
-                {{file.url, file.size}});
+  journal().complete(pending, JournalEntry::Kind::file, title, file.size, {*moved}, {}, {{file.url, file.size}});
   forget(file);
   freed_ += file.size;
   Q_EMIT changed();
 }
 
 void FilesModel::revertLast() {
-  if (undo_.isEmpty()) return;
+  if (undo_.isEmpty() || reverting_) return;
   const Moved m = undo_.takeLast();
-  const bool back = Disk::restore({m}) == 1;
-  const qint64 bytes = back ? Disk::size(m.original) : 0;
-  if (dupUndo_.removeOne(m)) {
-    if (dupUndo_.isEmpty()) dupDone_.reset();
-    else if (dupDone_) dupDone_ = DupDone{int(dupUndo_.size()), std::max<qint64>(0, dupDone_->bytes - bytes)};
-  }
-  if (!back) {
-    Q_EMIT changed();
-    return;
-  }
-  journal().markRestored({m.original});
-  freed_ = std::max<qint64>(0, freed_ - bytes);
+  reverting_ = true;
   Q_EMIT changed();
-  scan();
+  // A put-back across volumes is a whole copy: never on the window's thread.
+  Background::run(
+      this,
+      [m] {
+        const bool back = Disk::restore({m}) == 1;
+        return std::pair<bool, qint64>(back, back ? Disk::size(m.original) : 0);
+      },
+      [this, m](const std::pair<bool, qint64>& r) {
+        const auto [back, bytes] = r;
+        reverting_ = false;
+        if (dupUndo_.removeOne(m)) {
+          if (dupUndo_.isEmpty()) dupDone_.reset();
+          else if (dupDone_) dupDone_ = DupDone{int(dupUndo_.size()), std::max<qint64>(0, dupDone_->bytes - bytes)};
+        }
+        if (back) {
+          journal().markRestored({m.original});
+          freed_ = std::max<qint64>(0, freed_ - bytes);
+        }
+        Q_EMIT changed();
+        Q_EMIT revertFinished();
+        if (back) scan();
+      });
 }
 
 void FilesModel::trashDuplicates() {
@@ -253,7 +257,11 @@ void FilesModel::trashDuplicates() {
   dupNote_.reset();
   dupRunning_ = true;
   Q_EMIT changed();
-  runThen<BatchResult>(
+  QList<std::pair<QString, qint64>> planned;
+  for (const BigFile& f : batch) planned.append({f.url, f.size});
+  const QUuid pending = journal().begin(JournalEntry::Kind::duplicates,
+                                        L("%@ copies en double mises à la Corbeille", batch.size()), planned);
+  Background::run(
       this,
       [batch] {
         BatchResult r;
@@ -271,7 +279,7 @@ void FilesModel::trashDuplicates() {
         }
         return r;
       },
-      [this](const BatchResult& r) {
+      [this, pending](const BatchResult& r) {
         dupRunning_ = false;
         const qsizetype left = r.batch - r.moved.size();
         if (left == 1)
@@ -283,13 +291,15 @@ void FilesModel::trashDuplicates() {
           Stats::addTrashed(r.total);
           const QString title = r.moved.size() == 1 ? L("1 copie en double mise à la Corbeille")
                                                     : L("%@ copies en double mises à la Corbeille", r.moved.size());
-          journal().add(JournalEntry::Kind::duplicates, title, r.total, r.moved, {}, r.sizes);
+          journal().complete(pending, JournalEntry::Kind::duplicates, title, r.total, r.moved, {}, r.sizes);
           QSet<QString> gone;
           for (const Moved& m : r.moved) gone.insert(m.original);
           files_.removeIf([&](const BigFile& f) { return gone.contains(f.id); });
           freed_ += r.total;
           dupDone_ = DupDone{int(r.moved.size()), r.total};
           dupUndo_ = r.moved;
+        } else {
+          journal().complete(pending, JournalEntry::Kind::duplicates, {}, 0, {});
         }
         Q_EMIT changed();
         Q_EMIT batchFinished();
@@ -306,7 +316,7 @@ void FilesModel::revertDuplicates() {
   dupUndo_.clear();
   dupDone_.reset();
   Q_EMIT changed();
-  runThen<RevertResult>(
+  Background::run(
       this,
       [items] {
         Disk::restore(items);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "Core/Background.h"
 #include "Core/Disk.h"
 
 class Journal;
@@ -101,6 +102,8 @@ class FilesModel : public QObject {
   const std::optional<DupDone>& dupDone() const { return dupDone_; }
   const QList<Moved>& dupUndo() const { return dupUndo_; }
   bool dupRunning() const { return dupRunning_; }
+  // A one-step undo is putting its file back.
+  bool reverting() const { return reverting_; }
   const std::optional<QString>& dupNote() const { return dupNote_; }
 
   // Written directly by the screens, the optimisation and the demonstration modes.
@@ -196,7 +199,9 @@ class FilesModel : public QObject {
   std::optional<DupDone> dupDone_;
   QList<Moved> dupUndo_;
   bool dupRunning_ = false;
+  bool reverting_ = false;
   std::optional<QString> dupNote_;
+  Background::Generation scans_;
 };
 
 Q_DECLARE_METATYPE(FileFilter)

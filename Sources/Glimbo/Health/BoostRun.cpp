@@ -185,8 +185,13 @@ void Boost::etape5() {
     return;
   }
   passer(L("Je range les fichiers qui ne servent plus"));
+  QList<std::pair<QString, qint64>> planned;
+  for (const BigFile& f : files) planned.append({f.url, f.size});
+  Journal& journal = env_.journal ? *env_.journal : Journal::shared();
+  const QString title = L("Fichiers qui ne servent plus mis à la Corbeille");
+  const QUuid pending = journal.begin(JournalEntry::Kind::file, title, planned);
   auto* watcher = new QFutureWatcher<FileMoves>(this);
-  connect(watcher, &QFutureWatcher<FileMoves>::finished, this, [this, watcher] {
+  connect(watcher, &QFutureWatcher<FileMoves>::finished, this, [this, watcher, pending, title, &journal] {
     const FileMoves r = watcher->result();
     watcher->deleteLater();
     ranger(r.moved);
@@ -197,13 +202,9 @@ void Boost::etape5() {
       left.removeIf([&gone](const BigFile& f) { return gone.contains(f.id); });
       env_.files->setFiles(left);
     }
-    if (!r.moved.isEmpty()) {
-      qint64 freed = 0;
-      for (qint64 s : r.sizes) freed += s;
-      Journal& journal = env_.journal ? *env_.journal : Journal::shared();
-      journal.add(JournalEntry::Kind::file, L("Fichiers qui ne servent plus mis à la Corbeille"), freed, r.moved, {},
-                  r.sizes);
-    }
+    qint64 freed = 0;
+    for (qint64 s : r.sizes) freed += s;
+    journal.complete(pending, JournalEntry::Kind::file, title, freed, r.moved, {}, r.sizes);
     etape6(0);
   });
   watcher->setFuture(QtConcurrent::run([files] {

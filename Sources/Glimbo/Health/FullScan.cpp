@@ -5,7 +5,6 @@
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/ScanActivity.h"
-#include "App/Store.h"
 #include "Files/FilesModel.h"
 #include "MacInfo/MacInfoModel.h"
 #include "Privacy/PrivacyModel.h"
@@ -27,13 +26,7 @@ FullScan::FullScan() = default;
 FullScan::FullScan(const Models& models, QObject* parent) : QObject(parent), models_(models) {}
 
 void FullScan::start() {
-  Models m;
-  if (models_) {
-    m = *models_;
-  } else {
-    Store& s = Store::shared();
-    m = {s.cleaner, s.files, s.apps, s.updates, s.privacy, s.mac, s.activity, s.startup};
-  }
+  const Models m = models_.value_or(Models{});
   startedAt = QDateTime::currentDateTime();
   ScanActivity::shared().reset();
   if (m.cleaner) {

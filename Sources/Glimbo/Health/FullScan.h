@@ -29,7 +29,7 @@ class FullScan : public QObject {
     StartupModel* startup = nullptr;
   };
 
-  // The store's models, taken at each start (the store creates this object among them).
+  // Without models: starts nothing (the application hands it its models).
   FullScan();
   explicit FullScan(const Models& models, QObject* parent = nullptr);
 

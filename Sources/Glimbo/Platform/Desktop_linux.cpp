@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -235,6 +236,11 @@ bool openAtLogin() {
     return on;
   });
   return read && on;
+}
+
+bool processExists(qint64 pid) {
+  if (pid <= 0 || pid != qint64(pid_t(pid))) return false;
+  return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 bool quitProcess(qint64 pid) {

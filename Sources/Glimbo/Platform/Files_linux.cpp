@@ -424,6 +424,37 @@ std::optional<QString> moveToTrash(const QString& path, QString* why) {
   return fail(err);
 }
 
+std::optional<QString> trashedCopyOf(const QString& original, const QDateTime& notBefore) {
+  std::optional<QString> best;
+  QDateTime bestDate;
+  for (const TrashFolder& t : trashFolders()) {
+    if (!trashFolderSafe(t)) continue;
+    const QStringList records = QDir(t.info).entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& record : records) {
+      const std::optional<QByteArray> text = readOutsideFile(t.info + u'/' + record, 64 * 1024, Links::refuse);
+      if (!text) continue;
+      QByteArray path, date;
+      for (const QByteArray& line : text->split('\n')) {
+        if (line.startsWith("Path=")) path = QByteArray::fromPercentEncoding(line.mid(5));
+        else if (line.startsWith("DeletionDate=")) date = line.mid(13).trimmed();
+      }
+      if (path.isEmpty()) continue;
+      QString named = decodePath(path);
+      // A volume's records name the item from the volume's top.
+      if (!QDir::isAbsolutePath(named)) named = t.top + u'/' + named;
+      if (QDir::cleanPath(named) != original) continue;
+      // Records keep local time to the second.
+      const QDateTime when = QDateTime::fromString(QString::fromLatin1(date), Qt::ISODate);
+      if (!when.isValid() || when < notBefore.addSecs(-1)) continue;
+      const QString item = t.files + u'/' + record.chopped(int(sizeof ".trashinfo") - 1);
+      if (!existsNoFollow(item) || (best && when < bestDate)) continue;
+      best = item;
+      bestDate = when;
+    }
+  }
+  return best;
+}
+
 bool putBack(const QString& inTrash, const QString& original) {
   if (!takeableFromTrash(inTrash, original)) return false;
   int err = 0;
@@ -475,6 +506,13 @@ qint64 allocatedSize(const QString& path) {
   struct stat st;
   if (!lstatPath(path, &st)) return 0;
   return qint64(st.st_blocks) * 512;
+}
+
+bool canListFolder(const QString& folder) {
+  DIR* d = ::opendir(enc(folder).constData());
+  if (!d) return false;
+  ::closedir(d);
+  return true;
 }
 
 bool existsNoFollow(const QString& path) {

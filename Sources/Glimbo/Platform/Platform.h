@@ -29,6 +29,10 @@ bool putBack(const QString& inTrash, const QString& original);
 // Whether a put-back read from a file (the journal) may happen: as putBack, and only towards a
 // place inside the home (through links) or on the volume whose Trash held it.
 bool putBackAllowed(const QString& inTrash, const QString& original);
+// The item this user's Trash holds for `original`, moved there at `notBefore` or later (the newest
+// one, as its record says); nothing when no record names it. Finds what an interrupted removal
+// moved before it could note where.
+std::optional<QString> trashedCopyOf(const QString& original, const QDateTime& notBefore);
 // This user's Trash folders: the home Trash first, then each mounted volume's that exists.
 struct TrashFolder {
   QString files;
@@ -52,6 +56,8 @@ bool removeNoFollow(const QString& path);
 std::optional<quint64> fileNumber(const QString& path);
 // Allocated bytes of the item itself (lstat st_blocks * 512); 0 when unreadable.
 qint64 allocatedSize(const QString& path);
+// Whether the folder's entries can be listed by this process.
+bool canListFolder(const QString& folder);
 // Whether anything exists at the path (a dangling link counts as something).
 bool existsNoFollow(const QString& path);
 std::optional<QByteArray> extendedAttribute(const QString& path, const QString& name);
@@ -198,6 +204,8 @@ QList<AutostartEntry> autostartEntries(const QString& folder = autostartFolder()
 // This process's own number, and the user's.
 qint64 ownProcessId();
 uint userId();
+// Whether a process with this number exists now.
+bool processExists(qint64 pid);
 // Polite quit of another process: SIGTERM, never SIGKILL.
 bool quitProcess(qint64 pid);
 // The desktop portals' permission store: each application's permissions for one resource of a

@@ -1,4 +1,5 @@
 // The one program runner: every program the application starts goes through `run` below.
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Log.h"
 #include "Core/I18n.h"
 #include "Platform/Platform.h"
 
@@ -117,7 +119,10 @@ RunResult run(const QString& program, const QStringList& args, const RunOptions&
   // A bare name is looked up on the search path, as a shell would; nothing else of a shell.
   QString path = program;
   if (!path.contains(u'/')) path = QStandardPaths::findExecutable(program);
-  if (path.isEmpty()) return r;
+  if (path.isEmpty()) {
+    qCDebug(lcRunner) << "not found:" << program;
+    return r;
+  }
 
   // The environment: ours, with the caller's entries set over it.
   std::vector<std::string> envStrings, argStrings;
@@ -184,7 +189,10 @@ RunResult run(const QString& program, const QStringList& args, const RunOptions&
   // Only the child writes now: end of output means every writer is gone.
   outWrite.reset();
   errWrite.reset();
-  if (spawned != 0) return r;
+  if (spawned != 0) {
+    qCWarning(lcRunner) << "could not start" << path << std::strerror(spawned);
+    return r;
+  }
   r.started = true;
 
   const int count = captureErrors ? 2 : 1;
@@ -201,6 +209,7 @@ RunResult run(const QString& program, const QStringList& args, const RunOptions&
 
   if (!ended) {
     // The deadline: the whole group is asked to end, then made to; it is always reaped.
+    qCWarning(lcRunner) << path << "stopped after its time limit of" << deadline << "ms";
     r.timedOut = true;
     ::kill(-pid, SIGTERM);
     QElapsedTimer grace;

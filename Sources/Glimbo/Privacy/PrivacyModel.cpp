@@ -8,13 +8,12 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
-#include "App/Store.h"
 #include "Core/Demo.h"
 #include "Privacy/BrowserCatalog.h"
 #include "Privacy/Grants.h"
 #include "Privacy/SafariExtensions.h"
 
-PrivacySources PrivacySources::live() {
+PrivacySources PrivacySources::live(ActivityModel* activity) {
   PrivacySources s;
   s.browsers = [] {
     QList<BrowserData> out;
@@ -35,9 +34,8 @@ PrivacySources PrivacySources::live() {
       if (app->runs(p.executable)) Platform::quitProcess(p.pid);
   };
   s.moveToTrash = [](const QString& path, const Platform::FileIdentity& seen) { return Disk::trashKeepingTrace(path, seen); };
-  s.wantExtensions = [] {
-    ActivityModel& activity = *Store::shared().activity;
-    if (activity.extensions().isEmpty()) activity.scanExtensions();
+  s.wantExtensions = [activity] {
+    if (activity && activity->extensions().isEmpty()) activity->scanExtensions();
   };
   s.demo = Demo::active.load();
   return s;
@@ -201,11 +199,20 @@ void PrivacyModel::clean() {
     if (selected_.contains(b.bundleID) && !b.needsAccess) targets << b;
   const bool caches = wipeCaches_, cookies = wipeCookies_, history = wipeHistory_;
   Q_EMIT changed();
+  QList<std::pair<QString, qint64>> planned;
+  for (const BrowserData& b : targets) {
+    QStringList list;
+    if (caches) list << b.caches;
+    if (cookies) list << b.cookies;
+    if (history && b.historyAllowed) list << b.history;
+    for (const QString& path : list) planned.append({path, 0});
+  }
+  const QUuid pending = journal().begin(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
   auto move = src_.moveToTrash;
   QtConcurrent::run([targets, caches, cookies, history, move] { return cleanFiles(targets, caches, cookies, history, move); })
-      .then(this, [this](const CleanOutcome& r) {
+      .then(this, [this, pending](const CleanOutcome& r) {
+        journal().complete(pending, JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
         if (!r.moved.isEmpty()) {
-          journal().add(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
           Stats::addTrashed(r.total);
         }
         cleaning_ = false;

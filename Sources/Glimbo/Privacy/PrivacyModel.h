@@ -13,6 +13,8 @@
 
 #include "Core/Disk.h"
 #include "Platform/Platform.h"
+
+class ActivityModel;
 #include "Privacy/PrivacyRecords.h"
 
 class Journal;
@@ -36,7 +38,8 @@ struct PrivacySources {
   Journal* journal = nullptr;  // null: the shared journal
   bool demo = false;
 
-  static PrivacySources live();
+  // This machine's; `activity` (when given) lists the browsers' extensions.
+  static PrivacySources live(ActivityModel* activity = nullptr);
 };
 
 class PrivacyModel : public QObject {

@@ -1,7 +1,6 @@
 #include "Privacy/SafariExtensions.h"
 
 #include <plist/plist.h>
-#include <sys/stat.h>
 
 #include <QCollator>
 #include <QDir>
@@ -21,12 +20,9 @@ constexpr qint64 kMaxInfo = 4 * 1024 * 1024;
 
 // The file's dictionary, or null (the caller frees it).
 plist_t readDictionary(const QString& file) {
-  struct stat st;
-  if (::lstat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxInfo) return nullptr;
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return nullptr;
-  const QByteArray data = f.read(kMaxInfo + 1);
-  if (data.isEmpty() || data.size() > kMaxInfo) return nullptr;
+  const std::optional<QByteArray> read = Platform::readOutsideFile(file, kMaxInfo, Platform::Links::refuse);
+  if (!read || read->isEmpty()) return nullptr;
+  const QByteArray& data = *read;
   plist_t root = nullptr;
   plist_from_memory(data.constData(), uint32_t(data.size()), &root);
   if (!root) return nullptr;

@@ -219,11 +219,18 @@ LoginItems LoginItems::autostart(const QString& folder) {
     QList<Moved> moved;
     QHash<QString, qint64> sizes;
     qint64 total = 0;
-    bool found = false;
     bool failed = false;
-    for (const Platform::AutostartEntry& e : Platform::autostartEntries(folder)) {
-      if (e.name != name) continue;
-      found = true;
+    QList<Platform::AutostartEntry> named;
+    QList<std::pair<QString, qint64>> planned;
+    for (const Platform::AutostartEntry& e : Platform::autostartEntries(folder))
+      if (e.name == name) {
+        named << e;
+        planned.append({e.file, Disk::size(e.file)});
+      }
+    const bool found = !named.isEmpty();
+    const QString title = L("%@ mis à la Corbeille", name);
+    const QUuid pending = Journal::shared().begin(JournalEntry::Kind::file, title, planned);
+    for (const Platform::AutostartEntry& e : named) {
       const qint64 size = Disk::size(e.file);
       if (auto m = Disk::trashKeepingTrace(e.file)) {
         moved << *m;
@@ -233,10 +240,8 @@ LoginItems LoginItems::autostart(const QString& folder) {
         failed = true;
       }
     }
-    if (!moved.isEmpty()) {
-      Journal::shared().add(JournalEntry::Kind::file, L("%@ mis à la Corbeille", name), total, moved, {}, sizes);
-      Stats::addTrashed(total);
-    }
+    Journal::shared().complete(pending, JournalEntry::Kind::file, title, total, moved, {}, sizes);
+    if (!moved.isEmpty()) Stats::addTrashed(total);
     if (!found || failed) return L("Erreur");
     return std::nullopt;
   };
