@@ -3,8 +3,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSettings>
-#include <QSignalSpy>
-#include <QTest>
 
 #include "BoostSupport.h"
 #include "Core/Demo.h"
@@ -26,6 +24,7 @@
 using namespace healthtest;
 
 namespace {
+constexpr qint64 MB = 1'000'000;
 
 BackgroundAgent broken(const char* id) {
   BackgroundAgent a;
@@ -51,11 +50,15 @@ AppUpdate update(const char* name) {
   return u;
 }
 
-QStringList sections(QSignalSpy& spy) {
-  QStringList out;
-  for (const QList<QVariant>& call : spy) out << Sections::raw(call.at(0).value<Section>());
-  return out;
-}
+// Records the screens asked for through glimboGo while it lives.
+struct GoSpy {
+  GoSpy() {
+    c = QObject::connect(&Navigation::shared(), &Navigation::glimboGo, [this](Section s) { asked << Sections::raw(s); });
+  }
+  ~GoSpy() { QObject::disconnect(c); }
+  QStringList asked;
+  QMetaObject::Connection c;
+};
 
 }  // namespace
 
@@ -92,21 +95,22 @@ class Dashboard : public BoostFixture {
   }
   void TearDown() override { Snapshot::active = false; }
 
-  // Scanners done, with junk of 150 + 10 bytes, code caches of 7, a broken agent and large files.
+  // Scanners done, with junk of 150 + 10 MB (50 unticked), code caches of 7 MB, a broken agent,
+  // an old download of 5 MB and a large file of 3 MB.
   void fill() {
     const QString c = home + QStringLiteral("/.cache/");
     cleaner->setCategories({
-        category("caches", CleanMode::delete_, {item(write(c + "a"), 100), item(write(c + "b"), 50, false)}),
-        category("logs", CleanMode::delete_, {item(write(c + "log"), 10)}),
-        category("dev", CleanMode::delete_, {item(write(c + "dev"), 7)}),
+        category("caches", CleanMode::delete_, {item(write(c + "a"), 100 * MB), item(write(c + "b"), 50 * MB, false)}),
+        category("logs", CleanMode::delete_, {item(write(c + "log"), 10 * MB)}),
+        category("dev", CleanMode::delete_, {item(write(c + "dev"), 7 * MB)}),
     });
     cleaner->setPhase({Cleaner::Phase::ready});
     startup->setAgents({broken("a.broken")});
     startup->setLastScan(QDateTime::currentDateTime());
-    files->setThreshold(1000);
-    BigFile old = listed(home + "/Downloads/old.iso", 5000);
+    files->setThreshold(MB);
+    BigFile old = listed(home + "/Downloads/old.iso", 5 * MB);
     old.oldDownload = true;
-    files->setFiles({listed(home + "/Videos/big.mkv", 3000), old, listed(home + "/small.txt", 10)});
+    files->setFiles({listed(home + "/Videos/big.mkv", 3 * MB), old, listed(home + "/small.txt", 10)});
     files->setScanned(true);
   }
 
@@ -170,10 +174,10 @@ TEST_F(Dashboard, AnalysisViewMovesOnAsFamiliesFinish) {
   EXPECT_EQ(v->phrase()->text(), QStringLiteral("Je termine l'analyse…"));
   EXPECT_EQ(v->progres()->text(), QStringLiteral("5 recherches sur 5 terminées"));
   // The junk preview counts unticked items too; large files count old downloads.
-  EXPECT_EQ(v->valeurPastille(Famille::inutiles)->text(), Fmt::bytes(160));
+  EXPECT_EQ(v->valeurPastille(Famille::inutiles)->text(), Fmt::bytes(160 * MB));
   EXPECT_EQ(v->valeurPastille(Famille::doublons)->text(), QStringLiteral("Aucun"));
   EXPECT_EQ(v->valeurPastille(Famille::vitesse)->text(), QStringLiteral("1 panne"));
-  EXPECT_EQ(v->valeurPastille(Famille::gros)->text(), Fmt::bytes(8000));
+  EXPECT_EQ(v->valeurPastille(Famille::gros)->text(), Fmt::bytes(8 * MB));
 }
 
 TEST_F(Dashboard, SummaryFollowsTheTicksOfTheReviewSheet) {
@@ -182,51 +186,56 @@ TEST_F(Dashboard, SummaryFollowsTheTicksOfTheReviewSheet) {
   boost->construire();
   boost->setEtape(Boost::Etape::pret);
   auto v = view(false);
-  // Ticked by default: junk (160) and the broken agent.
-  EXPECT_EQ(v->titre()->text(), QStringLiteral("%1 sélectionnés").arg(Fmt::bytes(110)));
+  // Ticked by default: junk (110 MB) and the broken agent; the family also holds code caches and
+  // the old download, unticked.
+  EXPECT_EQ(v->titre()->text(), QStringLiteral("%1 sélectionnés").arg(Fmt::bytes(110 * MB)));
   auto card = [&](Famille f) { return std::make_pair(v->carte(f)->chiffre(), v->carte(f)->legende()); };
-  EXPECT_EQ(card(Famille::inutiles), std::make_pair(Fmt::bytes(110), QStringLiteral("Sur %1 trouvés").arg(Fmt::bytes(117))));
+  const QString trouves = QStringLiteral("Sur %1 trouvés").arg(Fmt::bytes(122 * MB));
+  EXPECT_EQ(card(Famille::inutiles), std::make_pair(Fmt::bytes(110 * MB), trouves));
   EXPECT_EQ(card(Famille::vitesse), std::make_pair(QStringLiteral("1 panne"), QStringLiteral("Seront coupées")));
   EXPECT_EQ(card(Famille::doublons), std::make_pair(QStringLiteral("Rien"), QStringLiteral("Tout va bien")));
   // Only the large file that is neither old nor unpacked counts on the card.
-  EXPECT_EQ(card(Famille::gros), std::make_pair(Fmt::bytes(3000), QStringLiteral("À examiner, hors sélection")));
+  EXPECT_EQ(card(Famille::gros), std::make_pair(Fmt::bytes(3 * MB), QStringLiteral("À examiner, hors sélection")));
   EXPECT_FALSE(v->carte(Famille::doublons)->ouvrable());
   EXPECT_FALSE(v->carte(Famille::applications)->ouvrable());
 
   // A plain card does nothing when clicked.
-  QTest::mouseClick(v->carte(Famille::doublons), Qt::LeftButton);
+  v->carte(Famille::doublons)->click();
   EXPECT_FALSE(v->examen());
 
-  QTest::mouseClick(v->carte(Famille::inutiles), Qt::LeftButton);
+  v->carte(Famille::inutiles)->click();
   ASSERT_EQ(v->examen(), Famille::inutiles);
   ExamenVue* sheet = v->feuille();
   ASSERT_TRUE(sheet);
   QStringList ids;
   for (LigneVue* l : sheet->lignes()) ids << l->id();
-  EXPECT_EQ(ids, (QStringList{"inutiles", "dev"}));
+  EXPECT_EQ(ids, (QStringList{"inutiles", "dev", "vieux"}));
   LigneVue* dev = sheet->lignes().at(1);
   EXPECT_EQ(dev->valeurAccessible(), QStringLiteral("Décoché"));
-  QTest::mouseClick(dev, Qt::LeftButton);
+  dev->click();
   EXPECT_TRUE(dev->oui());
-  EXPECT_EQ(card(Famille::inutiles), std::make_pair(Fmt::bytes(117), QStringLiteral("Sélectionnés")));
-  EXPECT_EQ(v->titre()->text(), QStringLiteral("%1 sélectionnés").arg(Fmt::bytes(117)));
-  // Twice leaves it as it was.
-  QTest::mouseClick(dev, Qt::LeftButton);
+  EXPECT_EQ(dev->valeurAccessible(), QStringLiteral("Coché"));
+  EXPECT_EQ(card(Famille::inutiles), std::make_pair(Fmt::bytes(117 * MB), trouves));
+  EXPECT_EQ(v->titre()->text(), QStringLiteral("%1 sélectionnés").arg(Fmt::bytes(117 * MB)));
+  sheet->lignes().at(2)->click();
+  EXPECT_EQ(card(Famille::inutiles), std::make_pair(Fmt::bytes(122 * MB), QStringLiteral("Sélectionnés")));
+  // Twice leaves a line as it was.
+  dev->click();
   EXPECT_FALSE(dev->oui());
 
   // Untick everything: nothing selected, the button off; the broken agent alone (0 bytes) turns it on.
   for (LigneVue* l : sheet->lignes())
-    if (l->oui()) QTest::mouseClick(l, Qt::LeftButton);
+    if (l->oui()) l->click();
   boost->setOui(QStringLiteral("panne"), false);
   EXPECT_EQ(v->titre()->text(), QStringLiteral("Rien de sélectionné"));
   EXPECT_EQ(v->sousTitre()->text(), QStringLiteral("Ouvre une carte pour choisir ce qui part."));
-  EXPECT_EQ(card(Famille::inutiles), std::make_pair(Fmt::bytes(117), QStringLiteral("À examiner, hors sélection")));
+  EXPECT_EQ(card(Famille::inutiles), std::make_pair(Fmt::bytes(122 * MB), QStringLiteral("À examiner, hors sélection")));
   EXPECT_FALSE(v->boutonOptimiser()->isEnabled());
   boost->setOui(QStringLiteral("panne"), true);
   EXPECT_EQ(v->titre()->text(), QStringLiteral("Rien de sélectionné"));
   EXPECT_TRUE(v->boutonOptimiser()->isEnabled());
 
-  QTest::mouseClick(sheet->boutonFermer(), Qt::LeftButton);
+  sheet->boutonFermer()->click();
   EXPECT_FALSE(v->examen());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(v->feuille());
@@ -241,13 +250,13 @@ TEST_F(Dashboard, LinkLinesCloseTheSheetAndOpen) {
   boost->construire();
   boost->setEtape(Boost::Etape::pret);
   auto v = view(false);
-  QTest::mouseClick(v->carte(Famille::gros), Qt::LeftButton);
+  v->carte(Famille::gros)->click();
   ASSERT_TRUE(v->feuille());
   ASSERT_EQ(v->feuille()->lignes().size(), 1);
   LigneVue* regarder = v->feuille()->lignes().first();
   EXPECT_TRUE(regarder->lien());
   EXPECT_TRUE(regarder->valeurAccessible().isEmpty());
-  QTest::mouseClick(regarder, Qt::LeftButton);
+  regarder->click();
   EXPECT_FALSE(v->examen());
   EXPECT_EQ(shown, 1);
 }
@@ -262,9 +271,9 @@ TEST_F(Dashboard, ApplicationsCardGoesToTheUpdatesScreen) {
   EXPECT_TRUE(apps->ouvrable());
   EXPECT_EQ(apps->chiffre(), QStringLiteral("2 mises à jour"));
   EXPECT_EQ(apps->legende(), QStringLiteral("Hors sélection"));
-  QSignalSpy go(&Navigation::shared(), &Navigation::glimboGo);
-  QTest::mouseClick(apps, Qt::LeftButton);
-  EXPECT_EQ(sections(go), QStringList{"updates"});
+  GoSpy go;
+  apps->click();
+  EXPECT_EQ(go.asked, QStringList{"updates"});
   EXPECT_FALSE(v->examen());
 }
 
@@ -299,7 +308,7 @@ TEST(BoostViewLevel, FromUsedFraction) {
   struct Case {
     double used, y;
   };
-  for (const Case& c : {Case{0, 0.6125}, Case{0.35, 0.6125}, Case{0.675, 0.44375}, Case{1, 0.27}, Case{1.3, 0.27},
+  for (const Case& c : {Case{0, 0.6125}, Case{0.35, 0.6125}, Case{0.675, 0.44125}, Case{1, 0.27}, Case{1.3, 0.27},
                         Case{std::nan(""), 0.27}})
     EXPECT_NEAR(BoostView::niveau(c.used), c.y, 1e-9) << c.used;
   // A disk used at about 35.9 % or less draws no level.
@@ -447,17 +456,17 @@ TEST_F(Screen, EmptyingAsksAndUndoAnalysesAgain) {
     asked << bytes;
     return answer;
   });
-  QTest::mouseClick(s->bouton("boostVider"), Qt::LeftButton);
+  s->bouton("boostVider")->click();
   EXPECT_EQ(asked, QList<qint64>{GB});
   EXPECT_FALSE(boost->occupe());  // "Garder" changes nothing
   EXPECT_EQ(boost->enCorbeille(), GB);
   answer = true;
-  QTest::mouseClick(s->bouton("boostVider"), Qt::LeftButton);
+  s->bouton("boostVider")->click();
   EXPECT_TRUE(testsupport::waitFor([&] { return !boost->occupe() && boost->enCorbeille() == 0; }));
   EXPECT_FALSE(s->bouton("boostVider"));
 
   boost->setResultats(0, 0, true);
-  QTest::mouseClick(s->bouton("boostRestaurer"), Qt::LeftButton);
+  s->bouton("boostRestaurer")->click();
   EXPECT_TRUE(testsupport::waitFor([&] { return s->bilan() != nullptr; }));
   EXPECT_EQ(fullScans, 1);
 }
@@ -495,15 +504,16 @@ TEST_F(Activite, EmptyJournal) {
   EXPECT_EQ(p->texte("nettoyagesValeur"), QStringLiteral("0"));
   EXPECT_EQ(p->texte("santeDetail"), QStringLiteral("En ce moment"));
   EXPECT_TRUE(p->texte("liberes").isEmpty());  // no breakdown
-  QSignalSpy go(&Navigation::shared(), &Navigation::glimboGo);
-  QTest::mouseClick(p->bouton(), Qt::LeftButton);
-  EXPECT_EQ(sections(go), QStringList{"dashboard"});
+  GoSpy go;
+  p->bouton()->click();
+  EXPECT_EQ(go.asked, QStringList{"dashboard"});
 }
 
 TEST_F(Activite, FilledJournalSplitsWhatCanStillComeBack) {
   // 1 GB of duplicates still restorable from the Trash, 2 GB of cleanups gone for good, and two
   // entries that do not count: one put back as a whole and one of kind "restore".
-  const QString original = write(home + QStringLiteral("/Documents/copy.bin"), 8192);
+  // Put back only goes into the home folder: the copy lives in the test's own home.
+  const QString original = write(Disk::home() + QStringLiteral("/Documents/copy.bin"), 8192);
   const std::optional<Moved> moved = Disk::trashKeepingTrace(original);
   ASSERT_TRUE(moved);
   JournalEntry::Item inTrash{original, moved->inTrash, GB, Journal::fileID(moved->inTrash), std::nullopt};

@@ -61,16 +61,22 @@ void TexteAjuste::setColor(const QColor& color) {
   update();
 }
 
-std::pair<qreal, QString> TexteAjuste::fit(const QString& text, const QFont& font, qreal minScale, int width) {
-  const qreal full = font.pointSizeF();
-  QFont f = font;
-  const qreal natural = QFontMetricsF(f).horizontalAdvance(text);
-  if (natural <= width || natural <= 0) return {full, text};
-  const qreal size = std::max(full * minScale, full * width / natural);
-  f.setPointSizeF(size);
+std::pair<QFont, QString> TexteAjuste::fit(const QString& text, const QFont& font, qreal minScale, int width) {
+  // The kit's fonts are sized in pixels; a font sized in points shrinks the same way.
+  const bool pixels = font.pixelSize() > 0;
+  const qreal full = pixels ? font.pixelSize() : font.pointSizeF();
+  auto sized = [&](qreal size) {
+    QFont f = font;
+    if (pixels) f.setPixelSize(std::max(1, int(std::floor(size))));
+    else f.setPointSizeF(std::max<qreal>(1, size));
+    return f;
+  };
+  const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+  if (natural <= width || natural <= 0) return {font, text};
+  const QFont f = sized(std::max(full * minScale, full * std::max(0, width) / natural));
   const QFontMetricsF fm(f);
-  if (fm.horizontalAdvance(text) <= width) return {size, text};
-  return {size, fm.elidedText(text, Qt::ElideRight, width)};
+  if (fm.horizontalAdvance(text) <= width) return {f, text};
+  return {f, fm.elidedText(text, Qt::ElideRight, std::max(0, width))};
 }
 
 QSize TexteAjuste::sizeHint() const {
@@ -82,9 +88,7 @@ QSize TexteAjuste::minimumSizeHint() const { return {0, QFontMetrics(font_).heig
 
 void TexteAjuste::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const auto [size, shown] = fit(text_, font_, minScale_, width());
-  QFont f = font_;
-  f.setPointSizeF(size);
+  const auto [f, shown] = fit(text_, font_, minScale_, width());
   p.setFont(f);
   p.setPen(color_);
   p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

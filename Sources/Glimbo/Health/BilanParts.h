@@ -30,8 +30,8 @@ class TexteAjuste : public QWidget {
   void setText(const QString& text);
   void setColor(const QColor& color);
   const QString& text() const { return text_; }
-  // The point size and the text drawn at a width.
-  static std::pair<qreal, QString> fit(const QString& text, const QFont& font, qreal minScale, int width);
+  // The font and the text drawn at a width.
+  static std::pair<QFont, QString> fit(const QString& text, const QFont& font, qreal minScale, int width);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

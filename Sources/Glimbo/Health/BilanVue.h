@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Health/Boost.h"
+#include "Health/ExamenVue.h"
 #include "Health/Famille.h"
 
 class Cleaner;
@@ -17,7 +18,6 @@ class FilesModel;
 class StartupModel;
 class UpdatesModel;
 class CarteFamille;
-class ExamenVue;
 class GrosBouton;
 class ImageEntrante;
 class QLabel;
