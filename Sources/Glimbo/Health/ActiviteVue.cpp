@@ -119,7 +119,10 @@ void ActiviteVue::rebuild() {
   auto* colonne = new QWidget(corps_);
   colonne->setMaximumWidth(560);
   colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  outer->addWidget(colonne, 1, Qt::AlignHCenter);
+  outer->setSpacing(0);
+  outer->addStretch(1);
+  outer->addWidget(colonne, 1000);
+  outer->addStretch(1);
   auto* col = new QVBoxLayout(colonne);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(24);

@@ -43,6 +43,16 @@ QLabel* fixe(QLabel* l, int width, Qt::Alignment align) {
   return l;
 }
 
+// A row that gives `w` all the width up to its maximum, centred.
+QHBoxLayout* centre(QWidget* w) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  row->addStretch(1);
+  row->addWidget(w, 1000);
+  row->addStretch(1);
+  return row;
+}
+
 // A new stage comes in: it slides 10 points down into place while it fades in.
 void entree(QWidget* w, QVBoxLayout* col) {
   if (Snapshot::active) return;
@@ -234,12 +244,12 @@ void BoostView::rebuild(bool nouvelle) {
   etage->setAttribute(Qt::WA_TranslucentBackground);
   auto* row = new QHBoxLayout(etage);
   row->setContentsMargins(24, 0, 24, 0);
-  row->addStretch(0);
+  row->setSpacing(0);
   contenu->setParent(etage);
   contenu->setMaximumWidth(largeur);
-  contenu->setSizePolicy(QSizePolicy::Expanding, contenu->sizePolicy().verticalPolicy());
-  row->addWidget(contenu, 1, Qt::AlignHCenter);
-  row->addStretch(0);
+  row->addStretch(1);
+  row->addWidget(contenu, 1000);
+  row->addStretch(1);
   cadreCol_->addWidget(etage);
   etage_ = etage;
   if (nouvelle) entree(etage, cadreCol_);
@@ -351,9 +361,7 @@ QWidget* BoostView::fini() {
       c->addWidget(row);
     }
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* holder = new QHBoxLayout;
-    holder->addWidget(card, 1, Qt::AlignHCenter);
-    col->addLayout(holder);
+    col->addLayout(centre(card));
   }
 
   const QList<Suite> lignes = suites(b_, monitor_);
@@ -388,9 +396,7 @@ QWidget* BoostView::fini() {
       bc->addWidget(filet(box));
     }
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* holder = new QHBoxLayout;
-    holder->addWidget(box, 1, Qt::AlignHCenter);
-    col->addLayout(holder);
+    col->addLayout(centre(box));
   }
 
   auto* again = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, b_.occupe(), [this] { b_.analyser(); }, w);
