@@ -59,14 +59,17 @@ void entree(QWidget* w, QVBoxLayout* col) {
   auto* effect = new QGraphicsOpacityEffect(w);
   effect->setOpacity(0);
   w->setGraphicsEffect(effect);
-  QPointer<QWidget> guard(w);
-  QVariantAnimation* a = Spring::animate(w, "entree", 0.0, 1.0, Spring::standard, [effect, col, guard](const QVariant& v) {
+  // The stage may be retired (and the screen closed) before the animation ends.
+  QPointer<QGraphicsOpacityEffect> fx(effect);
+  QPointer<QWidget> host(col->parentWidget());
+  QVariantAnimation* a = Spring::animate(w, "entree", 0.0, 1.0, Spring::standard, [fx, col, host](const QVariant& v) {
     const qreal t = std::clamp(v.toReal(), 0.0, 1.0);
-    effect->setOpacity(t);
-    if (guard) col->setContentsMargins(0, int(std::lround(-10 * (1 - t))), 0, 0);
+    if (fx) fx->setOpacity(t);
+    if (host) col->setContentsMargins(0, int(std::lround(-10 * (1 - t))), 0, 0);
   });
-  QObject::connect(a, &QVariantAnimation::finished, w, [guard, col] {
-    col->setContentsMargins(0, 0, 0, 0);
+  QPointer<QWidget> guard(w);
+  QObject::connect(a, &QVariantAnimation::finished, w, [guard, col, host] {
+    if (host) col->setContentsMargins(0, 0, 0, 0);
     if (guard) guard->setGraphicsEffect(nullptr);
   });
 }
@@ -226,6 +229,8 @@ void BoostView::rebuild(bool nouvelle) {
   cle_ = cle();
   montree_ = b_.etape();
   if (etage_) {
+    // Its animations stop with it: they act on this screen's layout.
+    for (QVariantAnimation* a : etage_->findChildren<QVariantAnimation*>()) a->stop();
     etage_->hide();
     cadreCol_->removeWidget(etage_);
     etage_->setParent(nullptr);
