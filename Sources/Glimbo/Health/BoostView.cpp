@@ -37,8 +37,10 @@ QWidget* filet(QWidget* parent) {
   return w;
 }
 
+// A value column: 120 points wide, wider only where a value would otherwise be cut.
 QLabel* fixe(QLabel* l, int width, Qt::Alignment align) {
-  l->setFixedWidth(width);
+  l->setMinimumWidth(width);
+  l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
   l->setAlignment(align | Qt::AlignVCenter);
   return l;
 }
