@@ -198,13 +198,7 @@ void ActiviteVue::rebuild() {
       v->setObjectName(name);
       h->addWidget(v);
       rows->addWidget(r);
-      auto* sep = new QWidget(colonne);
-      sep->setFixedHeight(1);
-      sep->setAutoFillBackground(true);
-      QPalette pal = sep->palette();
-      pal.setColor(QPalette::Window, Palette::filet);
-      sep->setPalette(pal);
-      rows->addWidget(sep);
+      rows->addWidget(filet(colonne));
     };
     ligne(QStringLiteral("liberes"), L("Libérés"), sommes_.liberes(), true);
     ligne(QStringLiteral("corbeille"), L("Dans la Corbeille"), sommes_.dansLaCorbeille(), true);

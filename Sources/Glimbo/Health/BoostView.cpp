@@ -27,16 +27,6 @@ QLabel* grand(const QString& text, QWidget* parent) {
   return l;
 }
 
-QWidget* filet(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(1);
-  w->setAutoFillBackground(true);
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, Palette::filet);
-  w->setPalette(pal);
-  return w;
-}
-
 // A value column: 120 points wide, wider only where a value would otherwise be cut.
 QLabel* fixe(QLabel* l, int width, Qt::Alignment align) {
   l->setMinimumWidth(width);

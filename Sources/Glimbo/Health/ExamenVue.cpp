@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "Core/I18n.h"
+#include "Health/BilanParts.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
 
@@ -63,17 +64,6 @@ void LigneVue::paintEvent(QPaintEvent*) {
 
 // ---- ExamenVue ----
 
-namespace {
-QWidget* rule(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(1);
-  w->setAutoFillBackground(true);
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, Palette::filet);
-  w->setPalette(pal);
-  return w;
-}
-}  // namespace
 
 ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QWidget* parent)
     : QWidget(parent), famille_(famille), fermer_(std::move(fermer)), b_(b) {
@@ -112,7 +102,7 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
     });
     lignes_ << row;
     list->addWidget(row);
-    list->addWidget(rule(this));
+    list->addWidget(filet(this));
   }
   col->addLayout(list);
 
