@@ -21,6 +21,8 @@
 #include "MacInfo/MacInfoView.h"
 #include "Files/CarteVue.h"
 #include "Files/FilesView.h"
+#include "Health/ActiviteVue.h"
+#include "Health/BoostView.h"
 #include "Onboarding/PremierLancement.h"
 #include "Onboarding/SettingsView.h"
 #include "Privacy/PrivacyView.h"
@@ -28,7 +30,10 @@
 
 QWidget* makeScreen(Section section) {
   switch (section) {
-    case Section::dashboard: return makePlaceholderScreen(section);
+    case Section::dashboard: {
+      Store& s = Store::shared();
+      return new BoostView(Boost::shared(), SystemMonitor::shared(), BilanModeles{s.cleaner, s.files, s.startup, s.updates});
+    }
     case Section::activity: return new ActivityView(*Store::shared().activity, History::shared());
     case Section::cleanup: return new CleanupView(*Store::shared().cleaner, section);
     case Section::apps: return new AppsView(*Store::shared().apps, section);
@@ -39,7 +44,7 @@ QWidget* makeScreen(Section section) {
     case Section::journal: return new JournalView(Journal::shared());
     case Section::about: return new MacInfoView(*Store::shared().mac, SystemMonitor::shared(), section);
     case Section::carte: return new CarteVue(CarteModel::shared());
-    case Section::activite: return makePlaceholderScreen(section);
+    case Section::activite: return new ActiviteVue(Journal::shared(), SystemMonitor::shared(), Store::shared().startup);
   }
   return makePlaceholderScreen(section);
 }

@@ -841,6 +841,7 @@ constexpr Row kRows[] = {
     {"Je mesure tes gros fichiers…", "Measuring your large files…"},
     {"Je range les fichiers qui ne servent plus", "Tidying files no longer needed"},
     {"Je regarde ce qui ralentit ton Mac…", "Looking at what's slowing your Mac down…"},
+    {"Je regarde ce qui ralentit ton PC…", "Looking at what's slowing your PC down…"},
     {"Je retire les fichiers inutiles", "Removing junk files"},
     {"Je vide la Corbeille", "Emptying the Trash"},
     {"Je vérifie tes applications…", "Checking your applications…"},

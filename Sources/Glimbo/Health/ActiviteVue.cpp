@@ -1,0 +1,212 @@
+#include "Health/ActiviteVue.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "Activity/SystemMonitor.h"
+#include "Core/Fmt.h"
+#include "Core/I18n.h"
+#include "Core/Navigation.h"
+#include "Health/BilanParts.h"
+#include "Health/BoostView.h"
+#include "Health/Health.h"
+#include "Kit/Decor.h"
+#include "Kit/Kit.h"
+#include "Startup/StartupModel.h"
+
+QList<JournalEntry> ActiviteVue::actions(const QList<JournalEntry>& entries) {
+  QList<JournalEntry> out;
+  for (const JournalEntry& e : entries)
+    if (e.kind != JournalEntry::Kind::restore && !e.restoredAt) out.append(e);
+  return out;
+}
+
+ActiviteVue::Sommes ActiviteVue::sommes(const QList<JournalEntry>& entries) {
+  Sommes s;
+  for (const JournalEntry& e : actions(entries)) {
+    ++s.actions;
+    switch (e.kind) {
+      case JournalEntry::Kind::cleanup: s.nettoyages += e.freed; break;
+      case JournalEntry::Kind::duplicates: s.doublons += e.freed; break;
+      case JournalEntry::Kind::file:
+      case JournalEntry::Kind::uninstall: s.appsEtFichiers += e.freed; break;
+      case JournalEntry::Kind::restore: break;
+    }
+    for (const JournalEntry::Item& i : e.restorable()) s.enCorbeille += i.size;
+  }
+  return s;
+}
+
+double ActiviteVue::niveau(double used) { return BoostView::niveau(used); }
+
+std::optional<int> ActiviteVue::premiereNote() {
+  const QVariant v = QSettings().value(QStringLiteral("premiereNote"));
+  if (!v.isValid()) return std::nullopt;
+  // Only an integer counts: a text or a fraction stored by something else is ignored.
+  if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt ||
+      v.typeId() == QMetaType::ULongLong)
+    return v.toInt();
+  if (v.typeId() == QMetaType::QString) {
+    // Settings files give back every number as text.
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    if (ok) return n;
+  }
+  return std::nullopt;
+}
+
+ActiviteVue::ActiviteVue(Journal& journal, SystemMonitor& monitor, StartupModel* startup, QWidget* parent)
+    : QWidget(parent), journal_(journal), monitor_(monitor), startup_(startup) {
+  setObjectName(QStringLiteral("activiteVue"));
+  Theme::applyDark(this);
+  page_ = Kit::scrollPage(this);
+  page_->setContentsMargins(24, 24, 24, 24);
+  // The Trash part reads the disk: it is counted again when the journal changes or the page
+  // appears, never for a monitor sample.
+  connect(&journal_, &Journal::changed, this, [this] {
+    recompter();
+    rebuild();
+  });
+  connect(&monitor_, &SystemMonitor::changed, this, &ActiviteVue::rebuild);
+  if (startup_) connect(startup_, &StartupModel::changed, this, &ActiviteVue::rebuild);
+  recompter();
+  rebuild();
+}
+
+void ActiviteVue::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) {
+    recompter();
+    rebuild();
+  }
+}
+
+void ActiviteVue::recompter() { sommes_ = sommes(journal_.entries()); }
+
+QString ActiviteVue::cle() const {
+  const int score = Health::evaluate(monitor_, startup_ ? startup_->brokenCount() : 0).score;
+  const std::optional<int> first = premiereNote();
+  return QStringList{QString::number(sommes_.nettoyages), QString::number(sommes_.doublons),
+                     QString::number(sommes_.appsEtFichiers), QString::number(sommes_.enCorbeille),
+                     QString::number(sommes_.actions), QString::number(score), first ? QString::number(*first) : QStringLiteral("-"),
+                     Fmt::bytes(monitor_.diskFree()), Fmt::bytes(monitor_.diskTotal()),
+                     QString::number(niveau(monitor_.diskRatio()), 'f', 4)}
+      .join(QChar(0x1f));
+}
+
+QString ActiviteVue::texte(const QString& objectName) const {
+  if (!corps_) return {};
+  if (const auto* l = corps_->findChild<QLabel*>(objectName)) return l->text();
+  return {};
+}
+
+void ActiviteVue::rebuild() {
+  const QString k = cle();
+  if (corps_ && k == cle_) return;
+  cle_ = k;
+  if (corps_) Kit::retirePageBody(page_, corps_);
+  titre_ = nullptr;
+  bouton_ = nullptr;
+
+  const qint64 total = sommes_.total();
+  corps_ = new QWidget;
+  corps_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* outer = new QHBoxLayout(corps_);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* colonne = new QWidget(corps_);
+  colonne->setMaximumWidth(560);
+  colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  outer->setSpacing(0);
+  outer->addStretch(1);
+  outer->addWidget(colonne, 1000);
+  outer->addStretch(1);
+  auto* col = new QVBoxLayout(colonne);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(24);
+  col->addStretch(1);
+
+  // Header.
+  auto* header = new QVBoxLayout;
+  header->setSpacing(4);
+  niveau_ = new ZibouNiveau(niveau(monitor_.diskRatio()), 96, colonne);
+  niveau_->setObjectName(QStringLiteral("activiteNiveau"));
+  header->addWidget(niveau_, 0, Qt::AlignHCenter);
+  titre_ = Kit::label(total == 0 ? L("Rien de traité pour l'instant") : L("%@ traités", Fmt::bytes(total)), 28,
+                      Theme::semibold, Qt::white, true, colonne);
+  titre_->setAlignment(Qt::AlignHCenter);
+  titre_->setObjectName(QStringLiteral("activiteTitre"));
+  header->addWidget(titre_);
+  QLabel* sous = Kit::label(total == 0 ? L("Lance une analyse dans Optimiser pour commencer.") : L("Depuis l'installation"),
+                            13, Theme::regular, Palette::textSoft, true, colonne);
+  sous->setAlignment(Qt::AlignHCenter);
+  sous->setObjectName(QStringLiteral("activiteSousTitre"));
+  header->addWidget(sous);
+  if (total == 0) {
+    header->addSpacing(8);
+    bouton_ = new SecondaryButton(L("Aller à Optimiser"), std::nullopt, false, [] { Navigation::go(Section::dashboard); },
+                                  colonne);
+    bouton_->setObjectName(QStringLiteral("activiteAller"));
+    header->addWidget(bouton_, 0, Qt::AlignHCenter);
+  }
+  col->addLayout(header);
+
+  // Tiles.
+  const int score = Health::evaluate(monitor_, startup_ ? startup_->brokenCount() : 0).score;
+  const std::optional<int> first = premiereNote();
+  auto* tiles = new QHBoxLayout;
+  tiles->setSpacing(12);
+  auto tuile = [&](const QString& name, const QString& titre, const QString& valeur, const QString& detail) {
+    auto* t = new Panneau(12, Palette::surface, Qt::transparent, colonne);
+    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* c = new QVBoxLayout(t);
+    c->setContentsMargins(12, 12, 12, 12);
+    c->setSpacing(2);
+    c->addWidget(Kit::label(titre, 13, Theme::regular, Palette::textSoft, false, t));
+    QLabel* v = Kit::label(valeur, 17, Theme::semibold, Qt::white, false, t);
+    v->setObjectName(name + QStringLiteral("Valeur"));
+    c->addWidget(v);
+    QLabel* d = Kit::label(detail, 13, Theme::regular, Palette::textFaint, false, t);
+    d->setObjectName(name + QStringLiteral("Detail"));
+    c->addWidget(d);
+    for (QLabel* l : {v, d}) l->setMinimumWidth(0);
+    tiles->addWidget(t, 1);
+  };
+  tuile(QStringLiteral("sante"), L("Santé"), L("%@ sur 100", score),
+        first ? L("Au début : %@", *first) : L("En ce moment"));
+  tuile(QStringLiteral("disque"), L("Disque"), L("%@ libres", Fmt::bytes(monitor_.diskFree())),
+        L("sur %@", Fmt::bytes(monitor_.diskTotal())));
+  tuile(QStringLiteral("nettoyages"), L("Nettoyages"), QString::number(sommes_.actions), L("Depuis l'installation"));
+  col->addLayout(tiles);
+
+  // Breakdown.
+  if (total >= 1) {
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(0);
+    auto ligne = [&](const QString& name, const QString& titre, qint64 octets, bool fort) {
+      auto* r = new QWidget(colonne);
+      r->setMinimumHeight(36);
+      auto* h = new QHBoxLayout(r);
+      h->setContentsMargins(0, 0, 0, 0);
+      const QFont::Weight w = fort ? Theme::semibold : Theme::regular;
+      h->addWidget(Kit::label(titre, 13, w, Qt::white, false, r));
+      h->addStretch(1);
+      QLabel* v = Kit::label(octets >= 1 ? Fmt::bytes(octets) : L("Rien"), 13, w, fort ? QColor(Qt::white) : Palette::textSoft,
+                             false, r);
+      v->setObjectName(name);
+      h->addWidget(v);
+      rows->addWidget(r);
+      rows->addWidget(filet(colonne));
+    };
+    ligne(QStringLiteral("liberes"), L("Libérés"), sommes_.liberes(), true);
+    ligne(QStringLiteral("corbeille"), L("Dans la Corbeille"), sommes_.dansLaCorbeille(), true);
+    ligne(QStringLiteral("inutiles"), L("Fichiers inutiles"), sommes_.nettoyages, false);
+    ligne(QStringLiteral("doublons"), L("Doublons"), sommes_.doublons, false);
+    ligne(QStringLiteral("appsEtFichiers"), L("Apps et fichiers"), sommes_.appsEtFichiers, false);
+    col->addLayout(rows);
+  }
+  col->addStretch(1);
+  page_->addWidget(corps_);
+}

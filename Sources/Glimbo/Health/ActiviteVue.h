@@ -1,0 +1,69 @@
+#pragma once
+// The activity page ("Bilan"): what the program has handled since it was installed, read from
+// the journal: the mascot's level for the disk, the total handled, three tiles (health now and
+// before the first optimisation, free space, cleanups) and the breakdown of the total.
+#include <QList>
+#include <QWidget>
+#include <algorithm>
+#include <optional>
+
+#include "Core/Journal.h"
+
+class QLabel;
+class QVBoxLayout;
+class SecondaryButton;
+class StartupModel;
+class SystemMonitor;
+class ZibouNiveau;
+
+class ActiviteVue : public QWidget {
+  Q_OBJECT
+ public:
+  ActiviteVue(Journal& journal, SystemMonitor& monitor, StartupModel* startup, QWidget* parent = nullptr);
+
+  // What the journal says; `enCorbeille` is what could still be put back from the Trash.
+  struct Sommes {
+    qint64 nettoyages = 0;  // cleanups
+    qint64 doublons = 0;
+    qint64 appsEtFichiers = 0;
+    qint64 enCorbeille = 0;
+    int actions = 0;
+    qint64 total() const { return nettoyages + doublons + appsEtFichiers; }
+    qint64 dansLaCorbeille() const { return std::min(total(), enCorbeille); }
+    qint64 liberes() const { return total() - dansLaCorbeille(); }
+  };
+  // Entries put back as a whole and entries of kind "restore" do not count.
+  static QList<JournalEntry> actions(const QList<JournalEntry>& entries);
+  // Reads the disk for the Trash part: call it when the journal changes or the page appears.
+  static Sommes sommes(const QList<JournalEntry>& entries);
+  // The top of the mascot's level from the disk's used fraction.
+  static double niveau(double used);
+  // The score before the first optimisation, when one was stored as an integer.
+  static std::optional<int> premiereNote();
+
+  const Sommes& affichees() const { return sommes_; }
+  QLabel* titre() const { return titre_; }
+  SecondaryButton* bouton() const { return bouton_; }
+  ZibouNiveau* niveauVue() const { return niveau_; }
+  // The text of a tile's value or detail, or a breakdown row's value, by its object name.
+  QString texte(const QString& objectName) const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void recompter();
+  void rebuild();
+  QString cle() const;
+
+  Journal& journal_;
+  SystemMonitor& monitor_;
+  StartupModel* startup_;
+  Sommes sommes_;
+  QVBoxLayout* page_ = nullptr;
+  QWidget* corps_ = nullptr;
+  QLabel* titre_ = nullptr;
+  SecondaryButton* bouton_ = nullptr;
+  ZibouNiveau* niveau_ = nullptr;
+  QString cle_;
+};

@@ -1,0 +1,106 @@
+#pragma once
+// Painted parts of the optimisation screens: rounded panels, a one-line figure that shrinks
+// before it is cut, a family picture that grows in, a summary card and the dimmed scrim of a sheet.
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+#include <utility>
+
+// A rounded panel behind its children: a fill and an inner border.
+class Panneau : public QWidget {
+  Q_OBJECT
+ public:
+  Panneau(qreal radius, const QColor& fill, const QColor& border, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  qreal radius_;
+  QColor fill_, border_;
+};
+
+// One line of computed or outside text (never markup): when it does not fit, its font shrinks
+// down to `minScale` of its size, and only then is the text cut at its end.
+class TexteAjuste : public QWidget {
+  Q_OBJECT
+ public:
+  TexteAjuste(const QString& text, const QFont& font, const QColor& color, qreal minScale, QWidget* parent = nullptr);
+  void setText(const QString& text);
+  void setColor(const QColor& color);
+  const QString& text() const { return text_; }
+  // The font and the text drawn at a width.
+  static std::pair<QFont, QString> fit(const QString& text, const QFont& font, qreal minScale, int width);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString text_;
+  QFont font_;
+  QColor color_;
+  qreal minScale_;
+};
+
+// An object picture that comes in with a fade and a scale from 0.8 about its centre.
+class ImageEntrante : public QWidget {
+  Q_OBJECT
+ public:
+  ImageEntrante(const QString& nom, qreal taille, QWidget* parent = nullptr);
+  const QString& nom() const { return nom_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString nom_;
+  qreal taille_;
+  qreal entree_ = 1;  // 0 → 1 while it comes in
+};
+
+// One summary card: the family's title, its picture overhanging the corner, the figure and the
+// caption. An openable card is a button with a chevron, lightened on hover and when pressed.
+class CarteFamille : public QAbstractButton {
+  Q_OBJECT
+ public:
+  CarteFamille(const QString& titre, const QString& image, QWidget* parent = nullptr);
+  void set(const QString& chiffre, const QString& legende, bool ouvrable);
+  bool ouvrable() const { return ouvrable_; }
+  const QString& chiffre() const { return chiffre_; }
+  const QString& legende() const { return legende_; }
+  bool survol() const { return survol_; }
+  // The veil's opacity over the card.
+  static qreal voile(bool enfoncee, bool survol);
+  QSize sizeHint() const override { return {240, hauteur}; }
+  static constexpr int hauteur = 176;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  bool hitButton(const QPoint& pos) const override;
+
+ private:
+  QString titre_, image_, chiffre_, legende_;
+  bool ouvrable_ = false;
+  bool survol_ = false;
+};
+
+// The dimmed screen behind a sheet; it keeps clicks from the screen while the sheet shows, and
+// follows its host's size.
+class Voile : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Voile(QWidget* host);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// A 1-point rule in the hairline colour, across the width it is given.
+QWidget* filet(QWidget* parent);

@@ -1,0 +1,81 @@
+#pragma once
+// The optimisation screen, the first one the main window shows: the analysis and its checklist
+// (through BilanVue), the run as it goes, and the result with its before and after and the
+// follow-ups (make permanent, undo, restart, analyse again).
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "Health/BilanVue.h"
+#include "Health/Boost.h"
+
+class QVBoxLayout;
+class QVariantAnimation;
+class SecondaryButton;
+class SystemMonitor;
+class ZibouNiveau;
+
+class BoostView : public QWidget {
+  Q_OBJECT
+ public:
+  BoostView(Boost& b, SystemMonitor& monitor, const BilanModeles& m, QWidget* parent = nullptr);
+
+  // ---- Derived values ----
+  // The top of the mascot's level from the disk's used fraction (0.6125: no level; 0.27: full).
+  static double niveau(double used);
+  // The level at the stages that show it.
+  static double y(const Boost& b, const SystemMonitor& monitor);
+  // Bytes the last run gave back.
+  static qint64 gain(const Boost& b);
+  static QString titreFin(qint64 gain);
+  struct Comparaison {
+    QString label, avant, apres;
+    bool mieux = false;
+    bool operator==(const Comparaison&) const = default;
+  };
+  static QList<Comparaison> comparaisons(const Mesure& a, const Mesure& p);
+  struct Suite {
+    enum Kind { vider, restaurer, redemarrer } kind;
+    QString titre, texte, bouton;
+  };
+  static QList<Suite> suites(const Boost& b, const SystemMonitor& monitor);
+
+  // The question before emptying what the run moved; tests answer it.
+  void setDemande(std::function<bool(qint64 bytes)> demande) { demande_ = std::move(demande); }
+  void confirmerVider();
+
+  // ---- Parts, for tests ----
+  Boost::Etape etapeMontree() const { return montree_; }
+  QWidget* etage() const { return etage_; }
+  BilanVue* bilan() const;
+  ZibouNiveau* niveauVue() const { return niveau_; }
+  SecondaryButton* bouton(const QString& objectName) const;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void sync();
+  void rebuild(bool nouvelleEtape);
+  QWidget* travail();
+  QWidget* fini();
+  QString cle() const;
+
+  Boost& b_;
+  SystemMonitor& monitor_;
+  BilanModeles m_;
+  std::function<bool(qint64)> demande_;
+  QVBoxLayout* page_ = nullptr;
+  QWidget* cadre_ = nullptr;  // the level picture and the stage, centred
+  QVBoxLayout* cadreCol_ = nullptr;
+  ZibouNiveau* niveau_ = nullptr;
+  QPointer<QWidget> etage_;
+  Boost::Etape montree_ = Boost::Etape::analyse;
+  bool construit_ = false;
+  QString cle_;
+  QString geste_;
+  double yCible_ = 0.6125;
+  QPointer<QVariantAnimation> animY_;
+};

@@ -1,0 +1,142 @@
+#include "Health/ExamenVue.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "Core/I18n.h"
+#include "Health/BilanParts.h"
+#include "Kit/Decor.h"
+#include "Kit/Kit.h"
+
+// ---- LigneVue ----
+
+LigneVue::LigneVue(const Boost::Ligne& ligne, QWidget* parent) : QAbstractButton(parent), ligne_(ligne) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::NoFocus);
+  setMinimumHeight(48);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setCursor(Qt::PointingHandCursor);
+  setLigne(ligne);
+}
+
+bool LigneVue::lien() const { return Familles::aUnLien(ligne_.genre); }
+
+void LigneVue::setLigne(const Boost::Ligne& ligne) {
+  ligne_ = ligne;
+  setAccessibleName(ligne_.titre);
+  setAccessibleDescription(valeurAccessible());
+  update();
+}
+
+QString LigneVue::valeurAccessible() const {
+  if (lien()) return QString();
+  return ligne_.oui ? L("Coché") : L("Décoché");
+}
+
+void LigneVue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(rect());
+  // From the right: the box or chevron, the value column, then the title takes what is left.
+  const qreal markW = 30;
+  const QRectF mark(r.right() - markW, r.top(), markW, r.height());
+  if (lien()) Symbols::draw(p, mark, "chevron.right"_sym, 13, Palette::textFaint);
+  else CaseVue::paint(p, mark, ligne_.oui, Palette::framboise);
+  const QRectF value(mark.left() - 12 - 88, r.top(), 88, r.height());
+  const QFont f = Theme::font(13);
+  const QFontMetricsF fm(f);
+  p.setFont(f);
+  p.setPen(Palette::textSoft);
+  p.drawText(value, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+             fm.elidedText(ligne_.valeur, Qt::ElideRight, value.width()));
+  const QRectF title(r.left(), r.top(), std::max<qreal>(0, value.left() - 12 - r.left()), r.height());
+  p.setPen(Qt::white);
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+             fm.elidedText(ligne_.titre, Qt::ElideRight, title.width()));
+}
+
+// ---- ExamenVue ----
+
+
+ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QWidget* parent)
+    : QWidget(parent), famille_(famille), fermer_(std::move(fermer)), b_(b) {
+  setObjectName(QStringLiteral("examenVue"));
+  Theme::applyDark(this);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedWidth(500);
+  setFocusPolicy(Qt::StrongFocus);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(24, 24, 24, 24);
+  col->setSpacing(14);
+  QLabel* title = Kit::label(Familles::titre(famille), 17, Theme::semibold, Qt::white, false, this);
+  title->setObjectName(QStringLiteral("examenTitre"));
+  col->addWidget(title);
+
+  auto* list = new QVBoxLayout;
+  list->setSpacing(0);
+  for (const Boost::Ligne& l : b_.lignes()) {
+    if (!Familles::contient(famille, l.genre)) continue;
+    auto* row = new LigneVue(l, this);
+    const QString id = l.id;
+    connect(row, &QAbstractButton::clicked, this, [this, id] {
+      const auto& all = b_.lignes();
+      const auto it = std::find_if(all.begin(), all.end(), [&id](const Boost::Ligne& x) { return x.id == id; });
+      if (it == all.end()) return;
+      if (Familles::aUnLien(it->genre)) {
+        // The sheet goes first; the line is copied, as closing deletes this view.
+        const Boost::Ligne ligne = *it;
+        Boost* b = &b_;
+        std::function<void()> fermer = fermer_;
+        if (fermer) fermer();
+        b->ouvrir(ligne);
+        return;
+      }
+      b_.setOui(id, !it->oui);
+    });
+    lignes_ << row;
+    list->addWidget(row);
+    list->addWidget(filet(this));
+  }
+  col->addLayout(list);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  fermerBouton_ = new GrosBouton(L("Fermer"), this);
+  fermerBouton_->setObjectName(QStringLiteral("examenFermer"));
+  connect(fermerBouton_, &QAbstractButton::clicked, this, [this] {
+    if (fermer_) fermer_();
+  });
+  buttons->addWidget(fermerBouton_);
+  col->addLayout(buttons);
+  connect(&b_, &Boost::changed, this, &ExamenVue::refresh);
+  adjustSize();
+}
+
+void ExamenVue::refresh() {
+  for (LigneVue* row : lignes_)
+    for (const Boost::Ligne& l : b_.lignes())
+      if (l.id == row->id()) row->setLigne(l);
+}
+
+void ExamenVue::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 12, 12);
+  p.fillPath(path, Palette::surface);
+}
+
+void ExamenVue::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+    if (fermer_) fermer_();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}

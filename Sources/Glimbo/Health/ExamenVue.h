@@ -1,0 +1,53 @@
+#pragma once
+// The review sheet of one scan family: its checklist lines, each ticked or unticked in place, or
+// followed when it carries a link; "Fermer" (or Return) closes it.
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+#include "Health/Boost.h"
+#include "Health/Famille.h"
+
+class GrosBouton;
+
+// One line of the sheet: its title, its value and a tick box, or a chevron for a link.
+class LigneVue : public QAbstractButton {
+  Q_OBJECT
+ public:
+  LigneVue(const Boost::Ligne& ligne, QWidget* parent = nullptr);
+  const QString& id() const { return ligne_.id; }
+  bool lien() const;
+  bool oui() const { return ligne_.oui; }
+  void setLigne(const Boost::Ligne& ligne);
+  // "Coché" or "Décoché" for a tickable line, empty for a link.
+  QString valeurAccessible() const;
+  QSize sizeHint() const override { return {452, 48}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  Boost::Ligne ligne_;
+};
+
+class ExamenVue : public QWidget {
+  Q_OBJECT
+ public:
+  ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QWidget* parent = nullptr);
+  Famille famille() const { return famille_; }
+  const QList<LigneVue*>& lignes() const { return lignes_; }
+  GrosBouton* boutonFermer() const { return fermerBouton_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void refresh();
+  Famille famille_;
+  std::function<void()> fermer_;
+  Boost& b_;
+  QList<LigneVue*> lignes_;
+  GrosBouton* fermerBouton_ = nullptr;
+};
