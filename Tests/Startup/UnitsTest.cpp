@@ -147,9 +147,9 @@ TEST(UserUnits, SwitchingOffAndOnAgain) {
   QList<QStringList> switches;
   for (const QStringList& c : manager.seen())
     if (c.value(0) != QLatin1String("list-unit-files") && c.value(0) != QLatin1String("show")) switches << c;
-  EXPECT_EQ(switches, (QList<QStringList>{{"disable", "--now", "--", "sync-daemon.service"},
+  EXPECT_EQ(switches, (QList<QStringList>{{"disable", "--now", "--no-block", "--", "sync-daemon.service"},
                                           {"unmask", "--", "sync-daemon.service"},
-                                          {"enable", "--now", "--", "sync-daemon.service"}}));
+                                          {"enable", "--now", "--no-block", "--", "sync-daemon.service"}}));
   EXPECT_TRUE(launchd.seen().isEmpty());  // units never go through launchctl
 }
 

@@ -335,12 +335,34 @@ TEST(StartupScreen, Render) {
   s.view->setShowAllAgents(true);
   render(s.view.get(), "startup", {900, 1250});
 
-  // What this machine shows: its autostart entries, no agents, no shutdown reports.
-  Screen bare;
-  bare.model.setLoginItems({{"Nextcloud"}});
-  bare.model.setStallsScanned(true);
-  bare.make();
-  render(bare.view.get(), "startup-bare", {900, 760});
+  QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));  // as the program sets it
+  // What a Linux session shows: units, system and user autostart entries (one switched off),
+  // and a journal that cannot be read; in both languages.
+  for (const bool english : {false, true}) {
+    const bool was = I18n::english.load();
+    I18n::english = english;
+    Screen session;
+    BackgroundAgent failed = made("backup.timer", {BackgroundAgent::State::broken, 2});
+    failed.unit = true;
+    failed.description = QStringLiteral("Nightly backup");
+    failed.interval = 86400;
+    BackgroundAgent sync = made("org.example.Sync.service", {BackgroundAgent::State::running, 0});
+    sync.unit = true;
+    sync.description = QStringLiteral("File sync");
+    BackgroundAgent plain = made("pipewire-pulse.service", {BackgroundAgent::State::idle, 0});
+    plain.unit = true;
+    plain.description = plain.id;
+    session.model.setAgents({failed, sync, plain});
+    session.model.setLoginItems({{"Network", "/etc/xdg/autostart/nm-applet.desktop", "network-wireless", true, false},
+                               {"Keyring", "/u/.config/autostart/keyring.desktop", "dialog-password", true, true},
+                               {"Nextcloud", "/u/.config/autostart/nextcloud.desktop", "folder", false, false}});
+    session.model.setStallsScanned(true);
+    session.model.setStallsUnreadable(true);
+    session.make();
+    session.view->setShowAllAgents(true);
+    render(session.view.get(), english ? "startup-linux-en" : "startup-linux-fr", {900, 1150});
+    I18n::english = was;
+  }
 }
 
 // Every task this system knows, as a machine that has all their tools offers them.

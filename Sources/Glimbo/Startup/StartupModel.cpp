@@ -140,6 +140,10 @@ void StartupModel::setAgentsError(const std::optional<QString>& error) {
   agentsError_ = error;
   Q_EMIT changed();
 }
+void StartupModel::setStallsUnreadable(bool unreadable) {
+  stallsUnreadable_ = unreadable;
+  Q_EMIT changed();
+}
 
 // Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
 template <typename T, typename Work, typename Done>
@@ -196,11 +200,12 @@ void StartupModel::toggle(const BackgroundAgent& agent) {
     // Only a unit's own name, never an option; switching off is undone by switching on.
     if (env_.units && safeLabel(agent.id) && !agent.id.startsWith(u'-')) {
       if (agent.enabled) {
-        env_.units({QStringLiteral("disable"), QStringLiteral("--now"), QStringLiteral("--"), agent.id});
+        // Without waiting for the stop: the rescan shows where it got.
+        env_.units({QStringLiteral("disable"), QStringLiteral("--now"), QStringLiteral("--no-block"), QStringLiteral("--"), agent.id});
       } else {
         // A unit masked by the user cannot be enabled until it is unmasked.
         env_.units({QStringLiteral("unmask"), QStringLiteral("--"), agent.id});
-        env_.units({QStringLiteral("enable"), QStringLiteral("--now"), QStringLiteral("--"), agent.id});
+        env_.units({QStringLiteral("enable"), QStringLiteral("--now"), QStringLiteral("--no-block"), QStringLiteral("--"), agent.id});
       }
     }
   } else if (safeLabel(agent.id) && env_.run) {
@@ -223,9 +228,7 @@ void StartupModel::removeLogin(const LoginItem& given) {
   removeError_ = env_.logins.remove ? env_.logins.remove(item) : std::optional<QString>(L("Erreur"));
   if (!removeError_) {
     if (env_.logins.relist && env_.logins.list) {
-      const LoginItems::Listing listing = env_.logins.list();
-      loginItems_ = listing.error ? QList<LoginItem>{} : listing.items;
-      loginError_ = listing.error;
+      relistLogins();
     } else {
       loginItems_.removeIf([&](const LoginItem& i) { return i.id == item.id; });
     }
@@ -233,13 +236,17 @@ void StartupModel::removeLogin(const LoginItem& given) {
   Q_EMIT changed();
 }
 
+void StartupModel::relistLogins() {
+  const LoginItems::Listing listing = env_.logins.list();
+  loginItems_ = listing.error ? QList<LoginItem>{} : listing.items;
+  loginError_ = listing.error;
+}
+
 void StartupModel::restoreLogin(const LoginItem& given) {
   const LoginItem item = given;  // `given` may be one of the rows replaced below
   removeError_ = env_.logins.restore ? env_.logins.restore(item) : std::optional<QString>(L("Erreur"));
   if (!removeError_ && env_.logins.list) {
-    const LoginItems::Listing listing = env_.logins.list();
-    loginItems_ = listing.error ? QList<LoginItem>{} : listing.items;
-    loginError_ = listing.error;
+    relistLogins();
   }
   Q_EMIT changed();
 }
@@ -261,6 +268,19 @@ void StartupModel::scanStalls() {
 
 // ---- Login items ----
 
+namespace {
+// An entry file of the user's goes to the Trash, journalled, so that it can be put back.
+bool trashEntry(const LoginItem& item) {
+  const qint64 size = Disk::size(item.file);
+  const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
+  if (!moved) return false;
+  Journal::shared().add(JournalEntry::Kind::file, L("%@ mis à la Corbeille", item.id), size, {*moved}, {},
+                        {{moved->original, size}});
+  Stats::addTrashed(size);
+  return true;
+}
+}  // namespace
+
 LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& systemFolders) {
   LoginItems l;
   l.relist = true;
@@ -275,12 +295,7 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
     const bool inUserFolder = QFileInfo(item.file).absolutePath() == QDir(userFolder).absolutePath();
     if (item.off) return L("Erreur");
     if (inUserFolder) {
-      const qint64 size = Disk::size(item.file);
-      const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
-      if (!moved) return L("Erreur");
-      Journal::shared().add(JournalEntry::Kind::file, L("%@ mis à la Corbeille", item.id), size, {*moved}, {},
-                            {{moved->original, size}});
-      Stats::addTrashed(size);
+      if (!trashEntry(item)) return L("Erreur");
     }
     // A system entry keeps starting unless the user's folder hides it.
     if (item.system && !Platform::hideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return L("Erreur");
@@ -292,12 +307,7 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
     if (Platform::unhideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return std::nullopt;
     // An entry of the user's that hides and holds more: it goes to the Trash, so nothing is lost.
     if (QFileInfo(item.file).absolutePath() != QDir(userFolder).absolutePath()) return L("Erreur");
-    const qint64 size = Disk::size(item.file);
-    const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
-    if (!moved) return L("Erreur");
-    Journal::shared().add(JournalEntry::Kind::file, L("%@ mis à la Corbeille", item.id), size, {*moved}, {},
-                          {{moved->original, size}});
-    Stats::addTrashed(size);
+    if (!trashEntry(item)) return L("Erreur");
     return std::nullopt;
   };
   return l;

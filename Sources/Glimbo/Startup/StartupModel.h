@@ -138,6 +138,7 @@ class StartupModel : public QObject {
   void setStallsScanning(bool scanning);
   void setStallsScanned(bool scanned);
   void setAgentsError(const std::optional<QString>& error);
+  void setStallsUnreadable(bool unreadable);
 
   // ---- Operations (main thread) ----
   // Reads the login items and scans the agents in the background (their files come from outside),
@@ -226,6 +227,7 @@ class StartupModel : public QObject {
  private:
   template <typename T, typename Work, typename Done>
   void background(Work work, Done done);
+  void relistLogins();
   StartupEnv env_;
   QList<LoginItem> loginItems_;
   QList<BackgroundAgent> agents_;
