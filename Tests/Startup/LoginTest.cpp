@@ -6,6 +6,7 @@
 
 #include "Core/Disk.h"
 #include "Core/Journal.h"
+#include "Platform/Autostart.h"
 #include "Platform/Platform.h"
 #include "Startup/StartupSupport.h"
 
@@ -69,6 +70,8 @@ TEST(LoginItemsOfThisSystem, LoadListsTheEntries) {
   QStringList names;
   for (const LoginItem& i : model.loginItems()) names << i.id;
   EXPECT_EQ(names, (QStringList{"Dupont, Durand Sync", "Tab and space \\ ok", "my-helper", "Nextcloud"}));
+  // Entries without a system counterpart, each with its own file.
+  for (const LoginItem& i : model.loginItems()) EXPECT_TRUE(!i.system && !i.off && i.file.startsWith(fixture("autostart/")));
   EXPECT_FALSE(model.loginError());
   waitFor([&] { return !model.loading() && model.stallsScanned(); });
   drainPool();
@@ -77,39 +80,130 @@ TEST(LoginItemsOfThisSystem, LoadListsTheEntries) {
 TEST(LoginItemsOfThisSystem, RemovalGoesToTheTrashAndComesBack) {
   QTemporaryDir tmp;
   const QString folder = copyAutostart(tmp);
-  // A second entry under the same name goes too: the name is what the user asked to stop.
+  // A second entry under the same name is a row of its own, and stays when the first goes.
   QFile::copy(folder + QStringLiteral("/nextcloud.desktop"), folder + QStringLiteral("/nextcloud-2.desktop"));
   StartupEnv env = fixtureEnv();
   env.logins = LoginItems::autostart(folder);
   StartupModel model(env);
-  model.setLoginItems({{"Dupont, Durand Sync"}, {"Nextcloud"}, {"Nextcloud"}, {"my-helper"}});
+  model.setLoginItems(env.logins.list().items);
+  EXPECT_EQ(ids(model.loginItems()), (QStringList{"Dupont, Durand Sync", "Tab and space \\ ok", "my-helper", "Nextcloud", "Nextcloud"}));
   const qsizetype journalled = Journal::shared().entries().size();
 
-  model.removeLogin({"Dupont, Durand Sync"});
+  model.removeLogin(model.loginItems()[0]);
   EXPECT_FALSE(model.removeError());
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/comma.desktop")));
-  model.removeLogin({"Nextcloud"});
+  const LoginItem second = model.loginItems().last();
+  EXPECT_TRUE(second.file.endsWith(QLatin1String("/nextcloud.desktop")));
+  model.removeLogin(second);
   EXPECT_FALSE(model.removeError());
-  QStringList left;
-  for (const LoginItem& i : model.loginItems()) left << i.id;
-  EXPECT_EQ(left, QStringList{"my-helper"});
+  EXPECT_EQ(ids(model.loginItems()), (QStringList{"Tab and space \\ ok", "my-helper", "Nextcloud"}));
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/nextcloud.desktop")));
-  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/nextcloud-2.desktop")));
-  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/my-helper.desktop")));
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/nextcloud-2.desktop")));
 
   // Each removal is journalled with what went to the Trash, and can be put back from there.
   ASSERT_EQ(Journal::shared().entries().size(), journalled + 2);
   const JournalEntry& last = Journal::shared().entries().first();
   EXPECT_EQ(last.kind, JournalEntry::Kind::file);
-  ASSERT_EQ(last.items.size(), 2);
-  QList<Moved> moved;
-  for (const JournalEntry::Item& i : last.items) {
-    ASSERT_TRUE(i.inTrash);
-    EXPECT_TRUE(Platform::isInTrash(*i.inTrash));
-    moved << Moved{i.original, *i.inTrash};
-  }
-  EXPECT_EQ(Disk::restore(moved), 2);
+  ASSERT_EQ(last.items.size(), 1);
+  ASSERT_TRUE(last.items[0].inTrash);
+  EXPECT_TRUE(Platform::isInTrash(*last.items[0].inTrash));
+  EXPECT_EQ(Disk::restore({Moved{last.items[0].original, *last.items[0].inTrash}}), 1);
   EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/nextcloud.desktop")));
+}
+
+// A user folder and two system folders, as a desktop session has them.
+struct Session {
+  QTemporaryDir tmp;
+  QString user = tmp.filePath(QStringLiteral("user"));
+  QString sys1 = tmp.filePath(QStringLiteral("sys1"));
+  QString sys2 = tmp.filePath(QStringLiteral("sys2"));
+  Session() {
+    for (const QString& d : {user, sys1, sys2}) QDir().mkpath(d);
+  }
+  void write(const QString& folder, const char* name, const char* text) const {
+    QFile f(folder + u'/' + QString::fromUtf8(name));
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(text);
+  }
+  QList<Platform::MergedAutostartEntry> merged() const { return Platform::mergedAutostartEntries(user, {sys1, sys2}); }
+};
+
+TEST(AutostartMerge, UserEntriesOverrideSystemOnesByFileName) {
+  Session s;
+  s.write(s.sys1, "applet.desktop", "[Desktop Entry]\nName=Network applet\nIcon=network-wireless\n");
+  s.write(s.sys2, "applet.desktop", "[Desktop Entry]\nName=Shadowed applet\n");
+  s.write(s.sys2, "agent.desktop", "[Desktop Entry]\nName=Polkit agent\nIcon=/nonexistent/agent.png\n");
+  s.write(s.sys1, "tweak.desktop", "[Desktop Entry]\nName=System tweak\n");
+  s.write(s.user, "tweak.desktop", "[Desktop Entry]\nName=My tweak\nIcon=preferences-system\n");
+  s.write(s.sys1, "keyring.desktop", "[Desktop Entry]\nName=Keyring\nIcon=seahorse\n");
+  s.write(s.user, "keyring.desktop", "[Desktop Entry]\nHidden=true\n");
+  s.write(s.user, "orphan.desktop", "[Desktop Entry]\nName=Orphan\nHidden=true\n");
+  s.write(s.user, "mine.desktop", "[Desktop Entry]\nName=Mine\n");
+  s.write(s.sys1, "gnome-only-off.desktop", "[Desktop Entry]\nName=Off\nX-GNOME-Autostart-enabled=false\n");
+
+  using E = Platform::MergedAutostartEntry;
+  EXPECT_EQ(s.merged(), (QList<E>{
+                            {"Polkit agent", s.sys2 + "/agent.desktop", "/nonexistent/agent.png", true, false},
+                            {"Network applet", s.sys1 + "/applet.desktop", "network-wireless", true, false},
+                            {"Keyring", s.user + "/keyring.desktop", "seahorse", true, true},  // hidden by the user
+                            {"Mine", s.user + "/mine.desktop", "", false, false},
+                            {"My tweak", s.user + "/tweak.desktop", "preferences-system", true, false},
+                        }));
+  EXPECT_TRUE(Platform::mergedAutostartEntries(QStringLiteral("/nonexistent/a"), {QStringLiteral("/nonexistent/b")}).isEmpty());
+}
+
+TEST(AutostartMerge, SystemEntrySwitchedOffAndOnFromTheUsersFolder) {
+  Session s;
+  s.write(s.sys1, "applet.desktop", "[Desktop Entry]\nName=Network applet\nIcon=network-wireless\n");
+  s.write(s.sys1, "tweak.desktop", "[Desktop Entry]\nName=System tweak\n");
+  s.write(s.user, "tweak.desktop", "[Desktop Entry]\nName=My tweak\nExec=tweak --mine\n");
+  StartupEnv env = fixtureEnv();
+  env.logins = LoginItems::autostart(s.user, {s.sys1, s.sys2});
+  StartupModel model(env);
+  model.setLoginItems(env.logins.list().items);
+  ASSERT_EQ(model.loginItems().size(), 2);
+
+  // Off: the user's folder gets an entry that hides the system's; the row stays, switched off.
+  model.removeLogin(model.loginItems()[0]);
+  EXPECT_FALSE(model.removeError());
+  const QString hiding = s.user + QStringLiteral("/applet.desktop");
+  ASSERT_TRUE(QFile::exists(hiding));
+  EXPECT_FALSE(Platform::readAutostartEntry(hiding));
+  EXPECT_TRUE(QFile::exists(s.sys1 + QStringLiteral("/applet.desktop")));
+  ASSERT_EQ(model.loginItems().size(), 2);
+  EXPECT_TRUE(model.loginItems()[0].off);
+  EXPECT_EQ(model.loginItems()[0].id, QStringLiteral("Network applet"));
+  EXPECT_EQ(model.loginItems()[0].icon, QStringLiteral("network-wireless"));
+
+  // On again: the hiding entry goes, nothing else.
+  model.restoreLogin(model.loginItems()[0]);
+  EXPECT_FALSE(model.removeError());
+  EXPECT_FALSE(QFile::exists(hiding));
+  EXPECT_FALSE(model.loginItems()[0].off);
+  EXPECT_TRUE(QFile::exists(s.sys1 + QStringLiteral("/applet.desktop")));
+
+  // A user's own copy over a system entry: the copy goes to the Trash (journalled), then the
+  // system entry is hidden, so nothing of the user's is lost and nothing starts.
+  const qsizetype journalled = Journal::shared().entries().size();
+  model.removeLogin(model.loginItems()[1]);
+  EXPECT_FALSE(model.removeError());
+  EXPECT_EQ(Journal::shared().entries().size(), journalled + 1);
+  EXPECT_TRUE(model.loginItems()[1].off);
+  EXPECT_EQ(model.loginItems()[1].id, QStringLiteral("System tweak"));
+
+  // A hiding entry holding more than the hiding is never deleted: it goes to the Trash.
+  s.write(s.user, "applet.desktop", "[Desktop Entry]\nHidden=true\nExec=mine --keep\n");
+  EXPECT_FALSE(Platform::unhideAutostartEntry(s.user, QStringLiteral("applet.desktop")));
+  model.setLoginItems(env.logins.list().items);
+  ASSERT_TRUE(model.loginItems()[0].off);
+  model.restoreLogin(model.loginItems()[0]);
+  EXPECT_FALSE(model.removeError());
+  EXPECT_FALSE(QFile::exists(hiding));
+  EXPECT_EQ(Journal::shared().entries().size(), journalled + 2);
+
+  // Names from outside never become paths elsewhere.
+  EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("../escape.desktop")));
+  EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("plain.txt")));
 }
 
 TEST(LoginItemsOfThisSystem, RemovingAnUnknownNameFailsAndKeepsTheList) {
@@ -117,14 +211,19 @@ TEST(LoginItemsOfThisSystem, RemovingAnUnknownNameFailsAndKeepsTheList) {
   StartupEnv env = fixtureEnv();
   env.logins = LoginItems::autostart(copyAutostart(tmp));
   StartupModel model(env);
-  model.setLoginItems({{"Gone"}, {"Nextcloud"}});
-  model.removeLogin({"Gone"});
+  const QList<LoginItem> listed = env.logins.list().items;
+  model.setLoginItems(listed);
+  model.removeLogin({"Gone", tmp.filePath(QStringLiteral("autostart/gone.desktop"))});
   EXPECT_TRUE(model.removeError());
-  EXPECT_EQ(model.loginItems().size(), 2);
+  EXPECT_EQ(model.loginItems(), listed);
+  // An entry outside the user's folder is never touched.
+  model.removeLogin({"Elsewhere", fixture(QStringLiteral("autostart/nextcloud.desktop"))});
+  EXPECT_TRUE(model.removeError());
+  EXPECT_TRUE(QFile::exists(fixture(QStringLiteral("autostart/nextcloud.desktop"))));
   // The next successful removal clears the error.
-  model.removeLogin({"Nextcloud"});
+  model.removeLogin(listed.last());
   EXPECT_FALSE(model.removeError());
-  EXPECT_EQ(model.loginItems().size(), 1);
+  EXPECT_EQ(model.loginItems().size(), listed.size() - 1);
 }
 
 TEST(LoginItemsOfThisSystem, TheProgramsOwnModelReadsTheUsersAutostartFolder) {
@@ -136,16 +235,21 @@ TEST(LoginItemsOfThisSystem, TheProgramsOwnModelReadsTheUsersAutostartFolder) {
   StartupModel model;
   model.load();
   ASSERT_TRUE(waitFor([&] { return !model.loading(); }));
-  EXPECT_EQ(model.loginItems(), (QList<LoginItem>{{"Dupont, Durand Sync"}}));
+  // The system's entries come too; the user's is among them.
+  ASSERT_TRUE(ids(model.loginItems()).contains(QStringLiteral("Dupont, Durand Sync")));
   EXPECT_FALSE(model.loginError());
   ASSERT_TRUE(waitFor([&] { return !model.loading() && model.stallsScanned(); }));
-  // No launch agents nor shutdown reports on this system.
+  // No user manager answers here, and no journal of previous boots can be read: both say so.
   EXPECT_TRUE(model.agents().isEmpty());
+  EXPECT_TRUE(model.agentsError());
   EXPECT_EQ(model.brokenCount(), 0);
   EXPECT_EQ(model.stalls(), 0);
-  model.removeLogin({"Dupont, Durand Sync"});
+  EXPECT_TRUE(model.stallsUnreadable());
+  const qsizetype before = model.loginItems().size();
+  for (const LoginItem& i : QList<LoginItem>(model.loginItems()))
+    if (i.id == QLatin1String("Dupont, Durand Sync")) model.removeLogin(i);
   EXPECT_FALSE(model.removeError());
-  EXPECT_TRUE(model.loginItems().isEmpty());
+  EXPECT_EQ(model.loginItems().size(), before - 1);
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/comma.desktop")));
   const JournalEntry& entry = Journal::shared().entries().first();
   ASSERT_EQ(entry.items.size(), 1);
@@ -160,8 +264,8 @@ TEST(LoginItemsModel, ListingErrorsAndLoadClearsRemoveError) {
   StartupEnv env = fixtureEnv();
   env.agentsFolder.clear();
   std::optional<QString> error = QStringLiteral("Not authorised to send Apple events to System Events. (-1743)");
-  env.logins.list = [&error] { return LoginItems::Listing{{"Left over"}, error}; };
-  env.logins.remove = [](const QString&) { return std::optional<QString>(QStringLiteral("Erreur")); };
+  env.logins.list = [&error] { return LoginItems::Listing{{{"Left over"}}, error}; };
+  env.logins.remove = [](const LoginItem&) { return std::optional<QString>(QStringLiteral("Erreur")); };
   StartupModel model(env);
   model.removeLogin({"Anything"});
   EXPECT_TRUE(model.removeError());
@@ -205,7 +309,7 @@ TEST(LoginItemsScript, NamesOneALineAndEscapedDeletion) {
   // This system has no script runner: both operations take their failure path.
   const LoginItems events = LoginItems::systemEvents();
   EXPECT_TRUE(events.list().error);
-  EXPECT_TRUE(events.remove(QStringLiteral("Foo")));
+  EXPECT_TRUE(events.remove({"Foo"}));
 }
 
 }  // namespace

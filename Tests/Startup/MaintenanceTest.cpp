@@ -1,18 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QMutex>
+#include <QTemporaryDir>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Startup/Maintenance.h"
+#include "Platform/Platform.h"
 #include "Startup/StartupSupport.h"
 
 namespace {
 
-using Outcome = Maintenance::Env::ScriptOutcome;
+using Outcome = Maintenance::Env::Outcome;
+using Prompt = Outcome::Prompt;
+
+// A machine that has every tool, an administrator prompt, a resolver and a trimmable disk.
+Maintenance::Machine everything() {
+  Maintenance::Machine m;
+  m.has = [](const QString&) { return true; };
+  m.canElevate = m.resolverRuns = m.trimmable = true;
+  return m;
+}
+
+QStringList taskIds(const QList<MaintenanceTask>& tasks) {
+  QStringList out;
+  for (const MaintenanceTask& t : tasks) out << t.id;
+  return out;
+}
 
 QList<MaintenanceTask> ticked(const QStringList& ids) {
-  QList<MaintenanceTask> tasks = Maintenance::defaultTasks();
+  QList<MaintenanceTask> tasks = Maintenance::tasksFor(everything());
   for (MaintenanceTask& t : tasks) t.selected = ids.contains(t.id);
   return tasks;
 }
@@ -24,47 +43,63 @@ QList<MaintenanceTask> chosen(const QStringList& ids) {
   return out;
 }
 
-// The shell text between the script's two outer double quotes.
-QString inner(const QString& script) {
-  const qsizetype a = script.indexOf(u'"');
-  const qsizetype b = script.lastIndexOf(u'"');
-  return script.mid(a + 1, b - a - 1);
+TEST(MaintenanceTasks, OnlyWhatThisMachineCanRun) {
+  const QList<MaintenanceTask> all = Maintenance::tasksFor(everything());
+  EXPECT_EQ(taskIds(all), (QStringList{"dns", "trim", "journal", "index"}));
+  QList<bool> ticks;
+  for (const MaintenanceTask& t : all) ticks << t.selected;
+  EXPECT_EQ(ticks, (QList<bool>{true, true, true, false}));
+  EXPECT_EQ(all[0].command, (QStringList{"/usr/bin/resolvectl", "flush-caches"}));
+  EXPECT_EQ(all[1].command, (QStringList{"/usr/sbin/fstrim", "--all"}));
+  EXPECT_EQ(all[2].command, (QStringList{"/usr/bin/journalctl", "--vacuum-size=200M"}));
+  EXPECT_EQ(all[3].command, (QStringList{"/usr/bin/localsearch", "reset", "--filesystem"}));
+  EXPECT_FALSE(all[3].admin);
+
+  struct Case {
+    const char* what;
+    std::function<void(Maintenance::Machine&)> edit;
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {"no administrator prompt: only the user's task", [](auto& m) { m.canElevate = false; }, {"index"}},
+      {"no resolver service", [](auto& m) { m.resolverRuns = false; }, {"trim", "journal", "index"}},
+      {"no disk takes discards", [](auto& m) { m.trimmable = false; }, {"dns", "journal", "index"}},
+      {"tools found elsewhere", [](auto& m) {
+         m.has = [](const QString& p) { return p == "/bin/resolvectl" || p == "/sbin/fstrim" || p == "/usr/bin/balooctl6"; };
+       }, {"dns", "trim", "index-kde"}},
+      {"nothing installed", [](auto& m) { m.has = [](const QString&) { return false; }; }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Maintenance::Machine m = everything();
+    c.edit(m);
+    EXPECT_EQ(taskIds(Maintenance::tasksFor(m)), c.ids);
+  }
+  const QList<MaintenanceTask> elsewhere = Maintenance::tasksFor({[](const QString& p) { return p == "/bin/resolvectl"; }, true, true, true});
+  ASSERT_EQ(elsewhere.size(), 1);
+  EXPECT_EQ(elsewhere[0].command.first(), QStringLiteral("/bin/resolvectl"));
 }
 
-TEST(MaintenanceScript, DefaultTicksAndSingleTasks) {
-  const std::optional<QString> script = Maintenance::script(Maintenance::defaultTasks());
-  ASSERT_TRUE(script);
-  EXPECT_TRUE(script->startsWith(QLatin1String("do shell script \"")));
-  EXPECT_TRUE(script->endsWith(QLatin1String("\" with administrator privileges")));
-  EXPECT_EQ(script->count(QLatin1String(" with administrator privileges")), 1);
-  EXPECT_TRUE(script->contains(QLatin1String("purge")));
-  EXPECT_FALSE(script->contains(QLatin1String("mdutil")));
-  EXPECT_EQ(inner(*script),
-            QStringLiteral("(/usr/bin/dscacheutil -flushcache; /usr/bin/killall -HUP mDNSResponder); echo glimbo-task dns $?; "
-                           "(/usr/sbin/purge); echo glimbo-task ram $?; "
-                           "(/usr/bin/tmutil thinlocalsnapshots / 999999999999 4); echo glimbo-task snapshots $?"));
-  EXPECT_EQ(inner(*Maintenance::script(ticked({"spotlight"}))), QStringLiteral("(/usr/bin/mdutil -E /); echo glimbo-task spotlight $?"));
-  EXPECT_FALSE(Maintenance::script(ticked({})));
+TEST(MaintenanceTasks, AdministratorArgumentListNamesTasksOnly) {
+  EXPECT_EQ(Maintenance::adminArguments(ticked({"dns", "trim", "journal", "index"}), "/opt/g/glimbo-maintenance"),
+            (QStringList{"/opt/g/glimbo-maintenance", "dns", "trim", "journal"}));
+  EXPECT_EQ(Maintenance::adminArguments(ticked({"journal"}), "/h"), (QStringList{"/h", "journal"}));
+  EXPECT_FALSE(Maintenance::adminArguments(ticked({"index"}), "/h"));  // a user task alone: no prompt
+  EXPECT_FALSE(Maintenance::adminArguments(ticked({}), "/h"));
 }
 
-TEST(MaintenanceScript, TextIsEscapedForTheScriptString) {
-  QList<MaintenanceTask> tasks = {{"q", "T", "E", "echo \"a\\b\"", true}};
-  EXPECT_EQ(*Maintenance::script(tasks),
-            QStringLiteral("do shell script \"(echo \\\"a\\\\b\\\"); echo glimbo-task q $?\" with administrator privileges"));
-}
-
-TEST(MaintenanceScript, EachTaskReportsItsOwnStatus) {
-  const QList<MaintenanceTask> three = chosen({"dns", "ram", "snapshots"});
+TEST(MaintenanceTasks, EachTaskReportsItsOwnStatus) {
+  const QList<MaintenanceTask> three = chosen({"dns", "trim", "journal"});
   struct Case {
     const char* output;
     QStringList failed;
   };
   const Case cases[] = {
-      {"glimbo-task dns 0\nglimbo-task ram 0\nglimbo-task snapshots 0\n", {}},
-      {"glimbo-task dns 0\rglimbo-task ram 1\rglimbo-task snapshots 0", {"ram"}},  // carriage returns
-      {"noise\nglimbo-task dns 0\nglimbo-task snapshots 0\n", {"ram"}},            // no report: failed
-      {"glimbo-task dns 0 extra\nglimbo-task ram 0\nglimbo-task snapshots 0\n", {"dns"}},
-      {"", {"dns", "ram", "snapshots"}},
+      {"glimbo-task dns 0\nglimbo-task trim 0\nglimbo-task journal 0\n", {}},
+      {"glimbo-task dns 0\rglimbo-task trim 32\rglimbo-task journal 0", {"trim"}},
+      {"noise\nglimbo-task dns 0\nglimbo-task journal 0\n", {"trim"}},  // no report: failed
+      {"glimbo-task dns 0 extra\nglimbo-task trim 0\nglimbo-task journal 0\n", {"dns"}},
+      {"", {"dns", "trim", "journal"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
@@ -72,10 +107,10 @@ TEST(MaintenanceScript, EachTaskReportsItsOwnStatus) {
   }
 }
 
-TEST(MaintenanceScript, OutcomeOfARun) {
-  const QList<MaintenanceTask> one = chosen({"ram"});
-  const QList<MaintenanceTask> two = chosen({"dns", "ram"});
-  const QString allOk = QStringLiteral("glimbo-task dns 0\nglimbo-task ram 0\n");
+TEST(MaintenanceTasks, OutcomeOfARun) {
+  const QList<MaintenanceTask> one = chosen({"journal"});
+  const QList<MaintenanceTask> two = chosen({"dns", "journal"});
+  const QString allOk = QStringLiteral("glimbo-task dns 0\nglimbo-task journal 0\n");
   using P = Maintenance::Phase;
   struct Case {
     const char* what;
@@ -86,16 +121,15 @@ TEST(MaintenanceScript, OutcomeOfARun) {
   };
   const QString refused = Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."));
   const Case cases[] = {
-      {"cancelled prompt", two, {{}, QStringLiteral("execution error: User canceled. (-128)")}, 0, {P::idle, {}}},
-      {"refused", two, {{}, QStringLiteral("The administrator user name or password was incorrect. (-60007)")}, 5, {P::failed, refused}},
-      {"no runner", two, {{}, QStringLiteral("Erreur")}, 0, {P::failed, refused}},
-      {"gain", two, {allOk, {}}, 2'500'000'000,
+      {"prompt dismissed", two, {{}, Prompt::cancelled}, 0, {P::idle, {}}},
+      {"prompt refused", two, {{}, Prompt::refused}, 5, {P::failed, refused}},
+      {"gain", two, {allOk, Prompt::ran}, 2'500'000'000,
        {P::done, QStringLiteral("Entretien fait : 2 tâches, %1 récupérés sur le disque.").arg(Fmt::bytes(2'500'000'000))}},
-      {"no gain", two, {allOk, {}}, 0, {P::done, QStringLiteral("Entretien fait : 2 tâches.")}},
-      {"one task, no gain", one, {QStringLiteral("glimbo-task ram 0"), {}}, 0, {P::done, QStringLiteral("Entretien fait : 1 tâche.")}},
-      {"every task failed", two, {QStringLiteral("glimbo-task dns 1\nglimbo-task ram 127"), {}}, 0, {P::failed, refused}},
-      {"one of two failed", two, {QStringLiteral("glimbo-task dns 0\nglimbo-task ram 1"), {}}, 0,
-       {P::failed, QStringLiteral("Entretien inachevé : libérer la mémoire vive n'a pas abouti.")}},
+      {"no gain", two, {allOk, Prompt::ran}, 0, {P::done, QStringLiteral("Entretien fait : 2 tâches.")}},
+      {"one task, no gain", one, {QStringLiteral("glimbo-task journal 0"), Prompt::ran}, 0, {P::done, QStringLiteral("Entretien fait : 1 tâche.")}},
+      {"every task failed", two, {QStringLiteral("glimbo-task dns 1\nglimbo-task journal 127"), Prompt::ran}, 0, {P::failed, refused}},
+      {"one of two failed", two, {QStringLiteral("glimbo-task dns 0\nglimbo-task journal 1"), Prompt::ran}, 0,
+       {P::failed, QStringLiteral("Entretien inachevé : alléger le journal du système n'a pas abouti.")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,19 +137,103 @@ TEST(MaintenanceScript, OutcomeOfARun) {
   }
 }
 
-// A runner whose script answer and free-space readings the test decides.
+// A fake administrator prompt: a script standing in for pkexec that records its arguments and
+// answers with the status the test gives it; with status 0 it prints what the helper would.
+struct FakePrompt {
+  QTemporaryDir tmp;
+  QString program = tmp.filePath(QStringLiteral("pkexec"));
+  QString log = tmp.filePath(QStringLiteral("args"));
+  explicit FakePrompt(int status) {
+    QFile f(program);
+    f.open(QIODevice::WriteOnly);
+    f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '%1'; done\n").arg(log).toUtf8());
+    f.write(status == 0 ? "shift; for t in \"$@\"; do echo \"glimbo-task $t 0\"; done\n"
+                        : QByteArray("exit ") + QByteArray::number(status) + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QStringList seen() const {
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+};
+
+QString helperProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/glimbo-maintenance"); }
+
+Maintenance::Phase runToEnd(Maintenance& m) {
+  m.run();
+  waitFor([&] { return m.phase().kind != Maintenance::Phase::running; }, 60'000);
+  return m.phase();
+}
+
+TEST(MaintenanceRun, ThroughTheAdministratorPrompt) {
+  using P = Maintenance::Phase;
+  const QList<MaintenanceTask> tasks = ticked({"dns", "journal"});
+  {
+    // Dismissed: back to idle, nothing else ran, nothing counted.
+    FakePrompt prompt(126);
+    Maintenance::Env env = Maintenance::Env::with(prompt.program, helperProgram());
+    bool userRan = false;
+    env.runUser = [&userRan](const QStringList&) {
+      userRan = true;
+      return 0;
+    };
+    QList<MaintenanceTask> withIndex = tasks;
+    withIndex[3].selected = true;
+    Maintenance m(env, withIndex);
+    m.setPhase({P::done, QStringLiteral("before")});
+    EXPECT_EQ(runToEnd(m), P{});
+    EXPECT_EQ(prompt.seen(), (QStringList{helperProgram(), "dns", "journal"}));
+    EXPECT_FALSE(userRan);
+  }
+  {
+    // Refused (or no agent to ask): said so, nothing changed.
+    FakePrompt prompt(127);
+    Maintenance m(Maintenance::Env::with(prompt.program, helperProgram()), tasks);
+    EXPECT_EQ(runToEnd(m), (P{P::failed, Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."))}));
+  }
+  {
+    // Accepted: each task's report comes back through the prompt.
+    FakePrompt prompt(0);
+    Maintenance m(Maintenance::Env::with(prompt.program, helperProgram()), tasks);
+    EXPECT_EQ(runToEnd(m).kind, P::done);
+  }
+  // No prompt program at all: refused, never run through anything else.
+  Maintenance none(Maintenance::Env::with(QString(), helperProgram()), tasks);
+  EXPECT_EQ(runToEnd(none).kind, P::failed);
+  drainPool();
+}
+
+TEST(MaintenanceRun, HelperRunsOnlyItsOwnTasks) {
+  // Unknown names, paths and options are refused; a user task is no administrator's task.
+  const Platform::RunResult r = Platform::run(helperProgram(), {QStringLiteral("/bin/sh"), QStringLiteral("--all"),
+                                                                QStringLiteral("index"), QStringLiteral("dns; reboot")});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.out.isEmpty());
+}
+
+// A runner whose answers and free-space readings the test decides.
 struct FakeSystem {
   QMutex lock;
-  QStringList scripts;
+  QList<QStringList> admin, user;
   Outcome answer;
+  int userStatus = 0;
   QList<qint64> space;  // successive readings
   QList<qint64> freed;
   Maintenance::Env env() {
     Maintenance::Env e;
-    e.runScript = [this](const QString& s) {
+    e.helper = QStringLiteral("/h");
+    e.runAdmin = [this](const QStringList& a) {
       QMutexLocker l(&lock);
-      scripts << s;
+      admin << a;
       return answer;
+    };
+    e.runUser = [this](const QStringList& c) {
+      QMutexLocker l(&lock);
+      user << c;
+      return userStatus;
     };
     e.freeSpace = [this] {
       QMutexLocker l(&lock);
@@ -126,56 +244,39 @@ struct FakeSystem {
   }
 };
 
-TEST(MaintenanceRun, GainIsCountedAndPhasesFollow) {
+TEST(MaintenanceRun, GainIsCountedAndUserTasksRunAfter) {
   FakeSystem sys;
-  sys.answer = {QStringLiteral("glimbo-task dns 0\rglimbo-task ram 0\rglimbo-task snapshots 0"), {}};
+  sys.answer = {QStringLiteral("glimbo-task dns 0\nglimbo-task trim 0\nglimbo-task journal 0\n"), Prompt::ran};
   sys.space = {1'000'000, 4'000'000};
-  Maintenance m(sys.env());
+  QList<MaintenanceTask> tasks = Maintenance::tasksFor(everything());
+  tasks[3].selected = true;
+  Maintenance m(sys.env(), tasks);
   m.run();
   EXPECT_EQ(m.phase().kind, Maintenance::Phase::running);
-  // Unticking during the run changes neither its script nor its count.
+  // Unticking during the run changes neither its tasks nor its count.
   m.setSelected(QStringLiteral("dns"), false);
   ASSERT_TRUE(waitFor([&] { return m.phase().kind != Maintenance::Phase::running; }));
   EXPECT_EQ(m.phase(), (Maintenance::Phase{Maintenance::Phase::done,
-                                           QStringLiteral("Entretien fait : 3 tâches, %1 récupérés sur le disque.").arg(Fmt::bytes(3'000'000))}));
+                                           QStringLiteral("Entretien fait : 4 tâches, %1 récupérés sur le disque.").arg(Fmt::bytes(3'000'000))}));
   EXPECT_EQ(sys.freed, QList<qint64>{3'000'000});
-  ASSERT_EQ(sys.scripts.size(), 1);
-  EXPECT_TRUE(sys.scripts[0].contains(QLatin1String("dscacheutil")));
+  EXPECT_EQ(sys.admin, (QList<QStringList>{{"/h", "dns", "trim", "journal"}}));
+  EXPECT_EQ(sys.user, (QList<QStringList>{{"/usr/bin/localsearch", "reset", "--filesystem"}}));
 
-  // Less free space afterwards: no gain, no statistics.
-  sys.answer = {QStringLiteral("glimbo-task ram 0\nglimbo-task snapshots 0"), {}};
+  // A user task alone asks for no administrator; its failure is reported by name.
+  for (const char* id : {"trim", "journal"}) m.setSelected(QString::fromLatin1(id), false);
+  sys.userStatus = 1;
   sys.space = {4'000'000, 3'000'000};
   m.run();
   ASSERT_TRUE(waitFor([&] { return m.phase().kind != Maintenance::Phase::running; }));
-  EXPECT_EQ(m.phase().message, QStringLiteral("Entretien fait : 2 tâches."));
+  EXPECT_EQ(m.phase(), (Maintenance::Phase{Maintenance::Phase::failed, Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."))}));
+  EXPECT_EQ(sys.admin.size(), 1);
   EXPECT_EQ(sys.freed.size(), 1);
 
-  // A cancelled prompt clears the previous message.
-  sys.answer = {{}, QStringLiteral("User canceled. (-128)")};
-  m.run();
-  ASSERT_TRUE(waitFor([&] { return m.phase().kind != Maintenance::Phase::running; }));
-  EXPECT_EQ(m.phase(), Maintenance::Phase{});
-  drainPool();
-}
-
-TEST(MaintenanceRun, NothingTickedDoesNothingAndThisSystemRefuses) {
-  FakeSystem sys;
-  Maintenance m(sys.env());
-  for (const MaintenanceTask& t : Maintenance::defaultTasks()) m.setSelected(t.id, false);
+  // Nothing ticked: nothing runs, the phase stays.
+  m.setSelected(QStringLiteral("index"), false);
   m.setPhase({Maintenance::Phase::done, QStringLiteral("before")});
   m.run();
-  EXPECT_EQ(m.phase(), (Maintenance::Phase{Maintenance::Phase::done, QStringLiteral("before")}));
-  EXPECT_TRUE(sys.scripts.isEmpty());
-
-  // Here no administrator script can run: the run ends refused, nothing counted.
-  Maintenance::Env env = Maintenance::Env::system();
-  qint64 counted = 0;
-  env.addFreed = [&counted](qint64 b) { counted += b; };
-  Maintenance real(env);
-  real.run();
-  ASSERT_TRUE(waitFor([&] { return real.phase().kind != Maintenance::Phase::running; }));
-  EXPECT_EQ(real.phase(), (Maintenance::Phase{Maintenance::Phase::failed, Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."))}));
-  EXPECT_EQ(counted, 0);
+  EXPECT_EQ(m.phase().message, QStringLiteral("before"));
   EXPECT_GT(Maintenance::freeSpace(), 0);
   drainPool();
 }

@@ -32,7 +32,7 @@ inline StartupEnv fixtureEnv() {
   env.run = [](const QString&, const QStringList&) { return QString(); };
   env.decode = [](const QString&) { return std::optional<QString>(); };
   env.logins.list = [] { return LoginItems::Listing{}; };
-  env.logins.remove = [](const QString&) { return std::optional<QString>(); };
+  env.logins.remove = [](const LoginItem&) { return std::optional<QString>(); };
   return env;
 }
 
@@ -47,6 +47,12 @@ inline BackgroundAgent agent(const QString& label, BackgroundAgent::State state 
 inline QStringList ids(const QList<BackgroundAgent>& agents) {
   QStringList out;
   for (const BackgroundAgent& a : agents) out << a.id;
+  return out;
+}
+
+inline QStringList ids(const QList<LoginItem>& items) {
+  QStringList out;
+  for (const LoginItem& i : items) out << i.id;
   return out;
 }
 

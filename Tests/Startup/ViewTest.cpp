@@ -186,9 +186,9 @@ TEST(StartupScreen, LoginCardStatesAndRemoval) {
   {
     StartupEnv env = fixtureEnv();
     QStringList removed;
-    env.logins.remove = [&removed](const QString& name) {
-      removed << name;
-      return name == QLatin1String("Stuck") ? std::optional<QString>(QStringLiteral("Erreur")) : std::nullopt;
+    env.logins.remove = [&removed](const LoginItem& item) {
+      removed << item.id;
+      return item.id == QLatin1String("Stuck") ? std::optional<QString>(QStringLiteral("Erreur")) : std::nullopt;
     };
     StartupModel model(env);
     model.setLastScan(QDateTime::currentDateTime());
@@ -213,7 +213,62 @@ TEST(StartupScreen, LoginCardStatesAndRemoval) {
     Screen s;
     s.make();
     EXPECT_TRUE(texts(s.page()).contains(QStringLiteral("Rien ne s'ouvre au démarrage. Parfait.")));
+    // The note about the other system's own setting has nothing to point at here.
+    EXPECT_FALSE(s.page()->findChild<QWidget*>(QStringLiteral("loginSettings")));
   }
+  {
+    // A switched-off entry stays listed, faded, with the way to switch it on again.
+    StartupEnv env = fixtureEnv();
+    QList<LoginItem> listed = {{"Applet", "/etc/xdg/autostart/applet.desktop", "network-wireless", true, true}, {"Mine", "/u/mine.desktop"}};
+    QStringList restored;
+    env.logins.relist = true;
+    env.logins.list = [&listed] { return LoginItems::Listing{listed, std::nullopt}; };
+    env.logins.restore = [&](const LoginItem& item) {
+      restored << item.file;
+      listed[0].off = false;
+      return std::optional<QString>();
+    };
+    StartupModel model(env);
+    model.setLastScan(QDateTime::currentDateTime());
+    model.setLoginItems(listed);
+    StartupView view(model);
+    const auto rows = view.page()->findChildren<QWidget*>(QStringLiteral("loginRow"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows[0]->findChild<SecondaryButton*>(QStringLiteral("removeLogin")));
+    auto* back = rows[0]->findChild<SecondaryButton*>(QStringLiteral("restoreLogin"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title(), QStringLiteral("Rouvrir au démarrage"));
+    EXPECT_TRUE(rows[1]->findChild<SecondaryButton*>(QStringLiteral("removeLogin")));
+    back->click();
+    EXPECT_EQ(restored, QStringList{"/etc/xdg/autostart/applet.desktop"});
+    EXPECT_FALSE(model.loginItems()[0].off);
+    EXPECT_FALSE(view.page()->findChild<SecondaryButton*>(QStringLiteral("restoreLogin")));
+  }
+}
+
+TEST(StartupScreen, UnreadableListsAreNeverShownEmpty) {
+  Screen s;
+  s.model.setAgentsError(QStringLiteral("Erreur"));
+  s.model.setStallsScanned(true);
+  s.make();
+  const QStringList shown = texts(s.page());
+  EXPECT_TRUE(s.page()->findChild<QWidget*>(QStringLiteral("agentsError")));
+  EXPECT_FALSE(shown.contains(QStringLiteral("Aucun programme en arrière-plan.")));
+  // A journal that was read and holds no slow shutdown.
+  EXPECT_TRUE(shown.contains(QStringLiteral("Aucun arrêt lent ces 30 derniers jours.")));
+
+  StartupEnv env = fixtureEnv();
+  env.journal = [](const QStringList&) { return std::optional<QString>(); };
+  StartupModel model(env);
+  model.setLastScan(QDateTime::currentDateTime());
+  model.scanStalls();
+  ASSERT_TRUE(waitFor([&] { return model.stallsScanned(); }));
+  EXPECT_TRUE(model.stallsUnreadable());
+  StartupView view(model);
+  EXPECT_TRUE(view.page()->findChild<QWidget*>(QStringLiteral("stallsUnreadable")));
+  EXPECT_FALSE(texts(view.page()).contains(QStringLiteral("Aucun arrêt lent ces 30 derniers jours.")));
+  render(&view, "startup-unreadable", {900, 760});
+  drainPool();
 }
 
 TEST(StartupScreen, ShutdownCardStates) {
@@ -280,16 +335,46 @@ TEST(StartupScreen, Render) {
   s.view->setShowAllAgents(true);
   render(s.view.get(), "startup", {900, 1250});
 
-  // What this machine shows: its autostart entries, no agents, no shutdown reports.
-  Screen bare;
-  bare.model.setLoginItems({{"Nextcloud"}});
-  bare.model.setStallsScanned(true);
-  bare.make();
-  render(bare.view.get(), "startup-bare", {900, 760});
+  QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));  // as the program sets it
+  // What a Linux session shows: units, system and user autostart entries (one switched off),
+  // and a journal that cannot be read; in both languages.
+  for (const bool english : {false, true}) {
+    const bool was = I18n::english.load();
+    I18n::english = english;
+    Screen session;
+    BackgroundAgent failed = made("backup.timer", {BackgroundAgent::State::broken, 2});
+    failed.unit = true;
+    failed.description = QStringLiteral("Nightly backup");
+    failed.interval = 86400;
+    BackgroundAgent sync = made("org.example.Sync.service", {BackgroundAgent::State::running, 0});
+    sync.unit = true;
+    sync.description = QStringLiteral("File sync");
+    BackgroundAgent plain = made("pipewire-pulse.service", {BackgroundAgent::State::idle, 0});
+    plain.unit = true;
+    plain.description = plain.id;
+    session.model.setAgents({failed, sync, plain});
+    session.model.setLoginItems({{"Network", "/etc/xdg/autostart/nm-applet.desktop", "network-wireless", true, false},
+                               {"Keyring", "/u/.config/autostart/keyring.desktop", "dialog-password", true, true},
+                               {"Nextcloud", "/u/.config/autostart/nextcloud.desktop", "folder", false, false}});
+    session.model.setStallsScanned(true);
+    session.model.setStallsUnreadable(true);
+    session.make();
+    session.view->setShowAllAgents(true);
+    render(session.view.get(), english ? "startup-linux-en" : "startup-linux-fr", {900, 1150});
+    I18n::english = was;
+  }
+}
+
+// Every task this system knows, as a machine that has all their tools offers them.
+QList<MaintenanceTask> allTasks() {
+  Maintenance::Machine everything;
+  everything.has = [](const QString&) { return true; };
+  everything.canElevate = everything.resolverRuns = everything.trimmable = true;
+  return Maintenance::tasksFor(everything);
 }
 
 TEST(MaintenanceCardView, TicksButtonAndOutcome) {
-  Maintenance m({});
+  Maintenance m({}, allTasks());
   MaintenanceCard card(m);
   ASSERT_EQ(card.checkboxes().size(), 4);
   QList<bool> ticks;
@@ -327,18 +412,25 @@ TEST(MaintenanceCardView, TicksButtonAndOutcome) {
   EXPECT_TRUE(card.outcome()->isHidden());
 }
 
-TEST(MaintenanceCardView, RunOnThisSystemEndsRefused) {
-  Maintenance m(Maintenance::Env::system());
+TEST(MaintenanceCardView, RefusedRunAndNoTaskHere) {
+  // Without an administrator prompt to ask, the run says the system refused.
+  Maintenance m(Maintenance::Env::with(QString(), QStringLiteral("/nonexistent/helper")), allTasks());
   QWidget frame;
   auto* col = new QVBoxLayout(&frame);
   col->setContentsMargins(24, 24, 24, 24);
   auto* card = new MaintenanceCard(m, &frame);
+  EXPECT_FALSE(card->isHidden());
   col->addWidget(card);
   col->addStretch(1);
   card->button()->click();
   ASSERT_TRUE(waitFor([&] { return m.phase().kind == Maintenance::Phase::failed; }));
   EXPECT_FALSE(card->outcome()->isHidden());
-  render(&frame, "maintenance-card", {760, 440});
+  render(&frame, "maintenance-card", {760, 560});
+
+  // A machine with nothing to run shows no card at all.
+  Maintenance none({}, {});
+  auto* empty = new MaintenanceCard(none, &frame);
+  EXPECT_TRUE(empty->isHidden());
   drainPool();
 }
 

@@ -30,8 +30,21 @@ const QStringList kAddedRows = {
     QStringLiteral("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."),
     // the optimisation run leaving the cleaning out while the cleaner still scans
     QStringLiteral("Je laisse le nettoyage de côté : l'analyse des fichiers n'est pas finie"),
+    // the startup screen where the service manager or the journal cannot be read, and an
+    // autostart entry switched off
+    QStringLiteral("Glimbo n'a pas pu lire la liste : le gestionnaire de services de ta session n'a pas répondu."),
+    QStringLiteral("Glimbo n'a pas pu lire les arrêts précédents : il faut un journal du système gardé d'un démarrage à l'autre, et le droit de le lire."),
+    QStringLiteral("Rouvrir au démarrage"),
+    // the maintenance tasks of this system
+    QStringLiteral("Alléger le journal du système"),
+    QStringLiteral("Le système note tout ce qui se passe dans un journal. On n'en garde que les 200 Mo les plus récents."),
+    QStringLiteral("Optimiser les disques SSD"),
+    QStringLiteral("Signale aux disques SSD la place libérée (fstrim), pour qu'ils restent rapides à écrire."),
+    QStringLiteral("Reconstruire l'index de recherche"),
+    QStringLiteral("Si la recherche de fichiers ne trouve plus rien. L'index se refait ensuite depuis le début, la recherche est incomplète pendant ce temps."),
 };
-constexpr int kListedRows = 946;
+// The listed texts, less the other system's maintenance tasks (three titles, three explanations).
+constexpr int kListedRows = 940;
 
 bool isUpperCaseText(const QString& s) {
   bool letters = false;

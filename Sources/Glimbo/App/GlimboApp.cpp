@@ -1,6 +1,7 @@
 #include "App/GlimboApp.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTextStream>
 #include <QTimer>
 
@@ -30,6 +31,10 @@ void init() {
   // Closing the last window leaves the program running only while its tray item is there (the
   // menu-bar item keeps this in step).
   QApplication::setQuitOnLastWindowClosed(false);
+  // Icons named by desktop entries come from the desktop's theme; a session without one (a bare
+  // window manager) still finds them in the common theme.
+  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   MainWindowOpener::bring = [] { return WindowFront::raise(QStringLiteral("main")); };
   // The tray panel shows the same health score as the optimisation.
   MenuBarPanel::setScoreProvider([]() -> std::optional<int> {

@@ -1,28 +1,29 @@
 #include "Startup/Maintenance.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
-#include <algorithm>
+#include <QFileInfo>
 #include <QFutureWatcher>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <cstring>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Shell.h"
 #include "Core/Stats.h"
+#include "Platform/Admin.h"
 #include "Platform/Platform.h"
+#include "Startup/MaintenanceCommands.h"
 
 namespace {
-// The line each task prints after it ran, with its exit status: "glimbo-task dns 0".
-const QString kMarker = QStringLiteral("glimbo-task");
-
-QString appleScriptString(const QString& s) {
-  QString out = s;
-  out.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-  out.replace(QStringLiteral("\""), QStringLiteral("\\\""));
-  return out;
-}
+const QString kMarker = QString::fromLatin1(MaintenanceCommands::kMarker);
+// A trim of every disk, or a journal vacuum, may take minutes; the prompt waits for the user too.
+constexpr int kAdminTimeoutMs = 30 * 60 * 1000;
+constexpr int kUserTimeoutMs = 10 * 60 * 1000;
+// pkexec's own statuses: the prompt was dismissed, or the authorisation refused or impossible.
+constexpr int kPromptDismissed = 126;
+constexpr int kPromptRefused = 127;
 
 QString taskTitles(const QList<MaintenanceTask>& tasks, const QStringList& ids) {
   QStringList titles;
@@ -30,17 +31,68 @@ QString taskTitles(const QList<MaintenanceTask>& tasks, const QStringList& ids) 
     if (ids.contains(t.id)) titles << Lk(t.title).toLower();
   return titles.join(QStringLiteral(", "));
 }
+
+// The task's command from the fixed table, at the first place this machine has its program.
+std::optional<QStringList> command(const char* id, const Maintenance::Machine& m) {
+  for (const auto& c : MaintenanceCommands::kCommands) {
+    if (std::strcmp(c.id, id) != 0) continue;
+    for (const char* p : c.programs) {
+      if (!p || !m.has || !m.has(QString::fromLatin1(p))) continue;
+      QStringList argv{QString::fromLatin1(p)};
+      for (const char* a : c.args)
+        if (a) argv << QString::fromLatin1(a);
+      return argv;
+    }
+  }
+  return std::nullopt;
+}
 }  // namespace
 
-Maintenance::Env Maintenance::Env::system() {
+Maintenance::Env Maintenance::Env::with(const QString& pkexec, const QString& helper) {
   Env e;
-  e.runScript = [](const QString& script) {
-    const Shell::ScriptResult r = Shell::appleScript(script);
-    return ScriptOutcome{r.result.value_or(QString()), r.error};
+  e.helper = helper;
+  e.runAdmin = [pkexec](const QStringList& args) {
+    Outcome o;
+    if (pkexec.isEmpty()) {
+      o.prompt = Outcome::Prompt::refused;
+      return o;
+    }
+    const Platform::RunResult r = Platform::run(pkexec, args, kAdminTimeoutMs);
+    o.output = QString::fromUtf8(r.out);
+    if (r.started && r.exitCode == kPromptDismissed) o.prompt = Outcome::Prompt::cancelled;
+    else if (!r.started || r.exitCode == kPromptRefused || r.exitCode < 0) o.prompt = Outcome::Prompt::refused;
+    return o;
+  };
+  e.runUser = [](const QStringList& cmd) {
+    if (cmd.isEmpty()) return -1;
+    const Platform::RunResult r = Platform::run(cmd.first(), cmd.mid(1), kUserTimeoutMs);
+    return r.started ? r.exitCode : -1;
   };
   e.freeSpace = [] { return Maintenance::freeSpace(); };
   e.addFreed = [](qint64 bytes) { Stats::addFreed(bytes); };
   return e;
+}
+
+namespace {
+QString helperBesideProgram() {
+  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  return dir.isEmpty() ? QString() : dir + QStringLiteral("/glimbo-maintenance");
+}
+}  // namespace
+
+Maintenance::Env Maintenance::Env::system() { return with(Platform::adminPromptProgram(), helperBesideProgram()); }
+
+Maintenance::Machine Maintenance::Machine::here() {
+  Machine m;
+  m.has = [](const QString& p) {
+    const QFileInfo fi(p);
+    return fi.isFile() && fi.isExecutable();
+  };
+  const QString helper = helperBesideProgram();
+  m.canElevate = !Platform::adminPromptProgram().isEmpty() && !helper.isEmpty() && m.has(helper);
+  m.resolverRuns = Platform::resolverServiceRuns();
+  m.trimmable = Platform::anyDiscardingDisk();
+  return m;
 }
 
 Maintenance& Maintenance::shared() {
@@ -52,44 +104,45 @@ Maintenance& Maintenance::shared() {
   return *m;
 }
 
-Maintenance::Maintenance(Env env, QObject* parent) : QObject(parent), env_(std::move(env)), tasks_(defaultTasks()) {}
+Maintenance::Maintenance(Env env, QList<MaintenanceTask> tasks, QObject* parent)
+    : QObject(parent), env_(std::move(env)), tasks_(std::move(tasks)) {}
 
-QList<MaintenanceTask> Maintenance::defaultTasks() {
-  return {
-      {QStringLiteral("dns"), K("Vider le cache DNS"),
-       K("Le carnet d'adresses des sites web. À vider quand un site ne charge plus ou charge mal."),
-       QStringLiteral("/usr/bin/dscacheutil -flushcache; /usr/bin/killall -HUP mDNSResponder"), true},
-      {QStringLiteral("ram"), K("Libérer la mémoire vive"),
-       K("Range la mémoire que les apps gardent sans s'en servir. Utile quand le Mac rame."),
-       QStringLiteral("/usr/sbin/purge"), true},
-      {QStringLiteral("snapshots"), K("Libérer l'espace gardé par macOS"),
-       K("macOS garde des copies de secours de Time Machine sur le disque. On les réduit, tes sauvegardes externes ne bougent pas."),
-       QStringLiteral("/usr/bin/tmutil thinlocalsnapshots / 999999999999 4"), true},
-      {QStringLiteral("spotlight"), K("Reconstruire la recherche Spotlight"),
-       K("Si la recherche ne trouve plus tes fichiers. Le Mac travaille ensuite une heure ou deux, la recherche est incomplète pendant ce temps."),
-       QStringLiteral("/usr/bin/mdutil -E /"), false},
+QList<MaintenanceTask> Maintenance::defaultTasks() { return tasksFor(Machine::here()); }
+
+QList<MaintenanceTask> Maintenance::tasksFor(const Machine& m) {
+  QList<MaintenanceTask> out;
+  auto add = [&](const char* id, QString title, QString explanation, bool admin, bool selected) {
+    if (admin && !m.canElevate) return false;
+    const auto cmd = command(id, m);
+    if (!cmd) return false;
+    out << MaintenanceTask{QString::fromLatin1(id), title, explanation, *cmd, admin, selected};
+    return true;
   };
+  if (m.resolverRuns)
+    add("dns", K("Vider le cache DNS"),
+        K("Le carnet d'adresses des sites web. À vider quand un site ne charge plus ou charge mal."), true, true);
+  if (m.trimmable)
+    add("trim", K("Optimiser les disques SSD"),
+        K("Signale aux disques SSD la place libérée (fstrim), pour qu'ils restent rapides à écrire."), true, true);
+  add("journal", K("Alléger le journal du système"),
+      K("Le système note tout ce qui se passe dans un journal. On n'en garde que les 200 Mo les plus récents."), true, true);
+  const QString indexTitle = K("Reconstruire l'index de recherche");
+  const QString indexText = K("Si la recherche de fichiers ne trouve plus rien. L'index se refait ensuite depuis le début, la recherche est incomplète pendant ce temps.");
+  if (!add("index", indexTitle, indexText, false, false)) add("index-kde", indexTitle, indexText, false, false);
+  return out;
 }
 
-QString Maintenance::shellText(const QList<MaintenanceTask>& tasks) {
-  // Each task runs whatever the previous one did, then reports its own status; the ids are fixed
-  // words, and the commands come only from the fixed table.
-  QStringList parts;
+std::optional<QStringList> Maintenance::adminArguments(const QList<MaintenanceTask>& tasks, const QString& helper) {
+  QStringList args{helper};
   for (const MaintenanceTask& t : tasks)
-    if (t.selected) parts << QStringLiteral("(%1); echo %2 %3 $?").arg(t.command, kMarker, t.id);
-  return parts.join(QStringLiteral("; "));
-}
-
-std::optional<QString> Maintenance::script(const QList<MaintenanceTask>& tasks) {
-  if (std::none_of(tasks.cbegin(), tasks.cend(), [](const MaintenanceTask& t) { return t.selected; })) return std::nullopt;
-  return QStringLiteral("do shell script \"") + appleScriptString(shellText(tasks)) +
-         QStringLiteral("\" with administrator privileges");
+    if (t.selected && t.admin) args << t.id;
+  if (args.size() == 1) return std::nullopt;
+  return args;
 }
 
 QStringList Maintenance::failedTasks(const QList<MaintenanceTask>& chosen, const QString& output) {
-  // The administrator shell's lines may come back ending in carriage returns.
   QHash<QString, QString> status;
-  for (QString line : output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+  for (const QString& line : output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
     const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
     if (f.size() == 3 && f[0] == kMarker) status.insert(f[1], f[2]);
   }
@@ -99,11 +152,9 @@ QStringList Maintenance::failedTasks(const QList<MaintenanceTask>& chosen, const
   return failed;
 }
 
-Maintenance::Phase Maintenance::outcome(const QList<MaintenanceTask>& chosen, const Env::ScriptOutcome& result, qint64 freed) {
-  if (result.error) {
-    if (result.error->contains(QLatin1String("-128"))) return {Phase::idle, {}};  // password prompt cancelled
-    return {Phase::failed, L("macOS a refusé l'entretien. Rien n'a été changé.")};
-  }
+Maintenance::Phase Maintenance::outcome(const QList<MaintenanceTask>& chosen, const Env::Outcome& result, qint64 freed) {
+  if (result.prompt == Env::Outcome::Prompt::cancelled) return {Phase::idle, {}};
+  if (result.prompt == Env::Outcome::Prompt::refused) return {Phase::failed, L("macOS a refusé l'entretien. Rien n'a été changé.")};
   const QStringList failed = failedTasks(chosen, result.output);
   if (failed.size() == chosen.size()) return {Phase::failed, L("macOS a refusé l'entretien. Rien n'a été changé.")};
   if (!failed.isEmpty()) return {Phase::failed, L("Entretien inachevé : %@ n'a pas abouti.", taskTitles(chosen, failed))};
@@ -134,32 +185,40 @@ void Maintenance::setPhase(const Phase& phase) {
 }
 
 void Maintenance::run() {
-  const std::optional<QString> text = script(tasks_);
-  if (!text) return;
   QList<MaintenanceTask> chosen;
   for (const MaintenanceTask& t : tasks_)
     if (t.selected) chosen << t;
+  if (chosen.isEmpty()) return;
   phase_ = {Phase::running, {}};
   Q_EMIT changed();
 
   struct Result {
-    Env::ScriptOutcome script;
+    Env::Outcome outcome;
     qint64 freed = 0;
   };
   auto* watcher = new QFutureWatcher<Result>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, chosen] {
     const Result r = watcher->result();
     watcher->deleteLater();
-    const Phase next = outcome(chosen, r.script, r.freed);
-    // Space a finished script freed is counted, even when one of its tasks failed.
-    if (!r.script.error && r.freed >= 1 && env_.addFreed) env_.addFreed(r.freed);
+    const Phase next = outcome(chosen, r.outcome, r.freed);
+    // Space a finished run freed is counted, even when one of its tasks failed.
+    if (r.outcome.prompt == Env::Outcome::Prompt::ran && r.freed >= 1 && env_.addFreed) env_.addFreed(r.freed);
     phase_ = next;
     Q_EMIT changed();
   });
-  watcher->setFuture(QtConcurrent::run([env = env_, script = *text] {
+  watcher->setFuture(QtConcurrent::run([env = env_, chosen] {
     const qint64 before = env.freeSpace ? env.freeSpace() : 0;
     Result r;
-    r.script = env.runScript ? env.runScript(script) : Env::ScriptOutcome{{}, L("Erreur")};
+    // The administrator's part first: a dismissed or refused prompt leaves everything as it was.
+    if (const auto args = adminArguments(chosen, env.helper)) {
+      r.outcome = env.runAdmin ? env.runAdmin(*args) : Env::Outcome{{}, Env::Outcome::Prompt::refused};
+      if (r.outcome.prompt != Env::Outcome::Prompt::ran) return r;
+    }
+    for (const MaintenanceTask& t : chosen) {
+      if (t.admin) continue;
+      const int status = env.runUser ? env.runUser(t.command) : -1;
+      r.outcome.output += QStringLiteral("\n%1 %2 %3\n").arg(kMarker, t.id).arg(status);
+    }
     const qint64 after = env.freeSpace ? env.freeSpace() : 0;
     r.freed = after > before ? after - before : 0;
     return r;

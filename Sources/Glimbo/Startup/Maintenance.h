@@ -1,9 +1,10 @@
 #pragma once
-// The maintenance tasks and their runner: the ticked tasks run behind one administrator prompt,
-// and the space they free is counted.
+// The maintenance tasks and their runner: the ticked tasks that need the administrator run
+// behind one administrator prompt, the others as the user, and the space they free is counted.
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -11,7 +12,8 @@ struct MaintenanceTask {
   QString id;
   QString title;        // French, shown through the text lookup
   QString explanation;  // same
-  QString command;      // a fixed shell command (several separated by "; ")
+  QStringList command;  // a fixed program (absolute) and its arguments
+  bool admin = false;   // runs as the administrator
   bool selected = false;
   bool operator==(const MaintenanceTask&) const = default;
 };
@@ -27,28 +29,46 @@ class Maintenance : public QObject {
 
   // How a run reaches the system; tests give fixed answers.
   struct Env {
-    struct ScriptOutcome {
-      QString output;
-      std::optional<QString> error;
+    struct Outcome {
+      QString output;  // the tasks' status lines
+      enum class Prompt { ran, cancelled, refused } prompt = Prompt::ran;
     };
-    std::function<ScriptOutcome(const QString& script)> runScript;
+    // Runs the administrator helper with these arguments (the helper, then task names) behind
+    // the administrator prompt.
+    std::function<Outcome(const QStringList& args)> runAdmin;
+    // Runs one command as the user: its exit status, -1 when it could not run.
+    std::function<int(const QStringList& command)> runUser;
     std::function<qint64()> freeSpace;
     std::function<void(qint64)> addFreed;
+    QString helper;  // the administrator helper, absolute
+    // pkexec and the helper found beside the program.
     static Env system();
+    // Through this pkexec and this helper.
+    static Env with(const QString& pkexec, const QString& helper);
+  };
+
+  // What this machine has, for choosing the tasks.
+  struct Machine {
+    std::function<bool(const QString& program)> has;  // an executable file at this path
+    bool canElevate = false;                          // an administrator prompt and the helper
+    bool resolverRuns = false;                        // the system's DNS resolver service runs
+    bool trimmable = false;                           // a disk accepts discards
+    static Machine here();
   };
 
   static Maintenance& shared();
-  explicit Maintenance(Env env, QObject* parent = nullptr);
+  explicit Maintenance(Env env, QList<MaintenanceTask> tasks = defaultTasks(), QObject* parent = nullptr);
 
+  // The tasks this machine can run, with their default ticks.
   static QList<MaintenanceTask> defaultTasks();
-  // The administrator script for the ticked tasks, or nothing when none is ticked.
-  static std::optional<QString> script(const QList<MaintenanceTask>& tasks);
-  // The shell text inside the script: each ticked task followed by the line that reports its status.
-  static QString shellText(const QList<MaintenanceTask>& tasks);
-  // The ids of the chosen tasks that did not report success in the script's output.
+  static QList<MaintenanceTask> tasksFor(const Machine& machine);
+  // The administrator helper's arguments for the ticked tasks that need it: the helper, then
+  // their names; nothing when none does.
+  static std::optional<QStringList> adminArguments(const QList<MaintenanceTask>& tasks, const QString& helper);
+  // The ids of the chosen tasks that did not report success in the run's output.
   static QStringList failedTasks(const QList<MaintenanceTask>& chosen, const QString& output);
-  // The outcome of a run: what the phase becomes (idle after a cancelled password prompt).
-  static Phase outcome(const QList<MaintenanceTask>& chosen, const Env::ScriptOutcome& result, qint64 freed);
+  // The outcome of a run: what the phase becomes (idle after a dismissed prompt).
+  static Phase outcome(const QList<MaintenanceTask>& chosen, const Env::Outcome& result, qint64 freed);
   // Available bytes of the startup volume; 0 when unknown.
   static qint64 freeSpace();
 

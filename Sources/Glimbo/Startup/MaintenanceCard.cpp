@@ -58,6 +58,8 @@ MaintenanceCard::MaintenanceCard(Maintenance& m, QWidget* parent) : Card(18, fal
 
   connect(&m_, &Maintenance::changed, this, &MaintenanceCard::refresh);
   refresh();
+  // Nothing this machine can run: no card.
+  if (m_.tasks().isEmpty()) hide();
 }
 
 void MaintenanceCard::refresh() {

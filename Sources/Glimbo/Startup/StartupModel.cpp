@@ -14,12 +14,20 @@
 #include "Core/Journal.h"
 #include "Core/Shell.h"
 #include "Core/Stats.h"
+#include "Platform/Autostart.h"
 #include "Platform/Platform.h"
+#include "Platform/Units.h"
 
 namespace {
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
 
 QStringList pieces(const QString& label) { return label.split(u'.', Qt::SkipEmptyParts); }
+
+// A unit's name without its type ("syncthing.service" gives "syncthing").
+QString unitBase(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return dot > 0 ? name.left(dot) : name;
+}
 
 // First letter of each word upper case, the rest lower case.
 QString capitalised(const QString& s) {
@@ -41,13 +49,14 @@ QString capitalised(const QString& s) {
 
 QString BackgroundAgent::friendlyName() const {
   if (appPath) return QFileInfo(*appPath).completeBaseName();
+  if (unit) return description.isEmpty() || description == id ? unitBase(id) : description;
   const QStringList p = pieces(id);
   if (p.size() < 3) return id;
   return p.mid(2).join(u' ');
 }
 
 QString BackgroundAgent::publisher() const {
-  const QStringList p = pieces(id);
+  const QStringList p = pieces(unit ? unitBase(id) : id);
   return p.size() < 2 ? QString() : capitalised(p[1]);
 }
 
@@ -72,7 +81,14 @@ StartupEnv StartupEnv::system() {
     if (utf8.hasError()) return std::nullopt;
     return text;  // the temporary file goes with `out`
   };
-  e.logins = LoginItems::autostart(Platform::autostartFolder());
+  e.logins = LoginItems::autostart(Platform::autostartFolder(), Platform::systemAutostartFolders());
+#if defined(Q_OS_LINUX)
+  // Here the user's units are the background agents, and the journal tells the slow shutdowns.
+  e.agentsFolder.clear();
+  e.units = [](const QStringList& args) { return Platform::userSystemctl(args); };
+  e.journal = [](const QStringList& args) { return Platform::journalctl(args); };
+  e.bootId = Platform::currentBootId();
+#endif
   return e;
 }
 
@@ -120,6 +136,14 @@ void StartupModel::setStallsScanned(bool scanned) {
   stallsScanned_ = scanned;
   Q_EMIT changed();
 }
+void StartupModel::setAgentsError(const std::optional<QString>& error) {
+  agentsError_ = error;
+  Q_EMIT changed();
+}
+void StartupModel::setStallsUnreadable(bool unreadable) {
+  stallsUnreadable_ = unreadable;
+  Q_EMIT changed();
+}
 
 // Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
 template <typename T, typename Work, typename Done>
@@ -139,17 +163,17 @@ void StartupModel::load() {
   Q_EMIT changed();
 
   const quint64 generation = ++loadGeneration_;
-  using Loaded = std::pair<LoginItems::Listing, QList<BackgroundAgent>>;
+  using Loaded = std::pair<LoginItems::Listing, AgentListing>;
   background<Loaded>([env = env_] {
-    return Loaded{env.logins.list ? env.logins.list() : LoginItems::Listing{}, scanAgents(env)};
+    return Loaded{env.logins.list ? env.logins.list() : LoginItems::Listing{}, listAgents(env)};
   }, [this, generation](const Loaded& loaded) {
     if (generation != loadGeneration_) return;
     const LoginItems::Listing& listing = loaded.first;
     loginItems_.clear();
-    if (!listing.error)
-      for (const QString& name : listing.names) loginItems_ << LoginItem{name};
+    if (!listing.error) loginItems_ = listing.items;
     loginError_ = listing.error;
-    agents_ = loaded.second;
+    agents_ = loaded.second.agents;
+    agentsError_ = loaded.second.error;
     loading_ = false;
     lastScan_ = env_.now();
     Q_EMIT changed();
@@ -159,8 +183,9 @@ void StartupModel::load() {
 
 void StartupModel::refreshAgents() {
   // Overlapping scans are not coordinated: the one published last wins.
-  background<QList<BackgroundAgent>>([env = env_] { return scanAgents(env); }, [this](const QList<BackgroundAgent>& agents) {
-    agents_ = agents;
+  background<AgentListing>([env = env_] { return listAgents(env); }, [this](const AgentListing& listing) {
+    agents_ = listing.agents;
+    agentsError_ = listing.error;
     Q_EMIT changed();
   });
 }
@@ -171,7 +196,19 @@ bool StartupModel::safeLabel(const QString& label) {
 }
 
 void StartupModel::toggle(const BackgroundAgent& agent) {
-  if (safeLabel(agent.id) && env_.run) {
+  if (agent.unit) {
+    // Only a unit's own name, never an option; switching off is undone by switching on.
+    if (env_.units && safeLabel(agent.id) && !agent.id.startsWith(u'-')) {
+      if (agent.enabled) {
+        // Without waiting for the stop: the rescan shows where it got.
+        env_.units({QStringLiteral("disable"), QStringLiteral("--now"), QStringLiteral("--no-block"), QStringLiteral("--"), agent.id});
+      } else {
+        // A unit masked by the user cannot be enabled until it is unmasked.
+        env_.units({QStringLiteral("unmask"), QStringLiteral("--"), agent.id});
+        env_.units({QStringLiteral("enable"), QStringLiteral("--now"), QStringLiteral("--no-block"), QStringLiteral("--"), agent.id});
+      }
+    }
+  } else if (safeLabel(agent.id) && env_.run) {
     const QString domain = QStringLiteral("gui/") + env_.uid;
     const QString target = domain + u'/' + agent.id;
     if (agent.enabled) {
@@ -186,9 +223,31 @@ void StartupModel::toggle(const BackgroundAgent& agent) {
   refreshAgents();
 }
 
-void StartupModel::removeLogin(const LoginItem& item) {
-  removeError_ = env_.logins.remove ? env_.logins.remove(item.id) : std::optional<QString>(L("Erreur"));
-  if (!removeError_) loginItems_.removeIf([&](const LoginItem& i) { return i.id == item.id; });
+void StartupModel::removeLogin(const LoginItem& given) {
+  const LoginItem item = given;  // `given` may be one of the rows replaced below
+  removeError_ = env_.logins.remove ? env_.logins.remove(item) : std::optional<QString>(L("Erreur"));
+  if (!removeError_) {
+    if (env_.logins.relist && env_.logins.list) {
+      relistLogins();
+    } else {
+      loginItems_.removeIf([&](const LoginItem& i) { return i.id == item.id; });
+    }
+  }
+  Q_EMIT changed();
+}
+
+void StartupModel::relistLogins() {
+  const LoginItems::Listing listing = env_.logins.list();
+  loginItems_ = listing.error ? QList<LoginItem>{} : listing.items;
+  loginError_ = listing.error;
+}
+
+void StartupModel::restoreLogin(const LoginItem& given) {
+  const LoginItem item = given;  // `given` may be one of the rows replaced below
+  removeError_ = env_.logins.restore ? env_.logins.restore(item) : std::optional<QString>(L("Erreur"));
+  if (!removeError_ && env_.logins.list) {
+    relistLogins();
+  }
   Q_EMIT changed();
 }
 
@@ -196,7 +255,8 @@ void StartupModel::scanStalls() {
   if (stallsScanning_) return;
   stallsScanning_ = true;
   Q_EMIT changed();
-  background<Stalls>([env = env_] { return readStalls(env); }, [this](const Stalls& s) {
+  background<Stalls>([env = env_] { return env.journal ? readJournalStalls(env) : readStalls(env); }, [this](const Stalls& s) {
+    stallsUnreadable_ = s.unreadable;
     stalls_ = s.reports;
     stallsDecoded_ = s.decoded;
     culprits_ = s.culprits;
@@ -208,41 +268,48 @@ void StartupModel::scanStalls() {
 
 // ---- Login items ----
 
-LoginItems LoginItems::autostart(const QString& folder) {
+namespace {
+// An entry file of the user's goes to the Trash, journalled, so that it can be put back.
+bool trashEntry(const LoginItem& item) {
+  const qint64 size = Disk::size(item.file);
+  const QString title = L("%@ mis à la Corbeille", item.id);
+  const QUuid pending = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
+  const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
+  Journal::shared().complete(pending, JournalEntry::Kind::file, title, moved ? size : 0,
+                             moved ? QList<Moved>{*moved} : QList<Moved>{}, {}, {{item.file, size}});
+  if (!moved) return false;
+  Stats::addTrashed(size);
+  return true;
+}
+}  // namespace
+
+LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& systemFolders) {
   LoginItems l;
-  l.list = [folder] {
+  l.relist = true;
+  l.list = [userFolder, systemFolders] {
     Listing out;
-    for (const Platform::AutostartEntry& e : Platform::autostartEntries(folder)) out.names << e.name;
+    for (const Platform::MergedAutostartEntry& e : Platform::mergedAutostartEntries(userFolder, systemFolders))
+      out.items << LoginItem{e.name, e.file, e.icon, e.system, e.off};
     return out;
   };
-  l.remove = [folder](const QString& name) -> std::optional<QString> {
-    QList<Moved> moved;
-    QHash<QString, qint64> sizes;
-    qint64 total = 0;
-    bool failed = false;
-    QList<Platform::AutostartEntry> named;
-    QList<std::pair<QString, qint64>> planned;
-    for (const Platform::AutostartEntry& e : Platform::autostartEntries(folder))
-      if (e.name == name) {
-        named << e;
-        planned.append({e.file, Disk::size(e.file)});
-      }
-    const bool found = !named.isEmpty();
-    const QString title = L("%@ mis à la Corbeille", name);
-    const QUuid pending = Journal::shared().begin(JournalEntry::Kind::file, title, planned);
-    for (const Platform::AutostartEntry& e : named) {
-      const qint64 size = Disk::size(e.file);
-      if (auto m = Disk::trashKeepingTrace(e.file)) {
-        moved << *m;
-        sizes.insert(m->original, size);
-        total += size;
-      } else {
-        failed = true;
-      }
+  l.remove = [userFolder](const LoginItem& item) -> std::optional<QString> {
+    // The file comes from the listing: only the user's own folder is ever written or emptied.
+    const bool inUserFolder = QFileInfo(item.file).absolutePath() == QDir(userFolder).absolutePath();
+    if (item.off) return L("Erreur");
+    if (inUserFolder) {
+      if (!trashEntry(item)) return L("Erreur");
     }
-    Journal::shared().complete(pending, JournalEntry::Kind::file, title, total, moved, {}, sizes);
-    if (!moved.isEmpty()) Stats::addTrashed(total);
-    if (!found || failed) return L("Erreur");
+    // A system entry keeps starting unless the user's folder hides it.
+    if (item.system && !Platform::hideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return L("Erreur");
+    if (!item.system && !inUserFolder) return L("Erreur");
+    return std::nullopt;
+  };
+  l.restore = [userFolder](const LoginItem& item) -> std::optional<QString> {
+    if (!item.off) return L("Erreur");
+    if (Platform::unhideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return std::nullopt;
+    // An entry of the user's that hides and holds more: it goes to the Trash, so nothing is lost.
+    if (QFileInfo(item.file).absolutePath() != QDir(userFolder).absolutePath()) return L("Erreur");
+    if (!trashEntry(item)) return L("Erreur");
     return std::nullopt;
   };
   return l;
@@ -254,10 +321,11 @@ LoginItems LoginItems::systemEvents() {
     const Shell::ScriptResult r = Shell::appleScript(StartupModel::listLoginItemsScript());
     Listing out;
     out.error = r.error;
-    if (!r.error) out.names = StartupModel::loginItemNames(r.result.value_or(QString()));
+    if (!r.error)
+      for (const QString& name : StartupModel::loginItemNames(r.result.value_or(QString()))) out.items << LoginItem{name};
     return out;
   };
-  l.remove = [](const QString& name) { return Shell::appleScript(StartupModel::deleteLoginItemScript(name)).error; };
+  l.remove = [](const LoginItem& item) { return Shell::appleScript(StartupModel::deleteLoginItemScript(item.id)).error; };
   return l;
 }
 

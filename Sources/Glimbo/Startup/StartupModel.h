@@ -11,9 +11,13 @@
 #include <functional>
 #include <optional>
 
-// One login item; its name is its identity.
+// One login item, known by its name; two entries may share a name.
 struct LoginItem {
   QString id;
+  QString file;           // the entry that decides it (empty where the system gives only names)
+  QString icon;           // its icon: a theme name or a file
+  bool system = false;    // a system-wide entry, switched off by an entry of the user's own
+  bool off = false;       // switched off, and can be switched on again
   bool operator==(const LoginItem&) const = default;
 };
 
@@ -25,8 +29,8 @@ struct BackgroundAgent {
     bool operator==(const State&) const = default;
   };
 
-  QString id;       // the "Label"
-  QString plist;    // the property-list file
+  QString id;       // the "Label" (a unit's name for a user unit)
+  QString plist;    // the property-list file (the unit file)
   QString program;  // the command line shown to the user
   std::optional<QString> appPath;
   bool enabled = true;
@@ -34,6 +38,8 @@ struct BackgroundAgent {
   bool keepAlive = false;
   State state;
   bool programMissing = false;
+  bool unit = false;     // one of the user's service-manager units
+  QString description;   // the unit's own description
 
   QString friendlyName() const;
   QString publisher() const;
@@ -54,16 +60,22 @@ struct ShutdownCulprit {
 // How the login items are read and removed on this system.
 struct LoginItems {
   struct Listing {
-    QStringList names;
+    QList<LoginItem> items;
     std::optional<QString> error;
   };
   std::function<Listing()> list;
-  // Removes every item of that name; the error text when it could not.
-  std::function<std::optional<QString>(const QString& name)> remove;
+  // Stops the item from opening; the error text when it could not.
+  std::function<std::optional<QString>(const LoginItem& item)> remove;
+  // Lets a switched-off item open again; absent where the system cannot.
+  std::function<std::optional<QString>(const LoginItem& item)> restore;
+  // After a change the list is read again (a switched-off item stays listed).
+  bool relist = false;
 
-  // The user's autostart entries in `folder`; a removed entry goes to the Trash through the
-  // removal gate and is journalled, so it can be put back.
-  static LoginItems autostart(const QString& folder);
+  // The autostart entries of the user's folder and of the system's, merged: a user entry
+  // overrides the system's of the same file name. A system entry is switched off by a user
+  // entry that hides it (removing that switches it on again); an entry of the user's own goes
+  // to the Trash through the removal gate and is journalled, so it can be put back.
+  static LoginItems autostart(const QString& userFolder, const QStringList& systemFolders = {});
   // Through System Events, where the system has it.
   static LoginItems systemEvents();
 };
@@ -78,6 +90,13 @@ struct StartupEnv {
   // The decoded text of a slow-shutdown report; nothing when it could not be decoded.
   std::function<std::optional<QString>(const QString& report)> decode;
   LoginItems logins;
+  // "systemctl --user": its output, nothing when no user manager answered. Where it is set, the
+  // background agents are the user's units.
+  std::function<std::optional<QString>(const QStringList& args)> units;
+  // journalctl: its output, nothing when it failed. Where it is set, slow shutdowns are read
+  // from the journal of the previous boots.
+  std::function<std::optional<QString>(const QStringList& args)> journal;
+  QString bootId;  // the running boot, whose shutdown has not happened yet
   std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
   static StartupEnv system();
@@ -96,6 +115,10 @@ class StartupModel : public QObject {
   bool loading() const { return loading_; }
   const std::optional<QString>& loginError() const { return loginError_; }
   const std::optional<QString>& removeError() const { return removeError_; }
+  // The agents could not be listed (no user manager answered): the list says nothing.
+  const std::optional<QString>& agentsError() const { return agentsError_; }
+  // The last slow-shutdown analysis could not read what it needs.
+  bool stallsUnreadable() const { return stallsUnreadable_; }
   const std::optional<QDateTime>& lastScan() const { return lastScan_; }
   qint64 stalls() const { return stalls_; }
   qint64 stallsDecoded() const { return stallsDecoded_; }
@@ -114,6 +137,8 @@ class StartupModel : public QObject {
   void setStalls(qint64 stalls, qint64 decoded, const QList<ShutdownCulprit>& culprits);
   void setStallsScanning(bool scanning);
   void setStallsScanned(bool scanned);
+  void setAgentsError(const std::optional<QString>& error);
+  void setStallsUnreadable(bool unreadable);
 
   // ---- Operations (main thread) ----
   // Reads the login items and scans the agents in the background (their files come from outside),
@@ -124,17 +149,28 @@ class StartupModel : public QObject {
   // Switches an agent off when it is enabled, on otherwise, then rescans.
   void toggle(const BackgroundAgent& agent);
   void removeLogin(const LoginItem& item);
+  // Switches a switched-off login item on again.
+  void restoreLogin(const LoginItem& item);
   // Starts the slow-shutdown analysis unless one is running.
   void scanStalls();
 
   // ---- The work itself (any thread) ----
+  struct AgentListing {
+    QList<BackgroundAgent> agents;
+    std::optional<QString> error;
+  };
+  // The user's units where the environment reaches a service manager, else the launch agents.
+  static AgentListing listAgents(const StartupEnv& env);
   static QList<BackgroundAgent> scanAgents(const StartupEnv& env);
+  static AgentListing scanUnits(const StartupEnv& env);
   struct Stalls {
     qint64 reports = 0;
     qint64 decoded = 0;
     QList<ShutdownCulprit> culprits;
+    bool unreadable = false;
   };
   static Stalls readStalls(const StartupEnv& env);
+  static Stalls readJournalStalls(const StartupEnv& env);
 
   // ---- Parsers of the system's answers ----
   // Labels launchd lists as disabled ("print-disabled" output).
@@ -160,6 +196,24 @@ class StartupModel : public QObject {
   // A label may be passed to launchctl only when it names one service of the domain.
   static bool safeLabel(const QString& label);
 
+  // ---- Parsers of the service manager's and the journal's answers ----
+  // "list-unit-files": each unit with its file state, in listing order.
+  static QList<std::pair<QString, QString>> unitFiles(const QString& output);
+  // "show": one property table per unit (a property given on several lines keeps each value).
+  using UnitProperties = QHash<QString, QStringList>;
+  static QList<UnitProperties> unitProperties(const QString& output);
+  // One agent from a unit's properties and, for a timer, its service's.
+  static std::optional<BackgroundAgent> agentFromUnit(const UnitProperties& unit, const UnitProperties* service);
+  // A time span as the service manager writes it ("1h 30min"), in seconds.
+  static std::optional<qint64> timespanSeconds(const QString& span);
+  // How often a normalised calendar event recurs, for the simple ones (every minute, hour, day).
+  static std::optional<qint64> calendarSeconds(const QString& event);
+  // Boot identifiers of "--list-boots", oldest first.
+  static QStringList bootIds(const QString& output);
+  // The units that held up the end of one boot, from its journal entries (JSON, one a line);
+  // `lastEntry` receives the time of its last entry (microseconds since 1970).
+  static QSet<QString> shutdownCulprits(const QString& entries, qint64* lastEntry = nullptr);
+
   // The scripts a System Events system runs, and the reading of its answer (one name a line).
   static QString listLoginItemsScript();
   static QString deleteLoginItemScript(const QString& name);
@@ -173,6 +227,7 @@ class StartupModel : public QObject {
  private:
   template <typename T, typename Work, typename Done>
   void background(Work work, Done done);
+  void relistLogins();
   StartupEnv env_;
   QList<LoginItem> loginItems_;
   QList<BackgroundAgent> agents_;
@@ -180,6 +235,8 @@ class StartupModel : public QObject {
   quint64 loadGeneration_ = 0;  // a newer load supersedes the results of an older one
   std::optional<QString> loginError_;
   std::optional<QString> removeError_;
+  std::optional<QString> agentsError_;
+  bool stallsUnreadable_ = false;
   std::optional<QDateTime> lastScan_;
   qint64 stalls_ = 0;
   qint64 stallsDecoded_ = 0;

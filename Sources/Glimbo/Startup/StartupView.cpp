@@ -18,7 +18,9 @@
 
 namespace {
 constexpr qint64 kReloadAfterSeconds = 1800;
+#if defined(Q_OS_MACOS)
 const QString kLoginSettings = QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension");
+#endif
 
 
 // A separator line along the bottom of a row.
@@ -33,6 +35,7 @@ class FiletRow : public QWidget {
   }
 };
 
+#if defined(Q_OS_MACOS)
 // A plain button around a note: the note is its whole look.
 class NoteButton : public QAbstractButton {
  public:
@@ -52,6 +55,7 @@ class NoteButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {}
 };
+#endif
 
 QWidget* hrow(QWidget* parent, int spacing, QHBoxLayout** out) {
   auto* w = new QWidget(parent);
@@ -149,11 +153,28 @@ QPixmap StartupView::icon(const QString& name) {
   return Symbols::pixmap("app.fill"_sym, 64, Palette::textSoft);
 }
 
+QPixmap StartupView::icon(const LoginItem& item) {
+  // An entry names its icon from the theme, or gives an image file.
+  if (item.icon.startsWith(u'/')) {
+    constexpr qint64 kMaxIconBytes = 4 * 1024 * 1024;
+    QPixmap pic;
+    if (const auto bytes = Platform::readOutsideFile(item.icon, kMaxIconBytes); bytes && pic.loadFromData(*bytes)) {
+      pic = pic.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      pic.setDevicePixelRatio(2);
+      return pic;
+    }
+  } else if (!item.icon.isEmpty() && !item.icon.contains(u'/')) {
+    if (const QIcon themed = QIcon::fromTheme(item.icon); !themed.isNull())
+      if (const QPixmap pic = Icons::flatten(themed, 64); !pic.isNull()) return pic;
+  }
+  return icon(item.id);
+}
+
 // ---- Page ----
 
 StartupView::Shown StartupView::shown() const {
   return {model_.loginItems(), model_.agents(), model_.loading(), bool(model_.loginError()), bool(model_.removeError()),
-          model_.lastScan(), model_.stalls(), model_.stallsDecoded(), model_.culprits(), model_.stallsScanning(),
+          bool(model_.agentsError()), model_.stallsUnreadable(), model_.lastScan(), model_.stalls(), model_.stallsDecoded(), model_.culprits(), model_.stallsScanning(),
           model_.stallsScanned(), showAllAgents_};
 }
 
@@ -202,12 +223,15 @@ void StartupView::rebuild() {
       col->addWidget(agentsCard());
     }
     col->addWidget(shutdownCard());
+#if defined(Q_OS_MACOS)
+    // Only there do some applications start at a level that the system's own setting alone switches.
     auto* settings = new NoteButton(body_);
     settings->setNote(new HelpNote(L("Certaines apps s'installent en arrière-plan à un niveau que seul macOS peut couper. Clique ici pour ouvrir le réglage « Ouverture » de ton Mac."),
                                    "gearshape.fill"_sym, Palette::textSoft, settings));
     settings->setObjectName(QStringLiteral("loginSettings"));
     connect(settings, &QAbstractButton::clicked, this, [] { Platform::openUrl(kLoginSettings); });
     col->addWidget(settings);
+#endif
   }
   col->addStretch(1);
   page_->addWidget(body_);
@@ -237,13 +261,31 @@ QWidget* StartupView::loginCard() {
     auto* pic = new QLabel(w);
     pic->setFixedSize(32, 32);
     pic->setScaledContents(true);
-    pic->setPixmap(icon(item.id));
+    QPixmap image = icon(item);
+    if (item.off) {
+      // Switched off: the row stays, faded, until it is switched on again.
+      QPixmap faded(image.size());
+      faded.setDevicePixelRatio(image.devicePixelRatio());
+      faded.fill(Qt::transparent);
+      QPainter p(&faded);
+      p.setOpacity(0.4);
+      p.drawPixmap(0, 0, image);
+      p.end();
+      image = faded;
+    }
+    pic->setPixmap(image);
     row->addWidget(pic, 0, Qt::AlignVCenter);
-    row->addWidget(Kit::label(item.id, 13, Theme::semibold, Qt::white, false, w), 0, Qt::AlignVCenter);
+    row->addWidget(Kit::label(item.id, 13, Theme::semibold, item.off ? Palette::textFaint : QColor(Qt::white), false, w), 0, Qt::AlignVCenter);
     row->addStretch(1);
-    auto* stop = new SecondaryButton(L("Ne plus ouvrir"), "minus.circle"_sym, false, [this, item] { model_.removeLogin(item); }, w);
-    stop->setObjectName(QStringLiteral("removeLogin"));
-    row->addWidget(stop, 0, Qt::AlignVCenter);
+    if (item.off) {
+      auto* back = new SecondaryButton(L("Rouvrir au démarrage"), "arrow.uturn.backward"_sym, false, [this, item] { model_.restoreLogin(item); }, w);
+      back->setObjectName(QStringLiteral("restoreLogin"));
+      row->addWidget(back, 0, Qt::AlignVCenter);
+    } else {
+      auto* stop = new SecondaryButton(L("Ne plus ouvrir"), "minus.circle"_sym, false, [this, item] { model_.removeLogin(item); }, w);
+      stop->setObjectName(QStringLiteral("removeLogin"));
+      row->addWidget(stop, 0, Qt::AlignVCenter);
+    }
     card->addWidget(w);
   }
   return card;
@@ -265,8 +307,15 @@ QWidget* StartupView::agentsCard() {
   card->addWidget(h);
   card->addWidget(body13(L("Des petits programmes invisibles qui se lancent seuls. Ceux en rouge plantent : coupe-les s'ils viennent d'une app que tu n'utilises plus."),
                          Palette::textSoft, card));
-  if (model_.agents().isEmpty())
+  if (model_.agentsError()) {
+    // An unreadable list is never shown as an empty one.
+    auto* n = new HelpNote(L("Glimbo n'a pas pu lire la liste : le gestionnaire de services de ta session n'a pas répondu."),
+                           "exclamationmark.triangle.fill"_sym, Palette::warn, card);
+    n->setObjectName(QStringLiteral("agentsError"));
+    card->addWidget(n);
+  } else if (model_.agents().isEmpty()) {
     card->addWidget(body13(L("Aucun programme en arrière-plan."), Palette::textSoft, card));
+  }
 
   QList<BackgroundAgent> problems, others;
   for (const BackgroundAgent& a : model_.agents()) (a.countsAsBroken() ? problems : others) << a;
@@ -369,6 +418,14 @@ QWidget* StartupView::shutdownCard() {
     auto* go = new SecondaryButton(L("Analyser les arrêts"), "power"_sym, false, [this] { model_.scanStalls(); }, card);
     go->setObjectName(QStringLiteral("scanStalls"));
     card->body()->addWidget(go, 0, Qt::AlignLeft);
+  } else if (model_.stallsUnreadable()) {
+    QHBoxLayout* r = nullptr;
+    QWidget* w = hrow(card, 6, &r);
+    w->setObjectName(QStringLiteral("stallsUnreadable"));
+    r->addWidget(new SymbolView("exclamationmark.triangle.fill"_sym, 13, Palette::warn, w), 0, Qt::AlignTop);
+    r->addWidget(Kit::label(L("Glimbo n'a pas pu lire les arrêts précédents : il faut un journal du système gardé d'un démarrage à l'autre, et le droit de le lire."),
+                            13, Theme::semibold, Palette::warn, true, w), 1);
+    card->addWidget(w);
   } else if (model_.stalls() == 0) {
     QHBoxLayout* r = nullptr;
     QWidget* w = hrow(card, 6, &r);

@@ -30,6 +30,8 @@ class StartupView : public QWidget {
   static QString every(qint64 seconds);
   // A login item's icon: its application's where one of the applications folders holds it.
   static QPixmap icon(const QString& name);
+  // A login item's icon: its entry's own from the icon theme (or its file) where it names one.
+  static QPixmap icon(const LoginItem& item);
   // A bundle-identifier-like name made readable ("com.foo.my-tool_helper" gives "My Tool Helper").
   static QString lisible(const QString& name);
   // Whether showing the screen loads the model again.
@@ -55,7 +57,7 @@ class StartupView : public QWidget {
   struct Shown {
     QList<LoginItem> loginItems;
     QList<BackgroundAgent> agents;
-    bool loading = false, loginError = false, removeError = false;
+    bool loading = false, loginError = false, removeError = false, agentsError = false, stallsUnreadable = false;
     std::optional<QDateTime> lastScan;
     qint64 stalls = 0, stallsDecoded = 0;
     QList<ShutdownCulprit> culprits;

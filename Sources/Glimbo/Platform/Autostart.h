@@ -1,0 +1,28 @@
+#pragma once
+// Every autostart entry of the session: the user's and the system's, merged as the desktops do,
+// and switching a system entry off and on again from the user's own folder.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Platform {
+// The system's autostart folders, most important first ("autostart" in each of XDG_CONFIG_DIRS,
+// "/etc/xdg" when it is unset).
+QStringList systemAutostartFolders();
+struct MergedAutostartEntry {
+  QString name;
+  QString file;         // the entry that decides: the user's where it has one, else the system's
+  QString icon;         // "Icon": a theme name or a file
+  bool system = false;  // a system folder holds an entry of this file name
+  bool off = false;     // a system entry the user's folder hides
+  bool operator==(const MergedAutostartEntry&) const = default;
+};
+// By file name, the user's folder first, then each system folder: the first entry of a name
+// decides. One the user's folder hides is listed off when it hides a system entry (it is
+// nothing else); entries that do not start are left out. In file-name order.
+QList<MergedAutostartEntry> mergedAutostartEntries(const QString& userFolder, const QStringList& systemFolders);
+// Writes the user's entry that hides the system's of this file name. False when it cannot.
+bool hideAutostartEntry(const QString& userFolder, const QString& fileName);
+// Removes that entry again, and only an entry that does nothing but hide. False when it cannot.
+bool unhideAutostartEntry(const QString& userFolder, const QString& fileName);
+}  // namespace Platform

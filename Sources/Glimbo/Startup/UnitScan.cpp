@@ -1,0 +1,193 @@
+// The user's background agents where a service manager runs them: its units that the user can
+// switch on and off, read from "systemctl --user" answers.
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "Core/I18n.h"
+#include "Startup/StartupModel.h"
+
+namespace {
+// The unit-file states of a unit that the user can switch: enabled or not.
+const QStringList& switchableStates() {
+  static const QStringList s = {QStringLiteral("enabled"), QStringLiteral("enabled-runtime"), QStringLiteral("linked"),
+                                QStringLiteral("linked-runtime"), QStringLiteral("disabled"), QStringLiteral("masked"),
+                                QStringLiteral("masked-runtime")};
+  return s;
+}
+
+bool switchedOff(const QString& fileState) {
+  return fileState == QLatin1String("disabled") || fileState.startsWith(QLatin1String("masked"));
+}
+
+// A template ("foo@.service") is no unit of its own.
+bool isTemplate(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return dot > 0 && name[dot - 1] == u'@';
+}
+
+QString first(const StartupModel::UnitProperties& p, const char* key) {
+  const QStringList v = p.value(QString::fromLatin1(key));
+  return v.isEmpty() ? QString() : v.first();
+}
+
+// One field of a "{ key=value ; key=value }" record.
+QString recordField(const QString& record, const QString& key) {
+  QString body = record.trimmed();
+  if (body.startsWith(u'{')) body.remove(0, 1);
+  if (body.endsWith(u'}')) body.chop(1);
+  for (const QString& part : body.split(QStringLiteral(" ; "))) {
+    const QString t = part.trimmed();
+    if (t.startsWith(key + u'=')) return t.mid(key.size() + 1);
+  }
+  return {};
+}
+
+const QString kStatusKinds[] = {QStringLiteral("active"), QStringLiteral("activating"), QStringLiteral("reloading"),
+                                QStringLiteral("deactivating")};
+}  // namespace
+
+QList<std::pair<QString, QString>> StartupModel::unitFiles(const QString& output) {
+  QList<std::pair<QString, QString>> out;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (f.size() < 2 || f[0] == QLatin1String("UNIT")) continue;  // a header, should one come
+    if (!f[0].contains(u'.')) continue;                             // the "N unit files listed." line
+    out.push_back({f[0], f[1]});
+  }
+  return out;
+}
+
+QList<StartupModel::UnitProperties> StartupModel::unitProperties(const QString& output) {
+  QList<UnitProperties> out;
+  UnitProperties current;
+  for (const QString& line : output.split(u'\n')) {
+    if (line.trimmed().isEmpty()) {
+      if (!current.isEmpty()) out << current;
+      current.clear();
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    current[line.left(eq)] << line.mid(eq + 1);
+  }
+  if (!current.isEmpty()) out << current;
+  return out;
+}
+
+std::optional<qint64> StartupModel::timespanSeconds(const QString& span) {
+  static const QRegularExpression part(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(us|ms|s|min|h|d|w|month|y)(?![a-z])"));
+  static const QHash<QString, double> unit = {{"us", 1e-6}, {"ms", 1e-3}, {"s", 1},         {"min", 60},        {"h", 3600},
+                                              {"d", 86400}, {"w", 604800}, {"month", 2629800}, {"y", 31557600}};
+  const QString t = span.trimmed();
+  if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("infinity")) return std::nullopt;
+  double total = 0;
+  qsizetype at = 0;
+  auto it = part.globalMatch(t);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    if (!t.mid(at, m.capturedStart() - at).trimmed().isEmpty()) return std::nullopt;  // something unread between
+    total += m.captured(1).toDouble() * unit.value(m.captured(2));
+    at = m.capturedEnd();
+  }
+  if (at == 0 || !t.mid(at).trimmed().isEmpty() || total < 1) return std::nullopt;
+  return qint64(total);
+}
+
+std::optional<qint64> StartupModel::calendarSeconds(const QString& event) {
+  // The service manager writes calendar events normalised: "*-*-* 00:00:00" for daily.
+  static const QRegularExpression re(QStringLiteral("^\\*-\\*-\\* (\\*|\\d{2}):(\\*|\\d{2}):(\\d{2})$"));
+  const QRegularExpressionMatch m = re.match(event.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  const bool anyHour = m.captured(1) == QLatin1String("*"), anyMinute = m.captured(2) == QLatin1String("*");
+  if (anyHour && anyMinute) return 60;
+  if (anyHour) return 3600;
+  if (!anyMinute) return 86400;
+  return std::nullopt;  // every minute of one hour: not a steady interval
+}
+
+std::optional<BackgroundAgent> StartupModel::agentFromUnit(const UnitProperties& unit, const UnitProperties* service) {
+  const QString id = first(unit, "Id");
+  if (id.isEmpty()) return std::nullopt;
+  const bool timer = id.endsWith(QLatin1String(".timer"));
+  const UnitProperties& runs = timer && service ? *service : unit;
+
+  BackgroundAgent a;
+  a.unit = true;
+  a.id = id;
+  a.description = first(unit, "Description");
+  a.plist = first(unit, "FragmentPath");
+  const QString exec = first(runs, "ExecStart");
+  QString path = recordField(exec, QStringLiteral("path"));
+  const QString argv = recordField(exec, QStringLiteral("argv[]"));
+  if (path.isEmpty()) path = QStringLiteral("?");
+  a.program = argv.isEmpty() ? path : argv;
+  const QString restart = first(runs, "Restart");
+  a.keepAlive = !restart.isEmpty() && restart != QLatin1String("no");
+  a.enabled = !switchedOff(first(unit, "UnitFileState")) && first(unit, "LoadState") != QLatin1String("masked");
+  a.programMissing = path.startsWith(u'/') && !QFileInfo::exists(path);
+  if (timer) {
+    // A repeating monotonic timer first, else a simple calendar event.
+    for (const QString& record : unit.value(QStringLiteral("TimersMonotonic"))) {
+      for (const char* key : {"OnUnitActiveUSec", "OnUnitInactiveUSec"})
+        if (const auto s = timespanSeconds(recordField(record, QString::fromLatin1(key)))) a.interval = s;
+      if (a.interval) break;
+    }
+    if (!a.interval)
+      for (const QString& record : unit.value(QStringLiteral("TimersCalendar")))
+        if ((a.interval = calendarSeconds(recordField(record, QStringLiteral("OnCalendar"))))) break;
+  }
+
+  const QString active = first(runs, "ActiveState");
+  if (!a.enabled) {
+    a.state = {BackgroundAgent::State::off, 0};
+  } else if (active == QLatin1String("failed")) {
+    a.state = {BackgroundAgent::State::broken, first(runs, "ExecMainStatus").toInt()};
+  } else if ((!timer || service) && std::find(std::begin(kStatusKinds), std::end(kStatusKinds), active) != std::end(kStatusKinds)) {
+    a.state = {BackgroundAgent::State::running, 0};
+  } else {
+    a.state = {BackgroundAgent::State::idle, 0};
+  }
+  return a;
+}
+
+StartupModel::AgentListing StartupModel::listAgents(const StartupEnv& env) {
+  if (env.units) return scanUnits(env);
+  return {scanAgents(env), std::nullopt};
+}
+
+StartupModel::AgentListing StartupModel::scanUnits(const StartupEnv& env) {
+  static const QStringList kProperties = {
+      QStringLiteral("--property=Id,Description,LoadState,ActiveState,UnitFileState,ExecMainStatus,Restart,ExecStart,"
+                     "FragmentPath,Unit,TimersMonotonic,TimersCalendar")};
+  const std::optional<QString> files =
+      env.units({QStringLiteral("list-unit-files"), QStringLiteral("--type=service,timer"), QStringLiteral("--no-legend")});
+  if (!files) return {{}, L("Erreur")};
+  QStringList names;
+  for (const auto& [name, state] : unitFiles(*files))
+    if (switchableStates().contains(state) && !isTemplate(name) && !name.startsWith(u'-')) names << name;
+  AgentListing out;
+  if (names.isEmpty()) return out;
+
+  const std::optional<QString> shown = env.units(QStringList{QStringLiteral("show")} + kProperties + QStringList{QStringLiteral("--")} + names);
+  if (!shown) return {{}, L("Erreur")};
+  QHash<QString, UnitProperties> byId;
+  for (const UnitProperties& p : unitProperties(*shown)) byId.insert(first(p, "Id"), p);
+
+  // The services the timers start, read in one more answer.
+  QStringList services;
+  for (const QString& name : names)
+    if (name.endsWith(QLatin1String(".timer")))
+      if (const QString s = first(byId.value(name), "Unit"); !s.isEmpty() && !byId.contains(s) && !s.startsWith(u'-')) services << s;
+  if (!services.isEmpty())
+    if (const auto more = env.units(QStringList{QStringLiteral("show")} + kProperties + QStringList{QStringLiteral("--")} + services))
+      for (const UnitProperties& p : unitProperties(*more)) byId.insert(first(p, "Id"), p);
+
+  for (const QString& name : names) {
+    const auto unit = byId.constFind(name);
+    if (unit == byId.constEnd()) continue;
+    const auto service = byId.constFind(first(*unit, "Unit"));
+    if (auto a = agentFromUnit(*unit, service == byId.constEnd() ? nullptr : &*service)) out.agents << *a;
+  }
+  sortAgents(out.agents);
+  return out;
+}
