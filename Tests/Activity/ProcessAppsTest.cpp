@@ -213,6 +213,13 @@ TEST(ActivityLinux, NoEnergyColumnAndNoTabCountWhereNothingMeasuresThem) {
   g.bundlePath = QStringLiteral("/usr/share/applications/gimp.desktop");
   model.setGroups({g}, QDateTime::currentDateTimeUtc());
   for (QLabel* l : card.findChildren<QLabel*>()) EXPECT_NE(l->text(), L("Énergie"));
+  if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.resize(900, 260);
+    card.show();
+    QApplication::processEvents();
+    card.grab().save(dir + QStringLiteral("/activity-linux-live.png"));
+  }
 
   BrowserLoad chrome;
   chrome.browser = *ChromiumBrowser::byID("com.google.Chrome");

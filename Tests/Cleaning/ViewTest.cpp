@@ -137,6 +137,7 @@ TEST(CategoryCard, TrashThatMayNotBeReadSaysWhatToDo) {
   EXPECT_EQ(c->explanationLabel()->textFormat(), Qt::PlainText);
   EXPECT_FALSE(Disk::hasFullDiskAccessSettings());
   EXPECT_FALSE(c->accessButton());
+  s.render("cleanup-trash-unreadable");
   EXPECT_FALSE(c->sizeLabel());
   EXPECT_FALSE(c->emptyButton());
   EXPECT_FALSE(c->listButton());

@@ -30,6 +30,10 @@ const QStringList kAddedRows = {
     QStringLiteral("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."),
     // the optimisation run leaving the cleaning out while the cleaner still scans
     QStringLiteral("Je laisse le nettoyage de côté : l'analyse des fichiers n'est pas finie"),
+    // the Trash card where no settings page grants access: what to check instead
+    QStringLiteral("Glimbo ne peut pas lire ta Corbeille (%@). Vérifie que ce dossier t'appartient et que tu as le droit de le lire, puis analyse à nouveau."),
+    // the quit confirmation of an application with no window to close
+    QStringLiteral("Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu."),
 };
 constexpr int kListedRows = 946;
 
