@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # A fast no-op when everything is already there.
 set -euo pipefail
-PKGS=(g++ cmake ninja-build make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev
+PKGS=(g++ cmake ninja-build make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libxcb1-dev
       qt6-svg-dev qt6-image-formats-plugins libgl-dev libsqlite3-dev libplist-dev libgtest-dev
       libgmock-dev libbenchmark-dev fonts-material-design-icons-iconfont ccache clang
       libclang-rt-14-dev libcanberra0 jdupes librsvg2-bin webp xvfb xauth dbus)

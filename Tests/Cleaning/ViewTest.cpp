@@ -9,6 +9,7 @@
 #include "Cleaning/CategoryCard.h"
 #include "Cleaning/CleanupView.h"
 #include "CleaningSupport.h"
+#include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -125,11 +126,18 @@ TEST(CleanupView, EveryCategoryEmpty) {
   EXPECT_TRUE(s.view->page()->findChild<QWidget*>(QStringLiteral("maintenanceCard")));
 }
 
-TEST(CategoryCard, TrashThatMayNotBeReadShowsOnlyTheAccessButton) {
+TEST(CategoryCard, TrashThatMayNotBeReadSaysWhatToDo) {
+  // No settings page grants that access here: the card names the Trash folder and what to check,
+  // and offers no button that could not help (nor sends the other system's address anywhere).
   Screen s({makeCategory("trash", CleanMode::emptyTrash, 3, 1000, true)});
   CategoryCard* c = s.card("trash");
-  EXPECT_TRUE(c->explanationLabel()->text().startsWith(QStringLiteral("Glimbo n'a pas le droit de regarder dans ta Corbeille.")));
-  EXPECT_TRUE(c->accessButton());
+  EXPECT_EQ(c->explanationLabel()->text(),
+            QStringLiteral("Glimbo ne peut pas lire ta Corbeille (%1). Vérifie que ce dossier t'appartient et que tu as le droit de le lire, puis analyse à nouveau.")
+                .arg(QFileInfo(s.cleaner.env().trash).path()));
+  EXPECT_EQ(c->explanationLabel()->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(Disk::hasFullDiskAccessSettings());
+  EXPECT_FALSE(c->accessButton());
+  s.render("cleanup-trash-unreadable");
   EXPECT_FALSE(c->sizeLabel());
   EXPECT_FALSE(c->emptyButton());
   EXPECT_FALSE(c->listButton());
@@ -230,8 +238,11 @@ TEST(CleanupView, OutcomeCard) {
   };
   for (const Case& k : cases) {
     Screen s({}, {Cleaner::Phase::done, k.freed});
+    // The undo offers what is still in the Trash: each copy is there, each original place free.
+    QTemporaryDir trash;
     QList<Moved> undo;
-    for (int i = 0; i < k.undo; ++i) undo << Moved{QStringLiteral("/a%1").arg(i), QStringLiteral("/t%1").arg(i)};
+    for (int i = 0; i < k.undo; ++i)
+      undo << Moved{trash.filePath(QStringLiteral("a%1").arg(i)), fixture::file(trash.filePath(QStringLiteral("t%1").arg(i)))};
     s.cleaner.setUndo(undo);
     s.cleaner.setLastTrashed(k.trashed);
     s.cleaner.setTrashFailures(k.failures);

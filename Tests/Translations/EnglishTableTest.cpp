@@ -42,6 +42,10 @@ const QStringList kAddedRows = {
     QStringLiteral("Signale aux disques SSD la place libérée (fstrim), pour qu'ils restent rapides à écrire."),
     QStringLiteral("Reconstruire l'index de recherche"),
     QStringLiteral("Si la recherche de fichiers ne trouve plus rien. L'index se refait ensuite depuis le début, la recherche est incomplète pendant ce temps."),
+    // the Trash card where no settings page grants access: what to check instead
+    QStringLiteral("Glimbo ne peut pas lire ta Corbeille (%@). Vérifie que ce dossier t'appartient et que tu as le droit de le lire, puis analyse à nouveau."),
+    // the quit confirmation of an application with no window to close
+    QStringLiteral("Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu."),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

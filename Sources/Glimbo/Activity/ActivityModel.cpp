@@ -14,6 +14,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Demo.h"
+#include "Platform/Processes.h"
 
 namespace {
 std::optional<QString> ownFolder() {
@@ -44,6 +45,7 @@ ActivitySources ActivitySources::live() {
   s.stream = [] { return TopStream::platformSource(); };
   s.executable = [](qint32 pid) { return Platform::executablePath(pid); };
   s.owner = [](const QString& exe) { return Platform::applicationOf(exe); };
+  s.processOwner = [](qint32 pid, const QString& exe) { return Platform::applicationOfProcess(pid, exe); };
   s.arguments = [](qint32 pid) { return ProcessGroups::arguments(pid); };
   s.location = [](const ChromiumBrowser& b) { return b.appURL(); };
   s.scanExtensions = [] { return ExtensionManifest::scanAll(); };
@@ -60,6 +62,11 @@ ActivitySources ActivitySources::live() {
   s.now = [] { return QDateTime::currentDateTimeUtc(); };
   s.processes = [] { return Platform::processes(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
+  s.windows = [] { return Platform::managedWindows(); };
+  s.closeWindow = [](quint64 w) { return Platform::closeWindow(w); };
+  // The browsers are scripted through osascript, which this system may not have.
+  s.scripting = [] { return QFileInfo(QStringLiteral("/usr/bin/osascript")).isExecutable(); };
+  s.energy = Platform::processEnergyAvailable();
   s.ownPid = qint32(Platform::ownProcessId());
   return s;
 }
@@ -82,6 +89,16 @@ std::optional<ActivityModel::Sort> ActivityModel::sortFromRaw(const QString& raw
 const QList<ActivityModel::Sort>& ActivityModel::sorts() {
   static const QList<Sort> all{Sort::cpu, Sort::memory, Sort::energy};
   return all;
+}
+
+QList<ActivityModel::Sort> ActivityModel::offeredSorts() const {
+  QList<Sort> out = sorts();
+  if (!src_.energy) out.removeAll(Sort::energy);
+  return out;
+}
+
+bool ActivityModel::canCountTabs(const ChromiumBrowser& browser) const {
+  return tabScript(browser).has_value() && (!src_.scripting || src_.scripting());
 }
 
 ActivityModel::ActivityModel() : ActivityModel(ActivitySources::live()) {}
@@ -151,20 +168,34 @@ std::optional<QString> ActivityModel::iconName(const QString& bundlePath) const 
   return std::nullopt;
 }
 
+std::optional<Platform::AppOwner> ActivityModel::withBrowser(const QString& executable,
+                                                             std::optional<Platform::AppOwner> owner) {
+  // A browser's own install folder names it even where no desktop entry claims that folder.
+  for (const ChromiumBrowser& b : ChromiumBrowser::all()) {
+    const std::optional<QString> at = location(b);
+    if (!at || !executable.startsWith(*at + u'/')) continue;
+    if (!owner || owner->folder != *at) owner = Platform::AppOwner{*at, b.name, owner ? owner->icon : QString()};
+    break;
+  }
+  return owner;
+}
+
 std::optional<QString> ActivityModel::bundleOf(const QString& executable) {
   auto it = ownerCache_.constFind(executable);
-  if (it == ownerCache_.constEnd()) {
-    std::optional<Platform::AppOwner> owner = src_.owner ? src_.owner(executable) : std::nullopt;
-    // A browser's own install folder names it even where no desktop entry claims that folder.
-    for (const ChromiumBrowser& b : ChromiumBrowser::all()) {
-      const std::optional<QString> at = location(b);
-      if (!at || !executable.startsWith(*at + u'/')) continue;
-      if (!owner || owner->folder != *at) owner = Platform::AppOwner{*at, b.name, owner ? owner->icon : QString()};
-      break;
-    }
-    it = ownerCache_.insert(executable, owner);
-  }
-  const std::optional<Platform::AppOwner>& owner = it.value();
+  if (it == ownerCache_.constEnd())
+    it = ownerCache_.insert(executable, withBrowser(executable, src_.owner ? src_.owner(executable) : std::nullopt));
+  return known(it.value());
+}
+
+std::optional<QString> ActivityModel::bundleOfProcess(qint32 pid, const QString& executable) {
+  if (!src_.processOwner) return bundleOf(executable);
+  auto it = processOwners_.constFind(pid);
+  if (it == processOwners_.constEnd() || it->first != executable)
+    it = processOwners_.insert(pid, {executable, withBrowser(executable, src_.processOwner(pid, executable))});
+  return known(it->second);
+}
+
+std::optional<QString> ActivityModel::known(const std::optional<Platform::AppOwner>& owner) {
   if (!owner) return std::nullopt;
   if (!names_.contains(owner->folder)) {
     names_.insert(owner->folder, owner->name);
@@ -196,6 +227,8 @@ void ActivityModel::receive(const QList<ProcSample>& frame) {
   // Remembered paths and flags live as long as their process.
   for (auto it = pathCache_.begin(); it != pathCache_.end();) it = present.contains(it.key()) ? std::next(it) : pathCache_.erase(it);
   for (auto it = argsCache_.begin(); it != argsCache_.end();) it = present.contains(it.key()) ? std::next(it) : argsCache_.erase(it);
+  for (auto it = processOwners_.begin(); it != processOwners_.end();)
+    it = present.contains(it.key()) ? std::next(it) : processOwners_.erase(it);
 
   const QList<ProcessGroup> all = ProcessGroups::group(
       rows, [this](qint32 pid) { return pathOf(pid); },
@@ -204,7 +237,8 @@ void ActivityModel::receive(const QList<ProcSample>& frame) {
         return n.isEmpty() ? QFileInfo(bundle).completeBaseName() : n;
       },
       [this](const QString& exe) { return bundleOf(exe); },
-      [this](qint32 pid, const QString& exe) { return ProcessGroups::isRendererPath(exe) || flagsOf(pid).renderer; });
+      [this](qint32 pid, const QString& exe) { return ProcessGroups::isRendererPath(exe) || flagsOf(pid).renderer; },
+      [this](qint32 pid, const QString& exe) { return bundleOfProcess(pid, exe); });
 
   QList<ProcessGroup> shown;
   shown.reserve(all.size());
@@ -436,16 +470,23 @@ QString ActivityModel::sentence(const ProcessGroup& g) const {
   return L("%@ utilise %@ répartis sur %@ processus.", g.name, memory, g.count);
 }
 
-void ActivityModel::quit(const ProcessGroup& g) {
-  if (!g.bundlePath || !src_.processes || !src_.quit) return;
+PoliteQuit::Plan ActivityModel::quitPlan(const ProcessGroup& g) {
+  if (!g.bundlePath || !src_.processes) return {};
   const QString target = canonical(*g.bundlePath);
+  QList<Platform::ProcessFacts> members;
   for (const Platform::ProcessFacts& p : src_.processes()) {
-    if (p.pid <= 1 || p.pid == src_.ownPid) continue;
+    if (p.pid <= 1 || p.pid == src_.ownPid || p.kernelThread) continue;
     const std::optional<QString> exe = src_.executable ? src_.executable(qint32(p.pid)) : std::nullopt;
     if (!exe) continue;
-    const std::optional<QString> bundle = bundleOf(*exe);
-    if (bundle && canonical(*bundle) == target) src_.quit(p.pid);
+    const std::optional<QString> bundle = bundleOfProcess(qint32(p.pid), *exe);
+    if (bundle && canonical(*bundle) == target) members << p;
   }
+  return PoliteQuit::plan(members, src_.windows ? src_.windows() : QList<Platform::WindowRef>());
+}
+
+void ActivityModel::quit(const ProcessGroup& g) {
+  if (!g.bundlePath || !src_.quit) return;
+  PoliteQuit::carryOut(quitPlan(g), src_.closeWindow, src_.quit);
 }
 
 void ActivityModel::setGroups(const QList<ProcessGroup>& groups, const std::optional<QDateTime>& updated) {

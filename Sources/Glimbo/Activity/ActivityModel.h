@@ -13,6 +13,7 @@
 
 #include "Activity/Browsers.h"
 #include "Activity/Grouping.h"
+#include "Activity/PoliteQuit.h"
 #include "Activity/ProcessStream.h"
 #include "Platform/Platform.h"
 
@@ -27,6 +28,9 @@ struct ActivitySources {
   std::function<std::unique_ptr<TopStream::Source>()> stream;
   std::function<std::optional<QString>(qint32 pid)> executable;
   std::function<std::optional<Platform::AppOwner>(const QString& executable)> owner;
+  // The application of a process, told by the process itself too (its Flatpak sandbox, the script
+  // it runs); preferred to `owner` when set.
+  std::function<std::optional<Platform::AppOwner>(qint32 pid, const QString& executable)> processOwner;
   std::function<QStringList(qint32 pid)> arguments;
   std::function<std::optional<QString>(const ChromiumBrowser&)> location;
   std::function<QList<BrowserExtension>()> scanExtensions;  // runs off the main thread
@@ -37,6 +41,10 @@ struct ActivitySources {
   std::function<QDateTime()> now;
   std::function<QList<Platform::ProcessFacts>()> processes;
   std::function<bool(qint64 pid)> quit;  // the polite quit of one process
+  std::function<QList<Platform::WindowRef>()> windows;  // the display's managed windows
+  std::function<bool(quint64 window)> closeWindow;       // as the window's close button does
+  std::function<bool()> scripting;  // whether browsers can be scripted here (unset: they can)
+  bool energy = true;               // whether an energy figure is measured per process
   qint32 ownPid = 0;
 
   static ActivitySources live();
@@ -49,6 +57,11 @@ class ActivityModel : public QObject {
   static QString sortRaw(Sort s);
   static std::optional<Sort> sortFromRaw(const QString& raw);
   static const QList<Sort>& sorts();
+  // The orders offered here: no energy order where nothing measures energy.
+  QList<Sort> offeredSorts() const;
+  bool measuresEnergy() const { return src_.energy; }
+  // Whether the browser's tabs can be counted here.
+  bool canCountTabs(const ChromiumBrowser& browser) const;
 
   ActivityModel();  // the live sources
   explicit ActivityModel(ActivitySources sources, QObject* parent = nullptr);
@@ -77,8 +90,10 @@ class ActivityModel : public QObject {
   void scanExtensions();
   void countTabs(const ChromiumBrowser& browser);
   QString sentence(const ProcessGroup& group) const;
-  // Asks every running process of the group's application to quit politely.
+  // Asks the group's application to quit politely (see PoliteQuit).
   void quit(const ProcessGroup& group);
+  // How it would be asked now: its windows, or its main processes when it has none to close.
+  PoliteQuit::Plan quitPlan(const ProcessGroup& group);
   // Where a browser's application is installed (the live lookup is remembered per run).
   std::optional<QString> location(const ChromiumBrowser& browser) const;
   // The icon the desktop entry of an application gives, when one is known.
@@ -123,6 +138,9 @@ class ActivityModel : public QObject {
   };
   std::optional<QString> pathOf(qint32 pid);
   std::optional<QString> bundleOf(const QString& executable);
+  std::optional<QString> bundleOfProcess(qint32 pid, const QString& executable);
+  std::optional<Platform::AppOwner> withBrowser(const QString& executable, std::optional<Platform::AppOwner> owner);
+  std::optional<QString> known(const std::optional<Platform::AppOwner>& owner);
   Flags flagsOf(qint32 pid);
   std::optional<BrowserLoad> loadOf(const ChromiumBrowser& b, const QList<ProcessGroup>& all,
                                     const QList<ProcSample>& rows);
@@ -141,6 +159,7 @@ class ActivityModel : public QObject {
   QHash<qint32, QString> pathCache_;
   QHash<qint32, Flags> argsCache_;
   QHash<QString, std::optional<Platform::AppOwner>> ownerCache_;  // executable -> application
+  QHash<qint32, std::pair<QString, std::optional<Platform::AppOwner>>> processOwners_;  // pid -> (executable, application)
   QHash<QString, QString> names_;                                 // install folder -> name
   QHash<QString, QString> icons_;                                 // install folder -> icon
   std::optional<QDateTime> extensionsScanned_;

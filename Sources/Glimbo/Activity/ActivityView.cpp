@@ -78,6 +78,8 @@ ActivityRow::ActivityRow(ActivityLiveCard& card, QWidget* parent) : QWidget(pare
   row->addWidget(cpu_, 0, Qt::AlignVCenter);
   row->addWidget(mem_, 0, Qt::AlignVCenter);
   row->addWidget(energy_, 0, Qt::AlignVCenter);
+  // Where nothing measures energy the column is left out rather than filled with zeros.
+  energy_->setVisible(card_.model().measuresEnergy());
   auto* quitBox = new QWidget(this);
   quitBox->setFixedWidth(kQuitWidth);
   auto* quitRow = new QHBoxLayout(quitBox);
@@ -151,8 +153,9 @@ ActivityLiveCard::ActivityLiveCard(ActivityModel& model, QWidget* parent) : Card
   title->addSpacing(12);
   QList<PillPicker::Option> options;
   options << PillPicker::Option{ActivityModel::sortRaw(ActivityModel::Sort::cpu), L("Processeur")}
-          << PillPicker::Option{ActivityModel::sortRaw(ActivityModel::Sort::memory), L("Mémoire")}
-          << PillPicker::Option{ActivityModel::sortRaw(ActivityModel::Sort::energy), L("Énergie")};
+          << PillPicker::Option{ActivityModel::sortRaw(ActivityModel::Sort::memory), L("Mémoire")};
+  if (model_.measuresEnergy())
+    options << PillPicker::Option{ActivityModel::sortRaw(ActivityModel::Sort::energy), L("Énergie")};
   picker_ = new PillPicker(options, ActivityModel::sortRaw(model_.sort()), Palette::accent, content);
   picker_->setObjectName(QStringLiteral("sortPicker"));
   connect(picker_, &PillPicker::selectionChanged, this, [this](const QVariant& v) {
@@ -179,7 +182,7 @@ ActivityLiveCard::ActivityLiveCard(ActivityModel& model, QWidget* parent) : Card
   head->addWidget(Kit::label(L("App"), 13, Theme::semibold, Palette::textFaint, false, header_), 1);
   head->addWidget(column(L("CPU"), kCpuWidth, Theme::semibold, Palette::textFaint, header_));
   head->addWidget(column(L("Mémoire"), kMemWidth, Theme::semibold, Palette::textFaint, header_));
-  head->addWidget(column(L("Énergie"), kEnergyWidth, Theme::semibold, Palette::textFaint, header_));
+  if (model_.measuresEnergy()) head->addWidget(column(L("Énergie"), kEnergyWidth, Theme::semibold, Palette::textFaint, header_));
   auto* empty = new QWidget(header_);
   empty->setFixedWidth(kQuitWidth);
   head->addWidget(empty);
@@ -277,7 +280,12 @@ void ActivityLiveCard::askQuit(const ProcessGroup& group) {
   box->setTextFormat(Qt::PlainText);
   box->setIcon(QMessageBox::NoIcon);
   box->setText(L("Quitter %@ ?", group.name));
-  box->setInformativeText(L("L'app se ferme comme avec Cmd+Q. Si un document n'est pas enregistré, elle te le demandera."));
+  // The promise of a save prompt holds only where the application's windows can be closed; a
+  // windowless one is only signalled to end.
+  if (!model_.quitPlan(group).windows.isEmpty())
+    box->setInformativeText(L("L'app se ferme comme avec Cmd+Q. Si un document n'est pas enregistré, elle te le demandera."));
+  else
+    box->setInformativeText(L("Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu."));
   QPushButton* cancel = box->addButton(L("Annuler"), QMessageBox::RejectRole);
   QPushButton* quit = box->addButton(L("Quitter"), QMessageBox::AcceptRole);
   box->setDefaultButton(quit);

@@ -110,7 +110,7 @@ BrowserCard::BrowserCard(ActivityModel& model, const BrowserLoad& load, QWidget*
     QLabel* n = Kit::label(QString::number(*tabs), 13, Theme::regular, Qt::white);
     n->setObjectName(QStringLiteral("tabCount"));
     tabValue = n;
-  } else if (b.scriptName) {
+  } else if (model_.canCountTabs(b)) {
     count_ = new SecondaryButton(L("Compter mes onglets"), "number"_sym, false, [this] {
       // The card may be rebuilt while the model counts; the browser is passed by value.
       model_.countTabs(load_.browser);
@@ -125,7 +125,7 @@ BrowserCard::BrowserCard(ActivityModel& model, const BrowserLoad& load, QWidget*
   figures->addWidget(figureRow(L("Onglets ouverts"), tabValue, content));
   col->addLayout(figures);
 
-  if (!tabs && b.scriptName) {
+  if (!tabs && model_.canCountTabs(b)) {
     QLabel* notice = Kit::label(
         L("Pour compter tes onglets, macOS va te demander si Glimbo peut piloter %@. Je ne lis ni tes pages ni ton historique : seulement le nombre d'onglets.",
           b.name),

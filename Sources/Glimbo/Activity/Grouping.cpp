@@ -103,13 +103,13 @@ std::optional<QString> appBundle(const QString& path) {
 bool isRendererPath(const QString& executable) { return executable.contains(QLatin1String("Helper (Renderer)")); }
 
 QList<ProcessGroup> group(const QList<ProcSample>& samples, const PathOf& path, const NameOf& name,
-                          const BundleOf& bundle, const RendererOf& renderer) {
+                          const BundleOf& bundle, const RendererOf& renderer, const ProcessBundleOf& processBundle) {
   QHash<QString, ProcessGroup> table;
   QStringList order;  // first appearance, so results do not depend on hashing
   for (const ProcSample& s : samples) {
     const std::optional<QString> exe = path ? path(s.pid) : std::nullopt;
     std::optional<QString> b;
-    if (exe) b = bundle ? bundle(*exe) : appBundle(*exe);
+    if (exe) b = processBundle ? processBundle(s.pid, *exe) : bundle ? bundle(*exe) : appBundle(*exe);
     ProcessGroup* g = nullptr;
     if (b) {
       auto it = table.find(*b);

@@ -42,6 +42,8 @@ using PathOf = std::function<std::optional<QString>(qint32 pid)>;
 using NameOf = std::function<QString(const QString& bundle)>;
 // The application an executable belongs to (its install folder); `appBundle` by default.
 using BundleOf = std::function<std::optional<QString>(const QString& executable)>;
+// The same from the process itself too (an application may be told by more than its executable).
+using ProcessBundleOf = std::function<std::optional<QString>(qint32 pid, const QString& executable)>;
 // Whether a process renders web pages; by default its executable path names a renderer helper.
 using RendererOf = std::function<bool(qint32 pid, const QString& executable)>;
 
@@ -49,7 +51,8 @@ bool isRendererPath(const QString& executable);
 
 // Folds the rows into groups, in no particular order (callers sort).
 QList<ProcessGroup> group(const QList<ProcSample>& samples, const PathOf& path, const NameOf& name,
-                          const BundleOf& bundle = {}, const RendererOf& renderer = {});
+                          const BundleOf& bundle = {}, const RendererOf& renderer = {},
+                          const ProcessBundleOf& processBundle = {});
 
 // A process's arguments (the program name first); empty on any failure.
 QStringList arguments(qint32 pid);

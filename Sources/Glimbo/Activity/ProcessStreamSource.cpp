@@ -3,5 +3,10 @@
 #include "Activity/ProcessStream.h"
 
 std::unique_ptr<TopStream::Source> TopStream::platformSource() {
-  return processList([] { return Platform::processes(); });
+  return processList([] {
+    // The kernel's own threads are no one's work to quit or explain: never rows.
+    QList<Platform::ProcessFacts> list = Platform::processes();
+    list.removeIf([](const Platform::ProcessFacts& p) { return p.kernelThread; });
+    return list;
+  });
 }

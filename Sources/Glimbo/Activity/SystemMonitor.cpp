@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Activity/PoliteQuit.h"
+#include "Platform/Processes.h"
 #include "Kit/Icons.h"
 #include "Core/Demo.h"
 
@@ -52,11 +54,14 @@ MonitorSources MonitorSources::live(const QString& procRoot, const QString& sysR
   s.uptime = [] { return Platform::uptimeSeconds(); };
   s.processes = [procRoot] { return Platform::processes(procRoot); };
   s.executable = [procRoot](qint64 pid) { return Platform::executablePath(pid, procRoot); };
-  s.owner = [](const QString& exe) { return Platform::applicationOf(exe); };
+  // Told by the executable alone here (no process number): the desktop entry that launches it.
+  s.owner = [](const QString& exe) { return Platform::applicationOfProcess(0, exe); };
   s.icon = liveIcon;
   s.windowVisible = anyLargeWindowShown;
   s.now = [] { return QDateTime::currentDateTimeUtc(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
+  s.windows = [] { return Platform::managedWindows(); };
+  s.closeWindow = [](quint64 w) { return Platform::closeWindow(w); };
   s.ownPid = Platform::ownProcessId();
   if (const auto own = Platform::applicationOf(QCoreApplication::applicationFilePath())) s.ownFolder = own->folder;
   (void)sysRoot;
@@ -284,15 +289,18 @@ void SystemMonitor::quit(const AppUsage& app) {
   const QString target = QFileInfo(*app.bundlePath).canonicalFilePath();
   const QString wanted = target.isEmpty() ? *app.bundlePath : target;
   if (src_.processes && src_.executable && src_.owner && src_.quit) {
+    QList<Platform::ProcessFacts> members;
     for (const Platform::ProcessFacts& p : src_.processes()) {
-      if (p.pid < 1 || p.pid == src_.ownPid) continue;
+      if (p.pid < 1 || p.pid == src_.ownPid || p.kernelThread) continue;
       const auto path = src_.executable(p.pid);
       if (!path) continue;
       const auto owner = src_.owner(*path);
       if (!owner) continue;
       const QString folder = QFileInfo(owner->folder).canonicalFilePath();
-      if ((folder.isEmpty() ? owner->folder : folder) == wanted) src_.quit(p.pid);
+      if ((folder.isEmpty() ? owner->folder : folder) == wanted) members << p;
     }
+    PoliteQuit::carryOut(PoliteQuit::plan(members, src_.windows ? src_.windows() : QList<Platform::WindowRef>()),
+                         src_.closeWindow, src_.quit);
   }
   QTimer::singleShot(src_.relistDelayMs, this, [this] { loadTopApps(); });
 }

@@ -11,6 +11,7 @@
 
 #include "Activity/Thermal.h"
 #include "Platform/Platform.h"
+#include "Platform/Windows.h"
 
 class QTimer;
 
@@ -39,6 +40,8 @@ struct MonitorSources {
   std::function<bool()> windowVisible;  // a large window of the application is on screen
   std::function<QDateTime()> now;
   std::function<bool(qint64 pid)> quit;  // the polite quit of one process
+  std::function<QList<Platform::WindowRef>()> windows;  // the display's managed windows
+  std::function<bool(quint64 window)> closeWindow;       // as the window's close button does
   int relistDelayMs = 1500;  // after a quit, the applications are listed again this much later
   qint64 ownPid = 0;
   QString ownFolder;  // this program's install folder, never listed

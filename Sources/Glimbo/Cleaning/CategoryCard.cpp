@@ -89,10 +89,14 @@ void CategoryCard::build() {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(3);
   texts->addWidget(Kit::label(Lk(c->title), 15, Theme::semibold, Qt::white));
+  // Where no settings page grants the access, the Trash is unreadable because of its owner or
+  // its permissions: the card says so, and offers no button that could not help.
+  const bool pane = Disk::hasFullDiskAccessSettings();
   const QString explanation =
-      c->needsAccess
-          ? L("Glimbo n'a pas le droit de regarder dans ta Corbeille. Donne-lui l'accès complet au disque pour la vider d'ici.")
-          : Lk(c->explanation);
+      !c->needsAccess ? Lk(c->explanation)
+      : pane ? L("Glimbo n'a pas le droit de regarder dans ta Corbeille. Donne-lui l'accès complet au disque pour la vider d'ici.")
+             : L("Glimbo ne peut pas lire ta Corbeille (%@). Vérifie que ce dossier t'appartient et que tu as le droit de le lire, puis analyse à nouveau.",
+                 QFileInfo(cleaner_.env().trash).path());
   explanation_ = Kit::label(explanation, 13, Theme::regular, Palette::textSoft, true);
   explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   texts->addWidget(explanation_);
@@ -104,8 +108,10 @@ void CategoryCard::build() {
   row->addLayout(controls);
 
   if (c->needsAccess) {
-    access_ = new SecondaryButton(L("Donner l'accès"), std::nullopt, false, [] { Disk::openFullDiskAccessSettings(); }, header);
-    controls->addWidget(access_, 0, Qt::AlignVCenter);
+    if (pane) {
+      access_ = new SecondaryButton(L("Donner l'accès"), std::nullopt, false, [] { Disk::openFullDiskAccessSettings(); }, header);
+      controls->addWidget(access_, 0, Qt::AlignVCenter);
+    }
   } else {
     size_ = Kit::label(QString(), 13, Theme::regular, Palette::textSoft);
     size_->setObjectName(QStringLiteral("categorySize"));

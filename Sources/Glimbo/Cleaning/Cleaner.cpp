@@ -97,6 +97,13 @@ void Cleaner::setTrashFailures(int count) {
 
 // ---- Reading ----
 
+QList<Moved> Cleaner::undoAvailable() const {
+  QList<Moved> out;
+  for (const Moved& m : undo_)
+    if (Platform::existsNoFollow(m.inTrash) && !Platform::existsNoFollow(m.original)) out << m;
+  return out;
+}
+
 const CleanCategory* Cleaner::trashCategory() const {
   for (const CleanCategory& c : categories_)
     if (c.mode == CleanMode::emptyTrash) return &c;
@@ -328,7 +335,7 @@ bool Cleaner::emptyTrash() {
 
 bool Cleaner::revert() {
   if (busy()) return false;
-  const QList<Moved> list = undo_;
+  const QList<Moved> list = undoAvailable();
   start<int>(
       Run::revert, [list] { return Disk::restore(list); },
       [this, list](int count) {

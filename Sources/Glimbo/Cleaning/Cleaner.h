@@ -20,6 +20,10 @@ struct CleanEnv {
   QString home;
   QString caches;      // the user's cache folder
   QString logs;        // the applications' log folder
+  // Where applications keep their own logs besides it: each application folder directly inside
+  // these roots (state, configuration, cache) may hold a "log" or "logs" folder and "*.log" files.
+  QStringList logRoots;
+  QStringList sessionLogs;  // the display session's own log files
   QString trash;       // the Trash's files folder
   QString trashInfo;   // the Trash's records of where items came from (empty where there are none)
   QList<Platform::TrashFolder> volumeTrashes;  // this user's Trash folders on other volumes
@@ -61,10 +65,14 @@ class Cleaner : public QObject {
   explicit Cleaner(CleanEnv env, Journal* journal = nullptr, QObject* parent = nullptr);
   ~Cleaner() override;
 
+  const CleanEnv& env() const { return env_; }
   const Phase& phase() const { return phase_; }
   const QList<CleanCategory>& categories() const { return categories_; }
   const std::optional<QDateTime>& lastScan() const { return lastScan_; }
   const QList<Moved>& undo() const { return undo_; }
+  // What the undo can still put back now: the Trash copy still there and the original place free
+  // (items put back from the journal meanwhile, or emptied from the Trash, are not offered).
+  QList<Moved> undoAvailable() const;
   const std::optional<int>& undoneCount() const { return undoneCount_; }
   qint64 lastTrashed() const { return lastTrashed_; }
   int trashFailures() const { return trashFailures_; }

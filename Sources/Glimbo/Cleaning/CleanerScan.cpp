@@ -9,6 +9,7 @@
 #include "Core/I18n.h"
 #include "Kit/Symbols.h"
 #include "Platform/Platform.h"
+#include "Platform/UserFolders.h"
 
 namespace {
 bool gateRemove(const QString& path, const CleanEnv::Seen& seen) {
@@ -27,6 +28,51 @@ bool aiStore(const QString& lowerName) {
 }
 
 QString lowerName(const QString& path) { return QFileInfo(path).fileName().toLower(); }
+
+// Installers by their extension: disk images and packages of every kind this desktop installs.
+bool installerName(const QString& fileName) {
+  static const QSet<QString> suffixes = {
+      QStringLiteral("dmg"),     QStringLiteral("pkg"),        QStringLiteral("mpkg"),    QStringLiteral("deb"),
+      QStringLiteral("rpm"),     QStringLiteral("appimage"),   QStringLiteral("flatpakref"), QStringLiteral("flatpak"),
+      QStringLiteral("snap"),    QStringLiteral("run"),        QStringLiteral("iso"),     QStringLiteral("img")};
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  return dot > 0 && suffixes.contains(fileName.mid(dot + 1).toLower());
+}
+
+// Log files and folders kept by applications in their own folders under the roots: a "log" or
+// "logs" folder, and "*.log" files lying directly in the application's folder. Nothing else of
+// those folders (settings, data) is ever taken; links are not followed.
+QList<CleanItem> applicationLogs(const CleanEnv& env, const QSet<QString>& taken) {
+  QList<CleanItem> out;
+  QStringList found;
+  QHash<QString, QString> owners;
+  auto take = [&](const QString& path, const QString& owner) {
+    found << path;
+    owners.insert(path, owner);
+  };
+  for (const QString& f : env.sessionLogs) {
+    const QFileInfo fi(f);
+    if (!fi.isSymLink() && fi.isFile()) take(f, QString());
+  }
+  for (const QString& root : env.logRoots) {
+    for (const QString& app : CleanItems::withoutTrashes(CleanItems::list(root))) {
+      const QFileInfo afi(app);
+      if (afi.isSymLink() || !afi.isDir() || taken.contains(app)) continue;
+      const QString owner = afi.fileName().toLower();
+      if (owner.contains(QLatin1String("glimbo"))) continue;
+      for (const QString& entry : CleanItems::list(app)) {
+        const QFileInfo efi(entry);
+        if (efi.isSymLink()) continue;
+        const QString n = efi.fileName().toLower();
+        if ((n == QLatin1String("log") || n == QLatin1String("logs")) && efi.isDir()) take(entry, owner);
+        else if (n.endsWith(QLatin1String(".log")) && n.size() > 4 && efi.isFile()) take(entry, owner);
+      }
+    }
+  }
+  out = CleanItems::sized(found, 1);
+  for (CleanItem& i : out) i.guard.ownerKey = owners.value(i.url);
+  return out;
+}
 
 bool hasDownloadMark(const QString& path) {
   // Downloads carry the quarantine mark; browsers here record the origin address instead.
@@ -81,6 +127,8 @@ CleanEnv CleanEnv::system() {
   e.home = Disk::home();
   e.caches = Platform::userFolder(QStringLiteral("Library/Caches"));
   e.logs = Platform::userFolder(QStringLiteral("Library/Logs"));
+  e.logRoots = {Platform::stateFolder(), Platform::configFolder(), e.caches};
+  e.sessionLogs = {e.home + QStringLiteral("/.xsession-errors"), e.home + QStringLiteral("/.xsession-errors.old")};
   e.trash = Platform::userFolder(QStringLiteral(".Trash"));
   e.trashInfo = Platform::trashInfoFolder();
   for (const Platform::TrashFolder& t : Platform::trashFolders())
@@ -103,6 +151,8 @@ CleanEnv CleanEnv::under(const QString& home) {
   e.home = home;
   e.caches = home + QStringLiteral("/.cache");
   e.logs = home + QStringLiteral("/Library/Logs");
+  e.logRoots = {home + QStringLiteral("/.local/state"), home + QStringLiteral("/.config"), e.caches};
+  e.sessionLogs = {home + QStringLiteral("/.xsession-errors"), home + QStringLiteral("/.xsession-errors.old")};
   e.trash = home + QStringLiteral("/.local/share/Trash/files");
   e.trashInfo = home + QStringLiteral("/.local/share/Trash/info");
   e.downloads = home + QStringLiteral("/Downloads");
@@ -144,6 +194,8 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   // 3. Logs.
   QList<CleanItem> logs = CleanItems::sized(CleanItems::withoutTrashes(CleanItems::list(env.logs)), 1);
   for (CleanItem& i : logs) i.guard.ownerKey = lowerName(i.url);
+  logs << applicationLogs(env, taken);
+  std::stable_sort(logs.begin(), logs.end(), [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
 
   // 4. The Trash: a missing one is empty; one that is there and cannot be listed needs access.
   //    Every entry counts, links and empty files included, so that the confirmation's count is
@@ -160,8 +212,7 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   for (const QString& p : CleanItems::list(env.downloads)) {
     const QFileInfo fi(p);
     if (fi.fileName().startsWith(u'.')) continue;
-    const QString ext = fi.suffix().toLower();
-    if (ext != QLatin1String("dmg") && ext != QLatin1String("pkg") && ext != QLatin1String("mpkg")) continue;
+    if (!installerName(fi.fileName())) continue;
     if (hasDownloadMark(p)) installerPaths << p;
   }
 

@@ -9,6 +9,7 @@
 #include "Cleaning/CategoryCard.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Core/Journal.h"
 #include "Kit/Kit.h"
 #include "Kit/Zibou.h"
 #include "Startup/Maintenance.h"
@@ -42,10 +43,13 @@ CleanupView::CleanupView(Cleaner& cleaner, Section s, QWidget* parent) : QWidget
   setObjectName(QStringLiteral("cleanupView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
-  connect(&cleaner_, &Cleaner::changed, this, [this] {
+  auto follow = [this] {
     if (structure() != shownStructure_) rebuild();
     else refresh();
-  });
+  };
+  connect(&cleaner_, &Cleaner::changed, this, follow);
+  // Items put back from the journal leave the Trash: the undo then offers only what is left.
+  connect(&Journal::shared(), &Journal::changed, this, follow);
   rebuild();
 }
 
@@ -87,7 +91,7 @@ QString CleanupView::structure() const {
     case Cleaner::Phase::done:
       parts << QString::number(ph.freed) << QString::number(cleaner_.lastTrashed()) << QString::number(cleaner_.trashFailures())
             << (cleaner_.undoneCount() ? QString::number(*cleaner_.undoneCount()) : QStringLiteral("-"))
-            << QString::number(cleaner_.undo().size());
+            << QString::number(cleaner_.undoAvailable().size());
       break;
     default:
       break;
@@ -213,15 +217,16 @@ QWidget* CleanupView::outcomeCard() {
   buttons->addStretch(1);
   rescan_ = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, false, [this] { cleaner_.scan(); }, inner);
   buttons->addWidget(rescan_, 0, Qt::AlignVCenter);
-  if (!cleaner_.undo().isEmpty()) {
-    undoButton_ = new SecondaryButton(undoTitle(cleaner_.undo().size()), std::nullopt, false, [this] { cleaner_.revert(); }, inner);
+  const qsizetype undoable = cleaner_.undoAvailable().size();
+  if (undoable > 0) {
+    undoButton_ = new SecondaryButton(undoTitle(undoable), std::nullopt, false, [this] { cleaner_.revert(); }, inner);
     undoButton_->setObjectName(QStringLiteral("undoButton"));
     buttons->addWidget(undoButton_, 0, Qt::AlignVCenter);
   }
   buttons->addStretch(1);
   col->addSpacing(6);
   col->addLayout(buttons);
-  if (!cleaner_.undo().isEmpty()) {
+  if (undoable > 0) {
     QLabel* note = centred(Kit::label(
         L("« Annuler » remet ce qui est parti à la Corbeille. Les fichiers temporaires et journaux, eux, se recréent seuls."), 13,
         Theme::regular, Palette::textFaint, true));

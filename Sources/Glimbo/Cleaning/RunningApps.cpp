@@ -79,6 +79,28 @@ QHash<QString, QList<Entry>> entriesByProgram(const QStringList& folders) {
 
 }  // namespace
 
+const QHash<QString, QStringList>& cacheOwners() {
+  // Cache folders named after neither the executable nor its desktop entry.
+  static const QHash<QString, QStringList> table = {
+      {QStringLiteral("mozilla"), {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox-bin")}},
+      {QStringLiteral("google-chrome"), {QStringLiteral("chrome"), QStringLiteral("google-chrome"), QStringLiteral("google-chrome-stable")}},
+      {QStringLiteral("chromium"), {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}},
+      {QStringLiteral("bravesoftware"), {QStringLiteral("brave"), QStringLiteral("brave-browser")}},
+      {QStringLiteral("microsoft-edge"), {QStringLiteral("msedge"), QStringLiteral("microsoft-edge")}},
+      {QStringLiteral("vivaldi"), {QStringLiteral("vivaldi"), QStringLiteral("vivaldi-bin")}},
+      {QStringLiteral("opera"), {QStringLiteral("opera")}},
+      {QStringLiteral("thunderbird"), {QStringLiteral("thunderbird"), QStringLiteral("thunderbird-bin")}},
+      {QStringLiteral("spotify"), {QStringLiteral("spotify")}},
+      {QStringLiteral("discord"), {QStringLiteral("discord")}},
+      {QStringLiteral("slack"), {QStringLiteral("slack")}},
+      {QStringLiteral("code"), {QStringLiteral("code")}},
+      {QStringLiteral("gimp"), {QStringLiteral("gimp"), QStringLiteral("gimp-2.10")}},
+      {QStringLiteral("libreoffice"), {QStringLiteral("soffice.bin"), QStringLiteral("oosplash")}},
+      {QStringLiteral("evolution"), {QStringLiteral("evolution")}},
+  };
+  return table;
+}
+
 QStringList entryFolders() {
   QStringList folders{Platform::appDataFolder() + QStringLiteral("/applications")};
   QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
@@ -94,6 +116,10 @@ QSet<QString> keys(const QString& procRoot, const QStringList& folders, uint uid
   for (const QString& name : Platform::userPrograms(uid, procRoot)) programs.insert(name.toLower());
   QSet<QString> keys = programs;
   if (programs.isEmpty()) return keys;
+  const QHash<QString, QStringList>& owners = cacheOwners();
+  for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+    for (const QString& exe : it.value())
+      if (programs.contains(exe)) keys.insert(it.key());
   const auto byProgram = entriesByProgram(folders);
   for (const QString& program : programs) {
     for (const Entry& e : byProgram.value(program)) {

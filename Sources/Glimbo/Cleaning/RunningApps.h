@@ -1,6 +1,7 @@
 #pragma once
 // Which applications run now and which ones the desktop knows, from the process list and the
 // desktop entries.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,9 @@ namespace RunningApps {
 QSet<QString> keys();
 // The same from a process folder laid out like the kernel's and the given desktop-entry folders.
 QSet<QString> keys(const QString& procRoot, const QStringList& entryFolders, uint uid);
+// Cache folders (lower-case) whose owner's executables are named otherwise: a running one of
+// those executables makes its folder's name a running key too.
+const QHash<QString, QStringList>& cacheOwners();
 // Folders holding desktop entries, most specific first.
 QStringList entryFolders();
 // Whether a desktop entry with that identifier exists (letter case ignored).

@@ -10,6 +10,7 @@
 
 #include "Core/ScanActivity.h"
 #include "Core/Demo.h"
+#include "Platform/Access.h"
 #include "Platform/Walker.h"
 
 size_t qHash(const Moved& m, size_t seed) { return qHashMulti(seed, m.original, m.inTrash); }
@@ -96,9 +97,13 @@ bool hasFullDiskAccess() {
   return hasFullDiskAccess(home(), QStringLiteral("/Library/Application Support/com.apple.TCC"));
 }
 
+bool hasFullDiskAccessSettings() { return Platform::fullDiskAccessPane(); }
+
 void openFullDiskAccessSettings() {
-  const QUrl url(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
-  if (url.isValid()) QDesktopServices::openUrl(url);
+  // Through the platform's opener, which refuses the other system's addresses: where there is no
+  // such page nothing leaves the program.
+  if (!hasFullDiskAccessSettings()) return;
+  Platform::openUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
 }
 bool setAside(const QString& file, const QDateTime& when) {
   if (!Platform::existsNoFollow(file)) return true;

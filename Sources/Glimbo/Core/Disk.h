@@ -41,5 +41,7 @@ qint64 size(const QString& path, const std::atomic<bool>* cancel);
 bool hasFullDiskAccess();
 // The probe itself, over a given home and system folder.
 bool hasFullDiskAccess(const QString& home, const QString& systemFolder);
+// Whether this system has a page that grants full disk access; the opener does nothing where not.
+bool hasFullDiskAccessSettings();
 void openFullDiskAccessSettings();
 }  // namespace Disk

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "Platform/Platform.h"
+#include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
 
 Q_LOGGING_CATEGORY(lcFolders, "glimbo.folders")
@@ -50,6 +51,7 @@ QString homeFolder() {
 QString cacheFolder() { return envFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
 QString appDataFolder() { return envFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 QString configFolder() { return envFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
+QString stateFolder() { return envFolder("XDG_STATE_HOME", QStringLiteral(".local/state")); }
 QString trashFilesFolder() { return appDataFolder() + QStringLiteral("/Trash/files"); }
 QString trashInfoFolder() { return appDataFolder() + QStringLiteral("/Trash/info"); }
 

@@ -20,6 +20,7 @@
 
 #include "Platform/Platform.h"
 #include "Platform/PowerAndNetwork.h"
+#include "Platform/Processes.h"
 
 namespace Platform {
 namespace {
@@ -308,17 +309,21 @@ QList<ProcessFacts> processes(const QString& procRoot) {
     p.pid = pid;
     p.name = QString::fromUtf8(s.data() + open + 1, qsizetype(close - open - 1));
     std::string_view rest = std::string_view(s).substr(close + 1);
-    // Fields from "state" (field 3): utime is field 14, stime 15, rss 24.
-    quint64 utime = 0, stime = 0;
+    // Fields from "state" (field 3): ppid is field 4, flags 9, utime 14, stime 15, rss 24.
+    quint64 utime = 0, stime = 0, flags = 0;
     qint64 rss = 0;
     for (int field = 3; field <= 24 && !rest.empty(); ++field) {
       const std::string_view f = nextField(rest);
-      if (field == 14) parseNumber(f, utime);
+      if (field == 4) parseNumber(f, p.parent);
+      else if (field == 9) parseNumber(f, flags);
+      else if (field == 14) parseNumber(f, utime);
       else if (field == 15) parseNumber(f, stime);
       else if (field == 24) parseNumber(f, rss);
     }
     p.cpuSeconds = double(utime + stime) / double(kTicksPerSecond);
     p.resident = qMax<qint64>(0, rss) * kPageSize;
+    // The kernel's own threads: kthreadd (2), its children, or the kernel-thread flag (PF_KTHREAD).
+    p.kernelThread = pid == 2 || p.parent == 2 || (flags & 0x00200000u) != 0;
     out.append(p);
   }
   ::closedir(dir);
@@ -399,7 +404,8 @@ QString folderName(const Placement& p) {
   return name;
 }
 
-// Splits a desktop entry's Exec value into arguments (quoting as the Desktop Entry format has it).
+}  // namespace
+
 QStringList execArguments(const QString& exec) {
   QStringList args;
   QString cur;
@@ -425,6 +431,7 @@ QStringList execArguments(const QString& exec) {
   return args;
 }
 
+namespace {
 struct DesktopEntry {
   QString name;
   QString icon;
@@ -546,14 +553,7 @@ std::optional<AppOwner> applicationOf(const QString& executable) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     // Re-read now and then, so an application installed meanwhile gets its name.
     if (!readAt.isValid() || readAt.secsTo(now) > 300) {
-      QStringList dirs{appDataFolder() + QStringLiteral("/applications")};
-      QString data = qEnvironmentVariable("XDG_DATA_DIRS");
-      if (data.isEmpty()) data = QStringLiteral("/usr/local/share:/usr/share");
-      for (const QString& d : data.split(u':', Qt::SkipEmptyParts)) dirs << d + QStringLiteral("/applications");
-      dirs << QStringLiteral("/var/lib/snapd/desktop/applications")
-           << QStringLiteral("/var/lib/flatpak/exports/share/applications")
-           << appDataFolder() + QStringLiteral("/flatpak/exports/share/applications");
-      index = indexDesktopEntries(dirs, home);
+      index = indexDesktopEntries(desktopEntryFolders(), home);
       readAt = now;
     }
     current = index;

@@ -298,6 +298,8 @@ struct ProcessFacts {
   QString name;           // the kernel's short command name
   qint64 resident = 0;    // bytes
   double cpuSeconds = 0;  // user + system time so far
+  qint64 parent = 0;
+  bool kernelThread = false;  // the kernel's own, with no program: never an application's
 };
 QList<ProcessFacts> processes(const QString& procRoot = QStringLiteral("/proc"));
 // The executable of a process; absent for kernel threads and processes we may not inspect.

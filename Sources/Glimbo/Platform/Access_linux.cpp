@@ -1,0 +1,5 @@
+#include "Platform/Access.h"
+
+namespace Platform {
+bool fullDiskAccessPane() { return false; }
+}  // namespace Platform
