@@ -17,7 +17,7 @@ QHash<QString, QString> brewEnvironment() {
 }  // namespace
 
 std::optional<QString> UpdatesModel::brew() {
-  return brew({QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew")});
+  return brew(UpdatesEnv::system().brewCandidates);
 }
 
 std::optional<QString> UpdatesModel::brew(const QStringList& candidates) {
@@ -86,12 +86,17 @@ QString UpdatesModel::failureText(int status, const QString& token) {
 }
 
 void UpdatesModel::upgrade(const AppUpdate& app) {
+  if (app.source.flatpak()) {
+    upgradeFlatpak(app);
+    return;
+  }
   if (app.source.kind != AppUpdate::Source::brew) return;
   const QString token = app.source.token;
   if (!isCaskToken(token)) return;
   const std::optional<QString> brewPath = brew(env_.brewCandidates);
   if (!brewPath || upgrading_) return;
   upgrading_ = token;
+  logTool_ = QStringLiteral("Homebrew");
   log_ = QStringLiteral("$ brew upgrade --cask ") + token + u'\n';
   showLog_ = true;
   Q_EMIT changed();
