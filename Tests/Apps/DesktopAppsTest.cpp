@@ -214,11 +214,7 @@ struct DeskFlow {
     model->load();
     waitFor([&] { return !model->loading(); });
   }
-  InstalledApp app(const QString& name) const {
-    for (const InstalledApp& a : model->apps())
-      if (a.name == name) return a;
-    return {};
-  }
+  InstalledApp app(const QString& name) const { return named(*model, name); }
   QStringList found(const QString& name) {
     model->prepare(app(name));
     waitFor([&] { return !model->findingLeftovers(); });

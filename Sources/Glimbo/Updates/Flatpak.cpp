@@ -101,19 +101,6 @@ void UpdatesModel::upgradeFlatpak(const AppUpdate& app) {
                            {QStringLiteral("update"), QStringLiteral("--noninteractive"), installationFlag(user), id},
                            env_.upgradeTimeout, {}, true),
                 this, [this, id, user, source](std::optional<Run::Output> r) {
-                  upgrading_.reset();
-                  if (!r) {
-                    log_ += timeoutText();
-                    showLog_ = true;
-                  } else if (r->status != 0) {
-                    log_ += r->output;
-                    if (!log_.endsWith(u'\n')) log_ += u'\n';
-                    log_ += flatpakFailureText(r->status, id, user);
-                    showLog_ = true;
-                  } else {
-                    log_ += r->output;
-                    apps_.removeIf([&](const AppUpdate& a) { return a.source == source; });
-                  }
-                  Q_EMIT changed();
+                  finishUpgrade(r, source, r ? flatpakFailureText(r->status, id, user) : QString());
                 });
 }

@@ -104,20 +104,25 @@ void UpdatesModel::upgrade(const AppUpdate& app) {
       Run::start(*brewPath, {QStringLiteral("upgrade"), QStringLiteral("--cask"), token}, env_.upgradeTimeout,
                  brewEnvironment(), true),
       this, [this, token](std::optional<Run::Output> r) {
-        upgrading_.reset();
-        if (!r) {
-          // What Homebrew printed before the limit is not shown.
-          log_ += timeoutText();
-          showLog_ = true;
-        } else if (r->status != 0) {
-          log_ += r->output;
-          if (!log_.endsWith(u'\n')) log_ += u'\n';
-          log_ += failureText(r->status, token);
-          showLog_ = true;
-        } else {
-          log_ += r->output;
-          apps_.removeIf([&](const AppUpdate& a) { return a.source == AppUpdate::Source::cask(token); });
-        }
-        Q_EMIT changed();
+        finishUpgrade(r, AppUpdate::Source::cask(token), r ? failureText(r->status, token) : QString());
       });
+}
+
+void UpdatesModel::finishUpgrade(const std::optional<Run::Output>& r, const AppUpdate::Source& source,
+                                 const QString& failure) {
+  upgrading_.reset();
+  if (!r) {
+    // What the tool printed before the limit is not shown.
+    log_ += timeoutText();
+    showLog_ = true;
+  } else if (r->status != 0) {
+    log_ += r->output;
+    if (!log_.endsWith(u'\n')) log_ += u'\n';
+    log_ += failure;
+    showLog_ = true;
+  } else {
+    log_ += r->output;
+    apps_.removeIf([&](const AppUpdate& a) { return a.source == source; });
+  }
+  Q_EMIT changed();
 }

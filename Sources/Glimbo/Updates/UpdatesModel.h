@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "Updates/CommandRunner.h"
 #include "Updates/FeedFetcher.h"
 
 struct FeedRelease;
@@ -216,4 +217,6 @@ class UpdatesModel : public QObject {
   bool systemUnavailable_ = false;
   QString logTool_ = QStringLiteral("Homebrew");
   void upgradeFlatpak(const AppUpdate& app);
+  // Writes an upgrade's end into the log; a success takes the application's rows off the list.
+  void finishUpgrade(const std::optional<Run::Output>& result, const AppUpdate::Source& source, const QString& failure);
 };
