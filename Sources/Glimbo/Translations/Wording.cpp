@@ -37,8 +37,6 @@ constexpr Row kRows[] = {
     {"Je regarde ce qui travaille sur ton Mac.", "Je regarde ce qui travaille sur ton PC."},
     {"L'app se ferme comme avec Cmd+Q. Si un document n'est pas enregistré, elle te le demandera.",
      "L'app se ferme comme avec Ctrl+Q. Si un document n'est pas enregistré, elle te le demandera."},
-    {"Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Homebrew s'il est installé. Rien sur toi n'est envoyé.",
-     "Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes), Flatpak et Homebrew s'ils sont installés. Rien sur toi n'est envoyé."},
     {"Lancé par macOS", "Lancé par le système"},
     {"Les .dmg et .pkg dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille.",
      "Les .deb, .rpm, .AppImage, .flatpak et autres installeurs dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille."},
