@@ -119,6 +119,13 @@ inline InstalledApp record(const QString& path, const QString& name, const std::
   return InstalledApp{path, path, name, id, size, lastUsed};
 }
 
+// The listed application of that name (an empty record when none is).
+inline InstalledApp named(const AppsModel& model, const QString& name) {
+  for (const InstalledApp& a : model.apps())
+    if (a.name == name) return a;
+  return {};
+}
+
 inline QStringList names(const QList<InstalledApp>& apps) {
   QStringList out;
   for (const InstalledApp& a : apps) out << a.name;

@@ -24,11 +24,7 @@ struct Flow {
     model->load();
     waitFor([&] { return !model->loading(); });
   }
-  InstalledApp app(const QString& name) const {
-    for (const InstalledApp& a : model->apps())
-      if (a.name == name) return a;
-    return {};
-  }
+  InstalledApp app(const QString& name) const { return named(*model, name); }
   bool searched() { return waitFor([&] { return !model->findingLeftovers(); }); }
   bool settled() { return waitFor([&] { return !model->uninstalling() && !model->loading(); }); }
   // Chooses the application, waits for its files, leaves ticked only those named.

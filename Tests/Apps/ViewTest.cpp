@@ -91,9 +91,9 @@ TEST(AppRow, RunningIsToldThroughLinksAndNeverInDemonstration) {
   QFile::link(real, linked);
   t.sys->run(3, real, QStringLiteral("com.acme.Editor"));
   const InstalledApp app = record(linked, QStringLiteral("Editor"), QStringLiteral("com.acme.Editor"));
-  EXPECT_TRUE(AppsUi::runningBundles(t.env).contains(AppsModel::resolved(app.url)));
+  EXPECT_TRUE(AppsUi::isRunning(app, AppsUi::runningNow(t.env)));
   Switch demo(Demo::active, true);
-  EXPECT_TRUE(AppsUi::runningBundles(t.env).isEmpty());
+  EXPECT_TRUE(AppsUi::runningNow(t.env).isEmpty());
 }
 
 TEST(AppRow, OpensOntoPathAndActions) {

@@ -112,3 +112,16 @@ TEST(Orphans, IdentifierOfEntryNames) {
     EXPECT_EQ(Orphans::identifierOf(QString::fromUtf8(c.name), c.team), QString::fromUtf8(c.id)) << c.name;
 }
 }  // namespace
+
+TEST(Orphans, FlatpakDataFoldersOfRemovedApplications) {
+  OrphansHome h;
+  // env.home is the fixture home: its user installation is under its own data folder.
+  fixture::file(h / QStringLiteral(".local/share/flatpak/app/org.flat.Paint/current"));
+  fixture::file(h / QStringLiteral(".var/app/org.flat.Paint/config/x"));
+  fixture::file(h / QStringLiteral(".var/app/org.gone.Viewer/cache/x"));
+  fixture::file(h / QStringLiteral(".var/app/notanid/x"));
+  QStringList found;
+  for (const QString& p : Orphans::find(h.env))
+    if (p.contains(QLatin1String("/.var/app/"))) found << QFileInfo(p).fileName();
+  EXPECT_EQ(found, QStringList{QStringLiteral("org.gone.Viewer")});
+}

@@ -179,7 +179,7 @@ TEST(FilesViewStates, BannersAfterABatch) {
   EXPECT_TRUE(shown.contains("1 copie en double mise à la Corbeille, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
                              " libérés. L'original est intact."));
   EXPECT_TRUE(shown.contains("Annuler le dernier"));
-  EXPECT_TRUE(shown.contains("Annuler"));
+  EXPECT_TRUE(shown.contains("Annuler l'action"));  // an undo, with its own English
 }
 
 TEST(DuplicatesSheetView, SummaryTagsAndTicks) {

@@ -46,6 +46,22 @@ const QStringList kAddedRows = {
     QStringLiteral("Glimbo ne peut pas lire ta Corbeille (%@). Vérifie que ce dossier t'appartient et que tu as le droit de le lire, puis analyse à nouveau."),
     // the quit confirmation of an application with no window to close
     QStringLiteral("Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu."),
+    // The applications and updates of this platform: Flatpak, packages, the software center, the
+    // system's package list, and an undo button with its own English.
+    QStringLiteral("Ouvrir dans la logithèque"),
+    QStringLiteral("Annuler l'action"),
+    QStringLiteral("Les fichiers cachés de %@ sont de retour. L'app revient en la réinstallant avec Flatpak."),
+    QStringLiteral("Flatpak n'a pas pu désinstaller %@ : rien n'a été déplacé."),
+    QStringLiteral("%@ est désinstallée. %@ libérés ; ses fichiers cachés sont dans la Corbeille, l'app revient en la réinstallant."),
+    QStringLiteral("Flatpak la désinstalle : elle reviendra en la réinstallant, pas depuis la Corbeille. Ses fichiers cachés vont dans la Corbeille."),
+    QStringLiteral("La mise à jour a échoué (code %@). Tu peux la relancer dans un terminal : « flatpak update %@ %@ »."),
+    QStringLiteral("Je n'ai trouvé ici aucune source de mises à jour pour tes apps : ni annonce de mise à jour, ni Flatpak, ni Homebrew."),
+    QStringLiteral("Je ne trouve ici aucun moyen de lire les mises à jour du système."),
+    QStringLiteral("%@ mises à jour du système sont disponibles."),
+    QStringLiteral("Et une autre."),
+    QStringLiteral("Et %@ autres."),
+    QStringLiteral("Flatpak télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte."),
+    QStringLiteral("Journal de Flatpak"),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

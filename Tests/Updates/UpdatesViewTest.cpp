@@ -55,7 +55,7 @@ TEST(UpdatesView, SummaryTexts) {
   EXPECT_EQ(UpdatesView::detailsText(feedRow(QStringLiteral("Quill"), std::nullopt)),
             QStringLiteral("2.0 installée, 2.1 disponible · mise à jour intégrée"));
 
-  // Feeds found but none answered: the connection sentence; nothing found at all: zero apps.
+  // Feeds found but none answered: the connection sentence; nothing to check at all: it says so.
   const QString key = QString::fromLatin1(UpdatesModel::feedKey());
   makeApp(w.apps, QStringLiteral("Quill.app"), {{key, QStringLiteral("https://quill.example/feed")}});
   UpdatesModel offline(w.env);
@@ -67,7 +67,8 @@ TEST(UpdatesView, SummaryTexts) {
   UpdatesModel none(empty.env);
   none.scan();
   ASSERT_TRUE(waitUntil([&] { return !none.scanning() && !none.systemScanning(); }));
-  EXPECT_EQ(UpdatesView::appsText(none), L("Tout est à jour parmi les %@ apps que je peux vérifier.", 0));
+  EXPECT_EQ(UpdatesView::appsText(none),
+            L("Je n'ai trouvé ici aucune source de mises à jour pour tes apps : ni annonce de mise à jour, ni Flatpak, ni Homebrew."));
 }
 
 TEST(UpdatesView, ShownWithoutACheckStartsOneAndListsWhatTheFeedsSay) {

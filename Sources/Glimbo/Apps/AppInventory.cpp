@@ -124,10 +124,68 @@ QList<InstalledApp> AppsModel::scanApps(const AppsEnv& env) {
     app.size = Disk::size(candidate);
     out << app;
   });
+  if (env.desktopApps) out << env.desktopApps();
   return out;
 }
 
 QList<InstalledApp> AppsModel::scanApps() { return scanApps(AppsEnv::system()); }
+
+QList<InstalledApp> AppsModel::desktopInventory(const QList<Platform::DesktopApp>& found, const QString& home) {
+  using Platform::AppOrigin;
+  // Programs outside the home belong to a package when dpkg says so; asked once for all.
+  QStringList programs;
+  for (const Platform::DesktopApp& d : found) {
+    if (d.origin != AppOrigin::other) continue;
+    programs << d.location;
+    if (d.program != d.location) programs << d.program;
+  }
+  programs.removeDuplicates();
+  const QHash<QString, QString> owners = Platform::packagesOwning(programs);
+  QStringList packages = owners.values();
+  packages.removeDuplicates();
+  const QHash<QString, qint64> sizes = Platform::packageSizes(packages);
+
+  QList<InstalledApp> out;
+  for (const Platform::DesktopApp& d : found) {
+    InstalledApp app;
+    app.id = d.entryFile;
+    app.url = d.location;
+    app.name = d.name;
+    app.entry = d.entryFile;
+    app.entryId = d.entryId;
+    if (!d.flatpakId.isEmpty()) app.bundleID = d.flatpakId;
+    else if (Platform::isReverseDns(d.entryId)) app.bundleID = d.entryId;
+    QString usedBy = d.program;
+    switch (d.origin) {
+      case AppOrigin::flatpakUser:
+      case AppOrigin::flatpakSystem:
+        app.kind = d.origin == AppOrigin::flatpakUser ? AppKind::flatpakUser : AppKind::flatpakSystem;
+        app.size = Disk::size(d.location);
+        // Its data folder is what it touches when it runs.
+        usedBy = home + QStringLiteral("/.var/app/") + d.flatpakId;
+        break;
+      case AppOrigin::appImage:
+        app.kind = AppKind::appImage;
+        app.size = Disk::size(d.location);
+        usedBy = d.location;
+        break;
+      case AppOrigin::home:
+        app.kind = AppKind::home;
+        app.size = Disk::size(d.location);
+        break;
+      case AppOrigin::package:
+      case AppOrigin::other: {
+        app.package = owners.value(d.location, owners.value(d.program));
+        app.kind = app.package.isEmpty() ? AppKind::other : AppKind::package;
+        app.size = app.package.isEmpty() ? Disk::size(d.location) : sizes.value(app.package);
+        break;
+      }
+    }
+    app.lastUsed = usedBy.isEmpty() ? std::nullopt : Platform::accessDate(usedBy);
+    out << app;
+  }
+  return out;
+}
 
 QList<InstalledApp> AppsModel::visible(const QList<InstalledApp>& apps, const QString& search, bool sortBySize) {
   QList<InstalledApp> out;

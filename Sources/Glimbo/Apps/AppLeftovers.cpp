@@ -133,7 +133,8 @@ QList<Leftover> AppsModel::findLeftovers(const InstalledApp& app, const QSet<QSt
       std::optional<bool> selected;
       if (own && equalOrUnder(key, *own) && !ownedByOther(key, own)) selected = preselect;
       if (!selected && compact.size() >= 4 &&
-          (key == compact || key.startsWith(compact + u'.') || key.startsWith(compact + u'_') || key == lowered) &&
+          (key == compact || key == lowered ||
+           (!env.exactNames && (key.startsWith(compact + u'.') || key.startsWith(compact + u'_')))) &&
           !ownedByOther(key, std::nullopt))
         selected = nameTrust && preselect;
       if (!selected) continue;

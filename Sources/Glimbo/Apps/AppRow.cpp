@@ -13,6 +13,7 @@
 #include "Kit/Icons.h"
 #include "Kit/Kit.h"
 #include "Core/Demo.h"
+#include "Platform/Applications.h"
 
 namespace AppsUi {
 
@@ -21,12 +22,15 @@ ElidedLine::ElidedLine(const QString& text, const QFont& font, const QColor& col
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSet<QString> runningBundles(const AppsEnv& env) {
-  QSet<QString> out;
-  if (Demo::active || !env.runningApps) return out;
-  for (const RunningApp& r : env.runningApps())
-    if (r.bundlePath) out.insert(AppsModel::resolved(*r.bundlePath));
-  return out;
+QList<RunningApp> runningNow(const AppsEnv& env) {
+  if (Demo::active || !env.runningApps) return {};
+  return env.runningApps();
+}
+
+bool isRunning(const InstalledApp& app, const QList<RunningApp>& running) {
+  for (const RunningApp& r : running)
+    if (AppsModel::isInstance(app, r)) return true;
+  return false;
 }
 
 // The application's icon, scaled to fill its frame.
@@ -97,7 +101,7 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   auto* line = new QHBoxLayout(header_);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(14);
-  line->addWidget(new AppsUi::IconView(Icons::forFile(app.url, 64), 38, header_), 0, Qt::AlignVCenter);
+  line->addWidget(new AppsUi::IconView(Icons::forFile(app.iconSource(), 64), 38, header_), 0, Qt::AlignVCenter);
   auto* names = new QVBoxLayout;
   names->setSpacing(3);
   auto* name = new AppsUi::ElidedLine(app.name, Theme::font(13, Theme::semibold), Qt::white, Qt::ElideRight, header_);
@@ -126,8 +130,15 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
                                 [reveal, url = app.url] { if (reveal) reveal(url); }, details_);
   more->addWidget(reveal_);
-  uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, false, std::move(onUninstall), details_);
-  more->addWidget(uninstall_);
+  if (app.removable()) {
+    uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, false, std::move(onUninstall), details_);
+    more->addWidget(uninstall_);
+  } else if (app.kind == AppKind::package && Platform::softwareCenter()) {
+    // A package leaves through the package manager: the software center removes it.
+    center_ = new SecondaryButton(L("Ouvrir dans la logithèque"), "arrow.up.forward.app"_sym, false,
+                                  [id = app.entryId] { Platform::openInSoftwareCenter(id); }, details_);
+    more->addWidget(center_);
+  }
   col->addWidget(details_);
   details_->setVisible(open_);
 }

@@ -23,8 +23,9 @@ class ElidedLine : public TextLine {
              QWidget* parent = nullptr);
 };
 
-// The resolved bundle paths of the applications running now (none in demonstration mode).
-QSet<QString> runningBundles(const AppsEnv& env);
+// The applications running now (none in demonstration mode), and whether one is among them.
+QList<RunningApp> runningNow(const AppsEnv& env);
+bool isRunning(const InstalledApp& app, const QList<RunningApp>& running);
 }  // namespace AppsUi
 
 class AppRow : public QWidget {
@@ -44,6 +45,7 @@ class AppRow : public QWidget {
   void toggle();
   SecondaryButton* revealButton() const { return reveal_; }
   SecondaryButton* uninstallButton() const { return uninstall_; }
+  SecondaryButton* centerButton() const { return center_; }
   QString lastUsedShown() const { return lastUsed_; }
 
  Q_SIGNALS:
@@ -66,5 +68,6 @@ class AppRow : public QWidget {
   QWidget* details_ = nullptr;
   AppsUi::Chevron* chevron_ = nullptr;
   SecondaryButton* reveal_ = nullptr;
-  SecondaryButton* uninstall_ = nullptr;
+  SecondaryButton* uninstall_ = nullptr;  // only for an application this program can remove
+  SecondaryButton* center_ = nullptr;     // a package's: the software center, where one exists
 };

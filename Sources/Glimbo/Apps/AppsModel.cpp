@@ -116,7 +116,9 @@ void AppsModel::cancelUninstall() {
 namespace {
 struct UninstallOutcome {
   bool closed = false;
-  bool bundleMoved = false;
+  bool bundleMoved = false;  // the application is gone: in the Trash, or removed by Flatpak
+  bool flatpakFailed = false;
+  qint64 trashed = 0;        // what of the total went to the Trash
   qint64 total = 0;
   QList<Moved> moved;
   QStringList notMoved;
@@ -131,9 +133,11 @@ void AppsModel::uninstall() {
   if (leftoversOwner_ == app.id)
     for (const Leftover& l : leftovers_)
       if (l.selected) chosen << l;
+  if (!app.removable()) return;
   leftoverSearch_ = QUuid::createUuid();
   uninstalling_ = true;
   notClosed_.reset();
+  notRemoved_.reset();
   Q_EMIT changed();
   QList<std::pair<QString, qint64>> planned{{app.url, app.size}};
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
@@ -144,16 +148,35 @@ void AppsModel::uninstall() {
         UninstallOutcome out;
         out.closed = closeAndWait(app, env.quitTimeout, env);
         if (!out.closed) return out;
-        const std::optional<Moved> bundle = env.moveToTrash ? env.moveToTrash(app.url, std::nullopt) : std::nullopt;
-        // Leftovers never go without their application.
-        if (!bundle) return out;
-        out.bundleMoved = true;
-        out.moved << *bundle;
-        out.total = app.size;
+        if (app.flatpak()) {
+          // Flatpak removes its own applications; they come back by installing them again.
+          if (!env.removeFlatpak || !env.removeFlatpak(app)) {
+            out.flatpakFailed = true;
+            return out;
+          }
+          out.bundleMoved = true;
+          out.total = app.size;
+        } else {
+          const std::optional<Moved> bundle = env.moveToTrash ? env.moveToTrash(app.url, std::nullopt) : std::nullopt;
+          // Leftovers never go without their application.
+          if (!bundle) return out;
+          out.bundleMoved = true;
+          out.moved << *bundle;
+          out.total = app.size;
+          out.trashed = app.size;
+          // Its menu entry, when the user's own, goes with it: a launcher of nothing is no use.
+          const QString entry = app.entry;
+          if (!entry.isEmpty() && entry != app.url && !env.userEntries.isEmpty() &&
+              entry.startsWith(env.userEntries + u'/') && Platform::existsNoFollow(entry)) {
+            if (const std::optional<Moved> m = env.moveToTrash(entry, std::nullopt)) out.moved << *m;
+            else out.notMoved << entry;
+          }
+        }
         for (const Leftover& l : chosen) {
           if (const std::optional<Moved> m = env.moveToTrash(l.url, l.seen)) {
             out.moved << *m;
             out.total += l.size;
+            out.trashed += l.size;
           } else {
             out.notMoved << l.url;
           }
@@ -167,18 +190,22 @@ void AppsModel::uninstall() {
           notClosed_ = app.name;
         } else if (out.bundleMoved) {
           apps_.removeIf([&](const InstalledApp& a) { return a.id == app.id; });
-          lastRemoved_ = Removed{app.name, out.total};
+          lastRemoved_ = Removed{app.name, out.total, app.trashable()};
           undo_ = out.moved;
           undoIDs_ = out.ids;
           notMoved_ = out.notMoved;
           restored_.reset();
           undoFailed_.reset();
-          Stats::addTrashed(out.total);
+          Stats::addTrashed(out.trashed);
+          // What Flatpak removed is freed for good.
+          if (!app.trashable()) Stats::addFreed(app.size);
           QHash<QString, qint64> sizes{{app.url, app.size}};
           for (const Leftover& l : chosen) sizes.insert(l.url, l.size);
           journal().complete(pending, JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), out.total, out.moved,
                              {}, sizes);
           blocked_.reset();
+        } else if (out.flatpakFailed) {
+          notRemoved_ = app.name;
         } else {
           blocked_ = app.name;
           if (env_.reveal) env_.reveal(app.url);
@@ -200,6 +227,8 @@ void AppsModel::revert() {
   // A second press while the first undo runs would find nothing left and report a lost Trash.
   if (!lastRemoved_ || reverting_) return;
   const QString name = lastRemoved_->name;
+  // After Flatpak's removal only the application's files are in the Trash.
+  const bool appInTrash = lastRemoved_->appInTrash;
   const QHash<QString, quint64> ids = undoIDs_;
   QList<Moved> items;
   for (const Moved& m : undo_) {
@@ -218,11 +247,11 @@ void AppsModel::revert() {
           if (Platform::existsNoFollow(m.original)) out.back << m;
         return out;
       },
-      [this, name, ids](const RevertOutcome& out) {
+      [this, name, ids, appInTrash](const RevertOutcome& out) {
         reverting_ = false;
         QSet<QString> backPaths;
         for (const Moved& m : out.back) backPaths.insert(m.original);
-        const bool appBack = !undo_.isEmpty() && backPaths.contains(undo_.first().original);
+        const bool appBack = !appInTrash || (!undo_.isEmpty() && backPaths.contains(undo_.first().original));
         if (!out.back.isEmpty()) journal().markRestored(backPaths);
         QList<Moved> remaining;
         for (const Moved& m : undo_) {
@@ -234,8 +263,9 @@ void AppsModel::revert() {
         undo_ = remaining;
         notMoved_.clear();
         if (remaining.isEmpty()) lastRemoved_.reset();
-        if (appBack && out.back.size() == before) {
+        if (appBack && out.back.size() == before && !out.back.isEmpty()) {
           restored_ = name;
+          restoredFilesOnly_ = !appInTrash;
           undoFailed_.reset();
         } else {
           restored_.reset();
@@ -254,12 +284,21 @@ void AppsModel::revert() {
 
 // ---- Running instances ----
 
-QList<RunningApp> AppsModel::running(const InstalledApp& app, const AppsEnv& env) {
+bool AppsModel::isInstance(const InstalledApp& app, const RunningApp& r) {
+  if (!r.bundlePath) return false;
   const QString path = resolved(app.url);
+  const QString from = resolved(*r.bundlePath);
+  if (from == path) return true;
+  // A bundle's helpers are not the application; the programs of an install folder or of a
+  // Flatpak deployment are.
+  return app.kind != AppKind::bundle && app.kind != AppKind::appImage && from.startsWith(path + u'/');
+}
+
+QList<RunningApp> AppsModel::running(const InstalledApp& app, const AppsEnv& env) {
   QList<RunningApp> out;
   if (!env.runningApps) return out;
   for (const RunningApp& r : env.runningApps())
-    if (r.bundlePath && resolved(*r.bundlePath) == path) out << r;
+    if (isInstance(app, r)) out << r;
   return out;
 }
 

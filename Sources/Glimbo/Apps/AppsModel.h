@@ -15,20 +15,36 @@
 #include <optional>
 
 #include "Core/Disk.h"
+#include "Platform/Applications.h"
 
 class Journal;
 
-// One installed application bundle. Two records are the same application exactly when their
-// `id` (the bundle's path as listed) is the same.
+// Who installed an application, which says how it leaves: a bundle, an AppImage and a folder in
+// the home go to the Trash; Flatpak removes its own; a package is the package manager's.
+enum class AppKind { bundle, package, flatpakUser, flatpakSystem, appImage, home, other };
+
+// One installed application. Two records are the same application exactly when their `id` (the
+// bundle's path, or the desktop entry's file of a desktop application) is the same.
 struct InstalledApp {
   QString id;
-  QString url;  // the ".app" bundle's path
+  QString url;  // the ".app" bundle, the AppImage, the install folder, the Flatpak deployment or the program
   QString name;
-  std::optional<QString> bundleID;  // as the bundle declares it, case kept
+  std::optional<QString> bundleID;  // as the bundle declares it (case kept), or the Flatpak or reverse-DNS id
   qint64 size = 0;
   std::optional<QDateTime> lastUsed;
+  AppKind kind = AppKind::bundle;
+  QString entry;    // the desktop entry that puts it in the menus
+  QString entryId;  // its desktop file id
+  QString package;  // the package that installed it
 
   bool operator==(const InstalledApp& o) const { return id == o.id; }
+  // Whether the application itself goes to the Trash (and comes back from it).
+  bool trashable() const { return kind == AppKind::bundle || kind == AppKind::appImage || kind == AppKind::home; }
+  bool flatpak() const { return kind == AppKind::flatpakUser || kind == AppKind::flatpakSystem; }
+  // Whether this program can uninstall it.
+  bool removable() const { return trashable() || flatpak(); }
+  // The file its icon comes from: the desktop entry when it has one.
+  QString iconSource() const { return entry.isEmpty() ? url : entry; }
 };
 size_t qHash(const InstalledApp& app, size_t seed = 0);
 
@@ -70,6 +86,15 @@ struct AppsEnv {
   std::function<void(const QString&)> reveal;
   // How long an application is given to quit before the uninstall gives up.
   double quitTimeout = 10.0;
+  // The desktop's applications (the menus' entries), measured; nothing where there are none.
+  std::function<QList<InstalledApp>()> desktopApps;
+  // The user's own applications folder: an entry there goes with its application.
+  QString userEntries;
+  // Removes a Flatpak application through Flatpak itself; true once it is gone.
+  std::function<bool(const InstalledApp&)> removeFlatpak;
+  // Only identifiers and exact names match in the searched folders (shared folders of tools and
+  // libraries), never a name followed by more.
+  bool exactNames = false;
 
   static AppsEnv system();
   // The twelve Library folders, by the names the system gives them.
@@ -82,6 +107,7 @@ class AppsModel : public QObject {
   struct Removed {
     QString name;
     qint64 freed = 0;
+    bool appInTrash = true;  // false: Flatpak removed it, only its files are in the Trash
     bool operator==(const Removed&) const = default;
   };
 
@@ -105,9 +131,13 @@ class AppsModel : public QObject {
   const QList<Moved>& undo() const { return undo_; }
   const QHash<QString, quint64>& undoIDs() const { return undoIDs_; }
   const std::optional<QString>& restored() const { return restored_; }
+  // The last undo put back the files of an application that Flatpak had removed.
+  bool restoredFilesOnly() const { return restoredFilesOnly_; }
   const std::optional<QString>& undoFailed() const { return undoFailed_; }
   const QStringList& notMoved() const { return notMoved_; }
   const std::optional<QString>& notClosed() const { return notClosed_; }
+  // The application Flatpak did not remove (nothing was moved).
+  const std::optional<QString>& notRemoved() const { return notRemoved_; }
   bool uninstalling() const { return uninstalling_; }
   const std::optional<QString>& leftoversOwner() const { return leftoversOwner_; }
 
@@ -138,6 +168,10 @@ class AppsModel : public QObject {
   // ---- Without state, any thread ----
   static QList<InstalledApp> scanApps();
   static QList<InstalledApp> scanApps(const AppsEnv& env);
+  // The applications of the desktop's menus with their origin, size and last use.
+  static QList<InstalledApp> desktopInventory(const QList<Platform::DesktopApp>& apps, const QString& home);
+  // Whether a running process is an instance of the application (links resolved).
+  static bool isInstance(const InstalledApp& app, const RunningApp& r);
   // `others`: the lower-cased identifiers of every listed application, the chosen one included.
   static QList<Leftover> findLeftovers(const InstalledApp& app, const QSet<QString>& others, const AppsEnv& env);
   // The running instances of the application (links resolved; helpers inside it are not it).
@@ -175,9 +209,11 @@ class AppsModel : public QObject {
   QList<Moved> undo_;
   QHash<QString, quint64> undoIDs_;
   std::optional<QString> restored_;
+  bool restoredFilesOnly_ = false;
   std::optional<QString> undoFailed_;
   QStringList notMoved_;
   std::optional<QString> notClosed_;
+  std::optional<QString> notRemoved_;
   bool uninstalling_ = false;
   bool reverting_ = false;
   QUuid leftoverSearch_ = QUuid::createUuid();

@@ -144,8 +144,15 @@ QStringList AppsView::rowKeys(const QList<InstalledApp>& apps) {
   return keys;
 }
 
-QString AppsView::removedText(const QString& name, qint64 freed, qsizetype notMoved) {
+QString AppsView::removedText(const QString& name, qint64 freed, qsizetype notMoved, bool appInTrash) {
   const QString bytes = Fmt::bytes(freed);
+  // Flatpak removed the application itself: only its files are in the Trash.
+  if (!appInTrash) {
+    if (notMoved == 0)
+      return L("%@ est désinstallée. %@ libérés ; ses fichiers cachés sont dans la Corbeille, l'app revient en la réinstallant.", name, bytes);
+    return L("%@ est désinstallée. %@ libérés, mais %@ fichiers cachés n'ont pas pu être mis à la Corbeille.", name, bytes,
+             notMoved);
+  }
   if (notMoved == 0) return L("%@ est désinstallée. %@ libérés, le tout est dans la Corbeille.", name, bytes);
   if (notMoved == 1)
     return L("%@ est désinstallée. %@ libérés, mais 1 fichier caché n'a pas pu être mis à la Corbeille.", name, bytes);
@@ -177,6 +184,7 @@ void AppsView::refresh() {
 QString AppsView::bannerSignature() const {
   QStringList parts;
   parts << model_.blocked().value_or(QString()) << model_.restored().value_or(QString())
+        << model_.notRemoved().value_or(QString()) << (model_.restoredFilesOnly() ? u"f"_qs : u"a"_qs)
         << model_.notClosed().value_or(QString()) << model_.undoFailed().value_or(QString());
   if (const auto& r = model_.lastRemoved()) {
     bool inTrash = false;
@@ -217,7 +225,7 @@ void AppsView::rebuildBanners() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->freed, model_.notMoved().size()),
+    line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->freed, model_.notMoved().size(), r->appInTrash),
                          "checkmark.circle.fill"_sym, Palette::good),
                     1, Qt::AlignVCenter);
     if (!model_.notMoved().isEmpty()) {
@@ -230,14 +238,22 @@ void AppsView::rebuildBanners() {
     bool inTrash = false;
     for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
     if (inTrash) {
-      undoButton_ = new SecondaryButton(L("Annuler"), "arrow.uturn.backward"_sym, false, [this] { model_.revert(); });
+      // An undo, not a cancel: its own words in every language.
+      undoButton_ = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, false, [this] { model_.revert(); });
       line->addWidget(undoButton_, 0, Qt::AlignVCenter);
     }
     bannerLayout_->addWidget(row);
   }
   if (const auto& r = model_.restored())
-    bannerLayout_->addWidget(note(QStringLiteral("restored"), L("%@ est de retour, avec tous ses réglages.", *r),
+    bannerLayout_->addWidget(note(QStringLiteral("restored"),
+                                  model_.restoredFilesOnly()
+                                      ? L("Les fichiers cachés de %@ sont de retour. L'app revient en la réinstallant avec Flatpak.", *r)
+                                      : L("%@ est de retour, avec tous ses réglages.", *r),
                                   "arrow.uturn.backward.circle.fill"_sym, Palette::good));
+  if (const auto& n = model_.notRemoved())
+    bannerLayout_->addWidget(note(QStringLiteral("notRemoved"),
+                                  L("Flatpak n'a pas pu désinstaller %@ : rien n'a été déplacé.", *n),
+                                  "exclamationmark.triangle.fill"_sym, Palette::warn));
   if (const auto& n = model_.notClosed())
     bannerLayout_->addWidget(note(QStringLiteral("notClosed"),
                                   L("%@ ne s'est pas fermée. Enregistre ton travail, quitte-la, puis réessaie : rien n'a été déplacé.", *n),
@@ -285,12 +301,12 @@ void AppsView::rebuildMain() {
     auto* card = new Card(8, false);
     card->setObjectName(QStringLiteral("appsList"));
     listCard_ = card;
-    const QSet<QString> runningNow = AppsUi::runningBundles(model_.env());
+    const QList<RunningApp> runningNow = AppsUi::runningNow(model_.env());
     const QStringList keys = rowKeys(rows);
     for (qsizetype i = 0; i < rows.size(); ++i) {
       const InstalledApp& app = rows[i];
       const QString key = keys[i];
-      auto* row = new AppRow(app, runningNow.contains(AppsModel::resolved(app.url)), [this, app] { model_.prepare(app); },
+      auto* row = new AppRow(app, AppsUi::isRunning(app, runningNow), [this, app] { model_.prepare(app); },
                              model_.env().reveal, open_.value(key, false));
       connect(row, &AppRow::openChanged, this, [this, key](bool open) { open_.insert(key, open); });
       rows_ << row;

@@ -33,7 +33,7 @@ class AppsView : public QWidget {
   // two distinct rows.
   static QStringList rowKeys(const QList<InstalledApp>& apps);
   // The uninstall banner's text for `notMoved` files that could not be moved.
-  static QString removedText(const QString& name, qint64 freed, qsizetype notMoved);
+  static QString removedText(const QString& name, qint64 freed, qsizetype notMoved, bool appInTrash = true);
 
   // Parts of the current page, for tests; null when not shown.
   QLabel* scanLabel() const { return scanLabel_; }

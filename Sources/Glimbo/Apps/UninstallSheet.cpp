@@ -105,15 +105,17 @@ UninstallSheet::UninstallSheet(AppsModel& model, const InstalledApp& app, std::f
   auto* icon = new QLabel(this);
   icon->setFixedSize(64, 64);
   icon->setScaledContents(true);
-  icon->setPixmap(Icons::forFile(app.url, 64));
+  icon->setPixmap(Icons::forFile(app.iconSource(), 64));
   title->addWidget(icon, 0, Qt::AlignVCenter);
   auto* words = new QVBoxLayout;
   words->setSpacing(4);
   auto* heading = Kit::label(L("Désinstaller %@ ?", app.name), 17, Theme::semibold, Qt::white, true);
   heading->setObjectName(QStringLiteral("sheetTitle"));
   words->addWidget(heading);
-  words->addWidget(Kit::label(L("Tout ira dans la Corbeille. Tu pourras encore changer d'avis."), 13, Theme::regular,
-                              Palette::textSoft, true));
+  // Flatpak removes its own applications: they come back by installing them again.
+  words->addWidget(Kit::label(app.flatpak() ? L("Flatpak la désinstalle : elle reviendra en la réinstallant, pas depuis la Corbeille. Ses fichiers cachés vont dans la Corbeille.")
+                                            : L("Tout ira dans la Corbeille. Tu pourras encore changer d'avis."),
+                              13, Theme::regular, Palette::textSoft, true));
   title->addLayout(words, 1);
   col->addLayout(title);
 

@@ -8,6 +8,7 @@
 #include "Cleaning/CleanCategory.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Plist.h"
+#include "Platform/Applications.h"
 #include "Platform/Platform.h"
 
 namespace Orphans {
@@ -135,6 +136,12 @@ QStringList find(const CleanEnv& env) {
       }
       if (!owned) leftovers << entry;
     }
+  }
+  // Flatpak keeps each application's data in a folder named after it: one whose application is
+  // installed in neither installation is what a removed application left.
+  for (const QString& entry : CleanItems::list(env.home + QStringLiteral("/.var/app"))) {
+    const QString id = QFileInfo(entry).fileName();
+    if (Platform::isReverseDns(id) && !Platform::flatpakInstalled(id, env.home)) leftovers << entry;
   }
   return leftovers;
 }

@@ -145,7 +145,7 @@ QWidget* FilesView::results() {
                               "checkmark.circle.fill"_sym, Palette::good);
     note->setObjectName(QStringLiteral("filesDupDone"));
     banner->addWidget(note, 1, Qt::AlignVCenter);
-    auto* undo = new SecondaryButton(L("Annuler"), "arrow.uturn.backward"_sym, false, [this] { model_.revertDuplicates(); });
+    auto* undo = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, false, [this] { model_.revertDuplicates(); });
     undo->setObjectName(QStringLiteral("filesDupUndo"));
     banner->addWidget(undo, 0, Qt::AlignVCenter);
     col->addLayout(banner);

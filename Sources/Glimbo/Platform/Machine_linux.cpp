@@ -18,6 +18,7 @@
 #include <limits>
 #include <string_view>
 
+#include "Platform/Applications.h"
 #include "Platform/Platform.h"
 #include "Platform/PowerAndNetwork.h"
 #include "Platform/Processes.h"
@@ -473,17 +474,23 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& file) {
   }
   if (!application || hidden || e.name.isEmpty()) return std::nullopt;
   e.stem = QFileInfo(file).completeBaseName();
+  if (const QString program = execProgram(exec); !program.isEmpty()) e.programs.append(program);
+  if (!tryExec.isEmpty()) e.programs.append(tryExec);
+  return e;
+}
+}  // namespace
+
+QStringList execArgumentList(const QString& exec) { return execArguments(exec); }
+
+QString execProgram(const QString& exec) {
   QStringList args = execArguments(exec);
   // "env VAR=value program ...": the program is the first argument that is not a setting.
   if (!args.isEmpty() && (args.first() == QLatin1String("env") || args.first().endsWith(QLatin1String("/env")))) {
     args.removeFirst();
     while (!args.isEmpty() && args.first().contains(u'=') && !args.first().startsWith(u'/')) args.removeFirst();
   }
-  if (!args.isEmpty()) e.programs.append(args.first());
-  if (!tryExec.isEmpty()) e.programs.append(tryExec);
-  return e;
+  return args.isEmpty() ? QString() : args.first();
 }
-}  // namespace
 
 std::optional<AppOwner> applicationOf(const QString& executable, const QString& home,
                                       const QHash<QString, QString>& names) {

@@ -82,6 +82,8 @@ constexpr Row kRows[] = {
     {"macOS est à jour.", "Le système est à jour."},
     {"macOS n'a pas répondu à temps. Ouvre Mise à jour de logiciels pour vérifier.",
      "Le système n'a pas répondu à temps. Ouvre la logithèque pour vérifier."},
+    {"macOS protège %@ : elle a été installée avec ton mot de passe. Le Finder vient de s'ouvrir dessus, glisse-la dans la Corbeille et tape ton mot de passe.",
+     "Le système protège %@ : il faut ton mot de passe pour la retirer. Le gestionnaire de fichiers vient de s'ouvrir dessus."},
     {"macOS signale un défaut de la batterie. Fais-la vérifier par Apple ou un réparateur agréé.",
      "Le système signale un défaut de la batterie. Fais-la vérifier par le fabricant de ton PC ou un réparateur agréé."},
     {"%@ utilise %@. Ferme ce qui ne sert pas pour que ton Mac reste rapide.",

@@ -17,7 +17,7 @@ QHash<QString, QString> brewEnvironment() {
 }  // namespace
 
 std::optional<QString> UpdatesModel::brew() {
-  return brew({QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew")});
+  return brew(UpdatesEnv::system().brewCandidates);
 }
 
 std::optional<QString> UpdatesModel::brew(const QStringList& candidates) {
@@ -86,12 +86,17 @@ QString UpdatesModel::failureText(int status, const QString& token) {
 }
 
 void UpdatesModel::upgrade(const AppUpdate& app) {
+  if (app.source.flatpak()) {
+    upgradeFlatpak(app);
+    return;
+  }
   if (app.source.kind != AppUpdate::Source::brew) return;
   const QString token = app.source.token;
   if (!isCaskToken(token)) return;
   const std::optional<QString> brewPath = brew(env_.brewCandidates);
   if (!brewPath || upgrading_) return;
   upgrading_ = token;
+  logTool_ = QStringLiteral("Homebrew");
   log_ = QStringLiteral("$ brew upgrade --cask ") + token + u'\n';
   showLog_ = true;
   Q_EMIT changed();
@@ -99,20 +104,25 @@ void UpdatesModel::upgrade(const AppUpdate& app) {
       Run::start(*brewPath, {QStringLiteral("upgrade"), QStringLiteral("--cask"), token}, env_.upgradeTimeout,
                  brewEnvironment(), true),
       this, [this, token](std::optional<Run::Output> r) {
-        upgrading_.reset();
-        if (!r) {
-          // What Homebrew printed before the limit is not shown.
-          log_ += timeoutText();
-          showLog_ = true;
-        } else if (r->status != 0) {
-          log_ += r->output;
-          if (!log_.endsWith(u'\n')) log_ += u'\n';
-          log_ += failureText(r->status, token);
-          showLog_ = true;
-        } else {
-          log_ += r->output;
-          apps_.removeIf([&](const AppUpdate& a) { return a.source == AppUpdate::Source::cask(token); });
-        }
-        Q_EMIT changed();
+        finishUpgrade(r, AppUpdate::Source::cask(token), r ? failureText(r->status, token) : QString());
       });
+}
+
+void UpdatesModel::finishUpgrade(const std::optional<Run::Output>& r, const AppUpdate::Source& source,
+                                 const QString& failure) {
+  upgrading_.reset();
+  if (!r) {
+    // What the tool printed before the limit is not shown.
+    log_ += timeoutText();
+    showLog_ = true;
+  } else if (r->status != 0) {
+    log_ += r->output;
+    if (!log_.endsWith(u'\n')) log_ += u'\n';
+    log_ += failure;
+    showLog_ = true;
+  } else {
+    log_ += r->output;
+    apps_.removeIf([&](const AppUpdate& a) { return a.source == source; });
+  }
+  Q_EMIT changed();
 }

@@ -2,6 +2,9 @@
 #include "Updates/CommandRunner.h"
 #include "Updates/UpdatesModel.h"
 #include "Core/Demo.h"
+#include <QtConcurrent>
+
+#include "Platform/Applications.h"
 #include "Platform/Platform.h"
 
 namespace {
@@ -43,6 +46,26 @@ void UpdatesModel::scanSystem() {
   if (Demo::active || systemScanning_) return;
   systemScanning_ = true;
   Q_EMIT changed();
+  if (env_.systemCheck) {
+    // This platform reads its updates itself (its package manager's service or cache).
+    Run::whenDone(QtConcurrent::run(&Run::pool(), [check = env_.systemCheck, timeout = env_.systemTimeout] {
+                    return check(timeout);
+                  }),
+                  this, [this](SystemCheck c) {
+                    systemUnavailable_ = !c.available;
+                    if (c.updates) {
+                      system_ = *c.updates;
+                      systemError_ = false;
+                    } else {
+                      systemError_ = c.available;
+                    }
+                    lastSystemCheck_ = QDateTime::currentDateTime();
+                    systemChecked_ = true;
+                    systemScanning_ = false;
+                    Q_EMIT changed();
+                  });
+    return;
+  }
   Run::whenDone(
       Run::start(env_.softwareUpdate, {QStringLiteral("-l")}, env_.systemTimeout, {}, false), this,
       [this](std::optional<Run::Output> r) {
@@ -60,8 +83,7 @@ void UpdatesModel::scanSystem() {
       });
 }
 
-void UpdatesModel::openSystemUpdate() {
-  Platform::openUrl(QStringLiteral("x-apple.systempreferences:com.apple.Software-Update-Settings.extension"));
-}
+// Both places are the software center here: its updates page.
+void UpdatesModel::openSystemUpdate() { Platform::openSoftwareUpdates(); }
 
-void UpdatesModel::openAppStoreUpdates() { Platform::openUrl(QStringLiteral("macappstore://showUpdatesPage")); }
+void UpdatesModel::openAppStoreUpdates() { Platform::openSoftwareUpdates(); }

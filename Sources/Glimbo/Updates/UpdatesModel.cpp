@@ -18,6 +18,7 @@
 #include "Core/Disk.h"
 #include "Core/Plist.h"
 #include "Core/Demo.h"
+#include "Platform/Applications.h"
 #include "Platform/Platform.h"
 
 namespace {
@@ -63,8 +64,27 @@ UpdatesEnv UpdatesEnv::system() {
   UpdatesEnv env;
   env.folders = {QStringLiteral("/Applications"), Disk::home() + QStringLiteral("/Applications")};
   if (QCoreApplication::instance()) env.ownBundle = ownBundleOf(QCoreApplication::applicationFilePath());
-  env.brewCandidates = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew")};
+  // Homebrew where it installs itself, on either system.
+  env.brewCandidates = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
+                        QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew"),
+                        Disk::home() + QStringLiteral("/.linuxbrew/bin/brew")};
   env.softwareUpdate = QStringLiteral("/usr/sbin/softwareupdate");
+  env.flatpak = Platform::flatpakProgram();
+  env.flatpakUserEntries = Platform::appDataFolder() + QStringLiteral("/flatpak/exports/share/applications");
+  env.flatpakSystemEntries = QStringLiteral("/var/lib/flatpak/exports/share/applications");
+  env.systemCheck = [](double timeout) {
+    const Platform::SystemUpdateList found = Platform::systemUpdates(int(timeout * 1000));
+    SystemCheck c;
+    c.available = found.available;
+    if (found.titles) {
+      QList<SystemUpdate> list;
+      for (const QString& t : *found.titles) list << SystemUpdate{t};
+      c.updates = list;
+    }
+    return c;
+  };
+  env.softwareCenter = Platform::softwareCenter().has_value();
+  env.openSoftwareUpdates = [] { Platform::openSoftwareUpdates(); };
   env.systemVersion = AppcastParser::runningSystem();
   // The network is set up on first use, on the main thread where fetches are asked for.
   env.fetch = [](const QUrl& url, QObject* context, std::function<void(std::optional<QByteArray>)> done) {
@@ -106,6 +126,8 @@ void UpdatesModel::scan() {
   brewFound_ = brewPath.has_value();
   feedDone_.reset();
   brewDone_.reset();
+  flatpakDone_.reset();
+  flatpakFound_ = env_.flatpak.has_value();
   checkFeeds([this](FeedResult r) {
     feedDone_ = std::move(r);
     finishScan();
@@ -117,6 +139,14 @@ void UpdatesModel::scan() {
         brewDone_ = std::move(rows);
         finishScan();
       });
+  Run::whenDone(QtConcurrent::run(&Run::pool(), [flatpak = env_.flatpak, user = env_.flatpakUserEntries,
+                                                 system = env_.flatpakSystemEntries, timeout = env_.flatpakTimeout] {
+                  return flatpakUpdates(flatpak, user, system, timeout);
+                }),
+                this, [this](FlatpakResult r) {
+                  flatpakDone_ = std::move(r);
+                  finishScan();
+                });
   Q_EMIT changed();
 
   if (systemScanning_) return;
@@ -125,14 +155,18 @@ void UpdatesModel::scan() {
 }
 
 void UpdatesModel::finishScan() {
-  if (!feedDone_ || !brewDone_) return;
-  apps_ = merge(feedDone_->rows, *brewDone_);
-  checkedCount_ = feedDone_->answered;
-  feedCount_ = feedDone_->found;
+  if (!feedDone_ || !brewDone_ || !flatpakDone_) return;
+  // Flatpak rows are their own applications: Homebrew never covers them.
+  QList<AppUpdate> others = feedDone_->rows;
+  others << flatpakDone_->rows;
+  apps_ = merge(others, *brewDone_);
+  checkedCount_ = feedDone_->answered + flatpakDone_->answered;
+  feedCount_ = feedDone_->found + flatpakDone_->found;
   lastScan_ = QDateTime::currentDateTime();
   scanning_ = false;
   feedDone_.reset();
   brewDone_.reset();
+  flatpakDone_.reset();
   Q_EMIT changed();
 }
 
@@ -230,6 +264,10 @@ QList<AppUpdate> UpdatesModel::merge(const QList<AppUpdate>& feed, const QList<A
   }
   QList<AppUpdate> merged = brewRows;
   for (const AppUpdate& f : feed) {
+    if (f.source.flatpak()) {
+      merged << f;
+      continue;
+    }
     const QString key = dedupeKey(f.name);
     // A name that keeps nothing (digits only) matches nothing: it never drops another row.
     if (key.isEmpty() || !covered.contains(key)) merged << f;

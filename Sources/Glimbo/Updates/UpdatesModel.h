@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
+#include "Updates/CommandRunner.h"
 #include "Updates/FeedFetcher.h"
 
 struct FeedRelease;
@@ -17,10 +19,11 @@ struct FeedRelease;
 // One application for which a newer version exists.
 struct AppUpdate {
   struct Source {
-    enum Kind { brew, feed } kind = feed;
-    QString token;  // the cask token of a Homebrew row
+    enum Kind { brew, feed, flatpakUser, flatpakSystem } kind = feed;
+    QString token;  // the cask token of a Homebrew row, the application id of a Flatpak row
     bool operator==(const Source&) const = default;
     static Source cask(const QString& token) { return {brew, token}; }
+    bool flatpak() const { return kind == flatpakUser || kind == flatpakSystem; }
   };
   QString name;                 // feed rows: the bundle's name without ".app"; Homebrew rows: the token
   std::optional<QString> path;  // feed rows: the bundle's path
@@ -36,6 +39,21 @@ struct AppUpdate {
 struct SystemUpdate {
   QString title;
   bool operator==(const SystemUpdate&) const = default;
+};
+
+// What a check of the system's updates found: whether any source exists here, and the titles
+// (nothing: the source failed).
+struct SystemCheck {
+  bool available = false;
+  std::optional<QList<SystemUpdate>> updates;
+};
+
+// What Flatpak said: the rows, how many installed applications were checked (their installation
+// answered), and how many are installed.
+struct FlatpakResult {
+  QList<AppUpdate> rows;
+  int answered = 0;
+  int found = 0;
 };
 
 // An installed application that declares an HTTPS update feed.
@@ -61,6 +79,16 @@ struct UpdatesEnv {
   double brewTimeout = 90;
   double systemTimeout = 180;
   double upgradeTimeout = 900;
+  // Flatpak's program (none: no Flatpak here), and where each installation exports its entries.
+  std::optional<QString> flatpak;
+  QString flatpakUserEntries;
+  QString flatpakSystemEntries;
+  double flatpakTimeout = 90;
+  // The system's updates where the platform reads them itself (none: the update tool above).
+  std::function<SystemCheck(double timeout)> systemCheck;
+  // Whether a software center exists to open (its buttons are not shown otherwise).
+  bool softwareCenter = false;
+  std::function<void()> openSoftwareUpdates;
 
   static UpdatesEnv system();
 };
@@ -82,6 +110,13 @@ class UpdatesModel : public QObject {
   const std::optional<QDateTime>& lastSystemCheck() const { return lastSystemCheck_; }
   const std::optional<QDateTime>& lastScan() const { return lastScan_; }
   bool brewFound() const { return brewFound_; }
+  bool flatpakFound() const { return flatpakFound_; }
+  // No source of application updates exists here (no feed, no Homebrew, no Flatpak).
+  bool noSource() const { return lastScan_ && feedCount_ == 0 && !brewFound_ && !flatpakFound_; }
+  // No way of reading the system's updates exists here.
+  bool systemUnavailable() const { return systemUnavailable_; }
+  // The tool of the last upgrade ("Homebrew", "Flatpak"), named in the log's title.
+  const QString& logTool() const { return logTool_; }
   int checkedCount() const { return checkedCount_; }
   int feedCount() const { return feedCount_; }
   const std::optional<QString>& upgrading() const { return upgrading_; }
@@ -125,6 +160,18 @@ class UpdatesModel : public QObject {
   // Homebrew rows, then the feed rows Homebrew does not cover, sorted by name (stable).
   static QList<AppUpdate> merge(const QList<AppUpdate>& feed, const QList<AppUpdate>& brew);
 
+  // Flatpak: the installed applications of an installation (`flatpak list --app --columns=
+  // application,name,version,branch`), the updates (`flatpak remote-ls --updates --app
+  // --columns=application,version,branch`), and the whole check of both installations.
+  struct FlatpakApp {
+    QString id, name, version, branch;
+  };
+  static QList<FlatpakApp> parseFlatpakList(const QString& output);
+  static QList<FlatpakApp> parseFlatpakUpdates(const QString& output);
+  static FlatpakResult flatpakUpdates(const std::optional<QString>& flatpak, const QString& userEntries,
+                                      const QString& systemEntries, double timeout);
+  static bool isFlatpakId(const QString& id);
+
   static QList<SystemUpdate> parseSoftwareUpdate(const QString& output);
   static void openSystemUpdate();
   static void openAppStoreUpdates();
@@ -132,6 +179,7 @@ class UpdatesModel : public QObject {
   // The sentences an upgrade's log ends with.
   static QString timeoutText();
   static QString failureText(int status, const QString& token);
+  static QString flatpakFailureText(int status, const QString& id, bool user);
 
  Q_SIGNALS:
   void changed();
@@ -164,4 +212,11 @@ class UpdatesModel : public QObject {
   // The two halves of the running application check.
   std::optional<FeedResult> feedDone_;
   std::optional<QList<AppUpdate>> brewDone_;
+  std::optional<FlatpakResult> flatpakDone_;
+  bool flatpakFound_ = false;
+  bool systemUnavailable_ = false;
+  QString logTool_ = QStringLiteral("Homebrew");
+  void upgradeFlatpak(const AppUpdate& app);
+  // Writes an upgrade's end into the log; a success takes the application's rows off the list.
+  void finishUpgrade(const std::optional<Run::Output>& result, const AppUpdate::Source& source, const QString& failure);
 };

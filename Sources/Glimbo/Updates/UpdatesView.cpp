@@ -77,6 +77,9 @@ void UpdatesView::showEvent(QShowEvent* e) {
 
 QString UpdatesView::appsText(const UpdatesModel& m) {
   if (!m.lastScan()) return L("Pas encore vérifié.");
+  // Nothing could be checked: saying that everything is up to date would claim what nobody read.
+  if (m.noSource())
+    return L("Je n'ai trouvé ici aucune source de mises à jour pour tes apps : ni annonce de mise à jour, ni Flatpak, ni Homebrew.");
   if (m.checkedCount() == 0 && m.feedCount() > 0)
     return L("Impossible de vérifier les mises à jour de tes apps. Vérifie ta connexion, puis clique sur Vérifier.");
   return L("Tout est à jour parmi les %@ apps que je peux vérifier.", m.checkedCount());
@@ -84,9 +87,12 @@ QString UpdatesView::appsText(const UpdatesModel& m) {
 
 QString UpdatesView::systemText(const UpdatesModel& m) {
   if (m.systemScanning()) return L("macOS cherche ses mises à jour. Ça peut prendre une minute…");
+  if (m.systemUnavailable()) return L("Je ne trouve ici aucun moyen de lire les mises à jour du système.");
   if (m.systemError()) return L("macOS n'a pas répondu à temps. Ouvre Mise à jour de logiciels pour vérifier.");
   if (m.systemChecked())
-    return m.system().isEmpty() ? L("macOS est à jour.") : L("Une mise à jour de macOS est disponible.");
+    return m.system().isEmpty()       ? L("macOS est à jour.")
+           : m.system().size() == 1 ? L("Une mise à jour de macOS est disponible.")
+                                    : L("%@ mises à jour du système sont disponibles.", m.system().size());
   return L("Pas encore vérifié.");
 }
 
@@ -96,7 +102,9 @@ QString UpdatesView::countText(qsizetype rows) {
 
 QString UpdatesView::detailsText(const AppUpdate& row) {
   // "Homebrew" is a name: the same in every language.
-  const QString where = row.source.kind == AppUpdate::Source::brew ? QStringLiteral("Homebrew") : L("mise à jour intégrée");
+  const QString where = row.source.kind == AppUpdate::Source::brew ? QStringLiteral("Homebrew")
+                        : row.source.flatpak()                     ? QStringLiteral("Flatpak")
+                                                                   : L("mise à jour intégrée");
   return L("%@ installée, %@ disponible", row.installed, row.available) + QStringLiteral(" · ") + where;
 }
 
@@ -120,7 +128,8 @@ void UpdatesView::rebuild() {
   check_->setObjectName(QStringLiteral("updatesCheck"));
   col->addWidget(new SectionHeader(s_, check_, body_));
   col->addWidget(appsCard());
-  col->addWidget(storeCard());
+  // The store's card only where a software center can show its updates.
+  if (model_.env().softwareCenter) col->addWidget(storeCard());
   col->addWidget(systemCard());
   col->addStretch(1);
   page_->addWidget(body_);
@@ -196,7 +205,7 @@ QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
   line->addStretch(1);
 
   SecondaryButton* button = nullptr;
-  if (app.source.kind == AppUpdate::Source::brew) {
+  if (app.source.kind == AppUpdate::Source::brew || app.source.flatpak()) {
     const std::optional<QString>& running = model_.upgrading();
     button = new SecondaryButton(running == app.source.token ? L("Mise à jour…") : L("Mettre à jour"), std::nullopt,
                                  running.has_value(), [this, app] { askUpgrade(app); }, w);
@@ -223,7 +232,10 @@ QWidget* UpdatesView::storeCard() {
                             13, Theme::regular, Palette::textSoft, true);
   line->addWidget(titled(L("Apps de l'App Store"), text, inner), 1, Qt::AlignVCenter);
   line->addWidget(new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, false,
-                                      [] { UpdatesModel::openAppStoreUpdates(); }, inner),
+                                      [this] {
+                                        if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
+                                      },
+                                      inner),
                   0, Qt::AlignVCenter);
   card->addWidget(inner);
   return card;
@@ -241,11 +253,20 @@ QWidget* UpdatesView::systemCard() {
   systemSummary_ = Kit::label(systemText(model_), 13, Theme::regular, Palette::textSoft, true);
   systemSummary_->setObjectName(QStringLiteral("systemSummary"));
   line->addWidget(titled(L("macOS"), systemSummary_, inner), 1, Qt::AlignVCenter);
-  line->addWidget(new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, false,
-                                      [] { UpdatesModel::openSystemUpdate(); }, inner),
-                  0, Qt::AlignVCenter);
+  // A button that could open nothing here is not shown.
+  if (model_.env().softwareCenter) {
+    auto* open = new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, false,
+                                     [this] {
+                                       if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
+                                     },
+                                     inner);
+    open->setObjectName(QStringLiteral("systemOpen"));
+    line->addWidget(open, 0, Qt::AlignVCenter);
+  }
   col->addLayout(line);
-  for (const SystemUpdate& u : model_.system()) {
+  // A system may have hundreds of pending packages: the first ones, then how many more.
+  const qsizetype shown = qMin<qsizetype>(model_.system().size(), maxSystemLines);
+  for (const SystemUpdate& u : model_.system().mid(0, shown)) {
     auto* label = new QWidget(inner);
     auto* l = new QHBoxLayout(label);
     l->setContentsMargins(0, 0, 0, 0);
@@ -256,6 +277,9 @@ QWidget* UpdatesView::systemCard() {
     label->setObjectName(QStringLiteral("systemUpdate"));
     col->addWidget(label);
   }
+  if (const qsizetype more = model_.system().size() - shown; more > 0)
+    col->addWidget(Kit::label(more == 1 ? L("Et une autre.") : L("Et %@ autres.", more), 13, Theme::regular,
+                              Palette::textSoft, false, inner));
   card->addWidget(inner);
   return card;
 }
@@ -268,7 +292,9 @@ void UpdatesView::askUpgrade(const AppUpdate& app) {
   box->setTextFormat(Qt::PlainText);
   box->setText(L("Mettre à jour %@ ?", app.name));
   box->setInformativeText(
-      L("Homebrew télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte."));
+      app.source.flatpak()
+          ? L("Flatpak télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte.")
+          : L("Homebrew télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte."));
   QPushButton* cancel = box->addButton(L("Annuler"), QMessageBox::RejectRole);
   QPushButton* go = box->addButton(L("Mettre à jour"), QMessageBox::AcceptRole);
   cancel->setObjectName(QStringLiteral("upgradeCancel"));
@@ -303,7 +329,9 @@ void UpdatesView::syncLogSheet() {
     auto* col = new QVBoxLayout(sheet);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(14);
-    col->addWidget(Kit::label(L("Journal de Homebrew"), 17, Theme::semibold, Qt::white, false, sheet));
+    logTitle_ = Kit::label(QString(), 17, Theme::semibold, Qt::white, false, sheet);
+    logTitle_->setObjectName(QStringLiteral("logTitle"));
+    col->addWidget(logTitle_);
     auto* well = new LogWell(sheet);
     auto* wellCol = new QVBoxLayout(well);
     wellCol->setContentsMargins(10, 10, 10, 10);
@@ -346,7 +374,8 @@ void UpdatesView::syncLogSheet() {
     logSheet_ = sheet;
     sheet->open();
   }
-  // Shown unchanged: Homebrew's own text.
+  logTitle_->setText(model_.logTool() == QLatin1String("Flatpak") ? L("Journal de Flatpak") : L("Journal de Homebrew"));
+  // Shown unchanged: the tool's own text.
   if (logText_->toPlainText() != model_.log()) {
     logText_->setPlainText(model_.log());
     logText_->verticalScrollBar()->setValue(logText_->verticalScrollBar()->maximum());

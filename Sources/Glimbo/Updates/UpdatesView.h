@@ -28,6 +28,8 @@ class UpdatesView : public QWidget {
   static QString systemText(const UpdatesModel& model);
   static QString countText(qsizetype rows);
   static QString detailsText(const AppUpdate& row);
+  // How many of the system's updates are named; the rest are counted.
+  static constexpr qsizetype maxSystemLines = 12;
 
   // Asks to confirm the upgrade of a row (what a Homebrew row's button does).
   void askUpgrade(const AppUpdate& row);
@@ -67,4 +69,5 @@ class UpdatesView : public QWidget {
   QPointer<QDialog> logSheet_;
   QPlainTextEdit* logText_ = nullptr;
   QLabel* logRunning_ = nullptr;
+  QLabel* logTitle_ = nullptr;
 };

@@ -1,0 +1,415 @@
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "Platform/Applications.h"
+#include "Platform/Platform.h"
+#include "Platform/Walker.h"
+
+namespace Platform {
+namespace {
+
+// Categories and keys that mark an entry as part of the desktop itself (its settings panels, its
+// core programs): the system's own, not the user's applications.
+bool coreComponent(const QStringList& categories, bool settingsPanel) {
+  if (settingsPanel) return true;
+  static const QStringList marks = {QStringLiteral("Core"), QStringLiteral("X-GNOME-Settings-Panel"),
+                                    QStringLiteral("X-XFCE-SettingsDialog"), QStringLiteral("X-KDE-settings-hardware"),
+                                    QStringLiteral("DesktopSettings")};
+  for (const QString& c : categories)
+    if (marks.contains(c)) return true;
+  return false;
+}
+
+QString programPath(const QString& program) {
+  if (program.isEmpty()) return {};
+  if (program.startsWith(u'/')) return QFileInfo::exists(program) ? QDir::cleanPath(program) : QString();
+  if (program.contains(u'/')) return {};
+  return QStandardPaths::findExecutable(program);
+}
+
+bool under(const QString& path, const QString& folder) {
+  return !folder.isEmpty() && path.startsWith(QDir::cleanPath(folder) + u'/');
+}
+
+// The folder in the home that holds a program the user installed there: the first folder below
+// the places where programs are put, or below the home itself; the program alone when it lies
+// straight in a bin folder or the home.
+QString homeLocation(const QString& program, const QString& home) {
+  const QString h = QDir::cleanPath(home);
+  const QStringList parts = program.mid(h.size() + 1).split(u'/', Qt::SkipEmptyParts);
+  static const QStringList containers = {QStringLiteral(".local"), QStringLiteral("share"), QStringLiteral("opt"),
+                                         QStringLiteral("lib"), QStringLiteral("Applications"),
+                                         QStringLiteral("apps"), QStringLiteral("Apps"), QStringLiteral("programs")};
+  QString folder = h;
+  for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i] == QLatin1String("bin")) break;
+    folder += u'/' + parts[i];
+    if (!containers.contains(parts[i])) return folder;
+  }
+  return program;
+}
+
+void readEntry(const QString& file, const QString& id, const AppFolders& f, QHash<QString, DesktopApp>& out,
+               QSet<QString>& seen) {
+  if (seen.contains(id)) return;
+  seen.insert(id);  // the first folder's entry wins, even a hidden one
+  QHash<QString, QString> keys;
+  if (!forEachDesktopEntryKey(file, [&keys](const QString& k, const QString& v) {
+        if (!keys.contains(k)) keys.insert(k, v);
+        return true;
+      }))
+    return;
+  const auto yes = [&keys](const char* k) { return keys.value(QLatin1String(k)) == QLatin1String("true"); };
+  if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") || yes("Hidden") || yes("NoDisplay")) return;
+  const QStringList only = keys.value(QStringLiteral("OnlyShowIn")).split(u';', Qt::SkipEmptyParts);
+  const QStringList notIn = keys.value(QStringLiteral("NotShowIn")).split(u';', Qt::SkipEmptyParts);
+  bool shown = only.isEmpty();
+  for (const QString& d : f.desktops) {
+    if (only.contains(d, Qt::CaseInsensitive)) shown = true;
+    if (notIn.contains(d, Qt::CaseInsensitive)) shown = false;
+  }
+  if (!shown) return;
+  const QStringList categories = keys.value(QStringLiteral("Categories")).split(u';', Qt::SkipEmptyParts);
+  if (coreComponent(categories, keys.contains(QStringLiteral("X-GNOME-Settings-Panel")))) return;
+  const QString tryExec = keys.value(QStringLiteral("TryExec"));
+  if (!tryExec.isEmpty() && programPath(tryExec).isEmpty()) return;
+
+  DesktopApp a;
+  a.entryId = id;
+  a.entryFile = file;
+  // The name the desktop shows: the most precise localised one.
+  const QString loc = f.locale.section(u'.', 0, 0).section(u'@', 0, 0);
+  for (const QString& k : {QStringLiteral("Name[%1]").arg(loc), QStringLiteral("Name[%1]").arg(loc.section(u'_', 0, 0)),
+                           QStringLiteral("Name")}) {
+    if (!keys.value(k).isEmpty()) {
+      a.name = keys.value(k);
+      break;
+    }
+  }
+  if (a.name.isEmpty()) return;
+  a.icon = keys.value(QStringLiteral("Icon"));
+  const QString exec = keys.value(QStringLiteral("Exec"));
+  const QString program = execProgram(exec);
+  a.program = programPath(program);
+  if (!f.ownProgram.isEmpty() && !a.program.isEmpty() &&
+      QFileInfo(a.program).canonicalFilePath() == QFileInfo(f.ownProgram).canonicalFilePath())
+    return;  // the running program itself
+  if (id == QLatin1String("glimbo")) return;
+
+  // Flatpak: an exported entry, or one that names its application.
+  QString flatpak = keys.value(QStringLiteral("X-Flatpak"));
+  const bool userExport = under(file, f.userFlatpak + QStringLiteral("/exports"));
+  const bool systemExport = under(file, f.systemFlatpak + QStringLiteral("/exports"));
+  if (flatpak.isEmpty() && (userExport || systemExport)) flatpak = id;
+  if (!flatpak.isEmpty() && isPlainName(flatpak)) {
+    a.flatpakId = flatpak;
+    const bool user = userExport || (!systemExport && QFileInfo::exists(f.userFlatpak + QStringLiteral("/app/") + flatpak));
+    a.origin = user ? AppOrigin::flatpakUser : AppOrigin::flatpakSystem;
+    a.location = (user ? f.userFlatpak : f.systemFlatpak) + QStringLiteral("/app/") + flatpak;
+  } else if (program.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive) && !a.program.isEmpty()) {
+    a.origin = AppOrigin::appImage;
+    a.location = a.program;
+  } else if (!a.program.isEmpty()) {
+    // A link in a bin folder (~/.local/bin/tool) stands for the program where it is installed.
+    const QString real = QFileInfo(a.program).canonicalFilePath();
+    const QString p = real.isEmpty() ? a.program : real;
+    if (under(p, f.home)) {
+      a.origin = p.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive) ? AppOrigin::appImage : AppOrigin::home;
+      a.location = a.origin == AppOrigin::appImage ? p : homeLocation(p, f.home);
+    } else {
+      a.origin = AppOrigin::other;  // a package's, once dpkg says so
+      a.location = p;
+    }
+  } else {
+    return;  // nothing to start: not an application of this machine
+  }
+  out.insert(id, a);
+}
+
+QString lineValue(const QString& text, const QString& group, const QString& key) {
+  bool in = false;
+  for (const QString& raw : text.split(u'\n')) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'[')) {
+      in = line == group;
+      continue;
+    }
+    if (in && line.startsWith(key + u'=')) return line.mid(key.size() + 1).trimmed();
+  }
+  return {};
+}
+
+std::optional<QString> onPath(const QString& name) {
+  const QString p = QStandardPaths::findExecutable(name);
+  if (p.isEmpty()) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+bool isReverseDns(const QString& id) {
+  const QStringList parts = id.split(u'.');
+  if (parts.size() < 3) return false;
+  for (const QString& p : parts)
+    if (p.isEmpty()) return false;
+  for (const QChar c : parts.first())
+    if (!c.isLetter()) return false;
+  return true;
+}
+
+AppFolders AppFolders::system() {
+  AppFolders f;
+  f.home = homeFolder();
+  f.userFlatpak = appDataFolder() + QStringLiteral("/flatpak");
+  f.systemFlatpak = QStringLiteral("/var/lib/flatpak");
+  f.applications << appDataFolder() + QStringLiteral("/applications");
+  QString data = qEnvironmentVariable("XDG_DATA_DIRS");
+  if (data.isEmpty()) data = QStringLiteral("/usr/local/share:/usr/share");
+  for (const QString& d : data.split(u':', Qt::SkipEmptyParts)) f.applications << QDir::cleanPath(d) + QStringLiteral("/applications");
+  // Flatpak's exports, even where the session did not add them to the data folders.
+  for (const QString& d : {f.userFlatpak + QStringLiteral("/exports/share/applications"),
+                           f.systemFlatpak + QStringLiteral("/exports/share/applications")})
+    if (!f.applications.contains(d)) f.applications << d;
+  f.applications.removeDuplicates();
+  f.desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+  f.locale = QLocale::system().name();
+  if (QCoreApplication::instance()) f.ownProgram = QCoreApplication::applicationFilePath();
+  return f;
+}
+
+QList<DesktopApp> desktopApps(const AppFolders& f) {
+  QHash<QString, DesktopApp> found;
+  QSet<QString> seen;
+  QStringList order;
+  for (const QString& folder : f.applications) {
+    const QString base = QDir::cleanPath(folder);
+    QDirIterator it(base, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    for (const QString& file : files) {
+      // The desktop file id: the path below the folder, "/" turned into "-".
+      QString id = file.mid(base.size() + 1);
+      id.chop(8);
+      id.replace(u'/', u'-');
+      const qsizetype before = found.size();
+      readEntry(file, id, f, found, seen);
+      if (found.size() > before) order << id;
+    }
+  }
+  QList<DesktopApp> out;
+  for (const QString& id : order) out << found.value(id);
+  return out;
+}
+
+QHash<QString, QString> parseDpkgSearch(const QString& output) {
+  QHash<QString, QString> out;
+  for (const QString& raw : output.split(u'\n', Qt::SkipEmptyParts)) {
+    if (raw.startsWith(QLatin1String("diversion by "))) continue;
+    const qsizetype at = raw.indexOf(QLatin1String(": /"));
+    if (at <= 0) continue;
+    const QString package = raw.left(at).section(u',', 0, 0).trimmed();
+    const QString path = raw.mid(at + 2).trimmed();
+    if (!package.isEmpty() && !out.contains(path)) out.insert(path, package);
+  }
+  return out;
+}
+
+QHash<QString, qint64> parseDpkgSizes(const QString& output) {
+  QHash<QString, qint64> out;
+  for (const QString& raw : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList cols = raw.split(u'\t');
+    if (cols.size() < 2 || cols[0].trimmed().isEmpty()) continue;
+    bool ok = false;
+    const qint64 kib = cols[1].trimmed().toLongLong(&ok);
+    if (ok && kib >= 0) out.insert(cols[0].trimmed(), kib * 1024);
+  }
+  return out;
+}
+
+QHash<QString, QString> packagesOwning(const QStringList& paths) {
+  const std::optional<QString> dpkg = onPath(QStringLiteral("dpkg-query"));
+  if (!dpkg || paths.isEmpty()) return {};
+  QStringList args{QStringLiteral("-S")};
+  args << paths;
+  // Paths the packages do not own are reported on standard error; the others still come out.
+  return parseDpkgSearch(QString::fromUtf8(run(*dpkg, args, 30'000).out));
+}
+
+QHash<QString, qint64> packageSizes(const QStringList& packages) {
+  const std::optional<QString> dpkg = onPath(QStringLiteral("dpkg-query"));
+  if (!dpkg || packages.isEmpty()) return {};
+  QStringList args{QStringLiteral("-W"), QStringLiteral("-f=${Package}\t${Installed-Size}\n")};
+  for (const QString& p : packages) args << p.section(u':', 0, 0);
+  const QHash<QString, qint64> sizes = parseDpkgSizes(QString::fromUtf8(run(*dpkg, args, 30'000).out));
+  QHash<QString, qint64> out;
+  for (const QString& p : packages) out.insert(p, sizes.value(p.section(u':', 0, 0)));
+  return out;
+}
+
+std::optional<QDateTime> accessDate(const QString& path) {
+  struct stat st;
+  if (::stat(encodePath(path).constData(), &st) != 0) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(qint64(st.st_atim.tv_sec) * 1000 + st.st_atim.tv_nsec / 1'000'000);
+}
+
+ProcessApp parseFlatpakInfo(const QString& text) {
+  ProcessApp p;
+  p.flatpakId = lineValue(text, QStringLiteral("[Application]"), QStringLiteral("name"));
+  p.flatpakPath = lineValue(text, QStringLiteral("[Instance]"), QStringLiteral("app-path"));
+  return p;
+}
+
+ProcessApp processApp(qint64 pid, const QString& procRoot) {
+  ProcessApp p;
+  const QString dir = procRoot + u'/' + QString::number(pid);
+  if (const auto info = readOutsideFile(dir + QStringLiteral("/root/.flatpak-info"), 64 * 1024)) {
+    p = parseFlatpakInfo(QString::fromUtf8(*info));
+  }
+  // Another user's process, or one gone meanwhile, tells nothing.
+  if (const auto env = readOutsideFile(dir + QStringLiteral("/environ"), 1024 * 1024)) {
+    for (const QByteArray& entry : env->split('\0'))
+      if (entry.startsWith("APPIMAGE=")) p.appImage = QString::fromUtf8(entry.mid(9));
+  }
+  return p;
+}
+
+std::optional<QString> flatpakProgram() { return onPath(QStringLiteral("flatpak")); }
+
+bool flatpakInstalled(const QString& id, const QString& home, const QString& systemInstallation) {
+  if (!isPlainName(id)) return false;
+  // The user's installation lives in the data folder; under another home, at its default place.
+  const QString userData = QDir::cleanPath(home) == homeFolder() ? appDataFolder() : home + QStringLiteral("/.local/share");
+  return existsNoFollow(userData + QStringLiteral("/flatpak/app/") + id) ||
+         existsNoFollow(systemInstallation + QStringLiteral("/app/") + id);
+}
+
+std::optional<SoftwareCenter> softwareCenter() {
+  if (const auto g = onPath(QStringLiteral("gnome-software"))) return SoftwareCenter{SoftwareCenter::Kind::gnome, *g};
+  if (const auto d = onPath(QStringLiteral("plasma-discover"))) return SoftwareCenter{SoftwareCenter::Kind::discover, *d};
+  return std::nullopt;
+}
+
+bool openSoftwareUpdates() {
+  const auto c = softwareCenter();
+  if (!c) return false;
+  return c->kind == SoftwareCenter::Kind::gnome ? startDetached(c->program, {QStringLiteral("--mode=updates")})
+                                                : startDetached(c->program, {QStringLiteral("--mode"), QStringLiteral("Update")});
+}
+
+bool openInSoftwareCenter(const QString& entryId) {
+  const auto c = softwareCenter();
+  if (!c || entryId.isEmpty()) return false;
+  // The catalogue names applications by their desktop file id.
+  const QString component = isReverseDns(entryId) ? entryId : entryId + QStringLiteral(".desktop");
+  return c->kind == SoftwareCenter::Kind::gnome
+             ? startDetached(c->program, {QStringLiteral("--details=") + component})
+             : startDetached(c->program, {QStringLiteral("--application"), QStringLiteral("appstream://") + component});
+}
+
+QStringList parsePackageKitIds(const QStringList& ids) {
+  QStringList out;
+  for (const QString& id : ids) {
+    const QStringList parts = id.split(u';');
+    if (parts.size() < 2 || parts[0].isEmpty()) continue;
+    out << (parts[1].isEmpty() ? parts[0] : parts[0] + u' ' + parts[1]);
+  }
+  return out;
+}
+
+QStringList parseAptUpgradable(const QString& output) {
+  QStringList out;
+  for (const QString& raw : output.split(u'\n', Qt::SkipEmptyParts)) {
+    // "name/suite version arch [upgradable from: old]"
+    const QStringList cols = raw.trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (cols.size() < 2 || !cols[0].contains(u'/') || !raw.contains(QLatin1String("upgradable"))) continue;
+    const QString name = cols[0].section(u'/', 0, 0);
+    if (!name.isEmpty()) out << name + u' ' + cols[1];
+  }
+  return out;
+}
+
+namespace {
+// Collects a PackageKit transaction's packages until it finishes.
+class PackageKitSink : public QObject {
+  Q_OBJECT
+ public:
+  QStringList ids;
+  bool ok = false;
+  QEventLoop loop;
+
+ public Q_SLOTS:
+  void package(uint, const QString& id, const QString&) { ids << id; }
+  void finished(uint exit, uint) {
+    ok = exit == 1;  // success
+    loop.quit();
+  }
+  void error(uint, const QString&) { ok = false; }
+};
+
+// PackageKit's list of updates, asked on this thread with its own event loop; nothing when it
+// does not answer or fails.
+std::optional<QStringList> packageKitUpdates(int timeoutMs) {
+  QDBusConnection bus = QDBusConnection::systemBus();
+  if (!bus.isConnected()) return std::nullopt;
+  const QString service = QStringLiteral("org.freedesktop.PackageKit");
+  if (!bus.interface() || !bus.interface()->isServiceRegistered(service).value()) {
+    // Activatable services start on the first call; a missing one is not listed at all.
+    const QDBusReply<QStringList> names = bus.interface() ? bus.interface()->activatableServiceNames()
+                                                          : QDBusReply<QStringList>();
+    if (!names.isValid() || !names.value().contains(service)) return std::nullopt;
+  }
+  QDBusInterface pk(service, QStringLiteral("/org/freedesktop/PackageKit"), service, bus);
+  pk.setTimeout(timeoutMs);
+  const QDBusReply<QDBusObjectPath> tid = pk.call(QStringLiteral("CreateTransaction"));
+  if (!tid.isValid()) return std::nullopt;
+  const QString path = tid.value().path();
+  const QString iface = QStringLiteral("org.freedesktop.PackageKit.Transaction");
+  PackageKitSink sink;
+  bus.connect(service, path, iface, QStringLiteral("Package"), &sink, SLOT(package(uint, QString, QString)));
+  bus.connect(service, path, iface, QStringLiteral("ErrorCode"), &sink, SLOT(error(uint, QString)));
+  bus.connect(service, path, iface, QStringLiteral("Finished"), &sink, SLOT(finished(uint, uint)));
+  QDBusInterface tr(service, path, iface, bus);
+  tr.setTimeout(timeoutMs);
+  // The filter "none": every update.
+  const QDBusMessage sent = tr.call(QStringLiteral("GetUpdates"), QVariant::fromValue(qulonglong(1) << 1));
+  if (sent.type() == QDBusMessage::ErrorMessage) return std::nullopt;
+  QTimer::singleShot(timeoutMs, &sink.loop, &QEventLoop::quit);
+  sink.loop.exec();
+  if (!sink.ok) return std::nullopt;
+  return sink.ids;
+}
+}  // namespace
+
+SystemUpdateList systemUpdates(int timeoutMs) {
+  SystemUpdateList out;
+  if (const auto pk = packageKitUpdates(timeoutMs)) {
+    out.available = true;
+    out.titles = parsePackageKitIds(*pk);
+    return out;
+  }
+  const std::optional<QString> apt = onPath(QStringLiteral("apt"));
+  if (!apt) return out;
+  out.available = true;
+  const RunResult r = run(*apt, {QStringLiteral("list"), QStringLiteral("--upgradable")}, timeoutMs);
+  if (r.started && !r.timedOut && r.exitCode == 0) out.titles = parseAptUpgradable(QString::fromUtf8(r.out));
+  return out;
+}
+
+}  // namespace Platform
+
+#include "Applications_linux.moc"
