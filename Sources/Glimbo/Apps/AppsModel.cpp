@@ -140,6 +140,7 @@ void AppsModel::uninstall() {
   notRemoved_.reset();
   Q_EMIT changed();
   QList<std::pair<QString, qint64>> planned{{app.url, app.size}};
+  if (!app.entry.isEmpty() && app.entry != app.url) planned.append({app.entry, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
   const QUuid pending = journal().begin(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
 
