@@ -141,6 +141,16 @@ void pair(const std::string& what, const std::function<double()>& ours, const st
 
 double timed(const std::vector<std::string>& args) { return spawn(args).ms; }
 
+// The peak memory of a command, in KiB. A child's peak starts from the memory of the process
+// that started it, so the command is started by a small process of its own (`--peak`).
+long peakOf(const std::string& dir, std::vector<std::string> args) {
+  const std::string file = dir + "/peak";
+  args.insert(args.begin(), {self(), "--peak", file});
+  if (!spawn(args).ok) return 0;
+  QFile f(QString::fromStdString(file));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLong() : 0;
+}
+
 // ---- Generated data ----
 
 bool fallocated(const std::string& path, qint64 bytes) {
@@ -267,9 +277,10 @@ void treeGoals(const std::string& dir, bool& fine) {
                 std::to_string(mine) + " + " + std::to_string(extra) + " (folders, links) vs " + std::to_string(theirs));
   pair("tree size / du -s -B1 (" + std::to_string(entries) + " entries)", [&] { return timed({self(), "--measure", "size", t}); },
        [&] { return timed({"du", "-s", "-B1", t}); }, 0.5);
-  long ourPeak = 0, gduPeak = 0;
-  pair("tree size / gdu -n -s", [&] { const Ran r = spawn({self(), "--measure", "size", t}); ourPeak = std::max(ourPeak, r.peakKiB); return r.ms; },
-       [&] { const Ran r = spawn({"gdu", "-n", "-p", "-s", "--no-prefix", t}); gduPeak = std::max(gduPeak, r.peakKiB); return r.ms; }, 1.0);
+  pair("tree size / gdu -n -s", [&] { return timed({self(), "--measure", "size", t}); },
+       [&] { return timed({"gdu", "-n", "-p", "-s", "--no-prefix", t}); }, 1.0);
+  const long ourPeak = peakOf(dir, {self(), "--measure", "size", t});
+  const long gduPeak = peakOf(dir, {"gdu", "-n", "-p", "-s", "--no-prefix", t});
   figures.push_back(Figure{"tree size peak memory / gdu", gduPeak ? double(ourPeak) / double(gduPeak) : 0, 0, 0, 0.1,
                            std::to_string(ourPeak / 1024) + " MiB vs " + std::to_string(gduPeak / 1024) + " MiB"});
   std::printf("  %-44s %.2f  target <= 0.10  %s\n", figures.back().what.c_str(), figures.back().median, figures.back().note.c_str());
@@ -469,6 +480,20 @@ int measureMain(const std::string& kind, const std::string& path) {
     return 0;
   }
   return 2;
+}
+
+int peakMain(int argc, char** argv) {
+  // Started before anything else of this program is loaded, so the child's peak is its own.
+  pid_t pid = 0;
+  if (argc < 4 || posix_spawnp(&pid, argv[3], nullptr, nullptr, argv + 3, environ) != 0) return 1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  rusage use{};
+  ::getrusage(RUSAGE_CHILDREN, &use);
+  QFile f(QString::fromLocal8Bit(argv[2]));
+  if (!f.open(QIODevice::WriteOnly)) return 1;
+  f.write(QByteArray::number(qint64(use.ru_maxrss)));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 int goalsMain(int argc, char** argv, const std::string& folder) {
