@@ -397,7 +397,7 @@ void latencyGoals(const std::string& dir, bool& fine) {
         for (int i = 0; i < 3000; ++i) {
           const std::string p = carte + "/c/" + (i % 2 ? "d" + std::to_string(i) + "/x" : "f" + std::to_string(i));
           QDir().mkpath(QFileInfo(QString::fromStdString(p)).path());
-          if (!fallocated(p, 1'000'000 + i * 4096)) return false;
+          if (!fallocated(p, 1'000'000 + (i % 50) * 4096)) return false;
         }
         return true;
       }))
