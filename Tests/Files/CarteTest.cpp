@@ -83,8 +83,13 @@ TEST(Carte, LeavingAReadingCancelsItAndNeverCachesIt) {
   ASSERT_TRUE(h.read());
   ASSERT_TRUE(h.m->cached(h.root));
   for (const char* folder : {"Big", "Empty"}) {
-    // Back before the reading had a chance to publish anything.
+    // Back before the reading had a chance to publish anything. Big was measured on the way
+    // and opens from its totals: it is read afresh here.
     h.m->entrer(h / folder);
+    if (QByteArray(folder) == "Big") {
+      EXPECT_FALSE(h.m->enCours());
+      h.m->relire();
+    }
     EXPECT_TRUE(h.m->enCours());
     h.m->remonter(0);
     EXPECT_FALSE(h.m->enCours());  // the home comes straight from the cache
@@ -100,6 +105,42 @@ TEST(Carte, LeavingAReadingCancelsItAndNeverCachesIt) {
   EXPECT_EQ(h.m->chemin().size(), 2);
   ASSERT_TRUE(h.read());
   EXPECT_TRUE(h.m->cached(h / "Big"));
+}
+
+TEST(Carte, SubfoldersOpenFromTheKeptTotals) {
+  Map h;
+  fx::file(h / "A/B/one", 300 * fx::block);
+  fx::file(h / "A/B/C/two", 400 * fx::block);
+  fx::file(h / "A/B/small", 10 * fx::block);
+  fx::file(h / "A/B/Tool.app/x", 500 * fx::block);
+  ASSERT_EQ(::link(QFile::encodeName(h / "A/B/one").constData(), QFile::encodeName(h / "A/B/C/again").constData()), 0);
+  h.m->ouvrir();
+  ASSERT_TRUE(h.read());
+  ASSERT_EQ(h.names(), QStringList{"A"});
+  EXPECT_EQ(h.bloc("A")->octets, 1210 * fx::block);  // the hard link once
+  // Two levels down without measuring anything again: the same sizes as a fresh reading.
+  h.m->entrer(h / "A");
+  EXPECT_FALSE(h.m->enCours());
+  h.m->entrer(h / "A/B");
+  EXPECT_FALSE(h.m->enCours());
+  EXPECT_TRUE(h.m->cached(h / "A/B"));
+  EXPECT_EQ(h.names(), (QStringList{"Tool.app", "C", "one"}));
+  EXPECT_TRUE(h.bloc("C")->dossier);
+  EXPECT_FALSE(h.bloc("Tool.app")->dossier);
+  EXPECT_FALSE(h.bloc("one")->dossier);
+  const QList<CarteModel::Bloc> kept = h.m->blocs();
+  // What changed on the disk shows only once the folder is read again.
+  fx::file(h / "A/B/C/three", 1000 * fx::block);
+  h.m->entrer(h / "A/B/C");
+  EXPECT_FALSE(h.m->enCours());
+  EXPECT_EQ(h.names(), QStringList{"two"});
+  h.m->relire();
+  EXPECT_TRUE(h.m->enCours());
+  ASSERT_TRUE(h.read());
+  // Measured on its own now, the second name of "one" counts here too.
+  EXPECT_EQ(h.names(), (QStringList{"three", "two", "again"}));
+  h.m->remonter(2);
+  EXPECT_EQ(h.m->blocs(), kept);
 }
 
 TEST(Carte, LeavingTheScreenStopsAndForgetsTheReading) {

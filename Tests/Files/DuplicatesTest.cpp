@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <tuple>
+
+#include "Platform/FileContents.h"
 
 #include "FilesSupport.h"
 
@@ -214,6 +217,109 @@ TEST(FilesDuplicates, ReadingLeavesAccessDatesAlone) {
   EXPECT_EQ(fx::accessed(f).tv_sec, when.toSecsSinceEpoch());
   read();
   if (fx::accessed(f).tv_sec == when.toSecsSinceEpoch()) GTEST_SKIP() << "this volume does not record reads";
+}
+
+TEST(FilesDuplicates, ManyOfOneLengthSplitWhereverTheyDiffer) {
+  Home h;
+  // Eight files of one length and the same ends: three identical, two others identical to each
+  // other, three alone; they differ only at places each read of the pass meets differently (the
+  // edge of one stretch, just before the last window, the middle).
+  const qint64 edge = 4 << 20;
+  struct Made {
+    const char* name;
+    qint64 at;  // -1: the plain content
+    char byte;
+  };
+  const QList<Made> made = {{"a0", -1, 0},        {"a1", -1, 0},           {"a2", -1, 0},
+                            {"b0", edge, 'B'},    {"b1", edge, 'B'},       {"c", edge - 1, 'C'},
+                            {"d", big / 2 + 7, 'D'}, {"e", big - (1 << 20) - 1, 'E'}};
+  for (const Made& m : made) {
+    const QString path = h / (QStringLiteral("Stuff/") + QString::fromUtf8(m.name));
+    fx::copy(path, 'p');
+    if (m.at >= 0) fx::poke(path, m.at, m.byte);
+    QThread::msleep(15);  // distinct birth times: the first made stays
+  }
+  const QList<BigFile> found = h.find(FilesModel::smallest);
+  EXPECT_EQ(dupIds(found), (QStringList{h / "Stuff/a1", h / "Stuff/a2", h / "Stuff/b1"}));
+  for (const BigFile& f : found)
+    if (f.duplicateOf) EXPECT_EQ(f.keepPath, f.id.startsWith(h / "Stuff/a") ? h / "Stuff/a0" : h / "Stuff/b0");
+}
+
+TEST(FilesDuplicates, ReadingChangesNoDateOfAFile) {
+  Home h;
+  for (const char* p : {"Desktop/a.bin", "Movies/a.bin"}) fx::copy(h / p, 'a');
+  auto dates = [&](const char* p) {
+    struct stat st {};
+    ::stat(QFile::encodeName(h / p).constData(), &st);
+    return std::tuple(st.st_atim.tv_sec, st.st_atim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+  };
+  const auto before = std::pair(dates("Desktop/a.bin"), dates("Movies/a.bin"));
+  QThread::msleep(20);
+  EXPECT_EQ(dupIds(h.find(FilesModel::smallest)), QStringList{h / "Movies/a.bin"});
+  // The change time too: a date written back would make backup tools copy the file again.
+  EXPECT_EQ(std::pair(dates("Desktop/a.bin"), dates("Movies/a.bin")), before);
+}
+
+TEST(FileContents, StretchesHolesAndClones) {
+  Home h;
+  // A sparse file reads as its bytes, holes as zeros.
+  const QString sparse = h / "sparse";
+  {
+    QFile f(sparse);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.resize(10 << 20);
+    f.seek(5 << 20);
+    f.write("xyz");
+    f.seek((10 << 20) - 1);
+    f.write("!");
+  }
+  QFile in(sparse);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray all = in.readAll();
+  const std::optional<Platform::SeenFile> seen = Platform::seeFile(QFile::encodeName(sparse));
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(seen->size, 10 << 20);
+  for (const auto& [offset, length] : {std::pair<qint64, qint64>{0, 10 << 20}, {(5 << 20) - 2, 8}, {(10 << 20) - 4, 4}, {0, 0}}) {
+    QByteArray got(length, 'Q');
+    EXPECT_TRUE(Platform::readStretch(*seen, offset, got.data(), length)) << offset;
+    EXPECT_EQ(got, all.mid(offset, length)) << offset;
+  }
+  QByteArray buf(16, 0);
+  EXPECT_FALSE(Platform::readStretch(*seen, (10 << 20) - 8, buf.data(), 16));  // past the end
+  // Another file under the name, or the same one grown, is not read.
+  fx::file(h / "other", 10 << 20);
+  ASSERT_TRUE(QFile::remove(sparse) && QFile::rename(h / "other", sparse));
+  EXPECT_FALSE(Platform::readStretch(*seen, 0, buf.data(), 16));
+  const std::optional<Platform::SeenFile> again = Platform::seeFile(QFile::encodeName(sparse));
+  ASSERT_TRUE(again.has_value());
+  fx::poke(sparse, 10 << 20, 'g');
+  EXPECT_FALSE(Platform::readStretch(*again, 0, buf.data(), 16));
+  // Only regular files, never through a link.
+  ASSERT_TRUE(QFile::link(sparse, h / "link"));
+  EXPECT_FALSE(Platform::seeFile(QFile::encodeName(h / "link")).has_value());
+  EXPECT_FALSE(Platform::seeFile(QFile::encodeName(h.root)).has_value());
+
+  // What removing a file frees: its blocks less those it shares with a clone.
+  using E = Platform::Extent;
+  struct Case {
+    const char* name;
+    QList<E> extents;
+    qint64 allocated, freed;
+  };
+  const QList<Case> cases = {
+      {"no extents (inline or empty)", {}, 4096, 4096},
+      {"nothing shared", {E{1 << 20, false}, E{1 << 20, false}}, 2 << 20, 2 << 20},
+      {"a full clone", {E{30'000'000, true}}, 30'000'000, 0},
+      {"partly shared", {E{20'000'000, true}, E{10'000'000, false}}, 30'000'000, 10'000'000},
+      {"shared beyond the allocated size", {E{40'000'000, true}}, 30'000'000, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Platform::privateBytes(c.extents, c.allocated), c.freed) << c.name;
+  // On this volume a plain file shares nothing: all of it is freed.
+  const QString plain = fx::copy(h / "plain", 'p');
+  if (const auto map = Platform::extents(QFile::encodeName(plain))) {
+    for (const E& e : *map) EXPECT_FALSE(e.shared);
+  }
+  EXPECT_EQ(FilesModel::reclaimableSize(plain, fx::allocated(plain)), fx::allocated(plain));
 }
 
 TEST(FilesStillIdentical, ReChecksBeforeACopyGoes) {

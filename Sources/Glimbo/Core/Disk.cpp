@@ -73,11 +73,28 @@ qint64 size(const QString& path, const std::atomic<bool>* cancel) {
   if (path.isEmpty() || !id) return 0;
   // The item itself when it is not a folder: a link is measured as the link, never its target.
   if (id->kind != Platform::FileIdentity::Kind::folder) return Platform::allocatedSize(path);
-  ScanActivity& progress = ScanActivity::shared();
+  return Platform::walk(Platform::encodePath(path), measuring(cancel)).allocated;
+}
+
+Platform::WalkOptions measuring(const std::atomic<bool>* cancel) {
+  // Each thread counts its entries and reports them once per folder, so that the shared
+  // progress lock is not taken for every entry.
+  struct Pending {
+    qint64 count = 0;
+    QByteArray path;
+  };
+  static thread_local Pending pending;
   Platform::WalkOptions o;
   o.cancel = cancel;
-  o.progress = [&progress](const QByteArray& p) { progress.recordWith([&p] { return Platform::decodePath(p); }); };
-  return Platform::walk(Platform::encodePath(path), o).allocated;
+  o.threads = Platform::walkThreads();
+  o.progress = [](const QByteArray& p) {
+    if ((pending.count++ & 7) == 0) pending.path = p;
+  };
+  o.folderDone = [] {
+    ScanActivity::shared().recordMany(pending.count, [] { return Platform::decodePath(pending.path); });
+    pending = {};
+  };
+  return o;
 }
 
 bool hasFullDiskAccess(const QString& homeFolder, const QString& systemFolder) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Platform.h"
+#include "Platform/Walker.h"
 
 // One item moved to the Trash: where it was, and where it went in the Trash.
 struct Moved {
@@ -38,6 +39,9 @@ bool setAside(const QString& file, const QDateTime& when);
 qint64 size(const QString& path);
 // Same, giving up early (with a partial sum) once `cancel` is set, so a superseded measurement stops.
 qint64 size(const QString& path, const std::atomic<bool>* cancel);
+// Walk options of a measurement as `size` makes them: a few threads, stopped by `cancel`, each
+// thread adding its entries to the scan progress once per folder.
+Platform::WalkOptions measuring(const std::atomic<bool>* cancel);
 bool hasFullDiskAccess();
 // The probe itself, over a given home and system folder.
 bool hasFullDiskAccess(const QString& home, const QString& systemFolder);

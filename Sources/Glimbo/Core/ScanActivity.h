@@ -16,6 +16,16 @@ class ScanActivity {
     ++files;
     if (files % 8 == 0 || path.isEmpty()) path = makePath();
   }
+  // Several items at once, as a parallel walk reports them folder by folder: the path is recorded
+  // when the count passes a multiple of eight or while no path is held.
+  template <class MakePath>
+  void recordMany(qint64 n, MakePath&& makePath) {
+    if (n <= 0) return;
+    QMutexLocker l(&lock);
+    const qint64 before = files;
+    files += n;
+    if (files / 8 != before / 8 || path.isEmpty()) path = makePath();
+  }
   // A full scan starts afresh.
   void reset();
   // Path for display (home shortened to "~") and count; a fixed pair in demonstration mode.

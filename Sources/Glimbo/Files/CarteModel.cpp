@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -57,13 +58,61 @@ void CarteModel::ouvrir() {
   lire();
 }
 
-void CarteModel::lire() {
+namespace {
+bool sousDossier(const QString& path, const QString& folder) {
+  return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+}  // namespace
+
+std::optional<QList<CarteModel::Bloc>> CarteModel::depuisTotaux(const QString& folder) const {
+  // The closest kept walk that contains the folder.
+  QString best;
+  for (auto it = totaux_.constBegin(); it != totaux_.constEnd(); ++it)
+    if (sousDossier(folder, it.key()) && it.key().size() > best.size()) best = it.key();
+  if (best.isEmpty()) return std::nullopt;
+  const Platform::SizeTree& tree = *totaux_.value(best);
+  const QString rest = folder.mid(best.size());
+  const qint32 node = tree.find(Platform::encodePath(rest));
+  if (node < 0 || !tree.nodes[size_t(node)].entered) return std::nullopt;
+  QList<Bloc> out;
+  const QString stem = folder.endsWith(u'/') ? folder : folder + u'/';
+  for (qint32 c : tree.children(node)) {
+    const Platform::SizeTree::Node& n = tree.nodes[size_t(c)];
+    if (n.bytes < plancher) continue;
+    const QString name = Platform::decodePath(n.name);
+    out.append(Bloc{stem + name, n.bytes, n.folder && !FilesModel::isPackage(name)});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Bloc& x, const Bloc& y) { return x.octets > y.octets; });
+  return out;
+}
+
+void CarteModel::oublier(const QString& folder) {
+  memoire_.remove(folder);
+  // Walks kept inside it are measured again with it; one that contains it still holds the
+  // folders beside it, and the folder's fresh reading comes first from now on.
+  totaux_.removeIf([&](const auto& it) { return sousDossier(it.key(), folder); });
+}
+
+void CarteModel::lire() { lecture(true); }
+
+void CarteModel::lecture(bool totauxPermis) {
   arreter();
   const QString folder = chemin_.last();
   if (auto it = memoire_.constFind(folder); it != memoire_.constEnd()) {
     blocs_ = *it;
     enCours_ = false;
     Q_EMIT changed();
+    return;
+  }
+  // A folder inside one measured before opens at once from the totals of that walk.
+  std::optional<QList<Bloc>> known;
+  if (totauxPermis) known = depuisTotaux(folder);
+  if (known) {
+    blocs_ = *known;
+    memoire_.insert(folder, blocs_);
+    enCours_ = false;
+    Q_EMIT changed();
+    Q_EMIT lu();
     return;
   }
   blocs_.clear();
@@ -77,6 +126,7 @@ void CarteModel::lire() {
   auto post = [this, gen](auto fn) {
     QMetaObject::invokeMethod(this, [this, gen, fn] { if (gen == generation_) fn(); }, Qt::QueuedConnection);
   };
+  using Totaux = QList<std::pair<QString, std::shared_ptr<const Platform::SizeTree>>>;
   // One reading at a time: the previous one was told to stop and ends at its next check.
   tache_.waitForFinished();
   tache_ = QtConcurrent::run([folder, cancel, post, this] {
@@ -89,18 +139,46 @@ void CarteModel::lire() {
       if (!e.mountPoint) children.append(Platform::decodePath(e.path));
     };
     Platform::walk(Platform::encodePath(folder), o);
-    for (const QString& child : std::as_const(children)) {
-      if (cancel->load()) return;
-      const Bloc b = mesurer(child, cancel.get());
-      if (cancel->load()) return;
-      if (b.octets < plancher) continue;
-      post([this, b] {
-        blocs_.append(b);
+    // Measured children go out in batches a few times a second, each sorted in once: a folder
+    // of thousands of children must not flood the window with one update each.
+    QList<Bloc> batch;
+    Totaux totals;
+    QElapsedTimer clock;
+    clock.start();
+    auto flush = [&] {
+      if (batch.isEmpty() && totals.isEmpty()) return;
+      post([this, batch, totals] {
+        blocs_.append(batch);
         std::stable_sort(blocs_.begin(), blocs_.end(), [](const Bloc& x, const Bloc& y) { return x.octets > y.octets; });
+        for (const auto& [path, tree] : totals) totaux_.insert(path, tree);
         Q_EMIT changed();
       });
+      batch.clear();
+      totals.clear();
+      clock.restart();
+    };
+    const Platform::WalkOptions measuring = Disk::measuring(cancel.get());
+    for (const QString& child : std::as_const(children)) {
+      if (cancel->load()) return;
+      Bloc b{child, 0, false};
+      struct stat st;
+      const QByteArray bytes = Platform::encodePath(child);
+      if (::lstat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        // One walk gives the child's size and, kept, the sizes of everything inside it.
+        auto tree = std::make_shared<Platform::SizeTree>(Platform::measure(bytes, measuring, plancher));
+        if (cancel->load()) return;
+        b.octets = tree->total();
+        b.dossier = !FilesModel::isPackage(QFileInfo(child).fileName());
+        if (b.octets >= plancher) totals.append({child, std::move(tree)});
+      } else {
+        b = mesurer(child, cancel.get());
+      }
+      if (cancel->load()) return;
+      if (b.octets >= plancher) batch.append(b);
+      if (clock.elapsed() >= publierMs) flush();
     }
     if (cancel->load()) return;
+    flush();
     post([this, folder] {
       memoire_.insert(folder, blocs_);
       enCours_ = false;
@@ -117,8 +195,9 @@ void CarteModel::remonter(int n) {
 }
 
 void CarteModel::relire() {
-  memoire_.remove(chemin_.last());
-  lire();
+  oublier(chemin_.last());
+  // Measured again for real, whatever an earlier walk kept of it.
+  lecture(false);
 }
 
 void CarteModel::entrer(const QString& folder) {

@@ -8,6 +8,9 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
+
+#include "Platform/Walker.h"
 
 class CarteModel : public QObject {
   Q_OBJECT
@@ -20,6 +23,8 @@ class CarteModel : public QObject {
     bool operator==(const Bloc&) const = default;
   };
   static constexpr qint64 plancher = 1'000'000;
+  // A reading publishes what it measured at most this often, sorting once per batch.
+  static constexpr int publierMs = 250;
 
   static CarteModel& shared();
   explicit CarteModel(const QString& home, QObject* parent = nullptr);
@@ -51,6 +56,14 @@ class CarteModel : public QObject {
 
  private:
   void arreter();
+  void lecture(bool totauxPermis);
+  // The children of a folder that a reading measured on the way (inside one of its children),
+  // from the totals kept of that walk; nothing when no kept walk went through it.
+  std::optional<QList<Bloc>> depuisTotaux(const QString& folder) const;
+  // Forgets the reading of the folder and the walks kept below it.
+  void oublier(const QString& folder);
+  // The totals of the walk of each measured child folder, by the child's path.
+  QHash<QString, std::shared_ptr<const Platform::SizeTree>> totaux_;
   QList<QString> chemin_;
   QList<Bloc> blocs_;
   bool enCours_ = false;

@@ -348,6 +348,12 @@ void CarteVue::rebuild() {
 
 void CarteVue::layoutCells(bool animate) {
   if (!map_) return;
+  // A move still running aims at the old size of the map: the new layout wins.
+  if (!animate) {
+    const QList<QVariantAnimation*> running = anims_;
+    anims_.clear();
+    for (QVariantAnimation* a : running) a->stop();
+  }
   const QList<CarteModel::Bloc> shown = m_.blocs().mid(0, cellules);
   QList<double> values;
   for (const CarteModel::Bloc& b : shown) values.append(double(b.octets));

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "Core/ScanActivity.h"
 #include "Files/FilesModel.h"
+#include "Platform/FileContents.h"
 #include "Platform/Walker.h"
 
 namespace {
@@ -23,12 +25,32 @@ QDateTime fromTimespec(const timespec& t) {
   return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000);
 }
 
+// Entries counted by one walking thread since it last reported, with a path to show.
+struct Pending {
+  qint64 count = 0;
+  QByteArray path;
+};
+thread_local Pending pending;
+
+// Paths in walk order (a folder's entries before the next sibling's): '/' sorts first.
+bool walkOrder(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar x = a.at(i), y = b.at(i);
+    if (x == y) continue;
+    if (x == u'/') return true;
+    if (y == u'/') return false;
+    return x < y;
+  }
+  return a.size() < b.size();
+}
+
 struct Walk {
   const FilesPlaces& places;
   qint64 threshold;
   QDateTime cutoff;
   QString downloadsPrefix;
-  ScanActivity& progress;
+  QMutex lock;  // the walk runs on several threads; only files of 20 MB or more take it
   QHash<QString, BigFile> results;
   QStringList order;
   QList<DupCandidate> candidates;
@@ -40,13 +62,7 @@ struct Walk {
     if (allocated < FilesModel::smallest) return;
     // The name as the file system's bytes: the file listed is the file acted on.
     const QString path = Platform::decodePath(e.path);
-    // Hard-linked files are one file under several names: removing one name frees nothing.
-    if (e.links < 2) {
-      const bool fresh = !seen.contains({e.device, e.number});
-      seen.insert({e.device, e.number});
-      const qint64 reclaimable = FilesModel::reclaimableSize(path, allocated);
-      if (fresh && reclaimable >= FilesModel::smallest) candidates.append(DupCandidate{path, reclaimable, e.size});
-    }
+    const qint64 reclaimable = e.links < 2 ? FilesModel::reclaimableSize(path, allocated) : 0;
     const bool inDownloads = path.startsWith(downloadsPrefix);
     const QDateTime used = fromTimespec(e.used);
     const bool old = inDownloads && used < cutoff;
@@ -56,6 +72,13 @@ struct Walk {
       const QString folder = path.left(path.size() - suffix.size() - 1);
       struct stat fs;
       extracted = ::stat(Platform::encodePath(folder).constData(), &fs) == 0 && S_ISDIR(fs.st_mode);
+    }
+    QMutexLocker l(&lock);
+    // Hard-linked files are one file under several names: removing one name frees nothing.
+    if (e.links < 2) {
+      const bool fresh = !seen.contains({e.device, e.number});
+      seen.insert({e.device, e.number});
+      if (fresh && reclaimable >= FilesModel::smallest) candidates.append(DupCandidate{path, reclaimable, e.size});
     }
     if (allocated < threshold && !old && !extracted) return;
     if (!results.contains(path)) order.append(path);
@@ -78,7 +101,10 @@ bool FilesModel::isPackage(const QString& name) {
   return extensions.contains(name.mid(dot + 1).toLower());
 }
 
-qint64 FilesModel::reclaimableSize(const QString&, qint64 allocated) { return allocated; }
+qint64 FilesModel::reclaimableSize(const QString& path, qint64 allocated) {
+  const std::optional<QList<Platform::Extent>> map = Platform::extents(Platform::encodePath(path));
+  return map ? Platform::privateBytes(*map, allocated) : allocated;
+}
 
 std::optional<QDateTime> FilesModel::lastUsed(const QString& path) {
   struct stat st;
@@ -97,17 +123,22 @@ QList<BigFile> FilesModel::find(qint64 threshold) { return find(threshold, Files
 
 WalkResult FilesModel::walk(qint64 threshold, const FilesPlaces& places, const QDateTime& now) {
   const QString home = QDir::cleanPath(places.home);
-  Walk w{places, threshold, now.addSecs(-oldAfterSeconds), QDir::cleanPath(places.downloads) + u'/',
-         ScanActivity::shared(), {}, {}, {}, {}};
+  Walk w{places, threshold, now.addSecs(-oldAfterSeconds), QDir::cleanPath(places.downloads) + u'/', {}, {}, {}, {}, {}};
   // Hidden entries are left out everywhere, "Library" at the top, and below the top the
   // dependency folders and package contents; never through a link, never onto another mount.
   auto hidden = [](const Platform::WalkEntry& e) { return e.name.startsWith('.') || (e.depth == 1 && e.name == "Library"); };
   Platform::WalkOptions o;
-  // Progress counts what is enumerated below the top, as the walk reaches it.
+  o.threads = Platform::walkThreads();
+  // Progress counts what is enumerated below the top, as the walk reaches it; each thread
+  // reports its count once per folder.
   o.visit = [&](const Platform::WalkEntry& e) {
     if (hidden(e)) return;
-    if (e.depth > 1) w.progress.recordWith([&e] { return Platform::decodePath(e.path); });
+    if (e.depth > 1 && (pending.count++ & 7) == 0) pending.path = e.path;
     w.examine(e);
+  };
+  o.folderDone = [] {
+    ScanActivity::shared().recordMany(pending.count, [] { return Platform::decodePath(pending.path); });
+    pending = {};
   };
   o.enter = [&](const Platform::WalkEntry& e) {
     if (hidden(e)) return false;
@@ -115,6 +146,10 @@ WalkResult FilesModel::walk(qint64 threshold, const FilesPlaces& places, const Q
     return e.name != "node_modules" && !FilesModel::isPackage(Platform::decodePath(e.name));
   };
   Platform::walk(Platform::encodePath(home), o);
+  // Folders were shared out among threads: the walk's order is made again from the paths.
+  std::sort(w.order.begin(), w.order.end(), walkOrder);
+  std::sort(w.candidates.begin(), w.candidates.end(),
+            [](const DupCandidate& a, const DupCandidate& b) { return walkOrder(a.path, b.path); });
   return WalkResult{std::move(w.results), std::move(w.order), std::move(w.candidates)};
 }
 

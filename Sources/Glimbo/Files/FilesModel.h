@@ -139,7 +139,8 @@ class FilesModel : public QObject {
   static WalkResult walk(qint64 threshold, const FilesPlaces& places, const QDateTime& now);
   // The last use of a file: its access date here (no metadata index to ask).
   static std::optional<QDateTime> lastUsed(const QString& path);
-  // Bytes that removing the file frees; without clone information, the allocated size.
+  // Bytes that removing the file frees: its allocated size less the blocks it shares with other
+  // files (a reflink clone frees nothing); the allocated size where the extents cannot be read.
   static qint64 reclaimableSize(const QString& path, qint64 allocated);
   // Runs the body and puts the files' access dates back as they were before it.
   static bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& body);
@@ -180,6 +181,9 @@ class FilesModel : public QObject {
     QSet<QString> back;
     qint64 bytes = 0;
   };
+  // Stores the copies of one cluster (its first member is the kept copy) in the results.
+  static void record(const QList<DupCandidate>& candidates, const QList<qsizetype>& cluster,
+                     QHash<QString, BigFile>& results, QStringList& order);
   Journal& journal() const;
   void forget(const BigFile& file);
 

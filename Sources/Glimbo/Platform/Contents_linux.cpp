@@ -1,14 +1,20 @@
 // Reading what files hold and when they were made: the duplicate finder's reads, which must not
 // make a file look used, and the birth dates the cleaning rules compare.
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "Platform/FileContents.h"
 #include "Platform/Platform.h"
 #include "Platform/Walker.h"
 
@@ -16,12 +22,12 @@ namespace Platform {
 namespace {
 
 // Opens for reading without touching the access date where the process may (its own files).
-int openForReading(const QString& path) {
-  const QByteArray p = encodePath(path);
-  int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+int openBytes(const QByteArray& p, int extra = 0) {
+  int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME | extra);
+  if (fd < 0 && errno == EPERM) fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | extra);
   return fd;
 }
+int openForReading(const QString& path) { return openBytes(encodePath(path)); }
 
 // Reads until `want` bytes or the end of the file; -1 on an error.
 qint64 readFull(int fd, char* buf, qint64 want) {
@@ -91,8 +97,15 @@ bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& b
   const bool result = body();
   for (qsizetype i = 0; i < paths.size(); ++i) {
     if (!dates.at(i)) continue;
+    // Only a date the reads moved is put back: writing it also sets the change time, which
+    // backup tools take for a modified file. Reads of the user's own files never move it.
+    const QByteArray p = encodePath(paths.at(i));
+    struct stat now;
+    if (::stat(p.constData(), &now) == 0 && now.st_atim.tv_sec == dates.at(i)->tv_sec &&
+        now.st_atim.tv_nsec == dates.at(i)->tv_nsec)
+      continue;
     const timespec times[2] = {*dates.at(i), {0, UTIME_OMIT}};
-    ::utimensat(AT_FDCWD, encodePath(paths.at(i)).constData(), times, 0);
+    ::utimensat(AT_FDCWD, p.constData(), times, 0);
   }
   return result;
 }
@@ -146,6 +159,82 @@ bool sameBytes(const QString& a, const QString& b, qint64 chunk) {
   ::close(fa);
   ::close(fb);
   return same;
+}
+
+std::optional<SeenFile> seeFile(const QByteArray& path) {
+  const int fd = openBytes(path, O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return SeenFile{path, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size)};
+}
+
+bool readStretch(const SeenFile& file, qint64 offset, char* into, qint64 length) {
+  if (offset < 0 || length < 0 || offset + length > file.size) return false;
+  const int fd = openBytes(file.path, O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_dev) == file.device &&
+            quint64(st.st_ino) == file.number && qint64(st.st_size) == file.size;
+  qint64 at = offset;
+  const qint64 end = offset + length;
+  while (ok && at < end) {
+    // A hole up to the next data (or the end) reads as zeros: no need to read it.
+    const off_t data = ::lseek(fd, off_t(at), SEEK_DATA);
+    const qint64 holeEnd = data < 0 ? (errno == ENXIO ? end : at) : std::min<qint64>(end, qint64(data));
+    if (holeEnd > at) {
+      std::memset(into + (at - offset), 0, size_t(holeEnd - at));
+      at = holeEnd;
+      continue;
+    }
+    const ssize_t n = ::pread(fd, into + (at - offset), size_t(end - at), off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else at += n;
+  }
+  ::close(fd);
+  return ok;
+}
+
+std::optional<QList<Extent>> extents(const QByteArray& path) {
+  const int fd = openBytes(path, O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  constexpr unsigned batch = 256;
+  std::vector<char> buf(sizeof(fiemap) + batch * sizeof(fiemap_extent));
+  auto* map = reinterpret_cast<fiemap*>(buf.data());
+  QList<Extent> out;
+  quint64 start = 0;
+  bool ok = true;
+  for (bool last = false; !last;) {
+    std::memset(buf.data(), 0, buf.size());
+    map->fm_start = start;
+    map->fm_length = FIEMAP_MAX_OFFSET - start;
+    map->fm_flags = 0;  // no sync: reading the map must not write anything out
+    map->fm_extent_count = batch;
+    if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0) {
+      ok = false;
+      break;
+    }
+    if (map->fm_mapped_extents == 0) break;
+    for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+      const fiemap_extent& e = map->fm_extents[i];
+      out.append(Extent{qint64(e.fe_length), (e.fe_flags & FIEMAP_EXTENT_SHARED) != 0});
+      start = e.fe_logical + e.fe_length;
+      if (e.fe_flags & FIEMAP_EXTENT_LAST) last = true;
+    }
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+qint64 privateBytes(const QList<Extent>& extents, qint64 allocated) {
+  qint64 shared = 0;
+  for (const Extent& e : extents)
+    if (e.shared) shared += e.length;
+  return std::clamp<qint64>(allocated - shared, 0, std::max<qint64>(allocated, 0));
 }
 
 }  // namespace Platform

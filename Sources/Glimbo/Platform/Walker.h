@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Platform {
 
@@ -38,8 +39,16 @@ struct WalkOptions {
   std::function<void(const WalkEntry&)> visit;
   // Called with each entry's path, for the scan progress.
   std::function<void(const QByteArray&)> progress;
+  // Called by a walking thread when it has visited every entry of one folder (before it takes
+  // the next one): where batched progress is flushed.
+  std::function<void()> folderDone;
   const std::atomic<bool>* cancel = nullptr;
   bool crossMounts = false;
+  // Threads that may walk at once. With one, entries are visited in walk order (a folder's
+  // entries, each folder's own entries right after it). With more, folders are shared out among
+  // them: `enter`, `visit`, `progress` and `folderDone` are called from several threads at once
+  // and must allow it, and the order of folders is not fixed.
+  int threads = 1;
 };
 
 struct WalkResult {
@@ -53,6 +62,31 @@ struct WalkResult {
 // are read in one go and the folder closed before any of them is entered, so no handle is held
 // per level. A folder is entered only when it is still the one that was listed.
 WalkResult walk(const QByteArray& root, const WalkOptions& options);
+
+// A few threads for a walk on this machine: what a parallel walk asks for.
+int walkThreads();
+
+// The totals of one walk, kept compactly: every folder met, with the allocated bytes of its whole
+// tree, and every regular file of at least `keepFiles` bytes. Node 0 is the walk's root; every
+// other node names its parent, which comes before it. Folders left alone (mount points, folders
+// not entered) are kept with 0 bytes.
+struct SizeTree {
+  struct Node {
+    qint32 parent = -1;
+    QByteArray name;
+    qint64 bytes = 0;
+    bool folder = false;
+    bool entered = false;  // a folder whose tree was walked (its bytes are its total)
+  };
+  std::vector<Node> nodes;
+  qint64 total() const { return nodes.empty() ? 0 : nodes.front().bytes; }
+  // The node of `path` below the root (a relative path, "" for the root); -1 when not kept.
+  qint32 find(const QByteArray& relative) const;
+  // The nodes whose parent is `node`, in the order they were kept.
+  std::vector<qint32> children(qint32 node) const;
+};
+// Walks like `walk` (options.visit and options.enter are honoured) and keeps the totals.
+SizeTree measure(const QByteArray& root, const WalkOptions& options, qint64 keepFiles, WalkResult* result = nullptr);
 
 // Whether the folder `path` (whose lstat gave `device`) is the top of a mount other than its
 // parent's. Compares mount ids (a bind mount keeps the device number), from statx or, where the

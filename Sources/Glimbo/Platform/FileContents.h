@@ -1,0 +1,38 @@
+#pragma once
+// What the duplicate finder asks of the file system beyond a plain read: reads of one stretch of
+// a file that is still the file first seen, and the bytes a file shares with others (clones).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace Platform {
+
+// A regular file as first seen: its identity and byte length, checked again at every read.
+struct SeenFile {
+  QByteArray path;  // the file system's bytes
+  quint64 device = 0;
+  quint64 number = 0;
+  qint64 size = 0;
+};
+// Opens and checks a file (regular, not through a final link); nothing when it cannot be read.
+std::optional<SeenFile> seeFile(const QByteArray& path);
+
+// Reads `length` bytes at `offset` into `into` when the file is still the one seen (same identity
+// and length), without touching its access date where the process may. Holes of a sparse file are
+// filled with zeros without reading them. False when the file cannot be read or has changed.
+bool readStretch(const SeenFile& file, qint64 offset, char* into, qint64 length);
+
+// One extent of a file's block map: its length and whether other files share its blocks.
+struct Extent {
+  qint64 length = 0;
+  bool shared = false;
+};
+// The file's extents, from the kernel's extent map (FIEMAP); nothing where the file system does
+// not give one.
+std::optional<QList<Extent>> extents(const QByteArray& path);
+// Bytes that removing a file of `allocated` bytes frees, given its extents: its blocks shared with
+// another file (a reflink clone, a snapshot) stay on the disk. Never below 0 nor above `allocated`.
+qint64 privateBytes(const QList<Extent>& extents, qint64 allocated);
+
+}  // namespace Platform
