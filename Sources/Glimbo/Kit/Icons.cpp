@@ -1,6 +1,8 @@
 #include "Kit/Icons.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -100,6 +102,13 @@ void setUpTheme() {
   if (name.isEmpty() || name == QLatin1String("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
   if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  // Some platforms (offscreen) search only the program's resources: add the data folders' themes.
+  QStringList themes = QIcon::themeSearchPaths();
+  QStringList wanted{QDir::homePath() + QStringLiteral("/.icons")};
+  wanted << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+  for (const QString& dir : wanted)
+    if (!themes.contains(dir) && QFileInfo(dir).isDir()) themes << dir;
+  QIcon::setThemeSearchPaths(themes);
   // Applications that install an unthemed picture put it there.
   QStringList paths = QIcon::fallbackSearchPaths();
   if (!paths.contains(QStringLiteral("/usr/share/pixmaps"))) paths << QStringLiteral("/usr/share/pixmaps");
