@@ -40,11 +40,11 @@ void clickAt(QWidget* window, QWidget* target) {
 
 // A key pressed and released where the keyboard is.
 void key(QWidget* w, int k) {
-  QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+  QWidget* to = w->window()->focusWidget() ? w->window()->focusWidget() : w;
   QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, k == Qt::Key_Space ? QStringLiteral(" ") : QString());
   QApplication::sendEvent(to, &press);
   QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, k == Qt::Key_Space ? QStringLiteral(" ") : QString());
-  if (QApplication::focusWidget() == to) QApplication::sendEvent(to, &release);
+  if (w->window()->focusWidget() == to) QApplication::sendEvent(to, &release);
 }
 
 void wait(int ms) {
@@ -134,6 +134,7 @@ TEST(Sheet, GoesWithItsScreen) {
   QPointer<Sheet> sheet = Kit::confirm(w->screen(), QStringLiteral("?"), QString(), {{QStringLiteral("OK")}});
   {
     LanguageScope en(AppLanguage::en);
+    flushDeletes();
     flushDeletes();
     EXPECT_TRUE(sheet.isNull());
   }

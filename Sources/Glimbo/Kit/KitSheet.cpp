@@ -110,8 +110,12 @@ QRect Sheet::panelRect() const { return content_->geometry().adjusted(-margin, -
 void Sheet::place() {
   const QRect room = rect().adjusted(edge + margin, edge + margin, -edge - margin, -edge - margin);
   if (room.width() <= 0 || room.height() <= 0) return;
-  const QSize hint = content_->sizeHint();
-  const int w = std::clamp(hint.width(), std::min(content_->minimumSizeHint().width(), room.width()), room.width());
+  // A content without a layout gives no hint: its own size stands for it.
+  QSize hint = content_->sizeHint();
+  if (!hint.isValid()) hint = content_->size();
+  hint = hint.expandedTo(content_->minimumSize());
+  const int least = std::min(std::max(content_->minimumSizeHint().width(), content_->minimumWidth()), room.width());
+  const int w = std::clamp(hint.width(), std::max(0, least), room.width());
   int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : hint.height();
   if (h <= 0) h = hint.height();
   h = std::min(h, room.height());
@@ -178,7 +182,7 @@ bool Sheet::focusNextPrevChild(bool next) {
   for (QWidget* w : findChildren<QWidget*>())
     if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chain << w;
   if (chain.isEmpty()) return true;
-  qsizetype at = chain.indexOf(QApplication::focusWidget());
+  qsizetype at = chain.indexOf(window()->focusWidget());
   at = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
   chain.at(at)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
