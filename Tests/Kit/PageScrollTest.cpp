@@ -136,7 +136,7 @@ TEST(PageScroll, FadingByPictureKeepsButtonsAndPrintsNothing) {
     auto* picture = window.findChild<QWidget*>(QStringLiteral("fadePicture"));
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->isVisible());
-    EXPECT_FALSE(over->isVisible()) << "the picture stands in while it fades";
+    EXPECT_EQ(over->isVisible(), in) << "a widget fading in takes clicks at once; one fading out is a picture";
     EXPECT_EQ(over->graphicsEffect(), nullptr);
     wait(250);
     EXPECT_TRUE(finished);

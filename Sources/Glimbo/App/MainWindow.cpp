@@ -35,30 +35,6 @@ constexpr int switchMs = 250;
 constexpr int pagesInMs = 400;
 constexpr int pagesOutMs = 500;
 
-// A still picture of what the detail area showed, fading out over the new content.
-class Fade : public QWidget {
- public:
-  Fade(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
-    setObjectName(QStringLiteral("switchFade"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  void setOpacity(qreal o) {
-    opacity_ = o;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setOpacity(opacity_);
-    p.drawPixmap(rect(), picture_);
-  }
-
- private:
-  QPixmap picture_;
-  qreal opacity_ = 1;
-};
-
 // Takes a widget out of its window now and deletes it once the current event has finished (it
 // may be the sender of the click that asked for the change).
 void retire(QWidget* w) {
@@ -118,7 +94,10 @@ void ContentView::setSelection(Section section) {
   // The whole detail area eases from what it showed to the new screen.
   if (!Snapshot::active && detail_->isVisible() && !detail_->size().isEmpty()) {
     if (fading_) fading_->deleteLater();
-    auto* fade = new Fade(detail_->grab(), detail_);
+    // A still picture of what the detail area showed, fading out over the new content.
+    auto* fade = new FadePicture(detail_->grab(), true, detail_);
+    fade->setObjectName(QStringLiteral("switchFade"));
+    fade->setOpacity(1);
     fade->setGeometry(detail_->rect());
     fade->show();
     fading_ = fade;

@@ -19,30 +19,23 @@ namespace {
 constexpr int veilMs = 150;
 constexpr int confirmWidth = 400;
 
-// A still picture standing in for a widget while it fades.
-class Picture : public QWidget {
- public:
-  Picture(const QPixmap& picture, bool passClicks, QWidget* parent) : QWidget(parent), picture_(picture) {
-    setObjectName(QStringLiteral("fadePicture"));
-    setAttribute(Qt::WA_TransparentForMouseEvents, passClicks);
-  }
-  void setOpacity(qreal o) {
-    opacity_ = o;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setOpacity(opacity_);
-    p.drawPixmap(rect(), picture_);
-  }
-
- private:
-  QPixmap picture_;
-  qreal opacity_ = 0;
-};
 }  // namespace
+
+FadePicture::FadePicture(const QPixmap& picture, bool passClicks, QWidget* parent) : QWidget(parent), picture_(picture) {
+  setObjectName(QStringLiteral("fadePicture"));
+  setAttribute(Qt::WA_TransparentForMouseEvents, passClicks);
+}
+
+void FadePicture::setOpacity(qreal o) {
+  opacity_ = o;
+  update();
+}
+
+void FadePicture::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setOpacity(opacity_);
+  p.drawPixmap(rect(), picture_);
+}
 
 Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(host), content_(content) {
   setObjectName(QStringLiteral("sheet"));
@@ -54,12 +47,9 @@ Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(h
   content_->setParent(this);
   content_->installEventFilter(this);
   window()->installEventFilter(this);
-  connect(host, &QObject::destroyed, this, [this] {
-    if (closing_) return;
-    closing_ = true;
-    hide();
-    deleteLater();
-  });
+  connect(host, &QObject::destroyed, this, [this] { drop(); });
+  // A screen taken out of its window (rebuilt for another language) takes its sheet along.
+  host->installEventFilter(this);
   previousFocus_ = window()->focusWidget();
   setGeometry(window()->rect());
   shown_ = Snapshot::active ? 1.0 : 0.0;
@@ -125,8 +115,16 @@ void Sheet::place() {
   update();
 }
 
+void Sheet::drop() {
+  if (closing_) return;
+  closing_ = true;
+  hide();
+  deleteLater();
+}
+
 bool Sheet::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == window() && e->type() == QEvent::Resize) setGeometry(window()->rect());
+  if (watched == host_ && e->type() == QEvent::ParentChange && host_->window() != window()) drop();
+  else if (watched == window() && e->type() == QEvent::Resize) setGeometry(window()->rect());
   else if (watched == window() && e->type() == QEvent::ChildAdded && !closing_) {
     // Whatever the window adds later (a fading picture, a new screen) stays below the sheet.
     QMetaObject::invokeMethod(this, [this] { if (!closing_) raise(); }, Qt::QueuedConnection);
@@ -254,21 +252,27 @@ void Kit::fadeByPicture(QWidget* w, bool in, int ms, std::function<void()> done)
     return;
   }
   if (w->layout()) w->layout()->activate();
-  const QPixmap picture = w->grab();
-  auto* stand = new Picture(picture, !in, parent);
+  // Fading in, the widget shows and takes clicks at once, under a picture of what lay there
+  // before, which fades away; fading out, a picture of the widget stands in for it and fades.
+  QPixmap picture;
+  if (in) {
+    w->hide();
+    picture = parent->grab(w->geometry());
+    w->show();
+  } else {
+    picture = w->grab();
+    w->hide();
+  }
+  auto* stand = new FadePicture(picture, true, parent);
   stand->setGeometry(w->geometry());
-  stand->setOpacity(in ? 0.0 : 1.0);
-  w->hide();
+  stand->setOpacity(1.0);
   stand->show();
   stand->raise();
   QPointer<QWidget> target(w);
   QVariantAnimation* anim =
-      Spring::easeOut(stand, "fade", in ? 0.0 : 1.0, in ? 1.0 : 0.0, ms, [stand](const QVariant& v) { stand->setOpacity(v.toReal()); });
+      Spring::easeOut(stand, "fade", 1.0, 0.0, ms, [stand](const QVariant& v) { stand->setOpacity(v.toReal()); });
   QObject::connect(anim, &QVariantAnimation::finished, stand, [stand, target, in, done = std::move(done)] {
-    if (in && target) {
-      target->show();
-      target->raise();
-    }
+    if (in && target) target->show();
     stand->hide();
     stand->deleteLater();
     if (done) done();

@@ -59,6 +59,8 @@ class Sheet : public QWidget {
 
  private:
   void place();
+  // Goes without a result: its screen went.
+  void drop();
   QPointer<QWidget> host_;
   QWidget* content_;
   QPointer<QAbstractButton> default_;
@@ -66,6 +68,21 @@ class Sheet : public QWidget {
   std::function<void()> onEscape_;
   qreal shown_ = 0;  // the veil's fade, 0 to 1
   bool closing_ = false;
+};
+
+// A still picture standing in for a widget while it fades (clicks pass through it or not).
+class FadePicture : public QWidget {
+  Q_OBJECT
+ public:
+  FadePicture(const QPixmap& picture, bool passClicks, QWidget* parent);
+  void setOpacity(qreal o);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QPixmap picture_;
+  qreal opacity_ = 0;
 };
 
 namespace Kit {
@@ -84,8 +101,9 @@ struct SheetButton {
 Sheet* confirm(QWidget* host, const QString& title, const QString& text, const QList<SheetButton>& buttons,
                bool warning = false);
 
-// Fades `w` in or out by a picture of it, so no opacity effect is stacked on the effects of the
-// widgets inside (the primary button's shadow): the picture stands in for `w` while it fades,
-// then `w` shows again (fading in) or stays hidden (fading out). `done` runs at the end.
+// Fades `w` in or out by a picture, so no opacity effect is stacked on the effects of the widgets
+// inside (the primary button's shadow). Fading in, `w` shows and takes clicks at once under a
+// picture of what lay there before, which fades away; fading out, a picture of `w` stands in for
+// it and fades while `w` stays hidden. `done` runs at the end.
 void fadeByPicture(QWidget* w, bool in, int ms, std::function<void()> done = {});
 }  // namespace Kit
