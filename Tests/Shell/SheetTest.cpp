@@ -130,11 +130,12 @@ TEST(Sheet, ReturnPressesTheMainButtonAndButtonsClose) {
 
 // A screen rebuilt under its sheet (another language) takes the sheet with it.
 TEST(Sheet, GoesWithItsScreen) {
+  LanguageScope fr;
   auto w = shownWindow(Section::cleanup);
   QPointer<Sheet> sheet = Kit::confirm(w->screen(), QStringLiteral("?"), QString(), {{QStringLiteral("OK")}});
   {
     LanguageScope en(AppLanguage::en);
-    flushDeletes();
+    EXPECT_NE(Sheet::openIn(w.get()), sheet.data()) << "it leaves with the screen at once";
     flushDeletes();
     EXPECT_TRUE(sheet.isNull());
   }
