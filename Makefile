@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps run build test fuzz bench snapshots clean
+.PHONY: deps run build test fuzz bench snapshots clean install uninstall
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,27 @@ fuzz: deps
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target glimbo_bench
 	bash Bench/run.sh build/release
+
+# Installs for this user (PREFIX=/usr/local with sudo for everyone): the program, its desktop
+# entry for the application menu, and its icon in the icon theme's sizes.
+PREFIX ?= $(HOME)/.local
+BINDIR = $(PREFIX)/bin
+APPDIR = $(PREFIX)/share/applications
+ICONDIR = $(PREFIX)/share/icons/hicolor
+
+install: build
+	cmake --build build/release -j $(JOBS) --target glimbo_icons
+	install -Dm755 build/release/glimbo "$(DESTDIR)$(BINDIR)/glimbo"
+	QT_QPA_PLATFORM=offscreen ./build/release/glimbo_icons "$(DESTDIR)$(ICONDIR)"
+	mkdir -p "$(DESTDIR)$(APPDIR)"
+	sed 's|@BINDIR@|$(BINDIR)|g' Resources/glimbo.desktop.in > "$(DESTDIR)$(APPDIR)/glimbo.desktop"
+	chmod 644 "$(DESTDIR)$(APPDIR)/glimbo.desktop"
+	-gtk-update-icon-cache -q -t "$(DESTDIR)$(ICONDIR)" 2>/dev/null
+	-update-desktop-database -q "$(DESTDIR)$(APPDIR)" 2>/dev/null
+
+uninstall:
+	rm -f "$(DESTDIR)$(BINDIR)/glimbo" "$(DESTDIR)$(APPDIR)/glimbo.desktop"
+	rm -f "$(DESTDIR)$(ICONDIR)"/*/apps/glimbo.png
 
 snapshots: build
 	QT_QPA_PLATFORM=offscreen ./build/release/glimbo --snapshot-demo snapshots

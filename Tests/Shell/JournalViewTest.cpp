@@ -10,6 +10,7 @@
 #include "App/JournalView.h"
 #include "Kit/Kit.h"
 #include "ShellSupport.h"
+#include "Support.h"
 
 namespace {
 using Kind = JournalEntry::Kind;
@@ -217,4 +218,31 @@ TEST_F(JournalFixture, TitlesAndPathsArePlainText) {
   EXPECT_EQ(texts(v, QStringLiteral("journalItem")), QStringList{QStringLiteral("/tmp/<i>x</i>")});
   for (QLabel* l : v.findChildren<QLabel*>())
     if (l->text().contains(u'<')) EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+}
+
+// On screen, an entry's list unfolds and folds over 0.2 s instead of jumping.
+TEST_F(JournalFixture, ShownListUnfoldsAndFolds) {
+  Journal journal(journalFile_);
+  QList<std::pair<QString, qint64>> deleted;
+  for (int i = 0; i < 6; ++i) deleted.append({QStringLiteral("/tmp/item%1").arg(i), 1});
+  journal.add(Kind::cleanup, QStringLiteral("Nettoyage"), 6, {}, deleted);
+  JournalView v(journal);
+  v.resize(900, 700);
+  v.show();
+  QCoreApplication::processEvents();
+  const QUuid id = journal.entries().first().id;
+  const auto items = [&v] { return v.findChild<QWidget*>(QStringLiteral("journalItems")); };
+
+  v.toggle(id);
+  ASSERT_NE(items(), nullptr);
+  EXPECT_LT(items()->maximumHeight(), 20) << "starts folded";
+  ASSERT_TRUE(testsupport::waitFor([&] { return items()->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+
+  v.toggle(id);
+  EXPECT_FALSE(v.expanded().contains(id));
+  ASSERT_NE(items(), nullptr) << "the list folds before it goes";
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    flushDeletes();
+    return items() == nullptr;
+  }, 2000));
 }

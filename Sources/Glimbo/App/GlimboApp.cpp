@@ -15,6 +15,8 @@
 #include "Core/Journal.h"
 #include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
+#include "Kit/Icons.h"
+#include "Kit/Theme.h"
 #include "Kit/WindowFront.h"
 #include "App/MainWindow.h"
 #include "App/Store.h"
@@ -28,6 +30,11 @@ void init() {
   QCoreApplication::setOrganizationName(QStringLiteral("Glimbo"));
   QCoreApplication::setApplicationName(QStringLiteral("Glimbo"));
   QCoreApplication::setApplicationVersion(QStringLiteral(GLIMBO_VERSION));
+  // The installed desktop entry and icon go with the windows; the text is in the embedded Inter.
+  QGuiApplication::setDesktopFileName(QStringLiteral("glimbo"));
+  Icons::setUpTheme();
+  QApplication::setWindowIcon(Icons::mascot());
+  QApplication::setFont(Theme::font(13));
   // Closing the last window leaves the program running only while its tray item is there (the
   // menu-bar item keeps this in step).
   QApplication::setQuitOnLastWindowClosed(false);

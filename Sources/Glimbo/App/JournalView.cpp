@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
@@ -160,10 +163,43 @@ QString JournalView::restoreMessage(int count) {
   return count == 1 ? L("1 élément remis à sa place.") : L("%@ éléments remis à leur place.", count);
 }
 
+QWidget* JournalView::itemList(const QUuid& id) const {
+  if (!body_) return nullptr;
+  const QString key = id.toString(QUuid::WithoutBraces);
+  for (QWidget* row : body_->findChildren<QWidget*>(QStringLiteral("journalRow")))
+    if (row->property("entryId").toString() == key) return row->findChild<QWidget*>(QStringLiteral("journalItems"));
+  return nullptr;
+}
+
 void JournalView::toggle(const QUuid& id) {
-  if (expanded_.contains(id)) expanded_.remove(id);
-  else expanded_.insert(id);
+  const bool animated = isVisible() && !Snapshot::active;
+  if (expanded_.contains(id)) {
+    expanded_.remove(id);
+    QWidget* list = animated ? itemList(id) : nullptr;
+    if (!list) {
+      rebuild();
+      return;
+    }
+    // The list folds away first; the page is then rebuilt without it.
+    QVariantAnimation* anim = Spring::easeOut(list, "unfold", list->height(), 0, unfoldMs,
+                                              [list](const QVariant& v) { list->setMaximumHeight(v.toInt()); });
+    connect(anim, &QVariantAnimation::finished, this, [this, id] {
+      if (!expanded_.contains(id)) rebuild();
+    });
+    return;
+  }
+  expanded_.insert(id);
   rebuild();
+  if (!animated) return;
+  if (QWidget* list = itemList(id)) reveal(list, unfoldMs);
+}
+
+void JournalView::reveal(QWidget* w, int ms) {
+  const int full = w->hasHeightForWidth() && w->width() > 0 ? w->heightForWidth(w->width()) : w->sizeHint().height();
+  w->setMaximumHeight(0);
+  QVariantAnimation* anim =
+      Spring::easeOut(w, "unfold", 0, full, ms, [w](const QVariant& v) { w->setMaximumHeight(v.toInt()); });
+  connect(anim, &QVariantAnimation::finished, w, [w] { w->setMaximumHeight(QWIDGETSIZE_MAX); });
 }
 
 int JournalView::restore(const QUuid& id) {
@@ -171,11 +207,15 @@ int JournalView::restore(const QUuid& id) {
   auto it = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.id == id; });
   if (it == entries.end()) return 0;
   const JournalEntry entry = *it;  // the journal replaces its list while restoring
+  const bool hadMessage = message_.has_value();
   const int n = journal_.restore(entry);
   message_ = restoreMessage(n);
   // The journal normally announces its change; look again in any case so the row is current.
   recompute();
   rebuild();
+  // A first message slides in; a later one replaces the text in place.
+  if (!hadMessage && isVisible() && !Snapshot::active)
+    if (auto* note = body_->findChild<QWidget*>(QStringLiteral("journalMessage"))) reveal(note, Spring::easeOutMs);
   return n;
 }
 
@@ -291,7 +331,9 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
   col->addLayout(top);
 
   if (open) {
-    auto* list = new QVBoxLayout;
+    auto* items = new QWidget(row);
+    items->setObjectName(QStringLiteral("journalItems"));
+    auto* list = new QVBoxLayout(items);
     list->setContentsMargins(36, 0, 0, 0);
     list->setSpacing(4);
     for (qsizetype i = 0; i < entry.items.size() && i < shownItems; ++i) {
@@ -317,7 +359,7 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
     legend->setWordWrap(true);
     legend->setContentsMargins(0, 4, 0, 0);
     list->addWidget(legend);
-    col->addLayout(list);
+    col->addWidget(items);
   }
   return row;
 }

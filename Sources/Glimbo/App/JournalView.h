@@ -35,6 +35,8 @@ class JournalView : public QWidget {
   static QString timeText(const QDateTime& date);
 
   static constexpr int shownItems = 40;
+  // How long an entry's item list takes to open or close.
+  static constexpr int unfoldMs = 200;
 
   const QSet<QUuid>& expanded() const { return expanded_; }
   const std::optional<QString>& message() const { return message_; }
@@ -54,6 +56,10 @@ class JournalView : public QWidget {
   // Rebuilds the page from the entries and the cached restorable items.
   void rebuild();
   QWidget* makeRow(const JournalEntry& entry);
+  // The open item list of an entry's row, or null.
+  QWidget* itemList(const QUuid& id) const;
+  // Grows a widget from nothing to its height.
+  void reveal(QWidget* w, int ms);
 
   Journal& journal_;
   QSet<QUuid> expanded_;

@@ -1,7 +1,6 @@
 #include "App/MainWindow.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,6 +16,7 @@
 #include "App/MenuBarItem.h"
 #include "Core/Journal.h"
 #include "Kit/KitCards.h"
+#include "Kit/KitSheet.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
@@ -35,30 +35,6 @@ constexpr int switchMs = 250;
 constexpr int pagesInMs = 400;
 constexpr int pagesOutMs = 500;
 
-// A still picture of what the detail area showed, fading out over the new content.
-class Fade : public QWidget {
- public:
-  Fade(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
-    setObjectName(QStringLiteral("switchFade"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  void setOpacity(qreal o) {
-    opacity_ = o;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setOpacity(opacity_);
-    p.drawPixmap(rect(), picture_);
-  }
-
- private:
-  QPixmap picture_;
-  qreal opacity_ = 1;
-};
-
 // Takes a widget out of its window now and deletes it once the current event has finished (it
 // may be the sender of the click that asked for the change).
 void retire(QWidget* w) {
@@ -68,24 +44,6 @@ void retire(QWidget* w) {
   w->deleteLater();
 }
 
-// Fades a widget's opacity with an opacity effect that is removed at the end (so it paints
-// crisply afterwards). `done` runs when the fade ends.
-void fadeWidget(QWidget* w, qreal from, qreal to, int ms, QEasingCurve curve, std::function<void()> done) {
-  auto* effect = new QGraphicsOpacityEffect(w);
-  effect->setOpacity(from);
-  w->setGraphicsEffect(effect);
-  auto* anim = new QVariantAnimation(w);
-  anim->setStartValue(from);
-  anim->setEndValue(to);
-  anim->setDuration(ms);
-  anim->setEasingCurve(curve);
-  QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toReal()); });
-  QObject::connect(anim, &QVariantAnimation::finished, w, [w, done = std::move(done)] {
-    w->setGraphicsEffect(nullptr);
-    if (done) done();
-  });
-  anim->start(QAbstractAnimation::DeleteWhenStopped);
-}
 }  // namespace
 
 QString ContentView::identityFor(Section section, bool english) {
@@ -136,7 +94,10 @@ void ContentView::setSelection(Section section) {
   // The whole detail area eases from what it showed to the new screen.
   if (!Snapshot::active && detail_->isVisible() && !detail_->size().isEmpty()) {
     if (fading_) fading_->deleteLater();
-    auto* fade = new Fade(detail_->grab(), detail_);
+    // A still picture of what the detail area showed, fading out over the new content.
+    auto* fade = new FadePicture(detail_->grab(), true, detail_);
+    fade->setObjectName(QStringLiteral("switchFade"));
+    fade->setOpacity(1);
     fade->setGeometry(detail_->rect());
     fade->show();
     fading_ = fade;
@@ -249,7 +210,9 @@ void ContentView::showFirstLaunch(int fadeMs) {
   page->show();
   page->raise();
   overlay_ = page;
-  if (fadeMs > 0 && !Snapshot::active) fadeWidget(page, 0.0, 1.0, fadeMs, QEasingCurve::InOutQuad, {});
+  // Faded by a picture of the pages: an opacity effect stacked over the buttons' shadow effects
+  // would blank them for a moment and make Qt warn.
+  if (fadeMs > 0 && !Snapshot::active) Kit::fadeByPicture(page, true, fadeMs);
 }
 
 void ContentView::finishFirstLaunch() {
@@ -263,7 +226,7 @@ void ContentView::finishFirstLaunch() {
     return;
   }
   page->setAttribute(Qt::WA_TransparentForMouseEvents);
-  fadeWidget(page, 1.0, 0.0, pagesOutMs, QEasingCurve::InOutQuad, [this, page] {
+  Kit::fadeByPicture(page, false, pagesOutMs, [this, page] {
     // The pages may have been asked for again meanwhile: then a new page has replaced this one.
     if (page && page != overlay_.data()) return;
     if (page) retire(page);

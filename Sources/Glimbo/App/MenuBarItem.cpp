@@ -39,7 +39,23 @@ QPoint panelPlace(const QSize& size, const QRect& icon) {
   r.moveTop(std::clamp(r.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - r.height())));
   return r.topLeft();
 }
+void fillMenu(QMenu* menu) {
+  menu->clear();
+  menu->addAction(L("Ouvrir Glimbo"), [] { MenuBarItem::ouvrir(Section::dashboard); });
+  menu->addAction(L("Quitter"), qApp, &QCoreApplication::quit);
+}
 }  // namespace
+
+void MenuBarItem::styleMenu(QMenu* menu) {
+  // The tray's menu is drawn by the program, so it follows the dark interface like its windows.
+  menu->setFont(Theme::font(13));
+  menu->setStyleSheet(QStringLiteral(
+      "QMenu { background: %1; color: white; border: 1px solid rgba(255,255,255,26); padding: 5px; }"
+      "QMenu::item { padding: 6px 22px 6px 12px; border-radius: 5px; background: transparent; }"
+      "QMenu::item:selected { background: %2; color: %3; }"
+      "QMenu::separator { height: 1px; background: rgba(255,255,255,31); margin: 4px 6px; }")
+                          .arg(Palette::surface.name(), Palette::sakura.name(), Palette::ink.name()));
+}
 
 MenuBarItem& MenuBarItem::shared() {
   static MenuBarItem* m = new MenuBarItem;
@@ -51,11 +67,7 @@ MenuBarItem::MenuBarItem() {
   // The panel is rebuilt on each language change: an open one closes.
   connect(&LangState::shared(), &LangState::englishChanged, this, [this] {
     if (panel_) panel_->close();
-    if (menu_) {
-      menu_->clear();
-      menu_->addAction(L("Ouvrir Glimbo"), [] { ouvrir(Section::dashboard); });
-      menu_->addAction(L("Quitter"), qApp, &QCoreApplication::quit);
-    }
+    if (menu_) fillMenu(menu_);
   });
 }
 
@@ -94,8 +106,9 @@ void MenuBarItem::sync() {
     updateLabel();
     // Some trays deliver only the context menu, so it offers the same way in.
     menu_ = new QMenu;
-    menu_->addAction(L("Ouvrir Glimbo"), [] { ouvrir(Section::dashboard); });
-    menu_->addAction(L("Quitter"), qApp, &QCoreApplication::quit);
+    menu_->setObjectName(QStringLiteral("trayMenu"));
+    styleMenu(menu_);
+    fillMenu(menu_);
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
       if (why == QSystemTrayIcon::Trigger) showPanel();

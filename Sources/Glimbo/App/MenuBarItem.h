@@ -31,6 +31,9 @@ class MenuBarItem : public QObject {
   // The panel shown when the item is clicked (rebuilt on each language change).
   QWidget* showPanel();
   QWidget* panel() const { return panel_; }
+  QMenu* menu() const { return menu_; }
+  // Gives a menu the dark look of the interface.
+  static void styleMenu(QMenu* menu);
 
  private:
   MenuBarItem();

@@ -1,6 +1,8 @@
 #include "Kit/Icons.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <plist/plist.h>
 
 #include "Core/Demo.h"
+#include "Kit/Zibou.h"
 #include "Platform/Platform.h"
 
 namespace Icons {
@@ -28,24 +31,18 @@ QFileIconProvider& provider() {
   return p;
 }
 
-// The icon a desktop entry names: a file path or a name of the icon theme.
-QIcon desktopEntryIcon(const QString& path) {
-  QString name;
-  Platform::forEachDesktopEntryKey(path, [&name](const QString& key, const QString& value) {
-    if (key != QLatin1String("Icon")) return true;
-    name = value;
-    return false;  // the first one counts
-  });
-  if (name.isEmpty()) return {};
-  if (QFileInfo(name).isAbsolute()) return QFileInfo::exists(name) ? QIcon(name) : QIcon();
-  return QIcon::fromTheme(name);
-}
-
 QIcon iconOfItem(const QString& path) {
   const QFileInfo fi(path);
   if (fi.suffix() == QLatin1String("desktop")) {
-    const QIcon own = desktopEntryIcon(path);
+    const QIcon own = ofDesktopEntry(path);
     if (!own.isNull()) return own;
+  }
+  if (!fi.isDir()) {
+    // The theme's picture of the file's kind, as the file manager shows it.
+    const QIcon byType = ofMimeType(path);
+    if (!byType.isNull()) return byType;
+  } else if (const QIcon folder = themed({QStringLiteral("folder")}); !folder.isNull()) {
+    return folder;
   }
   const QIcon icon = provider().icon(fi);
   // Something that no longer exists still shows as a document.
@@ -55,8 +52,7 @@ QIcon iconOfItem(const QString& path) {
 // The icon of a kind of file, by its extension alone (the file need not exist).
 QIcon iconOfExtension(const QString& path) {
   const QMimeType mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-  QIcon icon = QIcon::fromTheme(mime.iconName());
-  if (icon.isNull()) icon = QIcon::fromTheme(mime.genericIconName());
+  const QIcon icon = themed({mime.iconName(), mime.genericIconName()});
   return icon.isNull() ? iconOfItem(path) : icon;
 }
 
@@ -95,6 +91,106 @@ Tile tileFor(const QString& name) {
   return {QColor(92, 98, 112), QColor(255, 255, 255), name.left(n).toUpper()};
 }
 }  // namespace
+
+void setUpTheme() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Without a desktop's theme (a bare window manager, offscreen), Qt looks in hicolor alone,
+  // which holds few pictures: use Adwaita, Debian's complete theme, instead.
+  const QString name = QIcon::themeName();
+  if (name.isEmpty() || name == QLatin1String("hicolor")) QIcon::setThemeName(QStringLiteral("Adwaita"));
+  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  // Some platforms (offscreen) search only the program's resources: add the data folders' themes.
+  QStringList themes = QIcon::themeSearchPaths();
+  QStringList wanted{QDir::homePath() + QStringLiteral("/.icons")};
+  wanted << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+  for (const QString& dir : wanted)
+    if (!themes.contains(dir) && QFileInfo(dir).isDir()) themes << dir;
+  QIcon::setThemeSearchPaths(themes);
+  // Applications that install an unthemed picture put it there.
+  QStringList paths = QIcon::fallbackSearchPaths();
+  if (!paths.contains(QStringLiteral("/usr/share/pixmaps"))) paths << QStringLiteral("/usr/share/pixmaps");
+  QIcon::setFallbackSearchPaths(paths);
+}
+
+QIcon themed(const QStringList& names) {
+  setUpTheme();
+  for (const QString& n : names) {
+    if (n.isEmpty()) continue;
+    const QIcon icon = QIcon::fromTheme(n);
+    if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+    if (!icon.isNull() && !icon.pixmap(QSize(32, 32)).isNull()) return icon;
+  }
+  return {};
+}
+
+QIcon ofDesktopEntry(const QString& entryPath) {
+  QString name;
+  Platform::forEachDesktopEntryKey(entryPath, [&name](const QString& key, const QString& value) {
+    if (key != QLatin1String("Icon")) return true;
+    name = value;
+    return false;  // the first one counts
+  });
+  if (name.isEmpty()) return {};
+  if (QFileInfo(name).isAbsolute()) {
+    // Only a regular file is read as a picture.
+    const QFileInfo fi(name);
+    return fi.isFile() ? QIcon(name) : QIcon();
+  }
+  // Some entries name the picture with its extension; the theme knows it without.
+  QString bare = name;
+  for (const char* ext : {".png", ".svg", ".xpm"})
+    if (bare.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) bare.chop(4);
+  return themed({name, bare});
+}
+
+QIcon ofMimeType(const QString& path) {
+  const QMimeDatabase db;
+  const QFileInfo fi(path);
+  const QMimeType mime = fi.isFile() ? db.mimeTypeForFile(fi) : db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+  QIcon icon = themed({mime.iconName(), mime.genericIconName()});
+  if (icon.isNull()) icon = themed({QStringLiteral("text-x-generic"), QStringLiteral("application-x-generic")});
+  return icon;
+}
+
+QImage mascotImage(int pixels) {
+  QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  // A rounded tile in the program's pinks, inset as application icons are, and on it the
+  // mascot's shape in its near-white with dark eyes: readable from 16 pixels up.
+  const qreal inset = pixels * 0.06;
+  const QRectF tile = QRectF(0, 0, pixels, pixels).adjusted(inset, inset, -inset, -inset);
+  QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
+  fill.setColorAt(0, QColor(242, 92, 130));
+  fill.setColorAt(1, QColor(226, 75, 111));
+  QPainterPath rounded;
+  rounded.addRoundedRect(tile, tile.width() * 0.22, tile.width() * 0.22);
+  p.fillPath(rounded, fill);
+  const qreal s = tile.width() / 200.0 * 0.92;
+  p.translate(tile.center().x() - 100 * s, tile.center().y() - 108 * s);
+  p.scale(s, s);
+  QPainterPath body = ZibouDrawing::path(QString::fromLatin1(ZibouDrawing::outline));
+  p.fillPath(body, QColor(255, 247, 243));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(45, 36, 64));
+  using namespace ZibouDrawing;
+  p.drawEllipse(QRectF(leftEye[0], leftEye[1], leftEye[2], leftEye[3]));
+  p.drawEllipse(QRectF(rightEye[0], rightEye[1], rightEye[2], rightEye[3]));
+  return img;
+}
+
+QIcon mascot() {
+  static const QIcon icon = [] {
+    QIcon i;
+    for (int px : {16, 22, 24, 32, 48, 64, 128, 256}) i.addPixmap(QPixmap::fromImage(mascotImage(px)));
+    return i;
+  }();
+  return icon;
+}
 
 QPixmap flatten(const QIcon& icon, qreal size) {
   const int pixels = int(size * 2);

@@ -3,6 +3,7 @@
 #include "Kit/KitButtons.h"
 #include "Kit/KitCards.h"
 #include "Kit/KitPickers.h"
+#include "Kit/KitSheet.h"
 #include "Kit/KitText.h"
 #include "Kit/Spring.h"
 #include "Kit/Symbols.h"

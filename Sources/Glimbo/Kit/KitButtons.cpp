@@ -25,6 +25,17 @@ void innerBorder(QPainter& p, const QRectF& r, qreal radius, qreal width, const 
   p.drawRoundedRect(r.adjusted(h, h, -h, -h), qMax<qreal>(0, radius - h), qMax<qreal>(0, radius - h));
 }
 
+// The keyboard's button (a sheet's default, or reached with Tab) wears a light ring.
+void focusRing(QPainter& p, const QWidget* w, qreal radius) {
+  if (!w->hasFocus()) return;
+  p.save();
+  p.setOpacity(1);
+  p.setPen(QPen(Theme::white(0.8), 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(w->rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
+  p.restore();
+}
+
 void wire(QAbstractButton* b, std::function<void()> action) {
   b->setCursor(Qt::PointingHandCursor);
   b->setFocusPolicy(Qt::TabFocus);
@@ -142,6 +153,7 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
   p.setPen(enabled ? QColor(Qt::white) : Theme::white(0.45));
   p.setFont(font());
   p.drawText(QRectF(rect()).adjusted(18, 0, -18, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+  focusRing(p, this, BoutonFond::radius);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,6 +227,7 @@ void SecondaryButton::paintEvent(QPaintEvent*) {
   const QRectF r = rect();
   if (text().isEmpty()) {
     Symbols::draw(p, r, shownSymbol(), 13, hover_ ? QColor(Qt::white) : Palette::textSoft);
+    focusRing(p, this, 8);
     return;
   }
   p.setPen(Qt::NoPen);
@@ -224,4 +237,5 @@ void SecondaryButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   p.setFont(font());
   p.drawText(r.adjusted(14, 0, -14, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+  focusRing(p, this, 8);
 }

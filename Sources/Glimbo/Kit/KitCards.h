@@ -11,6 +11,7 @@
 #include "Core/Sections.h"
 #include "Kit/Symbols.h"
 
+class QScrollBar;
 class QVBoxLayout;
 class SecondaryButton;
 
@@ -95,6 +96,10 @@ class MaybeScroll : public QWidget {
   QWidget* content() const { return content_; }
   // The scroll view, or null while screenshots are rendered.
   QScrollArea* scrollArea() const { return scroll_; }
+  // The bar laid over the page's right margin (the scroll view's own stays hidden), and the
+  // hairline along the top while the page is scrolled; null while screenshots are rendered.
+  QScrollBar* overlayBar() const { return bar_; }
+  QWidget* topEdge() const { return edge_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override;
@@ -102,8 +107,12 @@ class MaybeScroll : public QWidget {
 
  private:
   void layOutWhole();
+  void refreshHover();
   QWidget* content_;
   QScrollArea* scroll_ = nullptr;
+  QScrollBar* bar_ = nullptr;
+  QWidget* edge_ = nullptr;
+  bool hoverPending_ = false;
 };
 
 namespace Kit {

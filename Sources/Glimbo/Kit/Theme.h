@@ -35,7 +35,10 @@ namespace Theme {
 QColor white(qreal opacity);
 QColor black(qreal opacity);
 
-// The system font at a size in points (one point is one logical pixel) and weight.
+// The interface's typeface (Inter, embedded), registered on first use.
+QString family();
+
+// The interface's font at a size in points (one point is one logical pixel) and weight.
 // Type scale: 28 semibold titles and large figures; 17 semibold empty-state title; 15 semibold
 // category title; 14 semibold primary button; 13 semibold figures and selected pill; 13 medium
 // secondary button and pills; 13 regular body text; 10 heavy check mark.

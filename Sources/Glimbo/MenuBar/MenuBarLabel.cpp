@@ -45,15 +45,32 @@ QString text(const Values& v) {
 
 namespace {
 QPixmap drawn(int px, bool warning) {
+  // The outline in the mascot's near-white, ringed by a dark edge so it reads on light panels
+  // as well as on dark ones (trays here do not tint template pictures).
+  const qreal ring = std::max(1.0, px / 16.0);
+  QImage shape(px, px, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter p(&shape);
+    ZibouView::drawMenuBar(&p, QRectF(ring, ring, px - 2 * ring, px - 2 * ring));
+  }
+  const auto tinted = [&shape](const QColor& c) {
+    QImage out = shape;
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), c);
+    return out;
+  };
+  const QImage edge = tinted(QColor(45, 36, 64, 220));
   QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   {
     QPainter p(&img);
-    ZibouView::drawMenuBar(&p, QRectF(0, 0, px, px));
-    // Tray panels here do not tint template pictures: the outline takes the mascot's near-white,
-    // which reads on the usual dark panels.
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(img.rect(), Palette::zibou);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (dx || dy) p.drawImage(QPointF(dx * ring, dy * ring), edge);
+    p.drawImage(QPointF(0, 0), tinted(Palette::zibou));
   }
   if (warning) {
     QPainter p(&img);

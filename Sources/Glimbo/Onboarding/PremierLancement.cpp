@@ -1,6 +1,5 @@
 #include "Onboarding/PremierLancement.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
@@ -28,20 +27,6 @@ QLabel* centred(const QString& text, qreal size, QFont::Weight weight, const QCo
   return l;
 }
 
-void fadeIn(QWidget* w, int ms) {
-  auto* effect = new QGraphicsOpacityEffect(w);
-  effect->setOpacity(0);
-  w->setGraphicsEffect(effect);
-  auto* anim = new QVariantAnimation(w);
-  anim->setStartValue(0.0);
-  anim->setEndValue(1.0);
-  anim->setDuration(ms);
-  anim->setEasingCurve(QEasingCurve::InOutQuad);
-  QObject::connect(anim, &QVariantAnimation::valueChanged, effect, [effect](const QVariant& v) { effect->setOpacity(v.toReal()); });
-  // Without the effect afterwards, the page paints crisply.
-  QObject::connect(anim, &QVariantAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });
-  anim->start(QAbstractAnimation::DeleteWhenStopped);
-}
 }  // namespace
 
 PageAccueil::PageAccueil(const QString& objet, const QString& titre, const QString& texte, const QString& bouton,
@@ -191,7 +176,8 @@ void PremierLancement::showPage(int fadeMs) {
   page->setGeometry(rect());
   page->show();
   current_ = page;
-  if (fadeMs > 0 && !Snapshot::active) fadeIn(page, fadeMs);
+  // Faded by a picture: an opacity effect over the buttons' shadows makes them vanish and warn.
+  if (fadeMs > 0 && !Snapshot::active) Kit::fadeByPicture(page, true, fadeMs);
 }
 
 void PremierLancement::paintEvent(QPaintEvent*) {

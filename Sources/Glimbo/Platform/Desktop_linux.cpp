@@ -18,6 +18,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "Platform/Install.h"
 #include "Platform/Platform.h"
 
 namespace Platform {
@@ -202,7 +203,8 @@ bool setOpenAtLogin(bool on, QString* error) {
   if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create ") + folder);
   QSaveFile f(file);
   if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
-  f.write(autostartEntry(QCoreApplication::applicationFilePath()).toUtf8());
+  // The installed program, when there is one, so the entry outlives the build it was made from.
+  f.write(autostartEntry(installedProgram()).toUtf8());
   if (!f.commit()) return fail(f.errorString());
   return true;
 }

@@ -1,0 +1,280 @@
+#include "Kit/KitSheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Core/Demo.h"
+#include "Kit/KitButtons.h"
+#include "Kit/KitCards.h"
+#include "Kit/Spring.h"
+#include "Kit/Symbols.h"
+#include "Kit/Theme.h"
+
+namespace {
+constexpr int veilMs = 150;
+constexpr int confirmWidth = 400;
+
+}  // namespace
+
+FadePicture::FadePicture(const QPixmap& picture, bool passClicks, QWidget* parent) : QWidget(parent), picture_(picture) {
+  setObjectName(QStringLiteral("fadePicture"));
+  setAttribute(Qt::WA_TransparentForMouseEvents, passClicks);
+}
+
+void FadePicture::setOpacity(qreal o) {
+  opacity_ = o;
+  update();
+}
+
+void FadePicture::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setOpacity(opacity_);
+  p.drawPixmap(rect(), picture_);
+}
+
+Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(host), content_(content) {
+  setObjectName(QStringLiteral("sheet"));
+  Theme::applyDark(this);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_DeleteOnClose);
+  // The veil takes every click and wheel turn meant for the window below.
+  setAttribute(Qt::WA_NoMousePropagation);
+  content_->setParent(this);
+  content_->installEventFilter(this);
+  window()->installEventFilter(this);
+  connect(host, &QObject::destroyed, this, [this] { drop(); });
+  // A screen taken out of its window (rebuilt for another language) takes its sheet along.
+  host->installEventFilter(this);
+  previousFocus_ = window()->focusWidget();
+  setGeometry(window()->rect());
+  shown_ = Snapshot::active ? 1.0 : 0.0;
+  if (!Snapshot::active)
+    Spring::easeOut(this, "veil", 0.0, 1.0, veilMs, [this](const QVariant& v) {
+      shown_ = v.toReal();
+      update();
+    });
+  place();
+  content_->show();
+  show();
+  raise();
+  setFocus(Qt::OtherFocusReason);
+}
+
+void Sheet::setDefaultButton(QAbstractButton* button) {
+  default_ = button;
+  if (button) button->setFocus(Qt::OtherFocusReason);
+}
+
+Sheet* Sheet::of(const QWidget* w) {
+  for (QObject* o = const_cast<QWidget*>(w); o; o = o->parent())
+    if (auto* s = qobject_cast<Sheet*>(o)) return s;
+  return nullptr;
+}
+
+Sheet* Sheet::openIn(const QWidget* w) {
+  if (!w) return nullptr;
+  Sheet* top = nullptr;
+  // Children come in stacking order, the last on top.
+  for (QObject* o : w->window()->children())
+    if (auto* s = qobject_cast<Sheet*>(o); s && !s->closing_ && s->isVisible()) top = s;
+  return top;
+}
+
+void Sheet::done(int result) {
+  if (closing_) return;
+  closing_ = true;
+  window()->removeEventFilter(this);
+  hide();
+  if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus(Qt::OtherFocusReason);
+  Q_EMIT finished(result);
+  deleteLater();
+}
+
+QRect Sheet::panelRect() const { return content_->geometry().adjusted(-margin, -margin, margin, margin); }
+
+void Sheet::place() {
+  const QRect room = rect().adjusted(edge + margin, edge + margin, -edge - margin, -edge - margin);
+  if (room.width() <= 0 || room.height() <= 0) return;
+  // A content without a layout gives no hint: its own size stands for it.
+  QSize hint = content_->sizeHint();
+  if (!hint.isValid()) hint = content_->size();
+  hint = hint.expandedTo(content_->minimumSize());
+  const int least = std::min(std::max(content_->minimumSizeHint().width(), content_->minimumWidth()), room.width());
+  const int w = std::clamp(hint.width(), std::max(0, least), room.width());
+  int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : hint.height();
+  if (h <= 0) h = hint.height();
+  h = std::min(h, room.height());
+  QRect r(0, 0, w, h);
+  r.moveCenter(rect().center());
+  content_->setGeometry(r);
+  update();
+}
+
+void Sheet::drop() {
+  if (closing_) return;
+  closing_ = true;
+  hide();
+  deleteLater();
+}
+
+bool Sheet::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == host_ && e->type() == QEvent::ParentChange && host_->window() != window()) drop();
+  else if (watched == window() && e->type() == QEvent::Resize) setGeometry(window()->rect());
+  else if (watched == window() && e->type() == QEvent::ChildAdded && !closing_) {
+    // Whatever the window adds later (a fading picture, a new screen) stays below the sheet.
+    QMetaObject::invokeMethod(this, [this] { if (!closing_) raise(); }, Qt::QueuedConnection);
+  } else if (watched == content_ && e->type() == QEvent::LayoutRequest) {
+    place();
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void Sheet::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  place();
+}
+
+void Sheet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(rect(), Theme::black(veil * shown_));
+  const QRectF panel = QRectF(panelRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(panel, radius, radius);
+  // A soft shadow lifts the panel off the dimmed window.
+  for (int i = 1; i <= 6; ++i) {
+    QPainterPath halo;
+    halo.addRoundedRect(panel.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);
+    p.fillPath(halo, Theme::black(0.05 * shown_));
+  }
+  p.fillPath(shape, Palette::surface);
+  p.setPen(QPen(Palette::cardStroke, 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(shape);
+}
+
+void Sheet::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    const std::function<void()> escape = onEscape_;
+    done(rejected);
+    if (escape) escape();
+    return;
+  }
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && default_ && default_->isEnabled()) {
+    default_->click();
+    return;
+  }
+  e->accept();  // nothing reaches the window below
+}
+
+void Sheet::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+bool Sheet::focusNextPrevChild(bool next) {
+  // Tab goes round the sheet's own buttons and never into the window below.
+  QList<QWidget*> chain;
+  for (QWidget* w : findChildren<QWidget*>())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chain << w;
+  if (chain.isEmpty()) return true;
+  qsizetype at = chain.indexOf(window()->focusWidget());
+  at = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
+  chain.at(at)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, const QList<SheetButton>& buttons,
+                    bool warning) {
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("confirmation"));
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(16);
+  if (warning) {
+    auto* sign = new SymbolView("exclamationmark.triangle.fill"_sym, 28, Palette::warn, box);
+    sign->setObjectName(QStringLiteral("confirmationWarning"));
+    sign->setBox({36, 36});
+    row->addWidget(sign, 0, Qt::AlignTop);
+  }
+  auto* col = new QVBoxLayout;
+  col->setSpacing(8);
+  row->addLayout(col, 1);
+  if (!title.isEmpty()) {
+    QLabel* t = Kit::label(title, 15, Theme::semibold, Qt::white, true, box);
+    t->setObjectName(QStringLiteral("confirmationTitle"));
+    col->addWidget(t);
+  }
+  if (!text.isEmpty()) {
+    QLabel* t = Kit::label(text, 13, Theme::regular, Palette::textSoft, true, box);
+    t->setObjectName(QStringLiteral("confirmationText"));
+    col->addWidget(t);
+  }
+  col->addSpacing(12);
+  auto* line = new QHBoxLayout;
+  line->setSpacing(10);
+  line->addStretch(1);
+  col->addLayout(line);
+  box->setFixedWidth(confirmWidth);
+
+  auto* sheet = new Sheet(host, box);
+  QAbstractButton* first = nullptr;
+  for (qsizetype i = 0; i < buttons.size(); ++i) {
+    const SheetButton& b = buttons.at(i);
+    QAbstractButton* button = nullptr;
+    if (b.role == SheetButton::cancel) button = new SecondaryButton(b.title, std::nullopt, false, {}, box);
+    else button = new PrimaryButton(b.title, std::nullopt, false, false, {}, box);
+    button->setObjectName(QStringLiteral("confirmationButton%1").arg(i));
+    line->addWidget(button, 0, Qt::AlignVCenter);
+    const int index = int(i);
+    QObject::connect(button, &QAbstractButton::clicked, sheet, [sheet, index, action = b.action] {
+      if (sheet->isClosing()) return;
+      sheet->done(index);
+      if (action) action();
+    });
+    if (b.role == SheetButton::cancel && b.action) sheet->setOnEscape(b.action);
+    if (b.role != SheetButton::cancel && !first) first = button;
+  }
+  if (!first && !buttons.isEmpty()) first = qobject_cast<QAbstractButton*>(line->itemAt(line->count() - 1)->widget());
+  sheet->setDefaultButton(first);
+  return sheet;
+}
+
+void Kit::fadeByPicture(QWidget* w, bool in, int ms, std::function<void()> done) {
+  QWidget* parent = w->parentWidget();
+  if (ms <= 0 || Snapshot::active || !parent) {
+    w->setVisible(in);
+    if (done) done();
+    return;
+  }
+  if (w->layout()) w->layout()->activate();
+  // Fading in, the widget shows and takes clicks at once, under a picture of what lay there
+  // before, which fades away; fading out, a picture of the widget stands in for it and fades.
+  QPixmap picture;
+  if (in) {
+    w->hide();
+    picture = parent->grab(w->geometry());
+    w->show();
+  } else {
+    picture = w->grab();
+    w->hide();
+  }
+  auto* stand = new FadePicture(picture, true, parent);
+  stand->setGeometry(w->geometry());
+  stand->setOpacity(1.0);
+  stand->show();
+  stand->raise();
+  QPointer<QWidget> target(w);
+  QVariantAnimation* anim =
+      Spring::easeOut(stand, "fade", 1.0, 0.0, ms, [stand](const QVariant& v) { stand->setOpacity(v.toReal()); });
+  QObject::connect(anim, &QVariantAnimation::finished, stand, [stand, target, in, done = std::move(done)] {
+    if (in && target) target->show();
+    stand->hide();
+    stand->deleteLater();
+    if (done) done();
+  });
+}
