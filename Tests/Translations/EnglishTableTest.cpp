@@ -30,6 +30,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."),
     // the optimisation run leaving the cleaning out while the cleaner still scans
     QStringLiteral("Je laisse le nettoyage de côté : l'analyse des fichiers n'est pas finie"),
+    // the singular of the agents' footer
+    QStringLiteral("1 autre programme marche bien."),
     // the startup screen where the service manager or the journal cannot be read, and an
     // autostart entry switched off
     QStringLiteral("Glimbo n'a pas pu lire la liste : le gestionnaire de services de ta session n'a pas répondu."),

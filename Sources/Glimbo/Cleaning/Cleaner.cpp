@@ -250,7 +250,9 @@ bool Cleaner::clean() {
       for (const QString& c : i.companions) planned.append({c, 0});
     }
   }
-  const QString title = L("Nettoyage (%@)", titles.join(QStringLiteral(", ")).toLower());
+  // French writes the categories in lower case; English keeps its capitals ("AI").
+  const QString joined = titles.join(QStringLiteral(", "));
+  const QString title = L("Nettoyage (%@)", I18n::english ? joined : joined.toLower());
   const QUuid pending = journal().begin(JournalEntry::Kind::cleanup, title, planned);
   start<CleanResult>(
       Run::clean, [jobs, env = env_] { return runJobs(jobs, env); },

@@ -329,7 +329,7 @@ QWidget* StartupView::agentsCard() {
     f->setObjectName(QStringLiteral("agentsFooter"));
     f->setMinimumHeight(44);
     const qsizetype n = others.size();
-    QLabel* text = Kit::label(problems.isEmpty() ? L("%@ programmes, tous marchent bien.", n) : L("%@ autres programmes marchent bien.", n),
+    QLabel* text = Kit::label(problems.isEmpty() ? L("%@ programmes, tous marchent bien.", n) : n == 1 ? L("1 autre programme marche bien.") : L("%@ autres programmes marchent bien.", n),
                               13, Theme::regular, Palette::textSoft, false, f);
     text->setObjectName(QStringLiteral("agentsFooterText"));
     foot->addWidget(text, 0, Qt::AlignVCenter);

@@ -56,6 +56,7 @@ constexpr Row kRows[] = {
     {"%@ éléments remis à leur place.", "%@ items put back where they were."},
     {"1 app pas ouverte depuis 6 mois", "1 app not opened in 6 months"},
     {"1 arrêt lent ces 30 derniers jours.", "1 slow shutdown in the last 30 days."},
+    {"1 autre programme marche bien.", "1 other program is working fine."},
     {"1 copie en double mise à la Corbeille", "1 duplicate copy moved to the Trash"},
     {"1 copie en double mise à la Corbeille, %@ libérés. L'original est intact.", "1 duplicate copy moved to the Trash, %@ freed. The original is safe."},
     {"1 copie laissée en place : l'original a changé ou disparu, ou le système a refusé. Relance la recherche.", "1 copy left in place: the original changed or is gone, or the system refused. Search again."},
