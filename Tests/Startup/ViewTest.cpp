@@ -170,7 +170,7 @@ TEST(StartupScreen, AgentsCardStates) {
     tip.setHtml(rows[0]->toolTip());
     EXPECT_EQ(tip.toPlainText(), QStringLiteral("com.a.alpha"));
     EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("badge"))->text(), QStringLiteral("En panne"));
-    EXPECT_TRUE(texts(s.page()).contains(QStringLiteral("1 autres programmes marchent bien.")));
+    EXPECT_TRUE(texts(s.page()).contains(QStringLiteral("1 autre programme marche bien.")));
     EXPECT_EQ(s.button("agentsFooterButton")->title(), QStringLiteral("Voir les 1"));
   }
 }
