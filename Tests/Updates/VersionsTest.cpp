@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "Updates/Versions.h"
@@ -13,6 +14,9 @@ struct Case {
   const char* b;
   Order expected;
 };
+
+// Printed as its two texts, so that the test's full name stays the same from one build to the next.
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.a << "\" vs \"" << c.b << '"'; }
 
 class VersionOrder : public ::testing::TestWithParam<Case> {};
 
