@@ -270,11 +270,12 @@ bool Journal::recoverInterrupted() {
     any = true;
     QList<JournalEntry::Item> found;
     qint64 freed = 0;
+    const QHash<QString, QString> trashed = Platform::trashedSince(e.date.toLocalTime());
     for (const JournalEntry::Item& planned : e.items) {
       // Still in place: it never moved. Gone and in no Trash record: nothing to put back.
       if (exists(planned.original)) continue;
-      const std::optional<QString> copy = Platform::trashedCopyOf(planned.original, e.date.toLocalTime());
-      if (!copy) continue;
+      const auto copy = trashed.constFind(planned.original);
+      if (copy == trashed.constEnd()) continue;
       JournalEntry::Item i = planned;
       i.inTrash = *copy;
       const std::optional<quint64> id = fileID(*copy);

@@ -424,9 +424,9 @@ std::optional<QString> moveToTrash(const QString& path, QString* why) {
   return fail(err);
 }
 
-std::optional<QString> trashedCopyOf(const QString& original, const QDateTime& notBefore) {
-  std::optional<QString> best;
-  QDateTime bestDate;
+QHash<QString, QString> trashedSince(const QDateTime& notBefore) {
+  QHash<QString, QString> items;
+  QHash<QString, QDateTime> dates;
   for (const TrashFolder& t : trashFolders()) {
     if (!trashFolderSafe(t)) continue;
     const QStringList records = QDir(t.info).entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden | QDir::System);
@@ -442,17 +442,17 @@ std::optional<QString> trashedCopyOf(const QString& original, const QDateTime& n
       QString named = decodePath(path);
       // A volume's records name the item from the volume's top.
       if (!QDir::isAbsolutePath(named)) named = t.top + u'/' + named;
-      if (QDir::cleanPath(named) != original) continue;
+      named = QDir::cleanPath(named);
       // Records keep local time to the second.
       const QDateTime when = QDateTime::fromString(QString::fromLatin1(date), Qt::ISODate);
       if (!when.isValid() || when < notBefore.addSecs(-1)) continue;
       const QString item = t.files + u'/' + record.chopped(int(sizeof ".trashinfo") - 1);
-      if (!existsNoFollow(item) || (best && when < bestDate)) continue;
-      best = item;
-      bestDate = when;
+      if (!existsNoFollow(item) || (dates.contains(named) && when < dates.value(named))) continue;
+      items.insert(named, item);
+      dates.insert(named, when);
     }
   }
-  return best;
+  return items;
 }
 
 bool putBack(const QString& inTrash, const QString& original) {

@@ -29,10 +29,10 @@ bool putBack(const QString& inTrash, const QString& original);
 // Whether a put-back read from a file (the journal) may happen: as putBack, and only towards a
 // place inside the home (through links) or on the volume whose Trash held it.
 bool putBackAllowed(const QString& inTrash, const QString& original);
-// The item this user's Trash holds for `original`, moved there at `notBefore` or later (the newest
-// one, as its record says); nothing when no record names it. Finds what an interrupted removal
-// moved before it could note where.
-std::optional<QString> trashedCopyOf(const QString& original, const QDateTime& notBefore);
+// What this user's Trash folders hold that was moved there at `notBefore` or later, by original
+// place (the newest item when several name one place), as their records say. Finds what an
+// interrupted removal moved before it could note where; every record is read once.
+QHash<QString, QString> trashedSince(const QDateTime& notBefore);
 // This user's Trash folders: the home Trash first, then each mounted volume's that exists.
 struct TrashFolder {
   QString files;
