@@ -190,7 +190,9 @@ RunResult run(const QString& program, const QStringList& args, const RunOptions&
   outWrite.reset();
   errWrite.reset();
   if (spawned != 0) {
-    qCWarning(lcRunner) << "could not start" << path << std::strerror(spawned);
+    // An absent program is an answer (the tool is not installed here), as for a bare name.
+    if (spawned == ENOENT) qCDebug(lcRunner) << "not found:" << path;
+    else qCWarning(lcRunner) << "could not start" << path << std::strerror(spawned);
     return r;
   }
   r.started = true;
