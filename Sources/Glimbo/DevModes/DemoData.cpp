@@ -1,0 +1,3 @@
+#include "DevModes/DemoData.h"
+
+void Demo::load() {}
