@@ -72,6 +72,12 @@ void measureChecks(Run& run);   // live measures, translations, mascot, update s
 void toolChecks(Run& run);      // tools' outputs, history, Trash emptying
 void quitChecks(Run& run);      // quitting before uninstalling, AI tools, maintenance
 
+// The chip temperature's line; skipped where this machine has no chip sensor at all.
+void checkChip(Report& report, bool chipSensor, std::optional<double> chip);
+// The translation audit's lines; those that need the sources are skipped where the program has no
+// source tree beside it, the table's own form is checked in any case.
+void checkAudit(Report& report, const I18n::AuditResult& audit);
+
 // Writes a file whole (its folder made first); false when it cannot.
 bool writeFile(const QString& path, const QByteArray& bytes);
 // The whole file, or nothing when it cannot be read.

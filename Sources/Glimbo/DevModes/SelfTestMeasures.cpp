@@ -1,5 +1,6 @@
 // Self-test: one forced sample of the live monitor, the temperature sensor, the translation audit,
 // the language switch, the mascot's moods and the update settings.
+#include <algorithm>
 #include <cmath>
 
 #include "Activity/SystemMonitor.h"
@@ -38,6 +39,26 @@ bool anyApplicationRuns() {
 
 }  // namespace
 
+void checkChip(Report& r, bool chipSensor, std::optional<double> chip) {
+  const bool finite = chip && std::isfinite(*chip);
+  const QString label = QStringLiteral("température de la puce lue (%1 °C)").arg(finite ? qint64(std::trunc(*chip)) : 0);
+  if (chipSensor) r.check(label, finite && *chip > 15 && *chip < 115);
+  else r.skip(label);
+}
+
+void checkAudit(Report& r, const I18n::AuditResult& audit) {
+  const QString sources = QStringLiteral("sources lues pour les traductions (%1 textes)").arg(audit.total);
+  const QString missing = QStringLiteral("aucune traduction manquante") + listSuffix(audit.missing);
+  if (audit.found) {
+    r.check(sources, audit.total >= 301);
+    r.check(missing, audit.missing.isEmpty());
+  } else {
+    r.skip(sources);
+    r.skip(missing);
+  }
+  r.check(QStringLiteral("traductions bien formées") + listSuffix(audit.problems), audit.problems.isEmpty());
+}
+
 void measureChecks(Run& run) {
   Report& r = run.report;
 
@@ -53,24 +74,10 @@ void measureChecks(Run& run) {
   ThermalReader& thermal = ThermalReader::shared();
   const bool chipSensor = std::any_of(thermal.sensors().begin(), thermal.sensors().end(),
                                       [](const ThermalReader::Sensor& s) { return s.kind == SensorKind::chip; });
-  const std::optional<double> chip = thermal.read().chip;
-  const bool finite = chip && std::isfinite(*chip);
-  const QString tempLabel = QStringLiteral("température de la puce lue (%1 °C)").arg(finite ? qint64(std::trunc(*chip)) : 0);
-  if (chipSensor) r.check(tempLabel, finite && *chip > 15 && *chip < 115);
-  else r.skip(tempLabel);
+  checkChip(r, chipSensor, thermal.read().chip);
 
   // The translation audit; the sources are looked for where the program was built.
-  const I18n::AuditResult audit = I18n::auditAll().texts;
-  const QString sourcesLabel = QStringLiteral("sources lues pour les traductions (%1 textes)").arg(audit.total);
-  const QString missingLabel = QStringLiteral("aucune traduction manquante") + listSuffix(audit.missing);
-  if (audit.found) {
-    r.check(sourcesLabel, audit.total >= 301);
-    r.check(missingLabel, audit.missing.isEmpty());
-  } else {
-    r.skip(sourcesLabel);
-    r.skip(missingLabel);
-  }
-  r.check(QStringLiteral("traductions bien formées") + listSuffix(audit.problems), audit.problems.isEmpty());
+  checkAudit(r, I18n::auditAll().texts);
 
   // The language flag switches texts and sizes at once; it comes back to the user's choice.
   {
