@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 
 #include "Core/Demo.h"
 #include "Files/CarteVue.h"
@@ -112,10 +113,17 @@ TEST(CarteVueView, CellsFillTheMapWhileTheyArrive) {
   for (int i = 0; i < 8; ++i) {
     kept << CarteModel::Bloc{h / QStringLiteral("d%1").arg(i), (9 - i) * 1'000'000'000LL, true};
     m.setBlocs(kept);
-    spin(i % 2 ? 40 : 320);  // some arrivals come while the cells still move
+    // Laid out, before any time passes: the cells move, and towards the map's whole width.
+    QCoreApplication::sendPostedEvents();
     ASSERT_FALSE(v.cells().isEmpty());
     QWidget* map = v.cells().first()->parentWidget();
     EXPECT_GT(map->width(), 600);
+    int aimedRight = 0;
+    for (BlocVue* c : v.cells())
+      for (QPropertyAnimation* a : c->findChildren<QPropertyAnimation*>())
+        if (a->state() == QAbstractAnimation::Running) aimedRight = std::max(aimedRight, a->endValue().toRect().right() + 1);
+    if (i > 0) EXPECT_NEAR(aimedRight, map->width() - 2, 2) << "moves after " << i + 1 << " arrivals";
+    spin(i % 2 ? 40 : 320);  // some arrivals come while the cells still move
     spin(320);
     int right = 0, bottom = 0;
     for (BlocVue* c : v.cells()) {
@@ -127,6 +135,24 @@ TEST(CarteVueView, CellsFillTheMapWhileTheyArrive) {
     EXPECT_NEAR(bottom, map->height() - 2, 2) << "cells after " << i + 1 << " arrivals";
   }
   render(&v, QStringLiteral("carte-reading"));
+
+  // The window widened while cells move: the moves go on, towards the new width.
+  kept << CarteModel::Bloc{h / QStringLiteral("late"), 500'000'000LL, true};
+  m.setBlocs(kept);
+  QCoreApplication::sendPostedEvents();
+  v.resize(1200, 660);
+  QCoreApplication::sendPostedEvents();
+  QWidget* map = v.cells().first()->parentWidget();
+  EXPECT_GT(map->width(), 1100);
+  int aimedRight = 0;
+  for (BlocVue* c : v.cells())
+    for (QPropertyAnimation* a : c->findChildren<QPropertyAnimation*>())
+      if (a->state() == QAbstractAnimation::Running) aimedRight = std::max(aimedRight, a->endValue().toRect().right() + 1);
+  EXPECT_NEAR(aimedRight, map->width() - 2, 2);
+  spin(320);
+  int right = 0;
+  for (BlocVue* c : v.cells()) right = std::max(right, c->geometry().right() + 1);
+  EXPECT_NEAR(right, map->width() - 2, 2);
   m.quitter();
 }
 

@@ -223,17 +223,6 @@ QList<QAbstractButton*> CarteVue::crumbs() const {
   return crumbRow_ ? crumbRow_->findChildren<QAbstractButton*>(QStringLiteral("carteCrumb")) : QList<QAbstractButton*>{};
 }
 
-namespace {
-// Takes a widget out of the screen now and deletes it once the current event has finished (it
-// may hold the button being clicked).
-void retire(QWidget* w) {
-  if (!w) return;
-  w->hide();
-  w->setParent(nullptr);
-  w->deleteLater();
-}
-}  // namespace
-
 void CarteVue::buildFooter() {
   auto* footer = new QWidget(this);
   auto* f = new QHBoxLayout(footer);
@@ -285,12 +274,8 @@ void CarteVue::rebuild() {
   auto* totalLine = new TextLine(Fmt::bytes(total), Theme::font(13), Palette::textSoft, Qt::ElideNone, crumbRow_);
   totalLine->setObjectName(QStringLiteral("carteTotal"));
   crumbs->addWidget(totalLine);
-  if (oldCrumbs) {
-    delete col_->replaceWidget(oldCrumbs, crumbRow_);
-    retire(oldCrumbs);
-  } else {
-    col_->insertWidget(0, crumbRow_);
-  }
+  col_->insertWidget(0, crumbRow_);
+  if (oldCrumbs) Kit::retirePageBody(col_, oldCrumbs);
 
   // Content. The map stays from one change to the next while cells are shown: it keeps the width
   // the layout gave it, so the cells move towards a layout made at the right size.
@@ -329,13 +314,9 @@ void CarteVue::rebuild() {
       l->setSpacing(0);
       body->addWidget(list_);
     }
-    if (oldContent) {
-      delete col_->replaceWidget(oldContent, content_);
-      // A cell may be the one being clicked: it goes once its click has finished.
-      retire(oldContent);
-    } else {
-      col_->insertWidget(1, content_, 1);
-    }
+    col_->insertWidget(1, content_, 1);
+    // A cell may be the one being clicked: it goes once its click has finished.
+    if (oldContent) Kit::retirePageBody(col_, oldContent);
   }
 
   const QHash<QString, BlocVue*> previous = cells_;
@@ -354,14 +335,14 @@ void CarteVue::rebuild() {
       cells_.insert(b.id(), cell);
     }
     for (auto it = previous.constBegin(); it != previous.constEnd(); ++it)
-      if (cells_.value(it.key()) != it.value()) retire(it.value());
+      if (cells_.value(it.key()) != it.value()) {
+        it.value()->hide();
+        it.value()->deleteLater();
+      }
 
     // The list of the largest, rebuilt in place.
     auto* l = static_cast<QVBoxLayout*>(list_->layout());
-    while (QLayoutItem* item = l->takeAt(0)) {
-      retire(item->widget());
-      delete item;
-    }
+    while (l->count() > 0) Kit::retirePageBody(l, l->itemAt(0)->widget());
     for (const CarteModel::Bloc& b : m_.blocs().mid(0, liste)) {
       auto* row = new ListRow(b, list_);
       connect(row, &QAbstractButton::clicked, this, [this, b] { ouvrir(b); });
@@ -385,12 +366,6 @@ void CarteVue::rebuild() {
 
 void CarteVue::layoutCells(bool animate) {
   if (!map_) return;
-  // A move still running aims at the old size of the map: the new layout wins.
-  if (!animate) {
-    const QList<QVariantAnimation*> running = anims_;
-    anims_.clear();
-    for (QVariantAnimation* a : running) a->stop();
-  }
   const QList<CarteModel::Bloc> shown = m_.blocs().mid(0, cellules);
   QList<double> values;
   for (const CarteModel::Bloc& b : shown) values.append(double(b.octets));
@@ -400,6 +375,15 @@ void CarteVue::layoutCells(bool animate) {
     if (!cell) continue;
     const QRectF& r = rects.at(i);
     const QRect target = QRectF(r.x() + 2, r.y() + 2, std::max(r.width() - 4, 0.0), std::max(r.height() - 4, 0.0)).toRect();
+    // A move under way goes on, towards the layout at the map's current size: one aimed at an
+    // older size would undo this layout when it ends.
+    QPropertyAnimation* moving = nullptr;
+    for (QPropertyAnimation* a : cell->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly))
+      if (a->state() == QAbstractAnimation::Running) moving = a;
+    if (moving) {
+      moving->setEndValue(target);
+      continue;
+    }
     // A map the layout has not placed yet has no width to aim at: its first size comes by resize.
     if (animate && map_->isVisible() && !cell->geometry().isEmpty() && !Snapshot::active) {
       auto* a = new QPropertyAnimation(cell, "geometry", cell);
