@@ -45,6 +45,15 @@ void render(QWidget* w, const QString& name) {
   img.save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
+// The right edge the running cell moves aim at (0 when nothing moves).
+int aimedRight(const CarteVue& v) {
+  int right = 0;
+  for (BlocVue* c : v.cells())
+    for (QPropertyAnimation* a : c->findChildren<QPropertyAnimation*>())
+      if (a->state() == QAbstractAnimation::Running) right = std::max(right, a->endValue().toRect().right() + 1);
+  return right;
+}
+
 // A home with one file copied twice, its duplicates found.
 struct Copies : fx::Scanned {
   FilesModel& m;
@@ -118,11 +127,7 @@ TEST(CarteVueView, CellsFillTheMapWhileTheyArrive) {
     ASSERT_FALSE(v.cells().isEmpty());
     QWidget* map = v.cells().first()->parentWidget();
     EXPECT_GT(map->width(), 600);
-    int aimedRight = 0;
-    for (BlocVue* c : v.cells())
-      for (QPropertyAnimation* a : c->findChildren<QPropertyAnimation*>())
-        if (a->state() == QAbstractAnimation::Running) aimedRight = std::max(aimedRight, a->endValue().toRect().right() + 1);
-    if (i > 0) EXPECT_NEAR(aimedRight, map->width() - 2, 2) << "moves after " << i + 1 << " arrivals";
+    if (i > 0) EXPECT_NEAR(aimedRight(v), map->width() - 2, 2) << "moves after " << i + 1 << " arrivals";
     spin(i % 2 ? 40 : 320);  // some arrivals come while the cells still move
     spin(320);
     int right = 0, bottom = 0;
@@ -144,11 +149,7 @@ TEST(CarteVueView, CellsFillTheMapWhileTheyArrive) {
   QCoreApplication::sendPostedEvents();
   QWidget* map = v.cells().first()->parentWidget();
   EXPECT_GT(map->width(), 1100);
-  int aimedRight = 0;
-  for (BlocVue* c : v.cells())
-    for (QPropertyAnimation* a : c->findChildren<QPropertyAnimation*>())
-      if (a->state() == QAbstractAnimation::Running) aimedRight = std::max(aimedRight, a->endValue().toRect().right() + 1);
-  EXPECT_NEAR(aimedRight, map->width() - 2, 2);
+  EXPECT_NEAR(aimedRight(v), map->width() - 2, 2);
   spin(320);
   int right = 0;
   for (BlocVue* c : v.cells()) right = std::max(right, c->geometry().right() + 1);
