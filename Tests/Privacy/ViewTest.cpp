@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include "Activity/ActivityModel.h"
@@ -22,6 +22,11 @@ using privacytest::browser;
 using testsupport::waitFor;
 
 namespace {
+
+void press(QWidget* w, int key) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
 
 BrowserExtension ext(const QString& name, const QString& browser, bool broad, const QString& profile = "Default") {
   BrowserExtension e;
@@ -203,10 +208,25 @@ TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
   ASSERT_TRUE(waitFor([&] { return !s.model.measuring(); }));
   s.model.setWipeCookies(true);
   s.list.clear();  // what the reading after the cleaning finds
+  // The kit's sheet asks first; Escape leaves everything in place.
   view.askClean();
   ASSERT_TRUE(view.confirmation());
-  EXPECT_EQ(view.confirmation()->informativeText(), PrivacyView::cleanMessage(true));
-  view.confirmation()->findChild<QAbstractButton*>("cleanConfirm")->click();
+  EXPECT_EQ(Sheet::openIn(&view), view.confirmation());
+  EXPECT_EQ(find<QLabel>(view.confirmation(), "confirmationTitle")->text(), "Nettoyer les navigateurs ?");
+  EXPECT_EQ(find<QLabel>(view.confirmation(), "confirmationText")->text(), PrivacyView::cleanMessage(true));
+  press(view.confirmation(), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(view.confirmation());
+  EXPECT_FALSE(s.model.cleaning());
+  EXPECT_TRUE(QFileInfo::exists(file));
+  // Asked again, "Nettoyer" (the main button, which Return presses) cleans.
+  view.askClean();
+  ASSERT_TRUE(view.confirmation());
+  auto* go = view.confirmation()->findChild<QAbstractButton*>("confirmationButton1");
+  ASSERT_TRUE(go);
+  EXPECT_EQ(go->text(), "Nettoyer");
+  EXPECT_EQ(view.confirmation()->defaultButton(), go);
+  press(view.confirmation(), Qt::Key_Return);
   ASSERT_TRUE(waitFor([&] { return s.model.result().has_value() && !s.model.measuring(); }));
   auto* note = find<QLabel>(view.page(), "resultNote");
   ASSERT_TRUE(note);

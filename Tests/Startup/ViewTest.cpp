@@ -46,6 +46,8 @@ QStringList texts(QWidget* page) {
   QStringList out;
   for (QLabel* l : page->findChildren<QLabel*>())
     if (!l->text().isEmpty()) out << l->text();
+  for (TextLine* l : page->findChildren<TextLine*>())
+    if (!l->text().isEmpty()) out << l->text();
   return out;
 }
 
@@ -363,6 +365,55 @@ TEST(StartupScreen, Render) {
     render(session.view.get(), english ? "startup-linux-en" : "startup-linux-fr", {900, 1150});
     I18n::english = was;
   }
+}
+
+TEST(StartupScreen, LongNamesKeepThePageAtTheWindowsWidth) {
+  // The detail area of the narrowest window: 1040 less the sidebar.
+  constexpr int width = 1040 - 232;
+  const QString longName = QString(200, u'x').replace(0, 9, QStringLiteral("Nextcloud"));
+  Screen s;
+  BackgroundAgent wide = made("org.example.agent");
+  wide.unit = true;
+  wide.description = longName;
+  BackgroundAgent broken = made("org.example.other", {BackgroundAgent::State::broken, 1});
+  broken.unit = true;
+  broken.description = longName;
+  s.model.setAgents({wide, broken, made("org.example.third")});
+  s.model.setLoginItems({{longName, "/u/.config/autostart/long.desktop", "", false, false}, {"Short"}});
+  s.model.setStalls(2, 2, {{longName, longName, 2, false}});
+  s.model.setStallsScanned(true);
+  s.make();
+  StartupView* v = s.view.get();
+  v->setAttribute(Qt::WA_DontShowOnScreen);
+  v->resize(width, 700);
+  v->show();
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "every agent shown" : "problems only");
+    v->setShowAllAgents(all);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_LE(s.page()->width(), width - 48);
+    QList<QWidget*> controls;
+    for (QAbstractButton* b : s.page()->findChildren<QAbstractButton*>()) controls << b;
+    ASSERT_GE(controls.size(), 5);  // "Actualiser", "Ne plus ouvrir" twice, switches, "Voir les…"/"Réduire"
+    for (QWidget* c : controls) {
+      const QRect at(c->mapTo(v, QPoint(0, 0)), c->size());
+      EXPECT_LE(at.right(), width - 24) << c->objectName().toStdString();
+      EXPECT_GE(at.left(), 0) << c->objectName().toStdString();
+    }
+    // Agent names show as much as fits, a short one whole, and a badge right after its name.
+    for (TextLine* n : s.page()->findChildren<TextLine*>(QStringLiteral("agentName"))) {
+      if (n->text().size() < 20) EXPECT_EQ(n->shown(), n->text());
+      else EXPECT_TRUE(n->shown().startsWith(QStringLiteral("Nextcloudxxxxxxxxxx"))) << n->shown().toStdString();
+    }
+    // The long name is shortened, the full name in its tooltip.
+    auto* name = s.page()->findChild<TextLine*>(QStringLiteral("loginName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), longName);
+    EXPECT_TRUE(name->shown().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(name->toolTip().contains(longName));
+  }
+  render(v, "startup-long-names", {width, 700});
 }
 
 // Every task this system knows, as a machine that has all their tools offers them.

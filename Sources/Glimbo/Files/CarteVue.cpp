@@ -22,6 +22,8 @@
 using FilesUi::TextLine;
 
 namespace {
+constexpr qreal padding = 10;  // around a cell's texts
+
 QString nom(const QString& path) { return QFileInfo(path).fileName(); }
 
 // A plain text button (breadcrumb elements).
@@ -109,18 +111,25 @@ void BlocVue::paintEvent(QPaintEvent*) {
   p.fillPath(path, survol_ ? Palette::sakura : Theme::white(teinte(rang_, total_)));
   if (!montreTexte(size())) return;
   const QColor ink = survol_ ? Palette::ink : QColor(Qt::white);
-  const QRectF box = QRectF(rect()).adjusted(10, 10, -10, -10);
+  const QRectF box = QRectF(rect()).adjusted(padding, padding, -padding, -padding);
   const QFont f = Theme::font(13);
   const QFontMetricsF fm(f);
   p.setFont(f);
   p.setPen(ink);
   p.drawText(QRectF(box.left(), box.top(), box.width(), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
              fm.elidedText(nom(bloc_.url), Qt::ElideRight, box.width()));
+  if (!montreTaille(size())) return;
   QColor soft = ink;
   soft.setAlphaF(0.8);
   p.setPen(soft);
   p.drawText(QRectF(box.left(), box.top() + fm.height() + 2, box.width(), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
              Fmt::bytes(bloc_.octets));
+}
+
+bool BlocVue::montreTaille(const QSizeF& size) {
+  if (!montreTexte(size)) return false;
+  const qreal line = QFontMetricsF(Theme::font(13)).height();
+  return padding + line + 2 + line + padding <= size.height();
 }
 
 void BlocVue::enterEvent(QEnterEvent* e) {
@@ -214,31 +223,29 @@ QList<QAbstractButton*> CarteVue::crumbs() const {
   return crumbRow_ ? crumbRow_->findChildren<QAbstractButton*>(QStringLiteral("carteCrumb")) : QList<QAbstractButton*>{};
 }
 
+void CarteVue::buildFooter() {
+  auto* footer = new QWidget(this);
+  auto* f = new QHBoxLayout(footer);
+  f->setContentsMargins(0, 0, 0, 0);
+  f->addWidget(Kit::label(L("Zibou montre ici et ne supprime rien. Clique sur un dossier pour y entrer."), 13, Theme::regular,
+                          Palette::textSoft, true),
+               1);
+  auto* reveal = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
+                                     [this] { Platform::revealInFileManager(m_.chemin().last()); }, footer);
+  reveal->setObjectName(QStringLiteral("carteReveal"));
+  f->addWidget(reveal);
+  auto* relire = new SecondaryButton(L("Relire"), std::nullopt, false, [this] { m_.relire(); }, footer);
+  relire->setObjectName(QStringLiteral("carteRelire"));
+  f->addWidget(relire);
+  col_->addWidget(footer);
+}
+
 void CarteVue::rebuild() {
-  // The breadcrumb and the list are rebuilt; treemap cells are kept by identity so they can move.
-  for (QWidget* old : {crumbRow_, content_}) {
-    if (!old) continue;
-    old->hide();
-    col_->removeWidget(old);
-    old->setParent(nullptr);
-    old->deleteLater();
-  }
-  while (QLayoutItem* item = col_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
-    delete item;
-  }
   for (QVariantAnimation* a : std::as_const(anims_)) a->stop();
   anims_.clear();
-  map_ = nullptr;
-  empty_ = nullptr;
-  const QHash<QString, BlocVue*> previous = cells_;
-  cells_.clear();
 
-  // Breadcrumb.
+  // Breadcrumb, rebuilt in place.
+  QWidget* oldCrumbs = crumbRow_;
   crumbRow_ = new QWidget(this);
   auto* crumbs = new QHBoxLayout(crumbRow_);
   crumbs->setContentsMargins(0, 0, 0, 0);
@@ -267,76 +274,87 @@ void CarteVue::rebuild() {
   auto* totalLine = new TextLine(Fmt::bytes(total), Theme::font(13), Palette::textSoft, Qt::ElideNone, crumbRow_);
   totalLine->setObjectName(QStringLiteral("carteTotal"));
   crumbs->addWidget(totalLine);
-  col_->addWidget(crumbRow_);
+  col_->insertWidget(0, crumbRow_);
+  if (oldCrumbs) Kit::retirePageBody(col_, oldCrumbs);
 
-  // Content.
-  content_ = new QWidget(this);
-  auto* body = new QVBoxLayout(content_);
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(14);
-  if (m_.blocs().isEmpty() && !m_.enCours()) {
-    auto* e = new EmptyState(L("Aucun élément trouvé"), L("Ce dossier est vide, ou ce qu'il contient pèse moins de 1 Mo."),
-                             L("Relire"), [this] { m_.relire(); }, content_);
-    e->setObjectName(QStringLiteral("carteEmpty"));
-    // At least 320 points tall, the state itself centred in the space.
-    auto* holder = new QWidget(content_);
-    holder->setMinimumHeight(320);
-    auto* h = new QVBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addStretch(1);
-    h->addWidget(e);
-    h->addStretch(1);
-    empty_ = e;
-    body->addWidget(holder, 1);
+  // Content. The map stays from one change to the next while cells are shown: it keeps the width
+  // the layout gave it, so the cells move towards a layout made at the right size.
+  const bool vide = m_.blocs().isEmpty() && !m_.enCours();
+  if (vide || !map_) {
+    QWidget* oldContent = content_;
+    content_ = new QWidget(this);
+    if (oldContent) content_->setGeometry(oldContent->geometry());
+    auto* body = new QVBoxLayout(content_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(14);
+    map_ = nullptr;
+    list_ = nullptr;
+    empty_ = nullptr;
+    if (vide) {
+      auto* e = new EmptyState(L("Aucun élément trouvé"), L("Ce dossier est vide, ou ce qu'il contient pèse moins de 1 Mo."),
+                               L("Relire"), [this] { m_.relire(); }, content_);
+      e->setObjectName(QStringLiteral("carteEmpty"));
+      // At least 320 points tall, the state itself centred in the space.
+      auto* holder = new QWidget(content_);
+      holder->setMinimumHeight(320);
+      auto* h = new QVBoxLayout(holder);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addStretch(1);
+      h->addWidget(e);
+      h->addStretch(1);
+      empty_ = e;
+      body->addWidget(holder, 1);
+    } else {
+      map_ = new CarteMap(this, content_);
+      if (oldContent) map_->resize(oldContent->width(), std::max(map_->minimumHeight(), oldContent->height()));
+      body->addWidget(map_, 1);
+      list_ = new QWidget(content_);
+      auto* l = new QVBoxLayout(list_);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->setSpacing(0);
+      body->addWidget(list_);
+    }
+    col_->insertWidget(1, content_, 1);
     // A cell may be the one being clicked: it goes once its click has finished.
-    for (BlocVue* c : previous) c->deleteLater();
-  } else {
-    map_ = new CarteMap(this, content_);
-    body->addWidget(map_, 1);
+    if (oldContent) Kit::retirePageBody(col_, oldContent);
+  }
+
+  const QHash<QString, BlocVue*> previous = cells_;
+  cells_.clear();
+  if (map_) {
     const QList<CarteModel::Bloc> shown = m_.blocs().mid(0, cellules);
     for (int i = 0; i < shown.size(); ++i) {
       const CarteModel::Bloc b = shown.at(i);
       BlocVue* cell = previous.value(b.id());
-      if (cell && cell->bloc() == b) {
-        cell->setParent(map_);
+      if (cell && cell->bloc() == b && cell->parentWidget() == map_) {
         cell->setRang(i, int(shown.size()));
       } else {
         cell = new BlocVue(b, i, int(shown.size()), [this, b] { ouvrir(b); }, map_);
+        cell->show();
       }
-      cell->show();
       cells_.insert(b.id(), cell);
     }
     for (auto it = previous.constBegin(); it != previous.constEnd(); ++it)
-      if (cells_.value(it.key()) != it.value()) it.value()->deleteLater();
-    auto* list = new QWidget(content_);
-    auto* l = new QVBoxLayout(list);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
+      if (cells_.value(it.key()) != it.value()) {
+        it.value()->hide();
+        it.value()->deleteLater();
+      }
+
+    // The list of the largest, rebuilt in place.
+    auto* l = static_cast<QVBoxLayout*>(list_->layout());
+    while (l->count() > 0) Kit::retirePageBody(l, l->itemAt(0)->widget());
     for (const CarteModel::Bloc& b : m_.blocs().mid(0, liste)) {
-      auto* row = new ListRow(b, list);
+      auto* row = new ListRow(b, list_);
       connect(row, &QAbstractButton::clicked, this, [this, b] { ouvrir(b); });
       l->addWidget(row);
-      l->addWidget(new FilesUi::Filet(list));
+      l->addWidget(new FilesUi::Filet(list_));
     }
-    body->addWidget(list);
   }
-  col_->addWidget(content_, 1);
 
-  // Footer.
-  auto* footer = new QWidget(this);
-  auto* f = new QHBoxLayout(footer);
-  f->setContentsMargins(0, 0, 0, 0);
-  f->addWidget(Kit::label(L("Zibou montre ici et ne supprime rien. Clique sur un dossier pour y entrer."), 13, Theme::regular,
-                          Palette::textSoft, true),
-               1);
-  auto* reveal = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
-                                     [this] { Platform::revealInFileManager(m_.chemin().last()); }, footer);
-  reveal->setObjectName(QStringLiteral("carteReveal"));
-  f->addWidget(reveal);
-  auto* relire = new SecondaryButton(L("Relire"), std::nullopt, false, [this] { m_.relire(); }, footer);
-  relire->setObjectName(QStringLiteral("carteRelire"));
-  f->addWidget(relire);
-  col_->addWidget(footer);
+  if (!footerBuilt_) {
+    buildFooter();
+    footerBuilt_ = true;
+  }
 
   QStringList ids;
   for (const CarteModel::Bloc& b : m_.blocs()) ids << b.id();
@@ -348,12 +366,6 @@ void CarteVue::rebuild() {
 
 void CarteVue::layoutCells(bool animate) {
   if (!map_) return;
-  // A move still running aims at the old size of the map: the new layout wins.
-  if (!animate) {
-    const QList<QVariantAnimation*> running = anims_;
-    anims_.clear();
-    for (QVariantAnimation* a : running) a->stop();
-  }
   const QList<CarteModel::Bloc> shown = m_.blocs().mid(0, cellules);
   QList<double> values;
   for (const CarteModel::Bloc& b : shown) values.append(double(b.octets));
@@ -363,7 +375,17 @@ void CarteVue::layoutCells(bool animate) {
     if (!cell) continue;
     const QRectF& r = rects.at(i);
     const QRect target = QRectF(r.x() + 2, r.y() + 2, std::max(r.width() - 4, 0.0), std::max(r.height() - 4, 0.0)).toRect();
-    if (animate && !cell->geometry().isEmpty() && !Snapshot::active) {
+    // A move under way goes on, towards the layout at the map's current size: one aimed at an
+    // older size would undo this layout when it ends.
+    QPropertyAnimation* moving = nullptr;
+    for (QPropertyAnimation* a : cell->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly))
+      if (a->state() == QAbstractAnimation::Running) moving = a;
+    if (moving) {
+      moving->setEndValue(target);
+      continue;
+    }
+    // A map the layout has not placed yet has no width to aim at: its first size comes by resize.
+    if (animate && map_->isVisible() && !cell->geometry().isEmpty() && !Snapshot::active) {
       auto* a = new QPropertyAnimation(cell, "geometry", cell);
       a->setDuration(250);
       a->setEasingCurve(QEasingCurve::OutCubic);

@@ -24,6 +24,9 @@ class BlocVue : public QWidget {
   static double teinte(int rang, int total);
   // Whether the cell is roomy enough for its name and size.
   static bool montreTexte(const QSizeF& size) { return size.width() > 70 && size.height() > 40; }
+  // Whether the size line fits whole under the name, within the padding: a line cut in half
+  // reads worse than none (the size stays in the tooltip).
+  static bool montreTaille(const QSizeF& size);
   void click();
 
  protected:
@@ -64,6 +67,7 @@ class CarteVue : public QWidget {
 
  private:
   void rebuild();
+  void buildFooter();
   void layoutCells(bool animate);
 
   CarteModel& m_;
@@ -71,6 +75,8 @@ class CarteVue : public QWidget {
   QWidget* crumbRow_ = nullptr;
   QWidget* content_ = nullptr;
   QWidget* map_ = nullptr;
+  QWidget* list_ = nullptr;
+  bool footerBuilt_ = false;
   QWidget* empty_ = nullptr;
   QHash<QString, BlocVue*> cells_;
   QString shownIds_;

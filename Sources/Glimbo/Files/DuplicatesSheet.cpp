@@ -2,14 +2,12 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitSheet.h"
 #include "Core/Demo.h"
 #include "Files/FilesUi.h"
 
@@ -41,10 +39,10 @@ DuplicatesSheet::DuplicatesSheet(FilesModel& model, Section s, QWidget* parent)
     : QWidget(parent), model_(model), s_(s) {
   setObjectName(QStringLiteral("duplicatesSheet"));
   Theme::applyDark(this);
-  setFixedWidth(640);
-  setFocusPolicy(Qt::StrongFocus);
+  // 640 points wide with the sheet panel's margin of 24 on either side.
+  setFixedWidth(640 - 2 * Sheet::margin);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(24, 24, 24, 24);
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(16);
 
   auto* heading = new QVBoxLayout;
@@ -177,19 +175,3 @@ void DuplicatesSheet::refresh() {
 }
 
 QString DuplicatesSheet::summaryText() const { return summary_->text(); }
-
-void DuplicatesSheet::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 12, 12);
-  p.fillPath(path, Palette::bg);
-}
-
-void DuplicatesSheet::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    model_.setShowDuplicates(false);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}

@@ -1,6 +1,7 @@
 #pragma once
 // The sheet in which the user picks which copies of duplicated files go to the Trash: one group
-// per kept copy, each copy with a check box, a summary of the ticked copies and two buttons.
+// per kept copy, each copy with a check box, a summary of the ticked copies and two buttons. It is
+// the content of a kit sheet, whose panel gives it its margin and background.
 #include <QHash>
 #include <QWidget>
 
@@ -27,10 +28,6 @@ class DuplicatesSheet : public QWidget {
   SecondaryButton* cancelButton() const { return cancel_; }
   Checkbox* checkbox(const QString& id) const { return boxes_.value(id); }
   QString summaryText() const;
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void rebuildGroups();

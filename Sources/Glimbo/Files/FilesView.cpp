@@ -1,12 +1,12 @@
 #include "Files/FilesView.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitSheet.h"
 #include "Core/Demo.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FileRow.h"
@@ -14,18 +14,6 @@
 #include "Platform/Platform.h"
 
 namespace {
-// The dimmed window behind the sheet; it keeps clicks from the screen while the sheet shows.
-class Scrim : public QWidget {
- public:
-  explicit Scrim(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("duplicatesScrim")); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Theme::black(0.45));
-  }
-};
-
 QWidget* boxed(QWidget* content, qreal padding) {
   auto* card = new Card(padding);
   card->addWidget(content);
@@ -41,10 +29,14 @@ FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(pa
   connect(&model_, &FilesModel::changed, this, [this] {
     rebuild();
     syncSheet();
-    placeSheet();
   });
   rebuild();
   syncSheet();
+}
+
+FilesView::~FilesView() {
+  // The sheet going with the screen tells the model so: this screen no longer listens.
+  disconnect(&model_, nullptr, this, nullptr);
 }
 
 QList<PillPicker::Option> FilesView::thresholdOptions() {
@@ -242,29 +234,20 @@ void FilesView::rebuild() {
 }
 
 void FilesView::syncSheet() {
-  if (model_.showDuplicates() && !overlay_) {
-    overlay_ = new Scrim(this);
-    sheet_ = new DuplicatesSheet(model_, s_, overlay_);
-    placeSheet();
-    overlay_->show();
-    overlay_->raise();
-    sheet_->setFocus();
-  } else if (!model_.showDuplicates() && overlay_) {
-    overlay_->hide();
-    overlay_->deleteLater();
-    overlay_ = nullptr;
+  if (model_.showDuplicates() && !sheet_) {
+    sheet_ = new DuplicatesSheet(model_, s_);
+    frame_ = new Sheet(this, sheet_);
+    frame_->setObjectName(QStringLiteral("duplicatesFrame"));
+    // However the sheet goes (Escape, or this screen leaving the window), the model hears that
+    // it is closed, so coming back to the screen does not show it again.
+    connect(frame_, &QObject::destroyed, &model_, [m = &model_] {
+      if (m->showDuplicates()) m->setShowDuplicates(false);
+    });
+    frame_->setOnEscape([m = &model_] { m->setShowDuplicates(false); });
+    frame_->setDefaultButton(sheet_->trashButton());
+  } else if (!model_.showDuplicates() && frame_) {
+    frame_->done(0);
+    frame_ = nullptr;
     sheet_ = nullptr;
   }
-}
-
-void FilesView::placeSheet() {
-  if (!overlay_ || !sheet_) return;
-  overlay_->setGeometry(rect());
-  const int h = std::min(sheet_->sizeHint().height(), std::max(0, height() - 48));
-  sheet_->setGeometry((width() - sheet_->width()) / 2, 24, sheet_->width(), std::max(h, sheet_->minimumSizeHint().height()));
-}
-
-void FilesView::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeSheet();
 }

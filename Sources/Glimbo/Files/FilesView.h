@@ -13,12 +13,14 @@
 
 class FileRow;
 class QAbstractButton;
+class Sheet;
 class QVBoxLayout;
 
 class FilesView : public QWidget {
   Q_OBJECT
  public:
   explicit FilesView(FilesModel& model, Section s = Section::files, QWidget* parent = nullptr);
+  ~FilesView() override;
 
   // The filter pills: "Tous" always, the others while they count something or are chosen.
   static QList<PillPicker::Option> filterOptions(const FilesModel& model);
@@ -32,13 +34,9 @@ class FilesView : public QWidget {
   DuplicatesSheet* sheet() const { return sheet_; }
   QAbstractButton* searchButton() const { return search_; }
 
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
  private:
   void rebuild();
   void syncSheet();
-  void placeSheet();
   QWidget* controlCard();
   QWidget* results();
 
@@ -46,7 +44,8 @@ class FilesView : public QWidget {
   Section s_;
   QVBoxLayout* page_ = nullptr;
   QWidget* body_ = nullptr;
-  QWidget* overlay_ = nullptr;
+  // The kit's sheet holding the duplicates sheet while the model asks for it.
+  QPointer<Sheet> frame_;
   QPointer<DuplicatesSheet> sheet_;
   QAbstractButton* search_ = nullptr;
   QSet<QString> open_;

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
@@ -260,21 +259,11 @@ QWidget* PrivacyView::toggle(const QString& title, const QString& explanation, b
 void PrivacyView::askClean() {
   if (confirmation_) return;
   confirmClean_ = true;
-  auto* box = new QMessageBox(this);
-  box->setObjectName(QStringLiteral("cleanConfirmation"));
-  box->setTextFormat(Qt::PlainText);
-  box->setText(L("Nettoyer les navigateurs ?"));
-  box->setInformativeText(cleanMessage(model_.wipeCookies()));
-  QPushButton* cancel = box->addButton(L("Annuler"), QMessageBox::RejectRole);
-  QPushButton* go = box->addButton(L("Nettoyer"), QMessageBox::AcceptRole);
-  cancel->setObjectName(QStringLiteral("cleanCancel"));
-  go->setObjectName(QStringLiteral("cleanConfirm"));
-  box->setDefaultButton(cancel);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box, go] {
-    confirmClean_ = false;
-    if (box->clickedButton() == go) model_.clean();
-  });
-  confirmation_ = box;
-  box->open();
+  Sheet* sheet = Kit::confirm(this, L("Nettoyer les navigateurs ?"), cleanMessage(model_.wipeCookies()),
+                              {{L("Annuler"), Kit::SheetButton::cancel, {}},
+                               {L("Nettoyer"), Kit::SheetButton::main, [this] { model_.clean(); }}});
+  sheet->setObjectName(QStringLiteral("cleanConfirmation"));
+  // Closed by a button or by Escape, the confirmation is over (it goes with the screen otherwise).
+  connect(sheet, &Sheet::finished, this, [this] { confirmClean_ = false; });
+  confirmation_ = sheet;
 }

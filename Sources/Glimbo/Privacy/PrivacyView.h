@@ -1,8 +1,8 @@
 #pragma once
 // The privacy screen: the browsers whose temporary files, cookies and history can go to the Trash,
 // the applications holding a privacy permission, and the browser extensions to review.
+#include <QAbstractButton>
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -10,6 +10,7 @@
 
 #include "Activity/Browsers.h"
 #include "Core/Sections.h"
+#include "Kit/KitSheet.h"
 #include "Privacy/PrivacyRecords.h"
 
 class ActivityModel;
@@ -64,7 +65,8 @@ class PrivacyView : public QWidget {
   void toggleService(const QString& key);
   // Shows the confirmation (what the clean button does).
   void askClean();
-  QMessageBox* confirmation() const { return confirmation_; }
+  // The open confirmation sheet, or null.
+  Sheet* confirmation() const { return confirmation_; }
   QWidget* page() const { return body_; }
 
  protected:
@@ -93,5 +95,5 @@ class PrivacyView : public QWidget {
   bool showOptions_ = false;
   bool showAllExt_ = false;
   QSet<QString> openServices_;
-  QPointer<QMessageBox> confirmation_;
+  QPointer<Sheet> confirmation_;
 };

@@ -275,8 +275,12 @@ QWidget* StartupView::loginCard() {
     }
     pic->setPixmap(image);
     row->addWidget(pic, 0, Qt::AlignVCenter);
-    row->addWidget(Kit::label(item.id, 13, Theme::semibold, item.off ? Palette::textFaint : QColor(Qt::white), false, w), 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    // A long name is shortened at its end, so the row never widens the page.
+    auto* name = new TextLine(item.id, Theme::font(13, Theme::semibold), item.off ? Palette::textFaint : QColor(Qt::white),
+                              Qt::ElideRight, w);
+    name->setObjectName(QStringLiteral("loginName"));
+    Kit::setPlainToolTip(name, item.id);
+    row->addWidget(name, 1, Qt::AlignVCenter);
     if (item.off) {
       auto* back = new SecondaryButton(L("Rouvrir au démarrage"), "arrow.uturn.backward"_sym, false, [this, item] { model_.restoreLogin(item); }, w);
       back->setObjectName(QStringLiteral("restoreLogin"));
@@ -371,7 +375,11 @@ QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
   texts->setSpacing(3);
   QHBoxLayout* line = nullptr;
   QWidget* top = hrow(textsBox, 8, &line);
-  line->addWidget(Kit::label(a.friendlyName(), 13, Theme::semibold, Qt::white, false, top), 0, Qt::AlignVCenter);
+  auto* name = new TextLine(a.friendlyName(), Theme::font(13, Theme::semibold), Qt::white, Qt::ElideRight, top);
+  name->setObjectName(QStringLiteral("agentName"));
+  // As wide as its text while there is room, so the badge follows it; shortened when there is not.
+  name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  line->addWidget(name, 0, Qt::AlignVCenter);
   if (const auto b = badge(a)) {
     QLabel* l = Kit::label(b->text, 13, Theme::semibold, b->color, false, top);
     l->setObjectName(QStringLiteral("badge"));
@@ -461,7 +469,8 @@ QWidget* StartupView::culpritRow(const ShutdownCulprit& c) {
   row->addWidget(sym, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  QLabel* name = Kit::label(c.isSystem ? L("Un composant de macOS") : lisible(c.name), 13, Theme::semibold, Qt::white, false, w);
+  auto* name = new TextLine(c.isSystem ? L("Un composant de macOS") : lisible(c.name), Theme::font(13, Theme::semibold), Qt::white,
+                            Qt::ElideRight, w);
   name->setObjectName(QStringLiteral("culpritName"));
   texts->addWidget(name);
   if (c.isSystem) texts->addWidget(Kit::label(L("Rien à faire de ton côté"), 13, Theme::regular, Palette::textFaint, false, w));
