@@ -7,14 +7,46 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
 #include "Kit/Kit.h"
+#include "Kit/Spring.h"
 #include "Files/FilesUi.h"
 
 using FilesUi::TextLine;
+
+namespace FilesUi {
+// The disclosure chevron: "chevron.down" turned about its centre, half a turn while open.
+class Chevron : public QWidget {
+ public:
+  Chevron(qreal angle, QWidget* parent) : QWidget(parent), angle_(angle) {
+    setFixedSize(20, 16);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  qreal angle() const { return angle_; }
+  void setAngle(qreal a) {
+    angle_ = a;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle_);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    Symbols::draw(p, QRectF(rect()), "chevron.down"_sym, 13, Palette::textSoft);
+  }
+
+ private:
+  qreal angle_ = 0;
+};
+}  // namespace FilesUi
 
 QString FileRow::type(const BigFile& f) {
   if (f.duplicateOf) return L("Doublon");
@@ -79,9 +111,7 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   size->setObjectName(QStringLiteral("fileSize"));
   size->setFixedWidth(88);
   row->addWidget(size, 0, Qt::AlignVCenter);
-  // Turned half a turn while open: the same glyph pointing up.
-  chevron_ = new SymbolView(open_ ? "chevron.up"_sym : "chevron.down"_sym, 13, Palette::textSoft, line_);
-  chevron_->setBox({20, 16});
+  chevron_ = new FilesUi::Chevron(open_ ? 180 : 0, line_);
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
   col->addWidget(line_);
 
@@ -102,12 +132,37 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   col->addWidget(details_);
 }
 
+qreal FileRow::chevronAngle() const { return chevron_->angle(); }
+
 void FileRow::toggle() {
   open_ = !open_;
-  details_->setVisible(open_);
-  chevron_->setSymbol(open_ ? "chevron.up"_sym : "chevron.down"_sym);
   update();
   Q_EMIT toggled(open_);
+  const qreal turned = open_ ? 180 : 0;
+  if (!isVisible() || Snapshot::active) {
+    // Nothing to watch move (or a still picture): the end state at once.
+    details_->setMaximumHeight(QWIDGETSIZE_MAX);
+    details_->setVisible(open_);
+    chevron_->setAngle(turned);
+    return;
+  }
+  // The details grow from nothing (or shrink to nothing) while the chevron turns with them.
+  const int full = details_->sizeHint().height();
+  const int from = details_->isVisible() ? details_->height() : 0;
+  if (open_) {
+    details_->setMaximumHeight(from);
+    details_->show();
+  }
+  Spring::easeOut(chevron_, "turn", chevron_->angle(), turned, unfoldMs,
+                  [c = chevron_](const QVariant& v) { c->setAngle(v.toReal()); });
+  QVariantAnimation* grow = Spring::easeOut(details_, "unfold", from, open_ ? full : 0, unfoldMs,
+                                            [d = details_](const QVariant& v) { d->setMaximumHeight(v.toInt()); });
+  const bool opening = open_;
+  connect(grow, &QVariantAnimation::finished, details_, [this, opening] {
+    if (opening != open_) return;  // turned back meanwhile: the newer animation finishes it
+    details_->setMaximumHeight(QWIDGETSIZE_MAX);
+    details_->setVisible(open_);
+  });
 }
 
 void FileRow::mouseReleaseEvent(QMouseEvent* e) {
