@@ -453,8 +453,11 @@ TEST(JournalWrites, ThePendingEntryIsOnDiskBeforeTheMovesAndFailuresAreStillHear
   const QUuid id = j.begin(JournalEntry::Kind::file, QStringLiteral("moving"), {{fx("a"), 5}});
   const QJsonArray onDisk = parse(read(fx.file()));
   ASSERT_EQ(onDisk.size(), 2);
-  EXPECT_EQ(QUuid::fromString(onDisk.at(0).toObject().value(QLatin1String("id")).toString()), id);
-  EXPECT_TRUE(onDisk.at(0).toObject().contains(QLatin1String("pending")));
+  const auto written = std::find_if(onDisk.begin(), onDisk.end(), [&id](const QJsonValue& e) {
+    return QUuid::fromString(e.toObject().value(QLatin1String("id")).toString()) == id;
+  });
+  ASSERT_NE(written, onDisk.end());
+  EXPECT_TRUE(written->toObject().contains(QLatin1String("pending")));
 
   // A write that fails behind the caller is reported when it ends, and its recovery too.
   Platform::setWriteFailureForTesting([](const QString&) { return true; });

@@ -354,8 +354,17 @@ bool Journal::recoverInterrupted() {
   return any;
 }
 
+namespace {
+Journal* sharedJournal = nullptr;
+}  // namespace
+
 Journal& Journal::shared() {
-  static Journal* j = new Journal(folder() + QStringLiteral("/journal.json"));
+  static Journal* j = [] {
+    sharedJournal = new Journal(folder() + QStringLiteral("/journal.json"));
+    // A run that ends without the event loop's quit (a command-line run) still ends its writes.
+    qAddPostRoutine([] { sharedJournal->waitForWriter(); });
+    return sharedJournal;
+  }();
   return *j;
 }
 
@@ -470,12 +479,14 @@ void Journal::save() {
   if (lastBytes_ <= inlineBytes_) flush();
 }
 
+void Journal::waitForWriter() {
+  QMutexLocker l(&writer_->lock);
+  const quint64 target = writer_->asked;
+  while (writer_->written < target) writer_->ended.wait(&writer_->lock);
+}
+
 void Journal::flush() {
-  {
-    QMutexLocker l(&writer_->lock);
-    const quint64 target = writer_->asked;
-    while (writer_->written < target) writer_->ended.wait(&writer_->lock);
-  }
+  waitForWriter();
   takeWrites();
 }
 

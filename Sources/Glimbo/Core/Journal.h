@@ -112,6 +112,8 @@ class Journal : public QObject {
   void save();
   // Takes in what finished writes read from the file (other processes' entries) and their outcome.
   void takeWrites();
+  // Waits until every write asked for so far has ended (nothing taken in).
+  void waitForWriter();
   // Pending entries whose process is gone become ordinary entries of what reached the Trash.
   bool recoverInterrupted();
   struct Writer;

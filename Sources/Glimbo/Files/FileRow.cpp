@@ -21,10 +21,35 @@ using FilesUi::TextLine;
 
 namespace FilesUi {
 // The disclosure chevron: "chevron.down" turned about its centre, half a turn while open.
+// The details line's frame while it unfolds: the content keeps its full height, top-aligned, and
+// the frame shows as much of it as its height allows, so nothing is squeezed on the way.
+class Fold : public QWidget {
+ public:
+  Fold(int gap, QWidget* parent) : QWidget(parent), gap_(gap) {}
+  void setContent(QWidget* content) {
+    content_ = content;
+    content_->setParent(this);
+  }
+  QSize sizeHint() const override {
+    const QSize s = content_ ? content_->sizeHint() : QSize();
+    return {s.width(), s.height() + gap_};
+  }
+  QSize minimumSizeHint() const override { return {content_ ? content_->minimumSizeHint().width() : 0, 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (content_) content_->setGeometry(0, gap_, width(), content_->sizeHint().height());
+  }
+
+ private:
+  int gap_;
+  QWidget* content_ = nullptr;
+};
+
 class Chevron : public QWidget {
  public:
   Chevron(qreal angle, QWidget* parent) : QWidget(parent), angle_(angle) {
-    setFixedSize(20, 16);
+    setFixedSize(20, 20);  // room for the glyph at every angle of its turn
     setAttribute(Qt::WA_TranslucentBackground);
   }
   qreal angle() const { return angle_; }
@@ -81,9 +106,10 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   const QFont f13 = Theme::font(13), f13s = Theme::font(13, Theme::semibold);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 9, 12, 9);
-  col->setSpacing(8);
+  col->setSpacing(0);  // the 8 points above the details belong to their fold
 
   line_ = new QWidget(this);
+  line_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   line_->setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(line_);
   row->setContentsMargins(0, 0, 0, 0);
@@ -115,17 +141,20 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
   col->addWidget(line_);
 
-  details_ = new QWidget(this);
-  auto* d = new QHBoxLayout(details_);
+  auto* fold = new FilesUi::Fold(8, this);
+  details_ = fold;
+  auto* content = new QWidget;
+  fold->setContent(content);
+  auto* d = new QHBoxLayout(content);
   d->setContentsMargins(48, 0, 0, 0);
   d->setSpacing(10);
-  auto* where = new TextLine(folder(file), f13, Palette::textSoft, Qt::ElideMiddle, details_);
+  auto* where = new TextLine(folder(file), f13, Palette::textSoft, Qt::ElideMiddle, content);
   where->setObjectName(QStringLiteral("fileFolder"));
   d->addWidget(where, 1);
-  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false, std::move(onReveal), details_);
+  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false, std::move(onReveal), content);
   reveal_->setObjectName(QStringLiteral("fileReveal"));
   d->addWidget(reveal_);
-  trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, false, std::move(onTrash), details_);
+  trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, false, std::move(onTrash), content);
   trash_->setObjectName(QStringLiteral("fileTrash"));
   d->addWidget(trash_);
   details_->setVisible(open_);
