@@ -6,11 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include "Core/Journal.h"
 #include "Core/Demo.h"
 #include "Platform/Platform.h"
+#include "Support.h"
 
 namespace {
 
@@ -386,4 +388,85 @@ TEST(Journal, CompleteReplacesThePendingEntryOrDropsItWhenNothingMoved) {
   const QJsonArray onDisk = parse(read(fx.file()));
   ASSERT_EQ(onDisk.size(), 1);
   EXPECT_FALSE(onDisk.at(0).toObject().contains(QLatin1String("pending")));
+}
+
+namespace {
+// Holds every write of the platform in the test hook until released, counting the writes and how
+// many ran at once. Never blocks for good: a forgotten release times out.
+struct HeldWrites {
+  QSemaphore entered, gate;
+  std::atomic<int> writes{0}, running{0}, most{0};
+  std::atomic<bool> hold{true};
+  HeldWrites() {
+    Platform::setWriteFailureForTesting([this](const QString&) {
+      ++writes;
+      most = std::max(most.load(), ++running);
+      entered.release();
+      if (hold) gate.tryAcquire(1, 10'000);
+      --running;
+      return false;
+    });
+  }
+  void release() {
+    hold = false;
+    gate.release(100);
+  }
+  ~HeldWrites() {
+    release();
+    Platform::setWriteFailureForTesting({});
+  }
+};
+}  // namespace
+
+TEST(JournalWrites, ALargeJournalIsWrittenBehindTheCallerOneWriteAtATimeTheNewestLast) {
+  Fixture fx;
+  Journal j(fx.file());
+  j.setInlineBytesForTesting(-1);  // as a journal of many megabytes
+  HeldWrites held;
+  const auto add = [&j, &fx](const char* title) {
+    j.add(JournalEntry::Kind::cleanup, QString::fromLatin1(title), 1, {}, {{fx(QString::fromLatin1(title)), 1}});
+  };
+  add("first");
+  // The caller is back while the writer still holds its write.
+  ASSERT_TRUE(held.entered.tryAcquire(1, 5'000));
+  add("second");
+  add("third");
+  add("fourth");
+  EXPECT_EQ(j.entries().size(), 4);  // known at once, written later
+  held.release();
+  j.flush();
+  // The three states that waited were written once, as the newest of them.
+  EXPECT_EQ(held.writes.load(), 2);
+  EXPECT_EQ(held.most.load(), 1);
+  QStringList titles;
+  for (const QJsonValue& e : parse(read(fx.file()))) titles << e.toObject().value(QLatin1String("title")).toString();
+  EXPECT_EQ(titles, (QStringList{"fourth", "third", "second", "first"}));
+  EXPECT_FALSE(j.saveFailed());
+}
+
+TEST(JournalWrites, ThePendingEntryIsOnDiskBeforeTheMovesAndFailuresAreStillHeard) {
+  Fixture fx;
+  Journal j(fx.file());
+  j.setInlineBytesForTesting(-1);
+  // Whatever waits to be written, begin returns once its entry is in the file.
+  j.add(JournalEntry::Kind::cleanup, QStringLiteral("before"), 1, {}, {{fx("x"), 1}});
+  const QUuid id = j.begin(JournalEntry::Kind::file, QStringLiteral("moving"), {{fx("a"), 5}});
+  const QJsonArray onDisk = parse(read(fx.file()));
+  ASSERT_EQ(onDisk.size(), 2);
+  const auto written = std::find_if(onDisk.begin(), onDisk.end(), [&id](const QJsonValue& e) {
+    return QUuid::fromString(e.toObject().value(QLatin1String("id")).toString()) == id;
+  });
+  ASSERT_NE(written, onDisk.end());
+  EXPECT_TRUE(written->toObject().contains(QLatin1String("pending")));
+
+  // A write that fails behind the caller is reported when it ends, and its recovery too.
+  Platform::setWriteFailureForTesting([](const QString&) { return true; });
+  EXPECT_TRUE(testsupport::waitForSignal(&j, &Journal::saveFailedChanged, [&] {
+    j.complete(id, JournalEntry::Kind::file, QStringLiteral("moved"), 0, {}, {{fx("a"), 5}});
+  }));
+  EXPECT_TRUE(j.saveFailed());
+  Platform::setWriteFailureForTesting({});
+  EXPECT_TRUE(testsupport::waitForSignal(&j, &Journal::saveFailedChanged, [&] { j.markRestored({}); }));
+  EXPECT_FALSE(j.saveFailed());
+  EXPECT_EQ(parse(read(fx.file())).size(), 2);
 }

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 
 #include "Core/Fmt.h"
 #include "Kit/Kit.h"
@@ -94,7 +95,34 @@ TEST(FileRowView, UnfoldsAndCallsItsActions) {
   EXPECT_EQ(revealed, 1);
   EXPECT_EQ(trashed, 1);
   row.toggle();
-  EXPECT_FALSE(row.details()->isVisibleTo(&row));
+  EXPECT_TRUE(fx::waitFor([&] { return !row.details()->isVisibleTo(&row); }, 2000)) << "folds away";
+}
+
+TEST(FileRowView, UnfoldsOverAFewFramesWithItsChevronTurning) {
+  FileRow row(rec(Disk::home() + "/Movies/a.mov", 2'500'000'000), [] {}, [] {});
+  row.resize(700, 60);
+  row.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(row.chevronAngle(), 0);
+  row.toggle();
+  // It starts from nothing and ends at the details' full height, the chevron half a turn round.
+  EXPECT_LT(row.details()->maximumHeight(), 10);
+  EXPECT_LT(row.chevronAngle(), 90);
+  ASSERT_TRUE(fx::waitFor([&] { return row.details()->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+  EXPECT_EQ(row.chevronAngle(), 180);
+  // Folded back before the end: it ends folded, whatever the first animation does meanwhile.
+  row.toggle();
+  row.toggle();
+  row.toggle();
+  ASSERT_TRUE(fx::waitFor([&] { return !row.details()->isVisibleTo(&row) && row.chevronAngle() == 0; }, 2000));
+  EXPECT_EQ(row.details()->maximumHeight(), QWIDGETSIZE_MAX);
+
+  // A still picture shows the end state at once.
+  SnapshotScope still;
+  row.toggle();
+  EXPECT_TRUE(row.details()->isVisibleTo(&row));
+  EXPECT_EQ(row.details()->maximumHeight(), QWIDGETSIZE_MAX);
+  EXPECT_EQ(row.chevronAngle(), 180);
 }
 
 TEST(FilesViewStates, BodyFollowsTheModel) {
@@ -124,6 +152,48 @@ TEST(FilesViewStates, BodyFollowsTheModel) {
   EXPECT_TRUE(texts(&w).contains("1 fichier existe en double"));
   fresh.setThreshold(100'000'000);  // a new minimum size changes nothing listed
   EXPECT_EQ(w.fileRows().size(), 2);
+}
+
+TEST(FilesViewStates, AChangeKeepsTheRowsOfTheOtherFiles) {
+  fx::Scanned s;
+  FilesModel m(s.places, &s.journal);
+  m.setFiles({rec(s / "a", 50), rec(s / "b", 40), rec(s / "c", 30)});
+  FilesView v(m);
+  v.resize(900, 700);
+  v.show();
+  QList<FileRow*> before = v.fileRows();
+  ASSERT_EQ(before.size(), 3);
+  before.at(1)->toggle();
+
+  // One file's facts change: its row alone is made again; the others, the open one too, stay.
+  QPointer<FileRow> oldC = before.at(2);
+  m.setFiles({rec(s / "a", 50), rec(s / "b", 40), rec(s / "c", 35, "/k/c")});
+  flush();
+  QList<FileRow*> after = v.fileRows();
+  ASSERT_EQ(after.size(), 3);
+  EXPECT_EQ(after.at(0), before.at(0));
+  EXPECT_EQ(after.at(1), before.at(1));
+  EXPECT_TRUE(after.at(1)->isOpen());
+  EXPECT_TRUE(oldC.isNull());
+  EXPECT_EQ(after.at(2)->file().size, 35);
+
+  // One goes, one comes in first: the rows left keep their widgets, in the list's order.
+  m.setFiles({rec(s / "d", 90), rec(s / "a", 50), rec(s / "c", 35, "/k/c")});
+  flush();
+  const QList<FileRow*> third = v.fileRows();
+  ASSERT_EQ(third.size(), 3);
+  EXPECT_EQ(third.at(0)->file().id, s / "d");
+  EXPECT_EQ(third.at(1), after.at(0));
+  EXPECT_EQ(third.at(2), after.at(2));
+  for (FileRow* r : third) EXPECT_TRUE(r->isVisibleTo(&v));
+
+  // Through a page without the list (a search under way) and back, the rows are still kept.
+  m.setScanning(true);
+  flush();
+  EXPECT_TRUE(v.fileRows().isEmpty());
+  m.setScanning(false);
+  flush();
+  EXPECT_EQ(v.fileRows(), third);
 }
 
 TEST(FilesViewStates, FilterPillsAndEmptyCategory) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include "Core/Disk.h"
@@ -245,4 +246,39 @@ TEST_F(JournalFixture, ShownListUnfoldsAndFolds) {
     flushDeletes();
     return items() == nullptr;
   }, 2000));
+}
+
+TEST_F(JournalFixture, AChangeRebuildsOnlyTheRowsItTouches) {
+  Journal journal(journalFile_);
+  const Moved a = trash(makeFile(QStringLiteral("a.txt")));
+  journal.add(Kind::file, QStringLiteral("a"), 4, {a}, {}, {{a.original, 4}});
+  journal.add(Kind::cleanup, QStringLiteral("b"), 1, {}, {{QStringLiteral("/tmp/b"), 1}});
+  JournalView v(journal);
+  v.resize(900, 700);
+  v.show();
+  const auto rowOf = [&v](const QUuid& id) -> QWidget* {
+    for (QWidget* row : v.findChildren<QWidget*>(QStringLiteral("journalRow")))
+      if (row->property("entryId").toString() == id.toString(QUuid::WithoutBraces) && row->isVisibleTo(&v)) return row;
+    return nullptr;
+  };
+  const QUuid idA = journal.entries().at(1).id, idB = journal.entries().at(0).id;
+  QWidget* rowA = rowOf(idA);
+  QWidget* rowB = rowOf(idB);
+  ASSERT_TRUE(rowA && rowB);
+
+  // A new entry: the two rows already there stay the same widgets, still shown.
+  journal.add(Kind::cleanup, QStringLiteral("c"), 1, {}, {{QStringLiteral("/tmp/c"), 1}});
+  flushDeletes();
+  EXPECT_EQ(rowOf(idA), rowA);
+  EXPECT_EQ(rowOf(idB), rowB);
+  EXPECT_NE(rowOf(journal.entries().first().id), nullptr);
+
+  // Putting "a" back changes its row only: the old one is gone, a new one shows the entry.
+  QPointer<QWidget> oldA = rowA;
+  ASSERT_EQ(v.restore(idA), 1);
+  flushDeletes();
+  EXPECT_EQ(rowOf(idB), rowB);
+  EXPECT_TRUE(oldA.isNull());
+  EXPECT_NE(rowOf(idA), nullptr);
+  EXPECT_TRUE(restoreButtons(v).isEmpty());
 }

@@ -222,6 +222,7 @@ int JournalView::restore(const QUuid& id) {
 void JournalView::rebuild() {
   // The pressed button may belong to the old page: it goes once its click has finished.
   if (body_) Kit::retirePageBody(page_, body_);
+  next_.clear();
   body_ = new QWidget;
   body_->setAttribute(Qt::WA_TranslucentBackground);
   auto* col = new QVBoxLayout(body_);
@@ -262,12 +263,18 @@ void JournalView::rebuild() {
       auto* card = new Card(6, false, body_);
       card->body()->setSpacing(0);
       for (qsizetype i = 0; i < g.entries.size(); ++i) {
-        card->addWidget(makeRow(g.entries.at(i)));
+        card->addWidget(rowFor(g.entries.at(i)));
         if (i + 1 < g.entries.size()) card->addWidget(new Separator(card));
       }
       col->addWidget(card);
     }
   }
+  // Kept rows were taken from the hidden old page: they show with the new one. Rows not taken
+  // again leave with the old page.
+  for (const KeptRow& k : std::as_const(next_))
+    if (k.row) k.row->show();
+  rows_ = std::move(next_);
+  next_.clear();
   page_->addWidget(body_);
   body_->show();
   if (page_->count() == 1) page_->addStretch(1);
@@ -276,6 +283,22 @@ void JournalView::rebuild() {
     QLayoutItem* stretch = page_->takeAt(0);
     page_->addItem(stretch);
   }
+}
+
+QWidget* JournalView::rowFor(const JournalEntry& entry) {
+  KeptRow now{nullptr, entry, restorable_.value(entry.id), expanded_.contains(entry.id),
+              I18n::english.load(std::memory_order_relaxed)};
+  const auto it = rows_.constFind(entry.id);
+  if (it != rows_.constEnd() && it->row && it->entry == now.entry && it->restorable == now.restorable &&
+      it->open == now.open && it->english == now.english) {
+    now.row = it->row;
+    rows_.remove(entry.id);
+  } else {
+    now.row = makeRow(entry);
+  }
+  QWidget* row = now.row;
+  next_.insert(entry.id, std::move(now));
+  return row;
 }
 
 QWidget* JournalView::makeRow(const JournalEntry& entry) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -56,6 +57,8 @@ class JournalView : public QWidget {
   // Rebuilds the page from the entries and the cached restorable items.
   void rebuild();
   QWidget* makeRow(const JournalEntry& entry);
+  // The entry's row, kept from the last page when nothing it shows has changed, else made anew.
+  QWidget* rowFor(const JournalEntry& entry);
   // The open item list of an entry's row, or null.
   QWidget* itemList(const QUuid& id) const;
   // Grows a widget from nothing to its height.
@@ -68,4 +71,15 @@ class JournalView : public QWidget {
   QVBoxLayout* page_ = nullptr;
   QWidget* body_ = nullptr;
   bool fresh_ = true;
+  // The rows of the page on screen, with what each one shows, so that a change rebuilds only the
+  // rows it touches.
+  struct KeptRow {
+    QPointer<QWidget> row;
+    JournalEntry entry;
+    QList<JournalEntry::Item> restorable;
+    bool open = false;
+    bool english = false;
+  };
+  QHash<QUuid, KeptRow> rows_;
+  QHash<QUuid, KeptRow> next_;  // filled while a page is built
 };

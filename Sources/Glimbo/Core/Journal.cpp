@@ -7,9 +7,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QWaitCondition>
 #include <algorithm>
 #include <limits>
 
@@ -235,21 +239,74 @@ std::optional<QList<JournalEntry>> Journal::decode(const QByteArray& json) {
   return out;
 }
 
-Journal::Journal(const QString& file) : file_(file) {
+// The writer of one journal file. The window's thread hands it states to write; its thread writes
+// them one after the other, the newest only when several are waiting, and leaves what each write
+// read from the file and whether it worked for the window's thread to take in.
+struct Journal::Writer {
+  struct State {
+    QList<JournalEntry> entries;
+    QList<JournalEntry> pending;
+    QSet<QUuid> settled;
+    quint64 number = 0;
+  };
+  struct Outcome {
+    bool ok = true;
+    bool read = false;                 // the file was there and read: `done` and `others` hold it
+    QList<JournalEntry> done;          // its complete entries
+    QList<JournalEntry> others;        // other processes' pending entries
+    qint64 bytes = -1;                 // the size written
+  };
+
+  QString file;
+  QMutex lock;
+  QWaitCondition ended;
+  std::optional<State> waiting;
+  bool busy = false;
+  quint64 asked = 0;
+  quint64 written = 0;
+  QList<Outcome> outcomes;
+  bool damaged = false;  // touched by the writing thread only, once writes have started
+
+  static QThreadPool& pool() {
+    // A thread of its own: a journal write never queues behind a long walk on the shared pool.
+    static QThreadPool* p = [] {
+      auto* pool = new QThreadPool;
+      pool->setMaxThreadCount(1);
+      return pool;
+    }();
+    return *p;
+  }
+
+  Outcome write(const State& s);
+  // Writes until nothing waits; `journal` stays alive meanwhile (its destructor waits for us).
+  static void drain(const std::shared_ptr<Writer>& w, Journal* journal);
+};
+
+Journal::Journal(const QString& file) : file_(file), writer_(std::make_shared<Writer>()) {
+  writer_->file = file_;
+  // Whatever waits to be written is written before the program ends.
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Journal::flush);
   if (!Platform::existsNoFollow(file_)) return;
   // Its own data file, yet read as any outside file: never through a link, a regular file only.
   const std::optional<QByteArray> bytes = Platform::readOutsideFile(file_, maxFileBytes, Platform::Links::refuse);
   if (!bytes) {
-    damaged_ = true;
+    writer_->damaged = true;
     return;
   }
+  lastBytes_ = bytes->size();
   std::optional<QList<JournalEntry>> read = decode(*bytes);
   if (!read) {
-    damaged_ = true;
+    writer_->damaged = true;
     return;
   }
   for (JournalEntry& e : *read) (e.pendingOwner > 0 ? pending_ : entries_).append(std::move(e));
   if (recoverInterrupted()) save();
+}
+
+Journal::~Journal() {
+  QMutexLocker l(&writer_->lock);
+  while (writer_->busy) writer_->ended.wait(&writer_->lock);
 }
 
 namespace {
@@ -297,8 +354,17 @@ bool Journal::recoverInterrupted() {
   return any;
 }
 
+namespace {
+Journal* sharedJournal = nullptr;
+}  // namespace
+
 Journal& Journal::shared() {
-  static Journal* j = new Journal(folder() + QStringLiteral("/journal.json"));
+  static Journal* j = [] {
+    sharedJournal = new Journal(folder() + QStringLiteral("/journal.json"));
+    // A run that ends without the event loop's quit (a command-line run) still ends its writes.
+    qAddPostRoutine([] { sharedJournal->waitForWriter(); });
+    return sharedJournal;
+  }();
   return *j;
 }
 
@@ -336,45 +402,115 @@ QList<JournalEntry> merged(QList<JournalEntry> mine, const QList<JournalEntry>& 
 }
 }  // namespace
 
-void Journal::save() {
-  if (Demo::active) return;
+Journal::Writer::Outcome Journal::Writer::write(const State& s) {
+  Outcome out;
   // One writer at a time across processes; the file is read again under the lock and merged, so
   // that two processes never drop each other's entries.
-  QLockFile lock(file_ + QStringLiteral(".lock"));
-  lock.setStaleLockTime(30'000);
-  const bool locked = lock.tryLock(5'000);
-  if (!locked) qCWarning(lcJournal) << "journal lock not taken; writing without it";
-  bool ok = true;
-  if (Platform::existsNoFollow(file_)) {
-    QFile f(file_);
+  QLockFile fileLock(file + QStringLiteral(".lock"));
+  fileLock.setStaleLockTime(30'000);
+  if (!fileLock.tryLock(5'000)) qCWarning(lcJournal) << "journal lock not taken; writing without it";
+  QList<JournalEntry> entries = s.entries;
+  QList<JournalEntry> pending = s.pending;
+  if (Platform::existsNoFollow(file)) {
+    QFile f(file);
     std::optional<QList<JournalEntry>> onDisk;
     if (f.open(QIODevice::ReadOnly)) onDisk = decode(f.readAll());
     if (onDisk) {
       // Our own pending entries are known here; another process's are taken as the file has them.
-      QList<JournalEntry> done;
-      pending_.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
+      out.read = true;
+      pending.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
       for (JournalEntry& e : *onDisk) {
-        if (e.pendingOwner == 0) done.append(std::move(e));
-        else if (e.pendingOwner != Platform::ownProcessId() && !settled_.contains(e.id)) pending_.append(std::move(e));
+        if (e.pendingOwner == 0) out.done.append(std::move(e));
+        else if (e.pendingOwner != Platform::ownProcessId() && !s.settled.contains(e.id)) out.others.append(std::move(e));
       }
-      const QList<JournalEntry> before = entries_;
-      entries_ = merged(entries_, done);
-      if (entries_ != before) Q_EMIT changed();
+      entries = merged(entries, out.done);
+      pending += out.others;
     } else {
-      damaged_ = true;
+      damaged = true;
     }
   }
   // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
-  if (damaged_) {
-    if (Disk::setAside(file_, QDateTime::currentDateTimeUtc())) damaged_ = false;
-    else ok = false;
+  if (damaged) {
+    if (Disk::setAside(file, QDateTime::currentDateTimeUtc())) damaged = false;
+    else out.ok = false;
   }
   QString why;
-  if (ok) ok = Platform::writeFileAtomically(file_, encode(entries_ + pending_), &why);
-  if (!ok) qCWarning(lcJournal) << "journal not written:" << file_ << why;
-  if (ok != !saveFailed_) {
-    saveFailed_ = !ok;
-    Q_EMIT saveFailedChanged(saveFailed_);
+  if (out.ok) {
+    const QByteArray bytes = encode(entries + pending);
+    out.ok = Platform::writeFileAtomically(file, bytes, &why);
+    if (out.ok) out.bytes = bytes.size();
+  }
+  if (!out.ok) qCWarning(lcJournal) << "journal not written:" << file << why;
+  return out;
+}
+
+void Journal::Writer::drain(const std::shared_ptr<Writer>& w, Journal* journal) {
+  QMutexLocker l(&w->lock);
+  while (w->waiting) {
+    const State s = std::move(*w->waiting);
+    w->waiting.reset();
+    l.unlock();
+    Outcome o = w->write(s);
+    l.relock();
+    w->outcomes.append(std::move(o));
+    w->written = s.number;
+    w->ended.wakeAll();
+    // The window's thread takes it in at its next turn (unless a wait took it in already).
+    QMetaObject::invokeMethod(journal, [journal] { journal->takeWrites(); }, Qt::QueuedConnection);
+  }
+  w->busy = false;
+  w->ended.wakeAll();
+}
+
+void Journal::save() {
+  if (Demo::active) return;
+  bool start = false;
+  {
+    QMutexLocker l(&writer_->lock);
+    // A state not yet taken is replaced: only the newest one is worth writing.
+    writer_->waiting = Writer::State{entries_, pending_, settled_, ++writer_->asked};
+    start = !writer_->busy;
+    writer_->busy = true;
+  }
+  if (start) {
+    std::shared_ptr<Writer> w = writer_;
+    Writer::pool().start([w, journal = this] { Writer::drain(w, journal); });
+  }
+  if (lastBytes_ <= inlineBytes_) flush();
+}
+
+void Journal::waitForWriter() {
+  QMutexLocker l(&writer_->lock);
+  const quint64 target = writer_->asked;
+  while (writer_->written < target) writer_->ended.wait(&writer_->lock);
+}
+
+void Journal::flush() {
+  waitForWriter();
+  takeWrites();
+}
+
+void Journal::takeWrites() {
+  QList<Writer::Outcome> outcomes;
+  {
+    QMutexLocker l(&writer_->lock);
+    outcomes.swap(writer_->outcomes);
+  }
+  for (const Writer::Outcome& o : std::as_const(outcomes)) {
+    if (o.read) {
+      // What the file held joins what we know: other processes' entries and their put-backs.
+      pending_.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
+      for (const JournalEntry& e : o.others)
+        if (!settled_.contains(e.id)) pending_.append(e);
+      const QList<JournalEntry> before = entries_;
+      entries_ = merged(entries_, o.done);
+      if (entries_ != before) Q_EMIT changed();
+    }
+    if (o.bytes >= 0) lastBytes_ = o.bytes;
+    if (o.ok != !saveFailed_) {
+      saveFailed_ = !o.ok;
+      Q_EMIT saveFailedChanged(saveFailed_);
+    }
   }
 }
 
@@ -401,6 +537,8 @@ QUuid Journal::begin(JournalEntry::Kind kind, const QString& title, const QList<
   }
   pending_.append(e);
   save();
+  // The moves start when this returns: the entry naming them must be on the disk first.
+  flush();
   return e.id;
 }
 

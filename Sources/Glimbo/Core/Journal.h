@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,7 +48,9 @@ std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw);
 
 // The removal journal, newest first, kept in "journal.json" in the application data folder.
 // Used on the main thread only. Each save reads the file again under a lock and merges it, so
-// that several processes keep each other's entries.
+// that several processes keep each other's entries. The file is written by one writer thread of
+// its own, one write after the other, the newest state only when several wait; a small file is
+// written before the call returns, a larger one behind the window's back.
 class Journal : public QObject {
   Q_OBJECT
  public:
@@ -55,7 +58,10 @@ class Journal : public QObject {
   // A larger file is not one the program wrote: it is set aside, never read whole.
   static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
   static Journal& shared();
+  // A file of at most this size is written before save returns (a few milliseconds).
+  static constexpr qint64 inlineBytes = 256 * 1024;
   explicit Journal(const QString& file);
+  ~Journal() override;
 
   const QList<JournalEntry>& entries() const { return entries_; }
   // Replaces every entry (demonstration data); never written in demonstration mode.
@@ -66,7 +72,8 @@ class Journal : public QObject {
            const QList<std::pair<QString, qint64>>& deleted = {}, const QHash<QString, qint64>& sizes = {});
   // Before a removal: an entry naming what is about to move (with sizes where known), kept in the
   // file but out of entries(), so that a crash between the moves and their record leaves an entry
-  // the next start completes from the Trash's records. Gives its id for complete().
+  // the next start completes from the Trash's records. Gives its id for complete() once the entry
+  // is on the disk (or its write failed), so the moves may start.
   QUuid begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned);
   // After the removal: the entry as add() writes it, in place of the pending one (which is simply
   // dropped when nothing moved).
@@ -81,6 +88,10 @@ class Journal : public QObject {
   // Whether the last write of the file failed (a full disk, a folder that cannot be written):
   // the put-backs recorded since exist only in memory, and the user must be told.
   bool saveFailed() const { return saveFailed_; }
+  // Waits until every write asked for so far has ended, and takes in what they read.
+  void flush();
+  // Tests: the largest file still written before save returns.
+  void setInlineBytesForTesting(qint64 bytes) { inlineBytes_ = bytes; }
 
   static std::optional<quint64> fileID(const QString& path);
   // The application data folder ("Glimbo"), created (or copied from "Murel") on first use.
@@ -99,11 +110,18 @@ class Journal : public QObject {
 
  private:
   void save();
+  // Takes in what finished writes read from the file (other processes' entries) and their outcome.
+  void takeWrites();
+  // Waits until every write asked for so far has ended (nothing taken in).
+  void waitForWriter();
   // Pending entries whose process is gone become ordinary entries of what reached the Trash.
   bool recoverInterrupted();
+  struct Writer;
   QString file_;
-  bool damaged_ = false;
+  std::shared_ptr<Writer> writer_;
   bool saveFailed_ = false;
+  qint64 lastBytes_ = 0;  // the file's size at the last write
+  qint64 inlineBytes_ = inlineBytes;
   QList<JournalEntry> entries_;
   QList<JournalEntry> pending_;
   QSet<QUuid> settled_;  // interrupted entries completed or dropped here

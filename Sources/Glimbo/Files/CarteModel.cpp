@@ -1,9 +1,6 @@
 #include "Platform/Walker.h"
 #include "Files/CarteModel.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +11,7 @@
 
 #include "Core/Disk.h"
 #include "Files/FilesModel.h"
+#include "Platform/Platform.h"
 
 CarteModel& CarteModel::shared() {
   static CarteModel* m = new CarteModel(Disk::home());
@@ -41,15 +39,15 @@ void CarteModel::arreter() {
 
 CarteModel::Bloc CarteModel::mesurer(const QString& path, const std::atomic<bool>* cancel) {
   Bloc b{path, 0, false};
-  struct stat st;
-  if (::lstat(Platform::encodePath(path).constData(), &st) != 0) {
+  const std::optional<Platform::FileIdentity> id = Platform::identity(path);
+  if (!id) {
     // Unreadable: still measured, as a non-folder.
     b.octets = Disk::size(path, cancel);
     return b;
   }
-  if (S_ISLNK(st.st_mode)) return b;
+  if (id->kind == Platform::FileIdentity::Kind::link) return b;
   b.octets = Disk::size(path, cancel);
-  b.dossier = S_ISDIR(st.st_mode) && !FilesModel::isPackage(QFileInfo(path).fileName());
+  b.dossier = id->kind == Platform::FileIdentity::Kind::folder && !FilesModel::isPackage(QFileInfo(path).fileName());
   return b;
 }
 
@@ -161,9 +159,9 @@ void CarteModel::lecture(bool totauxPermis) {
     for (const QString& child : std::as_const(children)) {
       if (cancel->load()) return;
       Bloc b{child, 0, false};
-      struct stat st;
       const QByteArray bytes = Platform::encodePath(child);
-      if (::lstat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      const std::optional<Platform::FileIdentity> id = Platform::identity(child);
+      if (id && id->kind == Platform::FileIdentity::Kind::folder) {
         // One walk gives the child's size and, kept, the sizes of everything inside it.
         auto tree = std::make_shared<Platform::SizeTree>(Platform::measure(bytes, measuring, plancher));
         if (cancel->load()) return;

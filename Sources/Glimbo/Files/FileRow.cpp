@@ -7,14 +7,71 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
 #include "Kit/Kit.h"
+#include "Kit/Spring.h"
 #include "Files/FilesUi.h"
 
 using FilesUi::TextLine;
+
+namespace FilesUi {
+// The disclosure chevron: "chevron.down" turned about its centre, half a turn while open.
+// The details line's frame while it unfolds: the content keeps its full height, top-aligned, and
+// the frame shows as much of it as its height allows, so nothing is squeezed on the way.
+class Fold : public QWidget {
+ public:
+  Fold(int gap, QWidget* parent) : QWidget(parent), gap_(gap) {}
+  void setContent(QWidget* content) {
+    content_ = content;
+    content_->setParent(this);
+  }
+  QSize sizeHint() const override {
+    const QSize s = content_ ? content_->sizeHint() : QSize();
+    return {s.width(), s.height() + gap_};
+  }
+  QSize minimumSizeHint() const override { return {content_ ? content_->minimumSizeHint().width() : 0, 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (content_) content_->setGeometry(0, gap_, width(), content_->sizeHint().height());
+  }
+
+ private:
+  int gap_;
+  QWidget* content_ = nullptr;
+};
+
+class Chevron : public QWidget {
+ public:
+  Chevron(qreal angle, QWidget* parent) : QWidget(parent), angle_(angle) {
+    setFixedSize(20, 20);  // room for the glyph at every angle of its turn
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+  qreal angle() const { return angle_; }
+  void setAngle(qreal a) {
+    angle_ = a;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle_);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    Symbols::draw(p, QRectF(rect()), "chevron.down"_sym, 13, Palette::textSoft);
+  }
+
+ private:
+  qreal angle_ = 0;
+};
+}  // namespace FilesUi
 
 QString FileRow::type(const BigFile& f) {
   if (f.duplicateOf) return L("Doublon");
@@ -49,9 +106,10 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   const QFont f13 = Theme::font(13), f13s = Theme::font(13, Theme::semibold);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 9, 12, 9);
-  col->setSpacing(8);
+  col->setSpacing(0);  // the 8 points above the details belong to their fold
 
   line_ = new QWidget(this);
+  line_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   line_->setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(line_);
   row->setContentsMargins(0, 0, 0, 0);
@@ -79,35 +137,61 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   size->setObjectName(QStringLiteral("fileSize"));
   size->setFixedWidth(88);
   row->addWidget(size, 0, Qt::AlignVCenter);
-  // Turned half a turn while open: the same glyph pointing up.
-  chevron_ = new SymbolView(open_ ? "chevron.up"_sym : "chevron.down"_sym, 13, Palette::textSoft, line_);
-  chevron_->setBox({20, 16});
+  chevron_ = new FilesUi::Chevron(open_ ? 180 : 0, line_);
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
   col->addWidget(line_);
 
-  details_ = new QWidget(this);
-  auto* d = new QHBoxLayout(details_);
+  auto* fold = new FilesUi::Fold(8, this);
+  details_ = fold;
+  auto* content = new QWidget;
+  fold->setContent(content);
+  auto* d = new QHBoxLayout(content);
   d->setContentsMargins(48, 0, 0, 0);
   d->setSpacing(10);
-  auto* where = new TextLine(folder(file), f13, Palette::textSoft, Qt::ElideMiddle, details_);
+  auto* where = new TextLine(folder(file), f13, Palette::textSoft, Qt::ElideMiddle, content);
   where->setObjectName(QStringLiteral("fileFolder"));
   d->addWidget(where, 1);
-  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false, std::move(onReveal), details_);
+  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false, std::move(onReveal), content);
   reveal_->setObjectName(QStringLiteral("fileReveal"));
   d->addWidget(reveal_);
-  trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, false, std::move(onTrash), details_);
+  trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, false, std::move(onTrash), content);
   trash_->setObjectName(QStringLiteral("fileTrash"));
   d->addWidget(trash_);
   details_->setVisible(open_);
   col->addWidget(details_);
 }
 
+qreal FileRow::chevronAngle() const { return chevron_->angle(); }
+
 void FileRow::toggle() {
   open_ = !open_;
-  details_->setVisible(open_);
-  chevron_->setSymbol(open_ ? "chevron.up"_sym : "chevron.down"_sym);
   update();
   Q_EMIT toggled(open_);
+  const qreal turned = open_ ? 180 : 0;
+  if (!isVisible() || Snapshot::active) {
+    // Nothing to watch move (or a still picture): the end state at once.
+    details_->setMaximumHeight(QWIDGETSIZE_MAX);
+    details_->setVisible(open_);
+    chevron_->setAngle(turned);
+    return;
+  }
+  // The details grow from nothing (or shrink to nothing) while the chevron turns with them.
+  const int full = details_->sizeHint().height();
+  const int from = details_->isVisible() ? details_->height() : 0;
+  if (open_) {
+    details_->setMaximumHeight(from);
+    details_->show();
+  }
+  Spring::easeOut(chevron_, "turn", chevron_->angle(), turned, unfoldMs,
+                  [c = chevron_](const QVariant& v) { c->setAngle(v.toReal()); });
+  QVariantAnimation* grow = Spring::easeOut(details_, "unfold", from, open_ ? full : 0, unfoldMs,
+                                            [d = details_](const QVariant& v) { d->setMaximumHeight(v.toInt()); });
+  const bool opening = open_;
+  connect(grow, &QVariantAnimation::finished, details_, [this, opening] {
+    if (opening != open_) return;  // turned back meanwhile: the newer animation finishes it
+    details_->setMaximumHeight(QWIDGETSIZE_MAX);
+    details_->setVisible(open_);
+  });
 }
 
 void FileRow::mouseReleaseEvent(QMouseEvent* e) {

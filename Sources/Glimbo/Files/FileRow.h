@@ -8,7 +8,9 @@
 #include "Files/FilesModel.h"
 
 class SecondaryButton;
-class SymbolView;
+namespace FilesUi {
+class Chevron;
+}
 
 class FileRow : public QWidget {
   Q_OBJECT
@@ -29,6 +31,11 @@ class FileRow : public QWidget {
   SecondaryButton* revealButton() const { return reveal_; }
   SecondaryButton* trashButton() const { return trash_; }
   QWidget* details() const { return details_; }
+  // The chevron's turn in degrees: 0 folded, 180 open (in between while it turns).
+  qreal chevronAngle() const;
+
+  // How long the row takes to unfold or fold.
+  static constexpr int unfoldMs = 150;
 
  Q_SIGNALS:
   void toggled(bool open);
@@ -45,7 +52,7 @@ class FileRow : public QWidget {
   bool hover_ = false;
   QWidget* line_ = nullptr;
   QWidget* details_ = nullptr;
-  SymbolView* chevron_ = nullptr;
+  FilesUi::Chevron* chevron_ = nullptr;
   SecondaryButton* reveal_ = nullptr;
   SecondaryButton* trash_ = nullptr;
 };

@@ -1,10 +1,5 @@
 // The walk of the home folder that lists large files, old downloads and unpacked archives and
 // collects the candidates of the duplicate pass.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +19,8 @@ namespace {
 QDateTime fromTimespec(const timespec& t) {
   return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000);
 }
+
+QDateTime fromNanoseconds(qint64 ns) { return QDateTime::fromMSecsSinceEpoch(ns / 1'000'000); }
 
 // Entries counted by one walking thread since it last reported, with a path to show.
 struct Pending {
@@ -70,8 +67,7 @@ struct Walk {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("zip") || suffix == QLatin1String("rar") || suffix == QLatin1String("7z")) {
       const QString folder = path.left(path.size() - suffix.size() - 1);
-      struct stat fs;
-      extracted = ::stat(Platform::encodePath(folder).constData(), &fs) == 0 && S_ISDIR(fs.st_mode);
+      extracted = Platform::isFolder(Platform::encodePath(folder));
     }
     QMutexLocker l(&lock);
     // Hard-linked files are one file under several names: removing one name frees nothing.
@@ -107,16 +103,15 @@ qint64 FilesModel::reclaimableSize(const QString& path, qint64 allocated) {
 }
 
 std::optional<QDateTime> FilesModel::lastUsed(const QString& path) {
-  struct stat st;
-  if (::stat(Platform::encodePath(path).constData(), &st) != 0) return std::nullopt;
-  return fromTimespec(st.st_atim);
+  const std::optional<qint64> t = Platform::accessTime(Platform::encodePath(path));
+  if (!t) return std::nullopt;
+  return fromNanoseconds(*t);
 }
 
 std::optional<QDateTime> FilesModel::creationDate(const QString& path) {
-  struct statx sx;
-  if (::statx(AT_FDCWD, Platform::encodePath(path).constData(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;
-  if (!(sx.stx_mask & STATX_BTIME)) return std::nullopt;
-  return QDateTime::fromMSecsSinceEpoch(qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1'000'000);
+  const std::optional<qint64> t = Platform::creationTime(Platform::encodePath(path));
+  if (!t) return std::nullopt;
+  return fromNanoseconds(*t);
 }
 
 QList<BigFile> FilesModel::find(qint64 threshold) { return find(threshold, FilesPlaces::system()); }

@@ -72,7 +72,12 @@ QList<BigFile> FilesView::rows(const FilesModel& m) {
 }
 
 QList<FileRow*> FilesView::fileRows() const {
-  return body_ ? body_->findChildren<FileRow*>() : QList<FileRow*>{};
+  QList<FileRow*> out;
+  if (!list_ || !body_ || !body_->isAncestorOf(list_)) return out;
+  const QLayout* l = list_->layout();
+  for (int i = 0; i < l->count(); ++i)
+    if (auto* row = qobject_cast<FileRow*>(l->itemAt(i)->widget())) out.append(row);
+  return out;
 }
 
 QWidget* FilesView::controlCard() {
@@ -177,27 +182,64 @@ QWidget* FilesView::results() {
   if (shown.isEmpty()) {
     col->addWidget(boxed(new EmptyState(L("Rien ici"), L("Aucun fichier dans cette catégorie.")), 20));
   } else {
-    auto* list = new QWidget;
-    auto* l = new QVBoxLayout(list);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    for (const BigFile& f : shown) {
-      const QString path = f.url;
-      auto* row = new FileRow(
-          f, [path] { Platform::revealInFileManager(path); }, [this, f] { model_.trash(f); }, open_.contains(f.id), list);
-      const QString id = f.id;
-      connect(row, &FileRow::toggled, this, [this, id](bool on) {
-        if (on) open_.insert(id);
-        else open_.remove(id);
-      });
-      l->addWidget(row);
-    }
-    col->addWidget(boxed(list, 8));
+    col->addWidget(boxed(rowList(shown), 8));
+    list_->show();
   }
   return w;
 }
 
+FileRow* FilesView::makeRow(const BigFile& f) {
+  const QString path = f.url;
+  auto* row = new FileRow(
+      f, [path] { Platform::revealInFileManager(path); }, [this, f] { model_.trash(f); }, open_.contains(f.id), list_);
+  const QString id = f.id;
+  connect(row, &FileRow::toggled, this, [this, id](bool on) {
+    if (on) open_.insert(id);
+    else open_.remove(id);
+  });
+  return row;
+}
+
+QWidget* FilesView::rowList(const QList<BigFile>& shown) {
+  if (!list_) {
+    list_ = new QWidget(this);
+    auto* l = new QVBoxLayout(list_);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    rows_.clear();
+  }
+  auto* l = static_cast<QVBoxLayout*>(list_->layout());
+  while (QLayoutItem* item = l->takeAt(0)) delete item;  // the rows themselves stay
+  const bool english = I18n::english.load(std::memory_order_relaxed);
+  QHash<QString, FileRow*> kept;
+  QList<FileRow*> gone;
+  for (const BigFile& f : shown) {
+    FileRow* row = rows_.take(f.id);
+    if (row && (!(row->file() == f) || english != rowsEnglish_)) {
+      gone.append(row);
+      row = nullptr;
+    }
+    if (!row) row = makeRow(f);
+    l->addWidget(row);
+    kept.insert(f.id, row);
+  }
+  gone.append(rows_.values());
+  // A row whose button was just pressed goes once its click has finished.
+  for (FileRow* row : std::as_const(gone)) {
+    row->hide();
+    row->deleteLater();
+  }
+  rows_ = kept;
+  rowsEnglish_ = english;
+  return list_;
+}
+
 void FilesView::rebuild() {
+  // The row list outlives the page around it.
+  if (list_) {
+    list_->hide();
+    list_->setParent(this);
+  }
   // The pressed button may belong to the old page: it goes once its click has finished.
   if (body_) {
     body_->hide();

@@ -1,6 +1,7 @@
 #pragma once
 // The large-files screen: a minimum size, the search of the home folder, the results by kind,
 // one file at a time to the Trash with its undo, and one copy kept of duplicated files.
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -39,6 +40,10 @@ class FilesView : public QWidget {
   void syncSheet();
   QWidget* controlCard();
   QWidget* results();
+  // The list of file rows, brought up to date in place: rows of files still shown with the same
+  // facts are kept as they are (open or not), only the others are made or dropped.
+  QWidget* rowList(const QList<BigFile>& shown);
+  FileRow* makeRow(const BigFile& f);
 
   FilesModel& model_;
   Section s_;
@@ -49,4 +54,7 @@ class FilesView : public QWidget {
   QPointer<DuplicatesSheet> sheet_;
   QAbstractButton* search_ = nullptr;
   QSet<QString> open_;
+  QPointer<QWidget> list_;
+  QHash<QString, FileRow*> rows_;
+  bool rowsEnglish_ = false;  // the language the kept rows were written in
 };

@@ -237,4 +237,22 @@ qint64 privateBytes(const QList<Extent>& extents, qint64 allocated) {
   return std::clamp<qint64>(allocated - shared, 0, std::max<qint64>(allocated, 0));
 }
 
+std::optional<qint64> accessTime(const QByteArray& path) {
+  struct stat st;
+  if (::stat(path.constData(), &st) != 0) return std::nullopt;
+  return qint64(st.st_atim.tv_sec) * 1'000'000'000 + st.st_atim.tv_nsec;
+}
+
+std::optional<qint64> creationTime(const QByteArray& path) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, path.constData(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;
+  if (!(sx.stx_mask & STATX_BTIME)) return std::nullopt;
+  return qint64(sx.stx_btime.tv_sec) * 1'000'000'000 + sx.stx_btime.tv_nsec;
+}
+
+bool isFolder(const QByteArray& path) {
+  struct stat st;
+  return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace Platform

@@ -35,4 +35,11 @@ std::optional<QList<Extent>> extents(const QByteArray& path);
 // another file (a reflink clone, a snapshot) stay on the disk. Never below 0 nor above `allocated`.
 qint64 privateBytes(const QList<Extent>& extents, qint64 allocated);
 
+// Dates of what the path names, a final link followed, in nanoseconds since 1970: its last access,
+// and when it was made (nothing where the file system does not keep it).
+std::optional<qint64> accessTime(const QByteArray& path);
+std::optional<qint64> creationTime(const QByteArray& path);
+// Whether the path names a folder, a final link followed.
+bool isFolder(const QByteArray& path);
+
 }  // namespace Platform
