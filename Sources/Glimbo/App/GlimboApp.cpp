@@ -21,6 +21,7 @@
 #include "App/MainWindow.h"
 #include "App/Store.h"
 #include "App/SingleInstance.h"
+#include "DevModes/DemoData.h"
 #include "DevModes/SelfTest.h"
 #include "DevModes/Snapshot.h"
 
@@ -48,6 +49,11 @@ void init() {
     return Health::evaluate(SystemMonitor::shared(), Store::shared().startup->brokenCount()).score;
   });
   Journal::migrateFromMurel();
+  // The demonstration fills the store's models, which it cannot reach from below.
+  Demo::setModels([] {
+    Store& s = Store::shared();
+    return Demo::Models{s.cleaner, s.files, s.apps, s.updates, s.privacy, s.mac, s.activity, s.startup};
+  });
 }
 
 int didFinishLaunching() {

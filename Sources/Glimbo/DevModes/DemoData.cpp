@@ -1,3 +1,254 @@
 #include "DevModes/DemoData.h"
 
-void Demo::load() {}
+#include <QFileInfo>
+
+#include "Activity/ActivityModel.h"
+#include "Activity/Browsers.h"
+#include "Activity/Grouping.h"
+#include "Cleaning/Cleaner.h"
+#include "Kit/Icons.h"
+#include "MacInfo/MacInfoModel.h"
+#include "Privacy/PrivacyModel.h"
+#include "Updates/Updater.h"
+#include "Updates/UpdatesModel.h"
+
+namespace Demo {
+namespace {
+std::function<Models()>& provider() {
+  static std::function<Models()> p;
+  return p;
+}
+
+const QStringList kPhotoshop = {QStringLiteral("Adobe Photoshop 2025"),
+                                QStringLiteral("Adobe Photoshop 2025/Adobe Photoshop 2025")};
+const QStringList kZoom = {QStringLiteral("KivoMeet")};
+
+QList<ProcessGroup> groups() {
+  auto group = [](const QString& name, std::optional<QString> bundle, double cpu, qint64 mem, double power, int count,
+                  int renderers) {
+    ProcessGroup g;
+    g.name = name;
+    g.bundlePath = std::move(bundle);
+    g.cpu = cpu;
+    g.mem = mem;
+    g.power = power;
+    g.count = count;
+    g.renderers = renderers;
+    return g;
+  };
+  const QString chrome = QStringLiteral("Google Chrome");
+  const QString photoshop = QStringLiteral("Photoshop");
+  const QString slack = QStringLiteral("Slack");
+  const QString spotify = QStringLiteral("Spotify");
+  const QString zoom = QStringLiteral("Zoom");
+  const QString notion = QStringLiteral("Notion");
+  return {
+      group(chrome, appPath(chrome), 38, 3'328'599'654, 41, 27, 19),
+      group(photoshop, appPath(photoshop, kPhotoshop), 12, 2'576'980'377, 14, 3, 0),
+      group(QStringLiteral("WindowServer"), std::nullopt, 18, 639'631'360, 18, 1, 0),
+      group(slack, appPath(slack), 6, 1'288'490'188, 7, 5, 0),
+      group(spotify, appPath(spotify), 9, 933'232'640, 12, 4, 0),
+      group(QStringLiteral("mds_stores"), std::nullopt, 11, 94'371'840, 11, 1, 0),
+      group(zoom, appPath(zoom, kZoom), 4, 796'917'760, 5, 3, 0),
+      group(notion, appPath(notion), 2, 671'088'640, 2, 4, 0),
+  };
+}
+
+QList<BrowserExtension> extensions(const QDateTime& now) {
+  struct Ext {
+    const char* name;
+    bool broad;
+  };
+  static const Ext list[] = {{"uBlock Origin", true},  {"Grammarly", true},   {"Google Traduction", true},
+                             {"1Password", true},      {"Loom", true},        {"Honey", true},
+                             {"Dark Reader", true},    {"Google Docs hors connexion", false},
+                             {"ColorZilla", false},    {"JSON Viewer", false}, {"Wappalyzer", true},
+                             {"Momentum", false}};
+  QList<BrowserExtension> out;
+  int i = 0;
+  for (const Ext& e : list) {
+    BrowserExtension x;
+    x.extID = QStringLiteral("demo%1").arg(i);
+    x.name = QString::fromUtf8(e.name);
+    x.version = QStringLiteral("1.%1").arg(i);
+    x.browser = QStringLiteral("Google Chrome");
+    x.profile = QStringLiteral("Default");
+    x.broad = e.broad;
+    x.installed = now.addSecs(-qint64(20 + 37 * i) * 86'400);
+    out << x;
+    ++i;
+  }
+  return out;
+}
+
+BrowserLoad chromeLoad(int extensionCount) {
+  BrowserLoad b;
+  b.browser.name = QStringLiteral("Google Chrome");
+  b.browser.bundleID = QStringLiteral("com.google.Chrome");
+  b.browser.support = QStringLiteral("Google/Chrome");
+  b.browser.caches = QStringLiteral("Google/Chrome");
+  b.browser.scriptName = QStringLiteral("Google Chrome");
+  b.browser.rootIsProfile = false;
+  b.browser.extensionsPage = QStringLiteral("chrome://extensions");
+  b.mem = 3'328'599'654;
+  b.processes = 27;
+  b.renderers = 19;
+  b.extensionProcesses = 9;
+  b.extensionMem = 817'889'280;
+  b.extensions = extensionCount;
+  return b;
+}
+
+QList<AppUpdate> updates() {
+  AppUpdate spotify{QStringLiteral("Spotify"), appPath(QStringLiteral("Spotify")), QStringLiteral("1.2.48"),
+                    QStringLiteral("1.2.52"), {}};
+  AppUpdate zoom{QStringLiteral("Zoom"), appPath(QStringLiteral("Zoom"), kZoom), QStringLiteral("6.2.5"),
+                 QStringLiteral("6.3.1"), {}};
+  AppUpdate code{QStringLiteral("visual-studio-code"), std::nullopt, QStringLiteral("1.93.1"), QStringLiteral("1.94.0"),
+                 AppUpdate::Source::cask(QStringLiteral("visual-studio-code"))};
+  return {spotify, zoom, code};
+}
+
+QList<BrowserData> browsers() {
+  auto browser = [](const char* name, const char* id, qint64 cache, qint64 cookies, qint64 history) {
+    BrowserData b;
+    b.name = QString::fromLatin1(name);
+    b.bundleID = QString::fromLatin1(id);
+    b.cacheSize = cache;
+    b.cookieSize = cookies;
+    b.historySize = history;
+    b.needsAccess = false;
+    b.historyAllowed = true;
+    return b;
+  };
+  return {browser("Safari", "com.apple.Safari", 480'000'000, 6'200'000, 38'000'000),
+          browser("Google Chrome", "com.google.Chrome", 2'340'000'000, 11'800'000, 64'000'000)};
+}
+
+QList<PrivacyGrant> grants() {
+  auto grant = [](const char* service, const char* client, const char* name, const QStringList& alt = {}) {
+    PrivacyGrant g;
+    g.service = QString::fromLatin1(service);
+    g.client = QString::fromLatin1(client);
+    g.name = QString::fromLatin1(name);
+    g.path = appPath(g.name, alt);
+    return g;
+  };
+  return {grant("kTCCServiceCamera", "us.zoom.xos", "Zoom", kZoom),
+          grant("kTCCServiceCamera", "com.google.Chrome", "Google Chrome"),
+          grant("kTCCServiceMicrophone", "us.zoom.xos", "Zoom", kZoom),
+          grant("kTCCServiceMicrophone", "com.tinyspeck.slackmacgap", "Slack"),
+          grant("kTCCServiceScreenCapture", "us.zoom.xos", "Zoom", kZoom),
+          grant("kTCCServiceAccessibility", "com.spotify.client", "Spotify"),
+          grant("kTCCServiceSystemPolicyAllFiles", "fr.quellon.glimbo", "Glimbo")};
+}
+}  // namespace
+
+void setModels(std::function<Models()> p) { provider() = std::move(p); }
+
+void load() { load(provider() ? provider()() : Models{}); }
+
+void load(const Models& m) {
+  const QDateTime now = QDateTime::currentDateTime();
+  showMachine(before());
+  Updater::shared().setNouvelleVersion(QStringLiteral("1.1"));
+  if (m.cleaner) {
+    m.cleaner->setCategories(cleanCategories());
+    m.cleaner->setLastScan(now);
+    m.cleaner->setPhase({Cleaner::Phase::ready});
+  }
+  if (m.apps) {
+    m.apps->setApps(installedApps(now));
+    m.apps->setLastScan(now);
+  }
+  if (m.startup) {
+    StartupModel& s = *m.startup;
+    s.setLoginItems({LoginItem{QStringLiteral("Spotify")}, LoginItem{QStringLiteral("Zoom")}});
+    s.setLoginError(std::nullopt);
+    s.setAgents(agents(false));
+    s.setLastScan(now);
+    s.setLoading(false);
+    s.setStalls(4, 4,
+                {ShutdownCulprit{QStringLiteral("Dropbox"), QStringLiteral("Dropbox"), 3, false},
+                 ShutdownCulprit{QStringLiteral("KivoMeet"), QStringLiteral("Zoom"), 1, false}});
+    s.setStallsScanning(false);
+    s.setStallsScanned(true);
+  }
+  if (m.files) {
+    m.files->setFiles(bigFiles(now));
+    m.files->setScanned(true);
+    m.files->setScanning(false);
+    m.files->setLastScan(now);
+    m.files->setFilter(FileFilter::all);
+  }
+  if (m.mac) m.mac->setInfo(macInfo());
+  // Never written: Journal::save does nothing in demonstration mode.
+  Journal::shared().setEntries(journal(now));
+  loadScreens(m);
+}
+
+void loadScreens(const Models& m) {
+  const QDateTime now = QDateTime::currentDateTime();
+  if (m.activity) {
+    const QList<BrowserExtension> ext = extensions(now);
+    m.activity->setGroups(groups(), now);
+    m.activity->setBrowsers({chromeLoad(int(ext.size()))});
+    m.activity->setExtensions(ext);
+    m.activity->setTabs({{QStringLiteral("com.google.Chrome"), 42}});
+  }
+  // Counts the history file as read, so it is never read afterwards.
+  History::shared().setSamples(history(now));
+  if (m.updates) m.updates->loadDemo(updates(), {});
+  if (m.privacy)
+    m.privacy->loadDemo(browsers(), grants(),
+                        {SafariExtension{QStringLiteral("1Password"), QStringLiteral("1Password"),
+                                         QStringLiteral("/Applications/1Password.app")}});
+}
+
+QString appPath(const QString& name, const QStringList& altNames, const QStringList& folders) {
+  const QStringList candidates = QStringList{name} + altNames;
+  for (const QString& candidate : candidates)
+    for (const QString& folder : folders) {
+      const QString path = folder + u'/' + candidate + QStringLiteral(".app");
+      if (QFileInfo::exists(path)) return path;
+    }
+  return QStringLiteral("/Applications/") + name + QStringLiteral(".app");
+}
+
+QList<AppUsage> usages(const Monitor& state) {
+  QList<AppUsage> out;
+  for (const Monitor::App& a : state.apps) {
+    AppUsage u;
+    const QString path = appPath(a.name, a.altNames);
+    u.id = a.name;
+    u.name = a.name;
+    u.memory = qint64(a.megabytes * 1'048'576.0);
+    u.cpu = 0;
+    // A bundle this machine does not have gets its lettered tile.
+    u.icon = Icons::forFile(path, 64);
+    u.bundlePath = path;
+    out << u;
+  }
+  return out;
+}
+
+MonitorState monitorState(const Monitor& state) {
+  MonitorState s;
+  s.memUsed = state.memUsed;
+  s.memTotal = state.memTotal;
+  s.swapUsed = state.swapUsed;
+  s.cpu = state.cpu;
+  s.diskFree = state.diskFree;
+  s.diskTotal = state.diskTotal;
+  s.uptime = state.uptime;
+  s.temps.chip = state.temps.chip;
+  s.temps.chipMax = state.temps.chipMax;
+  s.temps.battery = state.temps.battery;
+  s.temps.ssd = state.temps.ssd;
+  s.apps = usages(state);
+  return s;
+}
+
+void showMachine(const Monitor& state) { SystemMonitor::shared().loadDemo(monitorState(state)); }
+
+}  // namespace Demo

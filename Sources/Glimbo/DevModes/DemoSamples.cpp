@@ -1,0 +1,347 @@
+// The sample lists of the demonstration: journal, cleaning categories, applications, agents,
+// large files, machine description and history.
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Disk.h"
+#include "Core/I18n.h"
+#include "Core/Symbol.h"
+#include "DevModes/DemoData.h"
+
+namespace {
+// The French or the English form of a sample name.
+QString pick(const char* french, const char* english) {
+  return QString::fromUtf8(Demo::english ? english : french);
+}
+
+QString underHome(const QString& relative) { return Disk::home() + u'/' + relative; }
+
+QDateTime daysBefore(const QDateTime& now, qint64 days) { return now.addSecs(-days * 86'400); }
+
+// An item moved to the home Trash under its own name.
+JournalEntry::Item trashed(const QString& relative, qint64 size) {
+  JournalEntry::Item i;
+  i.original = underHome(relative);
+  i.inTrash = underHome(QStringLiteral(".Trash/") + relative.section(u'/', -1));
+  i.size = size;
+  return i;
+}
+
+// An item deleted for good.
+JournalEntry::Item deleted(const QString& path, qint64 size) {
+  JournalEntry::Item i;
+  i.original = path;
+  i.size = size;
+  return i;
+}
+
+JournalEntry entry(const QDateTime& date, JournalEntry::Kind kind, const QString& title, qint64 freed,
+                   const QList<JournalEntry::Item>& items) {
+  JournalEntry e;
+  e.id = QUuid::createUuid();
+  e.date = date;
+  e.kind = kind;
+  e.title = title;
+  e.freed = freed;
+  e.items = items;
+  return e;
+}
+
+QString backupName() { return pick("Sauvegarde-iPhone-2023.zip", "iPhone-Backup-2023.zip"); }
+
+CleanCategory category(const char* id, const QString& title, const QString& explanation, const QString& icon,
+                       CleanMode mode, bool selected, const QList<std::pair<QString, qint64>>& items) {
+  CleanCategory c;
+  c.id = QString::fromLatin1(id);
+  c.title = title;
+  c.explanation = explanation;
+  c.icon = icon;
+  c.mode = mode;
+  c.selected = selected;
+  for (const auto& [relative, size] : items) c.items << CleanItem(underHome(relative), size);
+  return c;
+}
+
+BigFile bigFile(const QDateTime& now, const QString& relative, qint64 size, qint64 days) {
+  BigFile f;
+  f.url = underHome(relative);
+  f.id = f.url;
+  f.size = size;
+  f.lastOpened = daysBefore(now, days);
+  return f;
+}
+
+// A copy of a file kept under `keptFolder` with the same name.
+BigFile duplicate(BigFile f, const QString& keptFolder) {
+  const QString name = f.url.section(u'/', -1);
+  f.duplicateOf = name;
+  f.keepPath = underHome(keptFolder + u'/' + name);
+  return f;
+}
+
+MacInfo::Row row(const QString& label, const QString& value, std::optional<bool> good = std::nullopt) {
+  return MacInfo::Row(label, value, good);
+}
+}  // namespace
+
+namespace Demo {
+
+QList<JournalEntry> journal(const QDateTime& now) {
+  using Kind = JournalEntry::Kind;
+  QList<JournalEntry> out;
+
+  QList<JournalEntry::Item> videos;
+  const QString folder = pick("Photos-vacances", "Vacation-Photos");
+  for (int n = 3200; n <= 3277; n += 7)
+    videos << trashed(QStringLiteral("Downloads/%1/IMG_%2.MOV").arg(folder).arg(n), n == 3200 ? 1'450'000'000 : 150'000'000);
+  out << entry(now.addSecs(-2'100), Kind::duplicates, L("%@ doublons mis à la Corbeille", 12), 3'100'000'000, videos);
+
+  QList<JournalEntry::Item> uninstalled;
+  JournalEntry::Item app;
+  app.original = QStringLiteral("/Applications/KivoMeet.app");
+  app.inTrash = underHome(QStringLiteral(".Trash/KivoMeet.app"));
+  app.size = 480'000'000;
+  uninstalled << app;
+  static const char* const support[] = {
+      "Library/Application Support/KivoMeet",        "Library/Caches/us.zoom.xos",
+      "Library/Preferences/us.zoom.xos.plist",       "Library/Logs/KivoMeet",
+      "Library/Saved Application State/us.zoom.xos.savedState", "Library/HTTPStorages/us.zoom.xos",
+      "Library/WebKit/us.zoom.xos",                  "Library/Cookies/us.zoom.xos.binarycookies",
+      "Library/LaunchAgents/us.zoom.ZoomDaemon.plist", "Library/Application Scripts/us.zoom.xos",
+      "Library/Containers/us.zoom.xos.ZoomShareExtension", "Library/Group Containers/BJ4HAAB9B3.ZoomClient3rd",
+      "Library/Preferences/ZoomChat.plist",          "Library/Caches/KivoMeet"};
+  qint64 size = 6'000'000;
+  for (const char* relative : support) {
+    uninstalled << trashed(QString::fromLatin1(relative), size);
+    size -= 300'000;
+  }
+  // The stated figure, not the sum of the items.
+  out << entry(now.addSecs(-7'800), Kind::uninstall, L("%@ désinstallé (et %@ fichiers cachés)", QStringLiteral("Zoom"), 14),
+               520'000'000, uninstalled);
+
+  out << entry(now.addSecs(-90'000), Kind::cleanup, L("Fichiers temporaires nettoyés"), 4'200'000'000,
+               {deleted(underHome(QStringLiteral("Library/Caches/com.spotify.client")), 1'400'000'000),
+                deleted(underHome(QStringLiteral("Library/Caches/Google")), 1'100'000'000),
+                deleted(underHome(QStringLiteral("Library/Caches/com.tinyspeck.slackmacgap")), 900'000'000),
+                deleted(underHome(QStringLiteral("Library/Caches/com.adobe.Photoshop")), 800'000'000)});
+
+  out << entry(now.addSecs(-90'180), Kind::cleanup, L("Corbeille vidée"), 2'600'000'000,
+               {deleted(underHome(QStringLiteral(".Trash")), 2'600'000'000)});
+
+  const QString categories = (L("Fichiers temporaires des apps") + QStringLiteral(", ") + L("Journaux des apps")).toLower();
+  out << entry(now.addSecs(-1'047'600), Kind::cleanup, L("Nettoyage (%@)", categories), 7'300'000'000,
+               {deleted(underHome(QStringLiteral("Library/Caches/Google")), 3'900'000'000),
+                deleted(underHome(QStringLiteral("Library/Caches/com.spotify.client")), 2'300'000'000),
+                deleted(underHome(QStringLiteral("Library/Logs/Adobe")), 1'100'000'000)});
+
+  out << entry(now.addSecs(-1'048'800), Kind::file, L("%@ mis à la Corbeille", backupName()), 5'680'000'000,
+               {deleted(underHome(QStringLiteral("Downloads/") + backupName()), 5'680'000'000)});
+  return out;
+}
+
+QList<CleanCategory> cleanCategories() {
+  const QString trashPhotos = QStringLiteral(".Trash/") + pick("Anciennes-photos", "Old-Photos");
+  const QString trashVideo = QStringLiteral(".Trash/") + pick("Brouillons-video.mov", "Video-Drafts.mov");
+  return {
+      category("caches", K("Fichiers temporaires des apps"),
+               K("Les apps gardent des copies pour aller plus vite. Elles se recréent toutes seules, tu ne perds rien. Les apps ouvertes sont épargnées."),
+               "shippingbox.fill"_sym.name(), CleanMode::delete_, true,
+               {{QStringLiteral("Library/Caches/com.spotify.client"), 1'400'000'000},
+                {QStringLiteral("Library/Caches/Google"), 1'100'000'000},
+                {QStringLiteral("Library/Caches/com.tinyspeck.slackmacgap"), 900'000'000},
+                {QStringLiteral("Library/Caches/us.zoom.xos"), 500'000'000},
+                {QStringLiteral("Library/Caches/Tabulo"), 300'000'000}}),
+      category("logs", K("Journaux des apps"),
+               K("Des carnets de bord que les apps écrivent en continu. Personne ne les lit, ils ne servent qu'en cas de panne."),
+               "doc.plaintext.fill"_sym.name(), CleanMode::delete_, true,
+               {{QStringLiteral("Library/Logs/KivoMeet"), 620'000'000}, {QStringLiteral("Library/Logs/Adobe"), 480'000'000}}),
+      category("trash", K("Corbeille"),
+               K("Ce que tu as déjà jeté prend encore de la place. La vider est définitif : ce geste est à part, jamais compris dans « Nettoyer »."),
+               "trash.fill"_sym.name(), CleanMode::emptyTrash, false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
+      category("installers", K("Fichiers d'installation"),
+               K("Les .dmg et .pkg dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille."),
+               "externaldrive.fill.badge.checkmark"_sym.name(), CleanMode::trash, true,
+               {{QStringLiteral("Downloads/Spotify.dmg"), 290'000'000}, {QStringLiteral("Downloads/Zoom.pkg"), 250'000'000}}),
+      category("orphans", K("Restes d'apps désinstallées"),
+               K("Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille."),
+               "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, true,
+               {{QStringLiteral("Library/Application Support/com.skype.skype"), 180'000'000},
+                {QStringLiteral("Library/Caches/com.evernote.Evernote"), 80'000'000}}),
+      category("dev", K("Caches de développement"),
+               K("Copies laissées par les outils de code (npm, Homebrew, Xcode). Ils se retéléchargent si besoin."),
+               "hammer.fill"_sym.name(), CleanMode::delete_, false, {}),
+  };
+}
+
+QList<InstalledApp> installedApps(const QDateTime& now) {
+  struct Named {
+    const char* name;
+    qint64 size;
+    int days;
+    QStringList altNames;
+  };
+  const QList<Named> named = {
+      {"Google Chrome", 1'400'000'000, 0, {}},
+      {"Photoshop", 3'800'000'000, 3,
+       {QStringLiteral("Adobe Photoshop 2025"), QStringLiteral("Adobe Photoshop 2025/Adobe Photoshop 2025")}},
+      {"Final Cut Pro", 4'100'000'000, 245, {}},
+      {"Spotify", 612'000'000, 1, {}},
+      {"Zoom", 480'000'000, 12, {QStringLiteral("KivoMeet")}},
+      {"Slack", 530'000'000, 0, {}},
+      {"Notion", 450'000'000, 2, {}},
+      {"Discord", 390'000'000, 45, {}},
+      {"VLC", 190'000'000, 150, {}},
+      {"The Unarchiver", 40'000'000, 400, {}},
+  };
+  auto make = [](const QString& name, const QString& url, qint64 size, const QDateTime& lastUsed) {
+    InstalledApp a;
+    a.id = QStringLiteral("demo:") + name;
+    a.url = url;
+    a.name = name;
+    a.size = size;
+    a.lastUsed = lastUsed;
+    return a;
+  };
+  QList<InstalledApp> out;
+  for (const Named& n : named) {
+    const QString name = QString::fromUtf8(n.name);
+    // Used today reads as an hour ago.
+    const QDateTime used = n.days == 0 ? now.addSecs(-3'600) : daysBefore(now, n.days);
+    out << make(name, appPath(name, n.altNames), n.size, used);
+  }
+  static const char* const small[] = {
+      "Rectangle", "Amphetamine", "Itsycal", "Keka", "Hidden Bar", "Stats", "Maccy",
+      "IINA", "LuLu", "Boop", "Unsplash Wallpapers", "Grocery", "Day One", "Things 3",
+      "Fantastical", "Bear", "Pixelmator Pro", "Affinity Photo", "Transmit", "Kaleidoscope", "Pastebot",
+      "Bartender", "Magnet", "Numbers", "Pages", "Keynote", "GarageBand", "iMovie"};
+  qint64 k = 0;
+  for (const char* s : small) {
+    const QString name = QString::fromUtf8(s);
+    out << make(name, QStringLiteral("/Applications/") + name + QStringLiteral(".app"), 38'000'000 - 1'200'000 * k,
+                daysBefore(now, 2 + 4 * k));
+    ++k;
+  }
+  return out;
+}
+
+QList<BackgroundAgent> agents(bool fixed) {
+  auto make = [](const char* id, const char* appPath, bool enabled, std::optional<qint64> interval, bool keepAlive,
+                 BackgroundAgent::State state) {
+    BackgroundAgent a;
+    a.id = QString::fromLatin1(id);
+    a.plist = underHome(QStringLiteral("Library/LaunchAgents/") + a.id + QStringLiteral(".plist"));
+    a.appPath = QString::fromLatin1(appPath);
+    a.enabled = enabled;
+    a.interval = interval;
+    a.keepAlive = keepAlive;
+    a.state = state;
+    return a;
+  };
+  using S = BackgroundAgent::State;
+  // Repaired means switched off: the optimisation disables what keeps failing.
+  const auto brokenOr = [fixed](qint32 status) { return fixed ? S{S::off, 0} : S{S::broken, status}; };
+  return {
+      make("com.dropbox.DropboxHelper", "/Library/Application Support/Dropbox Helper.app", !fixed, std::nullopt, false, brokenOr(1)),
+      make("us.zoom.ZoomUpdater", "/Library/Application Support/Zoom Updater.app", !fixed, std::nullopt, true, brokenOr(78)),
+      make("com.adobe.AdobeUpdater", "/Library/Application Support/Adobe Updater.app", true, 3600, false, S{S::idle, 0}),
+      make("com.google.GoogleUpdater.wake", "/Library/Application Support/Google Updater.app", true, 3600, false, S{S::running, 0}),
+      make("com.microsoft.update.agent", "/Library/Application Support/Microsoft AutoUpdate.app", true, 7200, false, S{S::idle, 0}),
+  };
+}
+
+QList<BigFile> bigFiles(const QDateTime& now) {
+  const QString movie = pick("Vacances-Italie-2024.mov", "Italy-Vacation-2024.mov");
+  const QString wedding = pick("Mariage-Lison-montage.mov", "Lison-Wedding-edit.mov");
+  QList<BigFile> out;
+  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + movie, 4'600'000'000, 210), QStringLiteral("Movies"));
+  BigFile exported = bigFile(now, QStringLiteral("Downloads/") + pick("Export-iMovie-final.mp4", "iMovie-Export-final.mp4"), 2'100'000'000, 160);
+  exported.oldDownload = true;
+  out << exported;
+  BigFile photos = bigFile(now, QStringLiteral("Downloads/Photos-2023.zip"), 1'800'000'000, 190);
+  photos.alreadyExtracted = true;
+  out << photos;
+  BigFile installer = bigFile(now, QStringLiteral("Downloads/") + pick("Installeur-Office.pkg", "Office-Installer.pkg"), 1'200'000'000, 230);
+  installer.oldDownload = true;
+  out << installer;
+  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + wedding, 980'000'000, 95), QStringLiteral("Movies"));
+  out << bigFile(now, QStringLiteral("Documents/") + pick("Maquette-affiche.psd", "Poster-Mockup.psd"), 740'000'000, 12);
+  out << bigFile(now, QStringLiteral("Movies/") + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
+  out << bigFile(now, QStringLiteral("Desktop/") + pick("Enregistrement-reunion.mov", "Meeting-Recording.mov"), 560'000'000, 3);
+  out << bigFile(now, pick("Documents/Cours/Cours-compta-S2.pdf", "Documents/Courses/Accounting-Course-S2.pdf"), 520'000'000, 20);
+
+  // 62 phone videos that add up to exactly 1.22 GB: the last one takes what is left.
+  const QString exportFolder = QStringLiteral("Downloads/") + pick("Export-iPhone", "iPhone-Export");
+  qint64 remainder = 1'220'000'000;
+  for (int i = 0; i < 62; ++i) {
+    const QString name = QStringLiteral("IMG_%1.MOV").arg(4810 + 3 * i);
+    const qint64 size = i < 61 ? 19'557'000 + 40'000 * qint64(i) - 280'000 * qint64(i / 7) : remainder;
+    remainder -= size;
+    out << duplicate(bigFile(now, exportFolder + u'/' + name, size, 100 + i), QStringLiteral("Pictures/iPhone"));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const BigFile& a, const BigFile& b) { return a.size > b.size; });
+  return out;
+}
+
+MacInfo macInfo() {
+  MacInfo m;
+  m.marketingName = QStringLiteral("MacBook Air 13 pouces (M2, 2022)");
+  if (I18n::english)
+    m.marketingName = m.marketingName.replace(QStringLiteral(" pouces"), QStringLiteral("-inch"))
+                          .replace(QStringLiteral("fin 2023"), QStringLiteral("late 2023"));
+  m.computerName = QStringLiteral("MacBook Air");
+  m.modelIdentifier = QStringLiteral("Mac14,2");
+  m.modelNumber = QStringLiteral("MLY33FN/A");
+  m.serial = QString(12, u'X');
+  m.chip = QStringLiteral("Apple M2");
+  m.cpuCores = L("%@ cœurs (%@ performance, %@ efficacité)", 8, 4, 4);
+  m.gpuCores = L("%@ cœurs graphiques", 10);
+  m.memory = pick("18 Go", "18 GB");
+  m.memoryType = QStringLiteral("LPDDR5");
+  m.macOS = QStringLiteral("macOS 15.6");
+  m.firmware = QStringLiteral("11881.140.96");
+  m.activationLock = L("Activé");
+  m.ssdName = QStringLiteral("APPLE SSD AP0512Z");
+  m.ssdTotal = 494'380'000'000;
+  m.ssdFree = 96'000'000'000;
+  m.ssdSmart = L("Vérifié, aucun problème");
+  m.ssdVerified = true;
+  m.activationLockOn = true;
+  m.hasBattery = true;
+  m.batteryCharge = 78;
+  m.batteryCycles = 312;
+  m.batteryMaxCapacity = 91;
+  m.batteryCondition = L("Bon état");
+  m.batteryHealth = BatteryHealth{312, 1000, 6249, 5686, 78, false, 31.0, false, std::nullopt};
+  m.charging = false;
+  m.displays = {row(L("Écran intégré"), QStringLiteral("2560 × 1664 · 60 Hz"))};
+  m.bluetooth = {row(QStringLiteral("AirPods Pro"), L("connecté · batterie %@", QStringLiteral("80%")))};
+  m.network = {row(L("Adresse sur ta box"), QStringLiteral("192.168.4.17")),
+               row(L("Adresse Wi-Fi (MAC)"), QStringLiteral("02:5e:a1:7c:3b:d4"))};
+  m.security = {row(L("Chiffrement (FileVault)"), L("Activé"), true), row(L("Protection système (SIP)"), L("Activée"), true),
+                row(QStringLiteral("Gatekeeper"), L("Activé"), true), row(L("Pare-feu"), L("Activé"), true),
+                row(L("Verrouillage d'activation"), L("Activé"), true)};
+  return m;
+}
+
+QList<HistorySample> history(const QDateTime& now) {
+  QList<HistorySample> out;
+  out.reserve(720);
+  for (int n = 720; n >= 1; --n) {
+    HistorySample s;
+    s.t = now.addSecs(-qint64(n) * 3'600);
+    const int hour = s.t.toLocalTime().time().hour();
+    const bool evening = hour >= 18 && hour <= 23;
+    const double f = (std::sin(0.7 * n) + 1) * 0.5;
+    s.mem = std::min(0.12 * f + (evening ? 0.84 : 0.58), 0.97);
+    s.cpu = 0.1 * f + (evening ? 0.32 : 0.14);
+    // A hot spike every 97 hours.
+    s.temp = 12 * f + (evening ? 58 : 46) + (n % 97 == 0 ? 36 : 0);
+    s.diskFree = 109'000'000'000 - qint64(720 - n) * 18'000'000;
+    s.battery = 40 + int(55 * f);
+    out << s;
+  }
+  return out;
+}
+
+}  // namespace Demo

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include "Activity/ActivityModel.h"
+#include "Activity/History.h"
+#include "Activity/SystemMonitor.h"
+#include "Cleaning/Cleaner.h"
+#include "Core/Demo.h"
+#include "Core/Disk.h"
+#include "Core/I18n.h"
+#include "Core/Journal.h"
+#include "Core/Stats.h"
+#include "DevModes/DemoData.h"
+#include "Health/Health.h"
+#include "MacInfo/MacInfoModel.h"
+#include "Privacy/PrivacyModel.h"
+#include "Support.h"
+#include "Updates/UpdatesModel.h"
+
+using testsupport::DemoMode;
+using testsupport::ScopedFlag;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26));
+
+qint64 freedSum(const QList<JournalEntry>& entries) {
+  return std::accumulate(entries.begin(), entries.end(), qint64(0), [](qint64 s, const JournalEntry& e) { return s + e.freed; });
+}
+
+const JournalEntry& ofKind(const QList<JournalEntry>& entries, JournalEntry::Kind kind) {
+  return *std::find_if(entries.begin(), entries.end(), [kind](const JournalEntry& e) { return e.kind == kind; });
+}
+
+QList<BigFile> phoneVideos(const QList<BigFile>& files) {
+  QList<BigFile> out;
+  for (const BigFile& f : files)
+    if (f.url.contains(QLatin1String("Export-iPhone/"))) out << f;
+  return out;
+}
+
+qint64 count(const auto& list, auto pred) { return std::count_if(list.begin(), list.end(), pred); }
+
+}  // namespace
+
+// The figures the screens and the screenshot run rely on, each read from a fresh build.
+TEST(DemoData, BuildersKeepTheirInvariants) {
+  const QList<JournalEntry> journal = Demo::journal(kNow);
+  const QList<BigFile> files = Demo::bigFiles(kNow);
+  const QList<HistorySample> history = Demo::history(kNow);
+  const QList<InstalledApp> apps = Demo::installedApps(kNow);
+  const QList<BackgroundAgent> broken = Demo::agents(false);
+  const QList<BackgroundAgent> fixed = Demo::agents(true);
+  const QList<BigFile> videos = phoneVideos(files);
+  const JournalEntry& uninstall = ofKind(journal, JournalEntry::Kind::uninstall);
+
+  struct Row {
+    const char* what;
+    std::function<qint64()> actual;
+    qint64 expected;
+  };
+  const Row rows[] = {
+      {"journal entries", [&] { return journal.size(); }, 6},
+      {"journal freed, the initial all-time total", [&] { return freedSum(journal); }, Demo::freedTotal.load()},
+      {"journal newest first", [&] { return std::is_sorted(journal.begin(), journal.end(), [](auto& a, auto& b) { return a.date > b.date; }); }, 1},
+      {"duplicates entry videos", [&] { return ofKind(journal, JournalEntry::Kind::duplicates).items.size(); }, 12},
+      {"uninstall entry items", [&] { return uninstall.items.size(); }, 15},
+      {"uninstall's first item is the bundle", [&] { return uninstall.items.first().original == QLatin1String("/Applications/KivoMeet.app"); }, 1},
+      {"uninstall's last support file", [&] { return uninstall.items.last().size; }, 2'100'000},
+      {"cleaning categories", [&] { return Demo::cleanCategories().size(); }, 6},
+      {"cleaning items", [&] { qint64 n = 0; for (const auto& c : Demo::cleanCategories()) n += c.items.size(); return n; }, 13},
+      {"installed applications", [&] { return apps.size(); }, 38},
+      {"used today reads as an hour ago", [&] { return apps.first().lastUsed->secsTo(kNow); }, 3'600},
+      {"oldest small application, days", [&] { return apps.last().lastUsed->daysTo(kNow); }, 110},
+      {"broken agents", [&] { return count(broken, [](auto& a) { return a.countsAsBroken(); }); }, 2},
+      {"broken agents after the repair", [&] { return count(fixed, [](auto& a) { return a.countsAsBroken(); }); }, 0},
+      {"large files", [&] { return files.size(); }, 71},
+      {"largest file first", [&] { return files.first().size; }, 4'600'000'000},
+      {"large files largest first", [&] { return std::is_sorted(files.begin(), files.end(), [](auto& a, auto& b) { return a.size > b.size; }); }, 1},
+      {"phone videos", [&] { return videos.size(); }, 62},
+      {"phone videos' total", [&] { qint64 s = 0; for (const auto& f : videos) s += f.size; return s; }, 1'220'000'000},
+      {"last phone video", [&] { return std::find_if(videos.begin(), videos.end(), [](auto& f) { return f.url.endsWith(QLatin1String("IMG_4993.MOV")); })->size; }, 19'903'000},
+      {"duplicates", [&] { return count(files, [](auto& f) { return f.duplicateOf.has_value(); }); }, 64},
+      {"history samples", [&] { return history.size(); }, 720},
+      {"history's newest, seconds before now", [&] { return history.last().t.secsTo(kNow); }, 3'600},
+      {"history gaps other than an hour", [&] { qint64 n = 0; for (qsizetype i = 1; i < history.size(); ++i) n += history[i - 1].t.secsTo(history[i].t) != 3'600; return n; }, 0},
+      {"history memory above 97 %", [&] { return count(history, [](auto& s) { return s.mem > 0.97; }); }, 0},
+      {"history heat spikes", [&] { return count(history, [](auto& s) { return *s.temp >= 82; }); }, 7},
+      {"history's last free space", [&] { return history.last().diskFree; }, 96'058'000'000},
+      {"history's first free space", [&] { return history.first().diskFree; }, 109'000'000'000},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.actual(), r.expected) << r.what;
+}
+
+TEST(DemoData, FileNamesFollowTheEnglishSwitch) {
+  struct Case {
+    bool english;
+    const char* folder;
+    const char* backup;
+    const char* movie;
+  };
+  for (const Case& c : {Case{false, "/Downloads/Photos-vacances/IMG_3200.MOV", "Sauvegarde-iPhone-2023.zip", "Vacances-Italie-2024.mov"},
+                        Case{true, "/Downloads/Vacation-Photos/IMG_3200.MOV", "iPhone-Backup-2023.zip", "Italy-Vacation-2024.mov"}}) {
+    ScopedFlag en(Demo::english, c.english);
+    const QList<JournalEntry> journal = Demo::journal(kNow);
+    EXPECT_EQ(journal.first().items.first().original, Disk::home() + QLatin1String(c.folder));
+    EXPECT_EQ(journal.first().items.first().inTrash, Disk::home() + QStringLiteral("/.Trash/IMG_3200.MOV"));
+    EXPECT_TRUE(journal.last().title.contains(QLatin1String(c.backup))) << journal.last().title.toStdString();
+    EXPECT_EQ(journal.last().items.first().original, Disk::home() + QStringLiteral("/Downloads/") + QLatin1String(c.backup));
+    const BigFile first = Demo::bigFiles(kNow).first();
+    EXPECT_EQ(first.url, Disk::home() + QStringLiteral("/Downloads/") + QLatin1String(c.movie));
+    EXPECT_EQ(first.keepPath, Disk::home() + QStringLiteral("/Movies/") + QLatin1String(c.movie));
+  }
+}
+
+TEST(DemoData, RepairedAgentsAreSwitchedOffAndTheOthersUnchanged) {
+  const QList<BackgroundAgent> before = Demo::agents(false);
+  const QList<BackgroundAgent> after = Demo::agents(true);
+  ASSERT_EQ(before.size(), 5);
+  ASSERT_EQ(after.size(), 5);
+  using S = BackgroundAgent::State;
+  for (int i : {0, 1}) {
+    EXPECT_TRUE(before[i].enabled);
+    EXPECT_EQ(before[i].state.kind, S::broken);
+    EXPECT_FALSE(after[i].enabled);
+    EXPECT_EQ(after[i].state, (S{S::off, 0}));
+  }
+  EXPECT_EQ(before[0].state.status, 1);
+  EXPECT_EQ(before[1].state.status, 78);
+  for (int i : {2, 3, 4}) EXPECT_EQ(before[i], after[i]);
+  EXPECT_EQ(before[3].plist, Disk::home() + QStringLiteral("/Library/LaunchAgents/com.google.GoogleUpdater.wake.plist"));
+}
+
+TEST(DemoMachine, AppPathTriesEachNameInEveryFolderBeforeTheNext) {
+  QTemporaryDir root;
+  const QString apps = root.path() + QStringLiteral("/Applications");
+  const QString system = root.path() + QStringLiteral("/System/Applications");
+  const QStringList folders{apps, system};
+  const QStringList zoom{QStringLiteral("KivoMeet")};
+
+  // Neither bundle: the name's place in the first folder, which is not the test's.
+  EXPECT_EQ(Demo::appPath(QStringLiteral("Zoom"), zoom, folders), QStringLiteral("/Applications/Zoom.app"));
+  ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/KivoMeet.app")));
+  EXPECT_EQ(Demo::appPath(QStringLiteral("Zoom"), zoom, folders), system + QStringLiteral("/KivoMeet.app"));
+  // The name itself wins over another name, even from the second folder.
+  ASSERT_TRUE(QDir().mkpath(apps + QStringLiteral("/KivoMeet.app")));
+  ASSERT_TRUE(QDir().mkpath(system + QStringLiteral("/Zoom.app")));
+  EXPECT_EQ(Demo::appPath(QStringLiteral("Zoom"), zoom, folders), system + QStringLiteral("/Zoom.app"));
+  ASSERT_TRUE(QDir().mkpath(apps + QStringLiteral("/Zoom.app")));
+  EXPECT_EQ(Demo::appPath(QStringLiteral("Zoom"), zoom, folders), apps + QStringLiteral("/Zoom.app"));
+}
+
+TEST(DemoMachine, UsagesOfTheStatesGiveTheListedBytesAndTiles) {
+  DemoMode demo;
+  const QList<AppUsage> after = Demo::usages(Demo::after());
+  const QList<qint64> bytes{2'040'109'465, 859'832'320, 639'631'360, 503'316'480, 304'087'040, 272'629'760};
+  ASSERT_EQ(after.size(), bytes.size());
+  for (qsizetype i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].memory, bytes[i]) << i;
+    EXPECT_EQ(after[i].cpu, 0);
+    EXPECT_EQ(after[i].id, after[i].name);
+    EXPECT_EQ(after[i].bundlePath, Demo::appPath(after[i].name));
+    // No such bundle here: the lettered tile stands in.
+    EXPECT_FALSE(after[i].icon.isNull()) << after[i].name.toStdString();
+  }
+  const QList<AppUsage> before = Demo::usages(Demo::before());
+  const QList<qint64> beforeBytes{3'328'599'654, 2'576'980'377, 1'288'490'188, 933'232'640,
+                                  796'917'760,   671'088'640,   325'058'560,   293'601'280};
+  ASSERT_EQ(before.size(), beforeBytes.size());
+  for (qsizetype i = 0; i < before.size(); ++i) EXPECT_EQ(before[i].memory, beforeBytes[i]) << i;
+
+  EXPECT_EQ(Demo::before().memUsed, 16'535'624'089);
+  EXPECT_EQ(Demo::before().swapUsed, 6'657'199'308);
+  EXPECT_EQ(Demo::after().memUsed, 9'771'050'598);
+  EXPECT_EQ(Demo::after().memTotal, 19'327'352'832);
+}
+
+TEST(DemoSwitch, SwitchOffKeepsTheRealFigures) {
+  Health::Facts calm;
+  calm.memTotal = 100;
+  calm.memUsed = 10;
+  calm.diskRatio = 0.1;
+  calm.uptime = 3600;
+  ASSERT_FALSE(Demo::active);
+  EXPECT_EQ(Health::evaluate(calm, 0).score, 100);
+  EXPECT_NE(Stats::freedTotal(), Demo::freedTotal.load());
+  DemoMode demo;
+  EXPECT_EQ(Health::evaluate(calm, 0).score, Demo::score.load());
+  EXPECT_EQ(Stats::freedTotal(), Demo::freedTotal.load());
+}
+
+TEST(DemoSwitch, SampleJournalIsNeverWritten) {
+  QTemporaryDir dir;
+  const QString file = dir.path() + QStringLiteral("/journal.json");
+  Journal journal(file);
+  journal.add(JournalEntry::Kind::cleanup, QStringLiteral("réel"), 10, {}, {{dir.path() + QStringLiteral("/x"), 10}});
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  {
+    DemoMode demo;
+    journal.setEntries(Demo::journal());
+    journal.restore(journal.entries()[1]);
+    EXPECT_EQ(journal.totalFreed(), Demo::freedTotal.load());
+  }
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+// Every model of the store takes its samples, and the live readers leave them in place.
+TEST(DemoData, LoadFillsEveryModel) {
+  DemoMode demo;
+  Cleaner cleaner(CleanEnv::under(Disk::home()));
+  AppsModel apps;
+  StartupModel startup;
+  FilesModel files;
+  MacInfoModel mac;
+  ActivityModel activity;
+  UpdatesModel updates;
+  PrivacyModel privacy;
+  Demo::load(Demo::Models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup});
+
+  EXPECT_EQ(cleaner.categories().size(), 6);
+  EXPECT_EQ(cleaner.phase().kind, Cleaner::Phase::ready);
+  EXPECT_EQ(apps.apps().size(), 38);
+  EXPECT_FALSE(apps.loading());
+  EXPECT_EQ(startup.brokenCount(), 2);
+  EXPECT_EQ(startup.loginItems().size(), 2);
+  EXPECT_TRUE(startup.stallsScanned());
+  EXPECT_EQ(files.files().size(), 71);
+  EXPECT_TRUE(files.scanned());
+  ASSERT_TRUE(mac.info().has_value());
+  EXPECT_EQ(mac.info()->serial, QStringLiteral("XXXXXXXXXXXX"));
+  EXPECT_EQ(activity.groups().size(), 8);
+  EXPECT_EQ(activity.extensions().size(), 12);
+  EXPECT_EQ(activity.browsers().first().extensions, 12);
+  EXPECT_EQ(updates.apps().size(), 3);
+  EXPECT_TRUE(updates.system().isEmpty());
+  ASSERT_TRUE(privacy.grants().has_value());
+  EXPECT_EQ(privacy.grants()->size(), 7);
+  EXPECT_EQ(privacy.browsers().size(), 2);
+  EXPECT_EQ(Journal::shared().entries().size(), 6);
+  EXPECT_EQ(History::shared().samples().size(), 720);
+  EXPECT_TRUE(History::shared().loaded());
+
+  SystemMonitor& monitor = SystemMonitor::shared();
+  monitor.refresh(true);
+  EXPECT_EQ(monitor.memUsed(), Demo::before().memUsed);
+  EXPECT_EQ(monitor.diskFree(), 96'000'000'000);
+  EXPECT_EQ(monitor.topApps().size(), 8);
+  History::shared().load();
+  EXPECT_EQ(History::shared().samples().size(), 720);
+}
