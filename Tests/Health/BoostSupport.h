@@ -102,12 +102,13 @@ class BoostFixture : public ::testing::Test {
     e.home = home;
     e.dataFolder = home + QStringLiteral("/.local/share");
     e.homeVolume = [this] { return volume; };
-    e.confirmTrash = [this](int count, qint64 bytes) {
+    // The questions are answered at once, as the fixture's flags say.
+    e.confirmTrash = [this](QWidget*, int count, qint64 bytes, std::function<void(bool)> answer) {
       trashQuestions.append({count, bytes});
-      return acceptTrash;
+      answer(acceptTrash);
     };
-    e.confirmRestart = [this] { return acceptRestart; };
-    e.restart = [this] { ++restarts; };
+    e.confirmRestart = [this](QWidget*, std::function<void(bool)> answer) { answer(acceptRestart); };
+    e.restart = [this](QWidget*) { ++restarts; };
     e.quitApp = [this](const AppUsage& a) { quitApps << a.name; };
     e.sound = [this] { ++sounds; };
     return e;

@@ -1,8 +1,15 @@
 #include "BoostSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QWidget>
+
+#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Stats.h"
-#include "Core/Demo.h"
+#include "Kit/KitSheet.h"
 
 using namespace healthtest;
 
@@ -235,6 +242,75 @@ TEST_F(Run, OnlyTheTrashRefusedDoesNothing) {
   EXPECT_EQ(steps(), (QStringList{"Je vide la Corbeille", "Je mesure le résultat"}));
   EXPECT_FALSE(QFile::exists(home + "/.local/share/Trash/files/t1"));
   EXPECT_FALSE(QFile::exists(home + "/.local/share/Trash/files/t2"));
+}
+
+// The live questions are the kit's sheet over the window they are asked from: keeping the Trash,
+// Escape, or a window to ask in that is missing all mean no; only the main button empties it.
+TEST_F(Run, TrashAndRestartQuestionsAreAnsweredInTheSheet) {
+  testsupport::SourceWording french;
+  fill();
+  BoostEnv e = env();
+  e.confirmTrash = &BoostEnv::askTrash;
+  e.confirmRestart = &BoostEnv::askRestart;
+  make(e);
+  boost->construire();
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  auto text = [&window](const char* name) {
+    const auto* l = Sheet::openIn(&window) ? Sheet::openIn(&window)->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    return l ? l->text() : QString();
+  };
+  auto press = [&window](int index) {
+    Sheet* sheet = Sheet::openIn(&window);
+    ASSERT_NE(sheet, nullptr);
+    auto* b = sheet->findChild<QAbstractButton*>(QStringLiteral("confirmationButton%1").arg(index));
+    ASSERT_NE(b, nullptr);
+    b->click();
+  };
+  auto corbeilleCochee = [this] {
+    for (const Boost::Ligne& l : boost->lignes())
+      if (l.simple() == Boost::Simple::corbeille) return l.oui;
+    return false;
+  };
+
+  // Kept: the line is unticked and, being the only one, nothing runs.
+  tick({"corbeille"});
+  EXPECT_TRUE(boost->optimiser(&window));  // the question is open; the answer decides
+  EXPECT_EQ(text("confirmationTitle"), QStringLiteral("Vider la Corbeille définitivement ?"));
+  EXPECT_EQ(text("confirmationText"), Cleaner::emptyTrashMessage(2, 50));
+  EXPECT_EQ(boost->etape(), Boost::Etape::analyse);
+  press(0);
+  EXPECT_FALSE(corbeilleCochee());
+  EXPECT_EQ(boost->etape(), Boost::Etape::analyse);
+  EXPECT_FALSE(boost->avant().has_value());
+
+  // Escape is a refusal too; without a window to ask in, the answer is no at once.
+  tick({"corbeille"});
+  boost->optimiser(&window);
+  ASSERT_NE(Sheet::openIn(&window), nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(Sheet::openIn(&window), &escape);
+  EXPECT_FALSE(corbeilleCochee());
+  tick({"corbeille"});
+  EXPECT_FALSE(boost->optimiser(nullptr));
+  EXPECT_FALSE(corbeilleCochee());
+
+  // Emptied: the run starts on the answer.
+  tick({"corbeille"});
+  boost->optimiser(&window);
+  press(1);
+  ASSERT_TRUE(testsupport::waitFor([this] { return boost->etape() == Boost::Etape::fini; }));
+  EXPECT_FALSE(QFile::exists(home + "/.local/share/Trash/files/t1"));
+
+  // The restart question: "Plus tard" does nothing, "Redémarrer" restarts.
+  boost->redemarrer(&window);
+  EXPECT_EQ(text("confirmationTitle"), QStringLiteral("Redémarrer ton Mac ?"));
+  press(0);
+  EXPECT_EQ(restarts, 0);
+  boost->redemarrer(&window);
+  press(1);
+  EXPECT_EQ(restarts, 1);
 }
 
 TEST_F(Run, FirstScoreIsKeptAndNeverWrittenInDemonstration) {

@@ -18,8 +18,10 @@
 #include "Health/Famille.h"
 #include "Kit/Decor.h"
 #include "Kit/KitButtons.h"
+#include "Kit/KitSheet.h"
 #include "Kit/KitText.h"
 #include "Updates/UpdatesModel.h"
+#include "Updates/UpdatesTestSupport.h"
 
 using namespace healthtest;
 
@@ -154,6 +156,7 @@ TEST_F(Dashboard, AnalysisViewMovesOnAsFamiliesFinish) {
   cleaner->setPhase({Cleaner::Phase::scanning});
   files->setScanning(true);
   startup->setLoading(true);
+  updates->loadDemo({}, {});  // a check that read every application and found nothing
   ScanActivity::shared().reset();
   auto v = view(true);
   EXPECT_EQ(v->phrase()->text(), QStringLiteral("Je cherche les fichiers inutiles…"));
@@ -293,6 +296,69 @@ TEST_F(Dashboard, SpeedCardTable) {
   // A virtual machine no longer among the engine's finds adds nothing.
   EXPECT_EQ(BilanVue::resume(Famille::gros, {ligne("vm-/gone", Boost::Machine{"/gone"}, false)}, *boost, models),
             R(Fmt::bytes(0), "À examiner, hors sélection"));
+}
+
+// The applications card says "up to date" only for a check that read something.
+TEST_F(Dashboard, ApplicationsCardNeverClaimsWhatNothingRead) {
+  make();
+  using R = std::pair<QString, QString>;
+  const R nonVerifie{"Non vérifié", "Rien n'a pu être vérifié"};
+  const R aJour{"À jour", "Tout va bien"};
+  auto card = [this](UpdatesModel* u) {
+    BilanModeles m = models;
+    m.updates = u;
+    return BilanVue::resume(Famille::applications, {}, *boost, m);
+  };
+  auto tile = [this](UpdatesModel* u) {
+    BilanModeles m = models;
+    m.updates = u;
+    return BilanVue::apercu(Famille::applications, m);
+  };
+  EXPECT_EQ(card(nullptr), nonVerifie);
+  UpdatesModel never{UpdatesEnv{}};
+  EXPECT_EQ(card(&never), nonVerifie);
+  EXPECT_EQ(tile(&never), QStringLiteral("Non vérifié"));
+
+  const QString feed = QStringLiteral("https://feeds.example.org/editor.xml");
+  struct Case {
+    const char* name;
+    std::function<void(UpdatesTest::World&)> setUp;
+    R shown;
+  };
+  const QList<Case> cases = {
+      {"no source at all", [](UpdatesTest::World&) {}, nonVerifie},
+      {"a feed that never answers",
+       [&](UpdatesTest::World& w) { UpdatesTest::makeApp(w.apps, "Editor.app", {{"SUFeedURL", feed}}); }, nonVerifie},
+      {"a feed that answers",
+       [&](UpdatesTest::World& w) {
+         UpdatesTest::makeApp(w.apps, "Editor.app", {{"SUFeedURL", feed}, {"CFBundleShortVersionString", "1.0"}});
+         w.feeds.bodies.insert(feed, UpdatesTest::feedOf("1.0", {}));
+       },
+       aJour},
+      {"Homebrew alone", [](UpdatesTest::World& w) { w.fakeBrew("echo '{\"casks\":[]}'\n"); }, aJour},
+  };
+  for (const Case& c : cases) {
+    UpdatesTest::World w;
+    c.setUp(w);
+    UpdatesModel u(w.env);
+    u.scan();
+    ASSERT_TRUE(UpdatesTest::waitUntil([&] { return !u.scanning() && !u.systemScanning(); })) << c.name;
+    EXPECT_EQ(card(&u), c.shown) << c.name;
+    EXPECT_EQ(tile(&u), c.shown.first) << c.name;
+  }
+
+  // While the first check runs, the card says so.
+  UpdatesTest::World w;
+  UpdatesTest::makeApp(w.apps, "Editor.app", {{"SUFeedURL", feed}});
+  std::function<void(std::optional<QByteArray>)> pending;
+  w.env.fetch = [&pending](const QUrl&, QObject*, std::function<void(std::optional<QByteArray>)> done) { pending = done; };
+  UpdatesModel u(w.env);
+  u.scan();
+  ASSERT_TRUE(UpdatesTest::waitUntil([&] { return bool(pending); }));
+  EXPECT_EQ(card(&u), R("En cours", "Je vérifie tes apps…"));
+  pending(std::nullopt);
+  ASSERT_TRUE(UpdatesTest::waitUntil([&] { return !u.scanning() && !u.systemScanning(); }));
+  EXPECT_EQ(card(&u), nonVerifie);
 }
 
 TEST(CarteFamille, VeilFollowsHoverAndPress) {
@@ -452,9 +518,9 @@ TEST_F(Screen, EmptyingAsksAndUndoAnalysesAgain) {
   auto s = screen();
   QList<qint64> asked;
   bool answer = false;
-  s->setDemande([&](qint64 bytes) {
+  s->setDemande([&](qint64 bytes, std::function<void(bool)> reply) {
     asked << bytes;
-    return answer;
+    reply(answer);
   });
   s->bouton("boostVider")->click();
   EXPECT_EQ(asked, QList<qint64>{GB});
@@ -469,6 +535,30 @@ TEST_F(Screen, EmptyingAsksAndUndoAnalysesAgain) {
   s->bouton("boostRestaurer")->click();
   EXPECT_TRUE(testsupport::waitFor([&] { return s->bilan() != nullptr; }));
   EXPECT_EQ(fullScans, 1);
+}
+
+TEST_F(Screen, EmptyingMovedItemsIsAskedInTheSheet) {
+  make();
+  boost->setLance();
+  boost->setMesures(Mesure{}, Mesure{});
+  boost->setResultats(0, GB, true);
+  boost->setEtape(Boost::Etape::fini);
+  auto s = screen();
+  auto press = [&s](int index) {
+    Sheet* sheet = Sheet::openIn(s.get());
+    ASSERT_NE(sheet, nullptr);
+    auto* title = sheet->findChild<QLabel*>(QStringLiteral("confirmationTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Vider les éléments rangés ?"));
+    sheet->findChild<QAbstractButton*>(QStringLiteral("confirmationButton%1").arg(index))->click();
+  };
+  s->bouton("boostVider")->click();
+  press(0);  // "Garder"
+  EXPECT_FALSE(boost->occupe());
+  EXPECT_EQ(boost->enCorbeille(), GB);
+  s->bouton("boostVider")->click();
+  press(1);  // "Vider"
+  EXPECT_TRUE(testsupport::waitFor([&] { return !boost->occupe() && boost->enCorbeille() == 0; }));
 }
 
 // ---- The activity page ----

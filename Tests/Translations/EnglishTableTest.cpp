@@ -64,6 +64,9 @@ const QStringList kAddedRows = {
     QStringLiteral("Et %@ autres."),
     QStringLiteral("Flatpak télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte."),
     QStringLiteral("Journal de Flatpak"),
+    // The dashboard's applications card when the updates check read nothing.
+    QStringLiteral("Non vérifié"),
+    QStringLiteral("Rien n'a pu être vérifié"),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

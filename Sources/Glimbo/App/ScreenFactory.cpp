@@ -32,7 +32,7 @@ QWidget* makeScreen(Section section) {
   switch (section) {
     case Section::dashboard: {
       Store& s = Store::shared();
-      return new BoostView(Boost::shared(), SystemMonitor::shared(), BilanModeles{s.cleaner, s.files, s.startup, s.updates});
+      return new BoostView(*s.boost, SystemMonitor::shared(), BilanModeles{s.cleaner, s.files, s.startup, s.updates});
     }
     case Section::activity: return new ActivityView(*Store::shared().activity, History::shared());
     case Section::cleanup: return new CleanupView(*Store::shared().cleaner, section);

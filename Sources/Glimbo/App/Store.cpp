@@ -14,6 +14,7 @@
 #include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
 #include "Files/FilesModel.h"
+#include "Health/Boost.h"
 #include "Health/FullScan.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MenuBar/Alerts.h"
@@ -41,7 +42,8 @@ Store::Store()
       activity(make<ActivityModel>()),
       updates(make<UpdatesModel>()),
       privacy(make<PrivacyModel>(PrivacySources::live(activity))),
-      fullScan(make<FullScan>(FullScan::Models{cleaner, files, apps, updates, privacy, mac, activity, startup})) {
+      fullScan(make<FullScan>(FullScan::Models{cleaner, files, apps, updates, privacy, mac, activity, startup})),
+      boost(make<Boost>(BoostEnv::system(BoostEnv::Models{cleaner, files, startup, fullScan}))) {
   // The machine description holds translated values: read it again in the new language.
   QObject::connect(&LangState::shared(), &LangState::englishChanged, mac, [m = mac] { m->reload(); });
 }

@@ -8,6 +8,7 @@ class FullScan;
 class ActivityModel;
 class UpdatesModel;
 class PrivacyModel;
+class Boost;
 
 // The one container of the main models, created on first use from any thread, never released.
 class Store {
@@ -21,7 +22,8 @@ class Store {
   ActivityModel* const activity;
   UpdatesModel* const updates;
   PrivacyModel* const privacy;
-  FullScan* const fullScan;  // last: it is handed every model above
+  FullScan* const fullScan;  // handed every model above
+  Boost* const boost;        // the optimisation engine, over the models above and the full scan
 
  private:
   Store();

@@ -1,12 +1,11 @@
 #include "Apps/AppsModel.h"
 
-#include <QFutureWatcher>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "Core/Background.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
@@ -23,14 +22,10 @@ Journal& AppsModel::journal() const { return journal_ ? *journal_ : Journal::sha
 // Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
 template <typename T, typename Work, typename Done>
 void AppsModel::start(Work work, Done done) {
-  auto* watcher = new QFutureWatcher<T>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
-    const T result = watcher->result();
-    watcher->deleteLater();
+  Background::run(this, std::move(work), [this, done](const T& result) {
     done(result);
     Q_EMIT changed();
   });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 // ---- Edits ----

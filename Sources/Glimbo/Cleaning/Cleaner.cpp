@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "Cleaning/AITools.h"
 #include "Cleaning/RunningApps.h"
+#include "Core/Background.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -25,16 +25,12 @@ Journal& Cleaner::journal() const { return journal_ ? *journal_ : Journal::share
 template <typename T, typename Work, typename Done>
 void Cleaner::start(Run run, Work work, Done done) {
   busy_ = run;
-  auto* watcher = new QFutureWatcher<T>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, done] {
-    const T result = watcher->result();
-    watcher->deleteLater();
+  Background::run(this, std::move(work), [this, done](const T& result) {
     busy_ = Run::none;
     done(result);
     Q_EMIT changed();
     Q_EMIT finished();
   });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 // ---- Edits ----

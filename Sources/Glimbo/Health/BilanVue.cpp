@@ -150,7 +150,7 @@ QString BilanVue::apercu(Famille f, const BilanModeles& m) {
     }
     case Famille::applications: {
       const qsizetype n = m.updates ? m.updates->apps().size() : 0;
-      if (n == 0) return L("À jour");
+      if (n == 0) return appsVerifiees(m) ? L("À jour") : L("Non vérifié");
       return n == 1 ? L("1 mise à jour") : L("%@ mises à jour", qint64(n));
     }
     case Famille::gros: {
@@ -187,6 +187,9 @@ std::pair<QString, QString> BilanVue::resume(Famille f, const QList<Boost::Ligne
     }
     case Famille::applications: {
       const qsizetype u = m.updates ? m.updates->apps().size() : 0;
+      if (u == 0 && !appsVerifiees(m))
+        return m.updates && m.updates->scanning() ? std::pair{L("En cours"), L("Je vérifie tes apps…")}
+                                                  : std::pair{L("Non vérifié"), L("Rien n'a pu être vérifié")};
       if (u == 0) return {L("À jour"), L("Tout va bien")};
       return {u == 1 ? L("1 mise à jour") : L("%@ mises à jour", qint64(u)), L("Hors sélection")};
     }
@@ -208,6 +211,14 @@ std::pair<QString, QString> BilanVue::resume(Famille f, const QList<Boost::Ligne
     }
   }
   return {};
+}
+
+bool BilanVue::appsVerifiees(const BilanModeles& m) {
+  const UpdatesModel* u = m.updates;
+  if (!u || !u->lastScan()) return false;
+  // Read: an application feed or Flatpak answered, or Homebrew was there to list its casks while
+  // nothing else was to be checked. No source, or only sources that never answered, read nothing.
+  return u->checkedCount() > 0 || (u->brewFound() && u->feedCount() == 0);
 }
 
 bool BilanVue::vaQuelquePart(Famille f, const Boost& b, const BilanModeles& m) {
@@ -395,7 +406,7 @@ void BilanVue::buildResume() {
   action->setSpacing(8);
   optimiser_ = new GrosBouton(L("Optimiser la sélection"), this);
   optimiser_->setObjectName(QStringLiteral("optimiserSelection"));
-  connect(optimiser_, &QAbstractButton::clicked, this, [this] { b_.optimiser(); });
+  connect(optimiser_, &QAbstractButton::clicked, this, [this] { b_.optimiser(hote_ ? hote_.data() : this); });
   action->addWidget(optimiser_, 0, Qt::AlignHCenter);
   action->addWidget(centre(Kit::label(L("Mises à jour et gros fichiers ne partent jamais tout seuls : tu les examines."), 13,
                                       Theme::regular, Palette::textFaint, true, this)));

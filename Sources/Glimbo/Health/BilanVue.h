@@ -55,6 +55,9 @@ class BilanVue : public QWidget {
   // The figure and caption of a family's card, from its lines.
   static std::pair<QString, QString> resume(Famille f, const QList<Boost::Ligne>& lignes, const Boost& b,
                                             const BilanModeles& m);
+  // Whether the last updates check read anything: without that, "up to date" would claim a
+  // result nothing was read for.
+  static bool appsVerifiees(const BilanModeles& m);
   static bool vaQuelquePart(Famille f, const Boost& b, const BilanModeles& m);
   // Header texts of the summary.
   static QString titreResume(qint64 total);

@@ -1,55 +1,40 @@
 #include "Health/Boost.h"
 
-#include <QApplication>
-#include <QFutureWatcher>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QFileInfo>
 #include <QTimer>
-#include <QtConcurrent>
 #include <cmath>
 
 #include "Activity/ActivityModel.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Background.h"
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/Log.h"
 #include "Core/Navigation.h"
-#include "App/Store.h"
-#include "Core/Demo.h"
 #include "Health/FullScan.h"
 #include "Health/Health.h"
+#include "Kit/KitAsk.h"
 
-BoostEnv BoostEnv::system() {
-  Store& s = Store::shared();
+BoostEnv BoostEnv::system(const Models& models) {
   BoostEnv e;
-  e.cleaner = s.cleaner;
-  e.files = s.files;
-  e.startup = s.startup;
+  e.cleaner = models.cleaner;
+  e.files = models.files;
+  e.startup = models.startup;
   e.monitor = &SystemMonitor::shared();
   e.journal = &Journal::shared();
-  e.fullScan = [] { Store::shared().fullScan->start(); };
+  e.fullScan = [scan = models.fullScan] {
+    if (scan) scan->start();
+  };
   e.after = [](QObject* context, int ms, std::function<void()> then) { QTimer::singleShot(ms, context, std::move(then)); };
   e.browsers = NavigateurEnv::system();
   e.home = Disk::home();
   e.dataFolder = Platform::appDataFolder();
   e.homeVolume = [] { return Platform::volume(Disk::home()); };
-  e.confirmTrash = [](int count, qint64 bytes) {
-    QMessageBox box(QMessageBox::Warning, QString(), L("Vider la Corbeille définitivement ?"));
-    box.setInformativeText(Cleaner::emptyTrashMessage(count, bytes));
-    QPushButton* yes = box.addButton(L("Vider la Corbeille"), QMessageBox::AcceptRole);
-    box.addButton(L("Garder la Corbeille"), QMessageBox::RejectRole);
-    box.exec();
-    return box.clickedButton() == yes;
-  };
-  e.confirmRestart = [] {
-    QMessageBox box(QMessageBox::NoIcon, QString(), L("Redémarrer ton Mac ?"));
-    box.setInformativeText(L("Enregistre ton travail avant. Tes apps se fermeront."));
-    QPushButton* yes = box.addButton(L("Redémarrer"), QMessageBox::AcceptRole);
-    box.addButton(L("Plus tard"), QMessageBox::RejectRole);
-    box.exec();
-    return box.clickedButton() == yes;
-  };
-  e.restart = [] { Health::restart(); };
+  e.confirmTrash = &BoostEnv::askTrash;
+  e.confirmRestart = &BoostEnv::askRestart;
+  e.restart = [](QWidget* hote) { Health::restart(hote); };
   e.quitApp = [](const AppUsage& app) { SystemMonitor::shared().quit(app); };
   e.sound = [] { Platform::playEventSound(QStringLiteral("complete")); };
   e.reveal = [](const QString& path) { Platform::revealInFileManager(path); };
@@ -58,9 +43,24 @@ BoostEnv BoostEnv::system() {
   return e;
 }
 
-Boost& Boost::shared() {
-  static Boost* b = new Boost(BoostEnv::system());
-  return *b;
+void BoostEnv::askTrash(QWidget* hote, int count, qint64 bytes, std::function<void(bool)> answer) {
+  if (!hote) {
+    qCWarning(lcHealth) << "no window to ask in before emptying the Trash: kept";
+    answer(false);
+    return;
+  }
+  Kit::ask(hote, L("Vider la Corbeille définitivement ?"), Cleaner::emptyTrashMessage(count, bytes), L("Garder la Corbeille"),
+           L("Vider la Corbeille"), Kit::SheetButton::destructive, true, std::move(answer));
+}
+
+void BoostEnv::askRestart(QWidget* hote, std::function<void(bool)> answer) {
+  if (!hote) {
+    qCWarning(lcHealth) << "no window to ask in before restarting: not restarted";
+    answer(false);
+    return;
+  }
+  Kit::ask(hote, L("Redémarrer ton Mac ?"), L("Enregistre ton travail avant. Tes apps se fermeront."), L("Plus tard"),
+           L("Redémarrer"), Kit::SheetButton::main, false, std::move(answer));
 }
 
 Boost::Boost(BoostEnv env, QObject* parent) : QObject(parent), env_(std::move(env)) {}
@@ -187,21 +187,18 @@ void Boost::attendreScanners(int sleeps) {
     return;
   }
   using Found = std::pair<QList<Navigateur>, QList<MachineTrouvee>>;
-  auto* watcher = new QFutureWatcher<Found>(this);
-  connect(watcher, &QFutureWatcher<Found>::finished, this, [this, watcher] {
-    const Found found = watcher->result();
-    watcher->deleteLater();
-    navigateurs_ = found.first;
-    machines_ = found.second;
-    construire();
-    etape_ = Etape::pret;
-    occupe_ = false;
-    Q_EMIT changed();
-  });
-  watcher->setFuture(QtConcurrent::run([browsers = env_.browsers, home = env_.home, data = env_.dataFolder,
-                                        nav = env_.seuilNavigateur, vm = env_.seuilMachine] {
-    return Found{Navigateur::ouverts(browsers, nav), machines(home, data, vm)};
-  }));
+  Background::run(
+      this,
+      [browsers = env_.browsers, home = env_.home, data = env_.dataFolder, nav = env_.seuilNavigateur,
+       vm = env_.seuilMachine] { return Found{Navigateur::ouverts(browsers, nav), machines(home, data, vm)}; },
+      [this](const Found& found) {
+        navigateurs_ = found.first;
+        machines_ = found.second;
+        construire();
+        etape_ = Etape::pret;
+        occupe_ = false;
+        Q_EMIT changed();
+      });
 }
 
 QList<BigFile> Boost::doublonsSurs(const FilesModel& files) {

@@ -23,7 +23,9 @@
 #include "Startup/StartupModel.h"
 
 class Cleaner;
+class FullScan;
 class Journal;
+class QWidget;
 
 // What the engine drives and how it waits and asks; `system()` is this machine and the store's
 // models, tests give models built over fixture folders and fakes.
@@ -47,11 +49,12 @@ struct BoostEnv {
   qint64 seuilMachine = 1'000'000'000;
   // Free space and capacity of the volume that holds the home folder.
   std::function<std::optional<Platform::VolumeFacts>()> homeVolume;
-  // Asks before emptying the Trash: its item count and the bytes of every listed item.
-  std::function<bool(int count, qint64 bytes)> confirmTrash;
-  // Asks before restarting; then restarts (explaining a refusal itself).
-  std::function<bool()> confirmRestart;
-  std::function<void()> restart;
+  // Asks before emptying the Trash, over the window of `hote`: its item count and the bytes of
+  // every listed item; `answer` gets true when the Trash may be emptied.
+  std::function<void(QWidget* hote, int count, qint64 bytes, std::function<void(bool)> answer)> confirmTrash;
+  // Asks before restarting, then restarts (explaining a refusal itself, over the window of `hote`).
+  std::function<void(QWidget* hote, std::function<void(bool)> answer)> confirmRestart;
+  std::function<void(QWidget* hote)> restart;
   // Asks an application to quit, without waiting.
   std::function<void(const AppUsage&)> quitApp;
   // The end-of-run sound.
@@ -61,7 +64,18 @@ struct BoostEnv {
   std::function<void()> showLargeFiles;
   std::function<void()> openAccessSettings;
 
-  static BoostEnv system();
+  // The live engine's models, handed over by the application.
+  struct Models {
+    Cleaner* cleaner = nullptr;
+    FilesModel* files = nullptr;
+    StartupModel* startup = nullptr;
+    FullScan* fullScan = nullptr;
+  };
+  static BoostEnv system(const Models& models);
+  // The two questions as the kit's sheets over the window of `hote`; without a window to ask in,
+  // the answer is no.
+  static void askTrash(QWidget* hote, int count, qint64 bytes, std::function<void(bool)> answer);
+  static void askRestart(QWidget* hote, std::function<void(bool)> answer);
 };
 
 class Boost : public QObject {
@@ -93,7 +107,6 @@ class Boost : public QObject {
   // A machine found by the analysis: its folder or image, and its allocated bytes.
   using MachineTrouvee = std::pair<QString, qint64>;
 
-  static Boost& shared();
   explicit Boost(BoostEnv env, QObject* parent = nullptr);
   ~Boost() override;
 
@@ -144,18 +157,21 @@ class Boost : public QObject {
   Mesure mesure() const;
   // Opens what a link line points to; other lines do nothing.
   void ouvrir(const Ligne& ligne) const;
-  // Asks before emptying the Trash when its line is ticked; a refusal unticks the line.
-  bool confirmerCorbeille();
-  // Carries the ticked lines out; false when busy or nothing is ticked.
-  bool optimiser();
+  // Asks over the window of `hote` before emptying the Trash when its line is ticked, then gives
+  // `then` the answer (true at once when the line is not ticked); a refusal unticks the line.
+  void confirmerCorbeille(QWidget* hote, std::function<void(bool)> then);
+  // Asks about the Trash (outside the demonstration and screenshot modes), then carries the ticked
+  // lines out. False when busy, or when nothing is left ticked once the question was answered at
+  // once; a question answered later starts the run then.
+  bool optimiser(QWidget* hote = nullptr);
   // Announces the next step.
   void passer(const QString& texte);
   // Puts back what the last run moved, switches its agents back on, and analyses again.
   bool annuler();
   // Deletes for good what the last run moved to the Trash, counts it and measures again.
   bool viderCeQueJaiRange();
-  // Asks, then restarts the machine.
-  void redemarrer();
+  // Asks over the window of `hote`, then restarts the machine.
+  void redemarrer(QWidget* hote = nullptr);
 
   // ---- Without state ----
   // The duplicate copies that are safe to move without asking.
@@ -185,6 +201,8 @@ class Boost : public QObject {
     std::optional<qint64> nee;
   };
   struct Run;
+  // Starts the run over the lines ticked now; false when none is.
+  bool lancer();
   void attendreScanners(int sleeps);
   void waitWhile(std::function<bool()> condition, std::function<void()> then, int maxPolls = -1);
   void ranger(const QList<Moved>& moved);

@@ -1,24 +1,28 @@
 // The optimisation run: the ticked lines carried out one kind after the other as announced steps.
-#include <QFutureWatcher>
+#include <QPointer>
 #include <QSettings>
-#include <QtConcurrent>
+#include <memory>
 
 #include "Cleaning/Cleaner.h"
+#include "Core/Background.h"
+#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
-#include "Kit/Zibou.h"
-#include "Core/Demo.h"
 #include "Health/Boost.h"
+#include "Kit/Zibou.h"
 
 namespace {
 const char* const kPremiereNote = "premiereNote";
 }
 
-bool Boost::confirmerCorbeille() {
+void Boost::confirmerCorbeille(QWidget* hote, std::function<void(bool)> then) {
   const auto line = std::find_if(lignes_.begin(), lignes_.end(),
                                  [](const Ligne& l) { return l.oui && l.simple() == Simple::corbeille; });
-  if (line == lignes_.end()) return true;
+  if (line == lignes_.end()) {
+    then(true);
+    return;
+  }
   int count = 0;
   qint64 bytes = 0;
   if (const CleanCategory* t = env_.cleaner ? env_.cleaner->trashCategory() : nullptr) {
@@ -26,10 +30,20 @@ bool Boost::confirmerCorbeille() {
     count = int(t->items.size());
     for (const CleanItem& i : t->items) bytes += i.size;
   }
-  if (env_.confirmTrash && env_.confirmTrash(count, bytes)) return true;
-  line->oui = false;
-  Q_EMIT changed();
-  return false;
+  if (!env_.confirmTrash) {
+    line->oui = false;
+    Q_EMIT changed();
+    then(false);
+    return;
+  }
+  // The answer may come later: the line is found again by its id, the list may have been rebuilt.
+  const QString id = line->id;
+  QPointer<Boost> self(this);
+  env_.confirmTrash(hote, count, bytes, [self, id, then = std::move(then)](bool yes) {
+    if (!self) return;
+    if (!yes) self->setOui(id, false);
+    then(yes);
+  });
 }
 
 void Boost::passer(const QString& texte) {
@@ -38,9 +52,23 @@ void Boost::passer(const QString& texte) {
   Q_EMIT changed();
 }
 
-bool Boost::optimiser() {
+bool Boost::optimiser(QWidget* hote) {
   if (occupe_) return false;
-  if (!Demo::active && !Snapshot::active) confirmerCorbeille();
+  if (Demo::active || Snapshot::active) return lancer();
+  // Answered at once (a test's asker), the run's start is the result; answered later, it starts then.
+  auto result = std::make_shared<std::optional<bool>>();
+  auto asking = std::make_shared<bool>(true);
+  QPointer<Boost> self(this);
+  confirmerCorbeille(hote, [self, result, asking](bool) {
+    if (!self) return;
+    const bool started = !self->occupe_ && self->lancer();
+    if (*asking) *result = started;
+  });
+  *asking = false;
+  return result->value_or(true);
+}
+
+bool Boost::lancer() {
   auto run = std::make_unique<Run>();
   for (const Ligne& l : lignes_)
     if (l.oui) run->lignes.append(l);
@@ -190,33 +218,32 @@ void Boost::etape5() {
   Journal& journal = env_.journal ? *env_.journal : Journal::shared();
   const QString title = L("Fichiers qui ne servent plus mis à la Corbeille");
   const QUuid pending = journal.begin(JournalEntry::Kind::file, title, planned);
-  auto* watcher = new QFutureWatcher<FileMoves>(this);
-  connect(watcher, &QFutureWatcher<FileMoves>::finished, this, [this, watcher, pending, title, &journal] {
-    const FileMoves r = watcher->result();
-    watcher->deleteLater();
-    ranger(r.moved);
-    if (env_.files) {
-      QSet<QString> gone;
-      for (const Moved& m : r.moved) gone.insert(m.original);
-      QList<BigFile> left = env_.files->files();
-      left.removeIf([&gone](const BigFile& f) { return gone.contains(f.id); });
-      env_.files->setFiles(left);
-    }
-    qint64 freed = 0;
-    for (qint64 s : r.sizes) freed += s;
-    journal.complete(pending, JournalEntry::Kind::file, title, freed, r.moved, {}, r.sizes);
-    etape6(0);
-  });
-  watcher->setFuture(QtConcurrent::run([files] {
-    FileMoves r;
-    for (const BigFile& f : files) {
-      const std::optional<Moved> m = Disk::trashKeepingTrace(f.url);
-      if (!m) continue;
-      r.moved.append(*m);
-      r.sizes.insert(f.url, f.size);
-    }
-    return r;
-  }));
+  Background::run(
+      this,
+      [files] {
+        FileMoves r;
+        for (const BigFile& f : files) {
+          const std::optional<Moved> m = Disk::trashKeepingTrace(f.url);
+          if (!m) continue;
+          r.moved.append(*m);
+          r.sizes.insert(f.url, f.size);
+        }
+        return r;
+      },
+      [this, pending, title, &journal](const FileMoves& r) {
+        ranger(r.moved);
+        if (env_.files) {
+          QSet<QString> gone;
+          for (const Moved& m : r.moved) gone.insert(m.original);
+          QList<BigFile> left = env_.files->files();
+          left.removeIf([&gone](const BigFile& f) { return gone.contains(f.id); });
+          env_.files->setFiles(left);
+        }
+        qint64 freed = 0;
+        for (qint64 s : r.sizes) freed += s;
+        journal.complete(pending, JournalEntry::Kind::file, title, freed, r.moved, {}, r.sizes);
+        etape6(0);
+      });
 }
 
 void Boost::etape6(int index) {

@@ -1,8 +1,9 @@
 // After a run: undo, make permanent, restart.
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QtConcurrent>
+#include <QPointer>
+#include <QWidget>
 
+#include "Core/Background.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
 #include "Health/Boost.h"
@@ -22,28 +23,28 @@ bool Boost::annuler() {
   occupe_ = true;
   annulable_ = false;
   Q_EMIT changed();
-  auto* watcher = new QFutureWatcher<void>(this);
-  connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, copie, agents] {
-    watcher->deleteLater();
-    QSet<QString> paths;
-    for (const Range& r : copie) paths.insert(r.moved.original);
-    Journal& journal = env_.journal ? *env_.journal : Journal::shared();
-    journal.markRestored(paths);
-    if (env_.startup)
-      for (const BackgroundAgent& a : agents) {
-        const QList<BackgroundAgent>& now = env_.startup->agents();
-        const auto it = std::find_if(now.begin(), now.end(), [&a](const BackgroundAgent& b) { return b.id == a.id; });
-        if (it != now.end() && !it->enabled) env_.startup->toggle(*it);
-      }
-    occupe_ = false;
-    analyser();
-  });
-  watcher->setFuture(QtConcurrent::run([copie] {
-    for (const Range& r : copie)
-      // Only a copy that is still the one the run made goes back (never a newer item that took
-      // its name in the Trash); putting back never replaces what is at the former place.
-      if (intact(r)) Disk::restore({r.moved});
-  }));
+  Background::run(
+      this,
+      [copie] {
+        for (const Range& r : copie)
+          // Only a copy that is still the one the run made goes back (never a newer item that took
+          // its name in the Trash); putting back never replaces what is at the former place.
+          if (intact(r)) Disk::restore({r.moved});
+      },
+      [this, copie, agents] {
+        QSet<QString> paths;
+        for (const Range& r : copie) paths.insert(r.moved.original);
+        Journal& journal = env_.journal ? *env_.journal : Journal::shared();
+        journal.markRestored(paths);
+        if (env_.startup)
+          for (const BackgroundAgent& a : agents) {
+            const QList<BackgroundAgent>& now = env_.startup->agents();
+            const auto it = std::find_if(now.begin(), now.end(), [&a](const BackgroundAgent& b) { return b.id == a.id; });
+            if (it != now.end() && !it->enabled) env_.startup->toggle(*it);
+          }
+        occupe_ = false;
+        analyser();
+      });
   return true;
 }
 
@@ -60,50 +61,53 @@ bool Boost::viderCeQueJaiRange() {
   const QList<Range> copie = std::exchange(deplaces_, {});
   occupe_ = true;
   Q_EMIT changed();
-  auto* watcher = new QFutureWatcher<Purge>(this);
-  connect(watcher, &QFutureWatcher<Purge>::finished, this, [this, watcher, copie] {
-    const Purge p = watcher->result();
-    watcher->deleteLater();
-    // Only what was removed counts as freed; a copy that could not be removed stays undoable.
-    Stats::addFreed(p.freed);
-    qint64 left = 0;
-    for (int i = 0; i < p.kept.size(); ++i) {
-      deplaces_.append(copie.at(p.kept.at(i)));
-      left += p.keptSizes.at(i);
-    }
-    enCorbeille_ = left;
-    libere_ += p.freed;
-    Q_EMIT changed();
-    env_.after(this, 500, [this] {
-      if (env_.monitor) env_.monitor->wake();
-      env_.after(this, 300, [this] {
-        apres_ = mesure();
-        annulable_ = !deplaces_.isEmpty() || !coupes_.isEmpty();
-        occupe_ = false;
+  Background::run(
+      this,
+      [copie] {
+        Purge p;
+        for (int i = 0; i < copie.size(); ++i) {
+          const Range& r = copie.at(i);
+          if (!intact(r)) continue;  // gone, or another item now holds that name in the Trash
+          const qint64 size = Disk::size(r.moved.inTrash);
+          const QString record = Platform::trashInfoRecord(r.moved.inTrash);
+          if (Disk::remove(r.moved.inTrash, r.copie->identity)) {
+            p.freed += size;
+            if (!record.isEmpty()) QFile::remove(record);
+          } else if (intact(r)) {
+            p.kept.append(i);
+            p.keptSizes.append(size);
+          }
+        }
+        return p;
+      },
+      [this, copie](const Purge& p) {
+        // Only what was removed counts as freed; a copy that could not be removed stays undoable.
+        Stats::addFreed(p.freed);
+        qint64 left = 0;
+        for (int i = 0; i < p.kept.size(); ++i) {
+          deplaces_.append(copie.at(p.kept.at(i)));
+          left += p.keptSizes.at(i);
+        }
+        enCorbeille_ = left;
+        libere_ += p.freed;
         Q_EMIT changed();
+        env_.after(this, 500, [this] {
+          if (env_.monitor) env_.monitor->wake();
+          env_.after(this, 300, [this] {
+            apres_ = mesure();
+            annulable_ = !deplaces_.isEmpty() || !coupes_.isEmpty();
+            occupe_ = false;
+            Q_EMIT changed();
+          });
+        });
       });
-    });
-  });
-  watcher->setFuture(QtConcurrent::run([copie] {
-    Purge p;
-    for (int i = 0; i < copie.size(); ++i) {
-      const Range& r = copie.at(i);
-      if (!intact(r)) continue;  // gone, or another item now holds that name in the Trash
-      const qint64 size = Disk::size(r.moved.inTrash);
-      const QString record = Platform::trashInfoRecord(r.moved.inTrash);
-      if (Disk::remove(r.moved.inTrash, r.copie->identity)) {
-        p.freed += size;
-        if (!record.isEmpty()) QFile::remove(record);
-      } else if (intact(r)) {
-        p.kept.append(i);
-        p.keptSizes.append(size);
-      }
-    }
-    return p;
-  }));
   return true;
 }
 
-void Boost::redemarrer() {
-  if (env_.confirmRestart && env_.confirmRestart() && env_.restart) env_.restart();
+void Boost::redemarrer(QWidget* hote) {
+  if (!env_.confirmRestart) return;
+  QPointer<QWidget> where(hote);
+  env_.confirmRestart(hote, [restart = env_.restart, where](bool yes) {
+    if (yes && restart) restart(where);
+  });
 }

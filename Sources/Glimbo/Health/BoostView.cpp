@@ -3,8 +3,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -18,6 +16,7 @@
 #include "Health/Health.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
+#include "Kit/KitAsk.h"
 #include "Kit/ZibouGlouton.h"
 
 namespace {
@@ -123,16 +122,10 @@ BoostView::BoostView(Boost& b, SystemMonitor& monitor, const BilanModeles& m, QW
     : QWidget(parent), b_(b), monitor_(monitor), m_(m) {
   setObjectName(QStringLiteral("boostView"));
   Theme::applyDark(this);
-  demande_ = [this](qint64 bytes) {
-    QMessageBox box(QMessageBox::Warning, QString(), L("Vider les éléments rangés ?"), QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(L("%@ partiront définitivement. Le reste de ta Corbeille n'est pas touché.", Fmt::bytes(bytes)));
-    QPushButton* vider = box.addButton(L("Vider"), QMessageBox::DestructiveRole);
-    QPushButton* garder = box.addButton(L("Garder"), QMessageBox::RejectRole);
-    box.setDefaultButton(vider);
-    box.setEscapeButton(garder);
-    box.exec();
-    return box.clickedButton() == vider;
+  demande_ = [this](qint64 bytes, std::function<void(bool)> answer) {
+    Kit::ask(this, L("Vider les éléments rangés ?"),
+             L("%@ partiront définitivement. Le reste de ta Corbeille n'est pas touché.", Fmt::bytes(bytes)), L("Garder"),
+             L("Vider"), Kit::SheetButton::destructive, true, std::move(answer));
   };
   page_ = Kit::scrollPage(this);
   page_->setContentsMargins(0, 24, 0, 24);
@@ -384,7 +377,7 @@ QWidget* BoostView::fini() {
       switch (s.kind) {
         case Suite::vider: action = [this] { confirmerVider(); }; name = QStringLiteral("boostVider"); break;
         case Suite::restaurer: action = [this] { b_.annuler(); }; name = QStringLiteral("boostRestaurer"); break;
-        case Suite::redemarrer: action = [this] { b_.redemarrer(); }; name = QStringLiteral("boostRedemarrer"); break;
+        case Suite::redemarrer: action = [this] { b_.redemarrer(this); }; name = QStringLiteral("boostRedemarrer"); break;
       }
       auto* button = new SecondaryButton(s.bouton, std::nullopt, b_.occupe() && s.kind != Suite::redemarrer, action, row);
       button->setObjectName(name);
@@ -404,5 +397,14 @@ QWidget* BoostView::fini() {
 
 void BoostView::confirmerVider() {
   if (b_.occupe() || b_.enCorbeille() <= 0) return;
-  if (Demo::active || Snapshot::active || (demande_ && demande_(b_.enCorbeille()))) b_.viderCeQueJaiRange();
+  if (Demo::active || Snapshot::active) {
+    b_.viderCeQueJaiRange();
+    return;
+  }
+  if (!demande_) return;
+  // The engine outlives the screen: the answer may come after the screen went.
+  QPointer<Boost> engine(&b_);
+  demande_(b_.enCorbeille(), [engine](bool yes) {
+    if (yes && engine) engine->viderCeQueJaiRange();
+  });
 }

@@ -42,8 +42,10 @@ class BoostView : public QWidget {
   };
   static QList<Suite> suites(const Boost& b, const SystemMonitor& monitor);
 
-  // The question before emptying what the run moved; tests answer it.
-  void setDemande(std::function<bool(qint64 bytes)> demande) { demande_ = std::move(demande); }
+  // The question before emptying what the run moved (a sheet over the screen); tests may answer
+  // it themselves, at once or later.
+  using Demande = std::function<void(qint64 bytes, std::function<void(bool)> answer)>;
+  void setDemande(Demande demande) { demande_ = std::move(demande); }
   void confirmerVider();
 
   // ---- Parts, for tests ----
@@ -66,7 +68,7 @@ class BoostView : public QWidget {
   Boost& b_;
   SystemMonitor& monitor_;
   BilanModeles m_;
-  std::function<bool(qint64)> demande_;
+  Demande demande_;
   QVBoxLayout* page_ = nullptr;
   QWidget* cadre_ = nullptr;  // the level picture and the stage, centred
   QVBoxLayout* cadreCol_ = nullptr;

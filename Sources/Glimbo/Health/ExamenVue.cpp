@@ -92,10 +92,10 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
       if (Familles::aUnLien(it->genre)) {
         // The sheet goes first; the line is copied, as closing deletes this view.
         const Boost::Ligne ligne = *it;
-        Boost* b = &b_;
-        std::function<void()> fermer = fermer_;
-        if (fermer) fermer();
-        b->ouvrir(ligne);
+        Boost* engine = &b_;
+        std::function<void()> close = fermer_;
+        if (close) close();
+        engine->ouvrir(ligne);
         return;
       }
       b_.setOui(id, !it->oui);

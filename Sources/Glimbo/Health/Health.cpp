@@ -1,13 +1,16 @@
 #include "Health/Health.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Demo.h"
+#include "Core/Log.h"
+#include "Kit/KitSheet.h"
 #include "Platform/Platform.h"
 
 namespace Health {
@@ -130,12 +133,14 @@ void restart(QObject* context, const RebootRequest& request, const std::function
   });
 }
 
-void restart() {
-  restart(qApp, &Platform::requestReboot, [](const QString&) {
+void restart(QWidget* hote) {
+  QPointer<QWidget> where(hote);
+  restart(qApp, &Platform::requestReboot, [where](const QString& why) {
+    qCWarning(lcHealth) << "restart refused:" << why;
     // The login manager's own wording is not shown: it is in English and technical.
-    QMessageBox box(QMessageBox::Warning, QString(), L("Je n'ai pas pu redémarrer ton Mac. Redémarre-le depuis le menu Apple."),
-                    QMessageBox::Ok);
-    box.exec();
+    if (where)
+      Kit::confirm(where, L("Je n'ai pas pu redémarrer ton Mac. Redémarre-le depuis le menu Apple."), QString(),
+                   {{L("Fermer"), Kit::SheetButton::main, {}}}, true);
   });
 }
 

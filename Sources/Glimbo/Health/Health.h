@@ -13,6 +13,7 @@
 #include "Core/Sections.h"
 
 class QObject;
+class QWidget;
 
 // One issue of an evaluation.
 struct HealthIssue {
@@ -61,9 +62,9 @@ HealthReport evaluate(const SystemMonitor& monitor, int brokenAgents);
 // A fraction as a whole percentage in the active language ("93 %" in French, "93%" in English).
 QString percent(double fraction);
 
-// Asks the login manager to restart the machine; a refusal is explained in an alert afterwards.
-// Returns at once.
-void restart();
+// Asks the login manager to restart the machine; a refusal is explained afterwards in a sheet
+// over the window of `hote` (while it is still there). Returns at once.
+void restart(QWidget* hote);
 // The same with the request and the alert given (tests): `request` answers the refusal's text,
 // or nothing when the restart goes ahead.
 using RebootRequest = std::function<void(QObject* context, std::function<void(std::optional<QString>)> done)>;

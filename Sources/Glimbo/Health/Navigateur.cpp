@@ -1,13 +1,12 @@
 #include "Health/Navigateur.h"
 
 #include <QDir>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-#include <QtConcurrent>
 #include <memory>
 
+#include "Core/Background.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -83,19 +82,17 @@ void Navigateur::fermerEtVider(const NavigateurEnv& env, QObject* context, std::
       done(false);
       return;
     }
-    auto* watcher = new QFutureWatcher<bool>(context);
-    QObject::connect(watcher, &QFutureWatcher<bool>::finished, context, [self, env, watcher, done] {
-      const bool removed = watcher->result();
-      watcher->deleteLater();
-      if (removed) {
-        Stats::addFreed(self.octets);
-        Journal& journal = env.journal ? *env.journal : Journal::shared();
-        journal.add(JournalEntry::Kind::cleanup, L("Cache de %@ vidé", self.nom), self.octets, {},
-                    {{self.dossier, self.octets}});
-      }
-      done(removed);
-    });
-    watcher->setFuture(QtConcurrent::run([remove = env.remove, folder = self.dossier] { return remove(folder); }));
+    Background::run(
+        context, [remove = env.remove, folder = self.dossier] { return remove(folder); },
+        [self, env, done](bool removed) {
+          if (removed) {
+            Stats::addFreed(self.octets);
+            Journal& journal = env.journal ? *env.journal : Journal::shared();
+            journal.add(JournalEntry::Kind::cleanup, L("Cache de %@ vidé", self.nom), self.octets, {},
+                        {{self.dossier, self.octets}});
+          }
+          done(removed);
+        });
   };
 
   const QList<Platform::UserProcess> procs = env.processes && !executables.isEmpty() ? env.processes(executables)

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/KitButtons.h"
+#include "Kit/KitPageBody.h"
 #include "Kit/Theme.h"
 #include "Kit/Zibou.h"
 #include "Core/Demo.h"
@@ -258,4 +259,16 @@ void Kit::retirePageBody(QVBoxLayout* page, QWidget* body) {
   page->removeWidget(body);
   body->setParent(nullptr);
   body->deleteLater();
+}
+
+void Kit::rebuildPageBody(QVBoxLayout* page, QWidget*& body, int spacing, const std::function<void(QVBoxLayout*)>& fill) {
+  // The pressed button may belong to the old body: it goes once its click has finished.
+  if (body) retirePageBody(page, body);
+  body = new QWidget;
+  body->setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  fill(column);
+  page->addWidget(body);
 }

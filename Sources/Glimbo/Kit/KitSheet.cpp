@@ -7,8 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include "Core/Demo.h"
+#include "Kit/KitAsk.h"
 #include "Kit/KitButtons.h"
 #include "Kit/KitCards.h"
 #include "Kit/Spring.h"
@@ -241,6 +244,19 @@ Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, co
   }
   if (!first && !buttons.isEmpty()) first = qobject_cast<QAbstractButton*>(line->itemAt(line->count() - 1)->widget());
   sheet->setDefaultButton(first);
+  return sheet;
+}
+
+Sheet* Kit::ask(QWidget* host, const QString& title, const QString& text, const QString& no, const QString& yes,
+                SheetButton::Role yesRole, bool warning, std::function<void(bool)> answer) {
+  auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
+  auto once = [pending](bool answered) {
+    if (const std::function<void(bool)> f = std::exchange(*pending, {})) f(answered);
+  };
+  Sheet* sheet = confirm(host, title, text, {{no, SheetButton::cancel, [once] { once(false); }}, {yes, yesRole, [once] { once(true); }}},
+                         warning);
+  // A sheet dropped with its screen still answers, so that its asker never waits for ever.
+  QObject::connect(sheet, &QObject::destroyed, [once] { once(false); });
   return sheet;
 }
 

@@ -11,6 +11,7 @@
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
 #include "Kit/Kit.h"
+#include "Kit/KitPageBody.h"
 #include "MacInfo/MacInfoKit.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MacInfo/MacInfoReader.h"
@@ -139,69 +140,64 @@ QWidget* MacInfoView::header() {
 }
 
 void MacInfoView::rebuild() {
-  if (body_) Kit::retirePageBody(page_, body_);
-  body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(18);
-  QWidget* trailing = header();
-  trailing->setParent(body_);
-  col->addWidget(new SectionHeader(s_, trailing, body_));
+  Kit::rebuildPageBody(page_, body_, 18, [this](QVBoxLayout* col) {
+    QWidget* trailing = header();
+    trailing->setParent(body_);
+    col->addWidget(new SectionHeader(s_, trailing, body_));
 
-  const std::optional<MacInfo>& info = model_.info();
-  if (!info) {
-    auto* card = new Card(20, false, body_);
-    card->setObjectName(QStringLiteral("loadingCard"));
-    card->addWidget(new ScanningView(L("Je lis la fiche de ton Mac…"), Palette::accent, card));
-    col->addWidget(card);
-  } else {
-    const MacInfo& i = *info;
-    col->addWidget(hero(i));
-
-    QList<MacInfo::Row> chipRows{{L("Processeur"), i.chip}, {L("Cœurs"), i.cpuCores}};
-    if (!i.fromKernel || !i.gpuCores.isEmpty()) chipRows << MacInfo::Row(L("Graphisme"), i.gpuCores);
-    Card* chip = card("cpu"_sym, L("Puce"), chipRows, body_);
-    chip->setObjectName(QStringLiteral("chipCard"));
-    QList<MacInfo::Row> memoryRows{{L("Mémoire vive"), i.memory}};
-    // The kernel does not tell the memory's type to an ordinary user.
-    if (!i.fromKernel || !i.memoryType.isEmpty()) memoryRows << MacInfo::Row(L("Type"), i.memoryType);
-    memoryRows << MacInfo::Row(L("Utilisée"), memoryUse(monitor_.memUsed(), monitor_.memTotal()));
-    Card* memory = card("memorychip"_sym, L("Mémoire"), memoryRows, body_);
-    memory->setObjectName(QStringLiteral("memoryCard"));
-    memUsed_ = valueOf(memory->findChildren<QWidget*>(QStringLiteral("infoRow")).constLast());
-    col->addWidget(pair(chip, memory, body_));
-
-    QWidget* power = nullptr;
-    if (i.hasBattery) {
-      power = batteryCard(i);
+    const std::optional<MacInfo>& info = model_.info();
+    if (!info) {
+      auto* card = new Card(20, false, body_);
+      card->setObjectName(QStringLiteral("loadingCard"));
+      card->addWidget(new ScanningView(L("Je lis la fiche de ton Mac…"), Palette::accent, card));
+      col->addWidget(card);
     } else {
-      power = card("bolt"_sym, L("Alimentation"),
-                   {{L("Batterie"), i.fromKernel ? L("Aucune (ordinateur de bureau)") : L("Aucune (Mac de bureau)")}}, body_);
-      power->setObjectName(QStringLiteral("powerCard"));
-    }
-    col->addWidget(pair(storageCard(i), power, body_));
-    col->addWidget(pair(temperatureCard(), securityCard(i), body_));
+      const MacInfo& i = *info;
+      col->addWidget(hero(i));
 
-    QList<MacInfo::Row> system;
-    // Here the system is not the one the label would name: its own name and version stand there.
-    system << MacInfo::Row(i.fromKernel ? L("Système") : QStringLiteral("macOS"),
-                           QString(i.macOS).remove(QStringLiteral("macOS ")));
-    system << MacInfo::Row(L("Allumé depuis"), uptime(monitor_.uptime()));
-    system << MacInfo::Row(L("Firmware"), i.firmware);
-    system << i.displays;
-    Card* sys = card("gearshape.2"_sym, L("Système et écrans"), system, body_);
-    sys->setObjectName(QStringLiteral("systemCard"));
-    uptimeValue_ = valueOf(sys->findChildren<QWidget*>(QStringLiteral("infoRow")).at(1));
-    QList<MacInfo::Row> net = i.network;
-    if (i.bluetooth.isEmpty()) net << MacInfo::Row(QStringLiteral("Bluetooth"), L("Aucun appareil"));
-    else net << i.bluetooth;
-    Card* network = card("antenna.radiowaves.left.and.right"_sym, L("Réseau et Bluetooth"), net, body_);
-    network->setObjectName(QStringLiteral("networkCard"));
-    col->addWidget(pair(sys, network, body_));
-  }
-  col->addStretch(1);
-  page_->addWidget(body_);
+      QList<MacInfo::Row> chipRows{{L("Processeur"), i.chip}, {L("Cœurs"), i.cpuCores}};
+      if (!i.fromKernel || !i.gpuCores.isEmpty()) chipRows << MacInfo::Row(L("Graphisme"), i.gpuCores);
+      Card* chip = card("cpu"_sym, L("Puce"), chipRows, body_);
+      chip->setObjectName(QStringLiteral("chipCard"));
+      QList<MacInfo::Row> memoryRows{{L("Mémoire vive"), i.memory}};
+      // The kernel does not tell the memory's type to an ordinary user.
+      if (!i.fromKernel || !i.memoryType.isEmpty()) memoryRows << MacInfo::Row(L("Type"), i.memoryType);
+      memoryRows << MacInfo::Row(L("Utilisée"), memoryUse(monitor_.memUsed(), monitor_.memTotal()));
+      Card* memory = card("memorychip"_sym, L("Mémoire"), memoryRows, body_);
+      memory->setObjectName(QStringLiteral("memoryCard"));
+      memUsed_ = valueOf(memory->findChildren<QWidget*>(QStringLiteral("infoRow")).constLast());
+      col->addWidget(pair(chip, memory, body_));
+
+      QWidget* power = nullptr;
+      if (i.hasBattery) {
+        power = batteryCard(i);
+      } else {
+        power = card("bolt"_sym, L("Alimentation"),
+                     {{L("Batterie"), i.fromKernel ? L("Aucune (ordinateur de bureau)") : L("Aucune (Mac de bureau)")}}, body_);
+        power->setObjectName(QStringLiteral("powerCard"));
+      }
+      col->addWidget(pair(storageCard(i), power, body_));
+      col->addWidget(pair(temperatureCard(), securityCard(i), body_));
+
+      QList<MacInfo::Row> system;
+      // Here the system is not the one the label would name: its own name and version stand there.
+      system << MacInfo::Row(i.fromKernel ? L("Système") : QStringLiteral("macOS"),
+                             QString(i.macOS).remove(QStringLiteral("macOS ")));
+      system << MacInfo::Row(L("Allumé depuis"), uptime(monitor_.uptime()));
+      system << MacInfo::Row(L("Firmware"), i.firmware);
+      system << i.displays;
+      Card* sys = card("gearshape.2"_sym, L("Système et écrans"), system, body_);
+      sys->setObjectName(QStringLiteral("systemCard"));
+      uptimeValue_ = valueOf(sys->findChildren<QWidget*>(QStringLiteral("infoRow")).at(1));
+      QList<MacInfo::Row> net = i.network;
+      if (i.bluetooth.isEmpty()) net << MacInfo::Row(QStringLiteral("Bluetooth"), L("Aucun appareil"));
+      else net << i.bluetooth;
+      Card* network = card("antenna.radiowaves.left.and.right"_sym, L("Réseau et Bluetooth"), net, body_);
+      network->setObjectName(QStringLiteral("networkCard"));
+      col->addWidget(pair(sys, network, body_));
+    }
+    col->addStretch(1);
+  });
 }
 
 void MacInfoView::refreshLive() {
