@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QThread>
 #include <QThreadPool>
 #include <cmath>
 
@@ -162,6 +163,13 @@ TEST(ActivityViewLive, HoverAndQuitConfirmation) {
   ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheets::coversWindow(sheet, &card));
   EXPECT_EQ(sheets::text(sheet, "confirmationTitle"), L("Quitter %@ ?", QStringLiteral("Slack")));
+  if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+    for (int i = 0; i < 30; ++i) {
+      QApplication::processEvents();
+      QThread::msleep(10);
+    }
+    card.grab().save(dir + QStringLiteral("/activity-quit-sheet.png"));
+  }
   // Awaiting confirmation, the row keeps its button with the pointer elsewhere.
   QApplication::sendEvent(rows[0], &leave);
   EXPECT_FALSE(card.survol());
@@ -302,6 +310,30 @@ TEST(ActivityViewBrowsers, ExtensionListNeverStartsALineWithTheDot) {
       if (l.startsWith(u'·')) plainSpacesWouldFail = true;
   }
   EXPECT_TRUE(plainSpacesWouldFail) << "the widths tried reach the breaks the fault showed at";
+
+  // The card itself, for a look at a narrow and a wide window.
+  if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+    Fakes f;
+    ActivityModel model(f.sources());
+    QList<BrowserExtension> ext;
+    for (const QString& n : names) ext << BrowserExtension{n, n, "1", "Google Chrome", "Default", false, {}};
+    model.setExtensions(ext);
+    BrowserLoad chrome;
+    chrome.browser = *ChromiumBrowser::byID("com.google.Chrome");
+    chrome.mem = 2'400'000'000;
+    chrome.processes = 14;
+    model.setBrowsers({chrome});
+    for (const int width : {560, 760}) {
+      ActivityExtras extras(model);
+      show(extras, {width, 420});
+      QPixmap pm(extras.size() * 2);
+      pm.setDevicePixelRatio(2);
+      pm.fill(Palette::bg);
+      extras.render(&pm);
+      pm.save(dir + QStringLiteral("/activity-browser-%1.png").arg(width));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+  }
 }
 
 TEST(ActivityViewHistory, ToggleAndCharts) {

@@ -362,7 +362,7 @@ void UpdatesView::syncLogSheet() {
     col->addLayout(bottom);
     auto* sheet = new Sheet(this, content);
     sheet->setDefaultButton(close);
-    // Closed by Escape (or with its screen), the sheet is closed for the model too; the upgrade goes on.
+    // Closed by Escape or its button, the sheet is closed for the model too; the upgrade goes on.
     connect(sheet, &Sheet::finished, this, [this, sheet] {
       if (logSheet_ != sheet) return;
       logSheet_ = nullptr;
@@ -370,13 +370,6 @@ void UpdatesView::syncLogSheet() {
       logRunning_ = nullptr;
       logTitle_ = nullptr;
       model_.setShowLog(false);
-    });
-    connect(sheet, &QObject::destroyed, this, [this, sheet] {
-      // Gone with its screen: the text fields went with it.
-      if (logSheet_ && logSheet_ != sheet) return;
-      logText_ = nullptr;
-      logRunning_ = nullptr;
-      logTitle_ = nullptr;
     });
     logSheet_ = sheet;
   }

@@ -2,7 +2,9 @@
 // The updates screen: the installed applications with a newer version (from their feeds and from
 // Homebrew), the App Store's own updates page, and the system's updates. A Homebrew row can be
 // upgraded after a confirmation; the upgrade's log opens in a sheet.
+#include <QLabel>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -11,8 +13,6 @@
 #include "Core/Sections.h"
 
 class PrimaryButton;
-class QLabel;
-class QPlainTextEdit;
 class QVBoxLayout;
 class SecondaryButton;
 class Sheet;
@@ -64,7 +64,8 @@ class UpdatesView : public QWidget {
   QList<QWidget*> dividers_;
   QPointer<Sheet> confirmation_;
   QPointer<Sheet> logSheet_;
-  QPlainTextEdit* logText_ = nullptr;
-  QLabel* logRunning_ = nullptr;
-  QLabel* logTitle_ = nullptr;
+  // The log sheet's parts, gone with it.
+  QPointer<QPlainTextEdit> logText_;
+  QPointer<QLabel> logRunning_;
+  QPointer<QLabel> logTitle_;
 };
