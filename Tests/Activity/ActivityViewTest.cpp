@@ -5,10 +5,10 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextLayout>
+#include <QThread>
 #include <QThreadPool>
 #include <cmath>
 
@@ -18,6 +18,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "SheetSupport.h"
 #include "Core/Demo.h"
 
 namespace {
@@ -158,31 +159,45 @@ TEST(ActivityViewLive, HoverAndQuitConfirmation) {
 
   rows[0]->quitButton()->click();
   ASSERT_TRUE(card.toQuit());
-  ASSERT_TRUE(card.confirmation());
-  EXPECT_EQ(card.confirmation()->text(), L("Quitter %@ ?", QStringLiteral("Slack")));
+  Sheet* sheet = Sheet::openIn(&card);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheets::coversWindow(sheet, &card));
+  EXPECT_EQ(sheets::text(sheet, "confirmationTitle"), L("Quitter %@ ?", QStringLiteral("Slack")));
+  if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+    for (int i = 0; i < 30; ++i) {
+      QApplication::processEvents();
+      QThread::msleep(10);
+    }
+    card.grab().save(dir + QStringLiteral("/activity-quit-sheet.png"));
+  }
   // Awaiting confirmation, the row keeps its button with the pointer elsewhere.
   QApplication::sendEvent(rows[0], &leave);
   EXPECT_FALSE(card.survol());
   EXPECT_TRUE(rows[0]->quitButton()->isVisible());
 
+  // "Annuler" and Escape quit nothing; "Quitter" asks the application to quit.
   struct Case {
-    const char* button;
+    const char* button;  // null: Escape
     QList<qint64> quits;
   };
-  for (const Case& c : {Case{"Annuler", {}}, Case{"Quitter", {501}}}) {
+  for (const Case& c : {Case{"Annuler", {}}, Case{nullptr, {}}, Case{"Quitter", {501}}}) {
+    const char* what = c.button ? c.button : "Escape";
     f.quits.clear();
-    if (!card.confirmation()) rows[0]->quitButton()->click();
-    QMessageBox* box = card.confirmation();
-    ASSERT_TRUE(box);
-    QAbstractButton* pressed = nullptr;
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == Lk(QString::fromUtf8(c.button))) pressed = b;
-    ASSERT_TRUE(pressed) << c.button;
-    pressed->click();
+    if (!Sheet::openIn(&card)) rows[0]->quitButton()->click();
+    sheet = Sheet::openIn(&card);
+    ASSERT_TRUE(sheet) << what;
+    if (c.button) {
+      QAbstractButton* pressed = sheets::button(sheet, Lk(QString::fromUtf8(c.button)));
+      ASSERT_TRUE(pressed) << what;
+      pressed->click();
+    } else {
+      sheets::escape(sheet);
+    }
     QApplication::processEvents();
-    EXPECT_FALSE(card.toQuit()) << c.button;
-    EXPECT_EQ(f.quits, c.quits) << c.button;
-    EXPECT_FALSE(rows[0]->quitButton()->isVisible());
+    EXPECT_FALSE(Sheet::openIn(&card)) << what;
+    EXPECT_FALSE(card.toQuit()) << what;
+    EXPECT_EQ(f.quits, c.quits) << what;
+    EXPECT_FALSE(rows[0]->quitButton()->isVisible()) << what;
   }
 }
 
@@ -212,7 +227,8 @@ TEST(ActivityViewBrowsers, CardsFollowTheModel) {
   EXPECT_TRUE(c->findChild<QLabel*>("permissionNotice"));
   EXPECT_FALSE(c->findChild<QLabel*>("tabError"));
   EXPECT_EQ(c->findChild<QLabel*>("extensionNames")->text(),
-            "Ext 0 · Ext 1 · Ext 2 · Ext 3 · Ext 4 · Ext 5 · Ext 6 · Ext 7 · " + L("et %@ autres", 1));
+            QStringLiteral("Ext 0 · Ext 1 · Ext 2 · Ext 3 · Ext 4 · Ext 5 · Ext 6 · Ext 7 · ").replace(" ·", "\u00A0·") +
+                L("et %@ autres", 1).replace(u' ', QChar(0x00A0)));
   BrowserCard* o = extras.cards()[1];
   EXPECT_FALSE(o->countButton());
   EXPECT_TRUE(o->findChild<QLabel*>("tabsUnavailable"));
@@ -258,7 +274,66 @@ TEST(ActivityViewBrowsers, FiguresAndAdvice) {
 
   QStringList eight;
   for (int i = 0; i < 8; ++i) eight << QStringLiteral("e%1").arg(i);
-  EXPECT_EQ(BrowserCard::extensionNames(eight), eight.join(" · "));
+  EXPECT_EQ(BrowserCard::extensionNames(eight), eight.join(QStringLiteral("\u00A0· ")));
+}
+
+// However the card's width wraps the list, no line starts with the separator's dot, and
+// "et 2 autres" is never split.
+TEST(ActivityViewBrowsers, ExtensionListNeverStartsALineWithTheDot) {
+  const QStringList names{"uBlock Origin", "Bitwarden", "Dark Reader", "Grammarly", "Google Docs hors connexion",
+                          "React Developer Tools", "Honey", "Zotero Connector", "Momentum", "Tampermonkey"};
+  const QString text = BrowserCard::extensionNames(names);
+  const QFont font = Theme::font(13);
+  // The lines of `t` wrapped as a label wraps at `width`.
+  auto lines = [&font](const QString& t, int width) {
+    QTextLayout layout(t, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList out;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      out << t.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return out;
+  };
+  bool plainSpacesWouldFail = false;
+  for (int width = 120; width <= 720; width += 3) {
+    const QStringList shown = lines(text, width);
+    for (qsizetype i = 1; i < shown.size(); ++i) {
+      EXPECT_FALSE(shown[i].startsWith(u'·')) << width << ": " << shown[i].toStdString();
+      EXPECT_FALSE(shown[i].startsWith(QStringLiteral("autres"))) << width;
+    }
+    for (const QString& l : lines(QString(text).replace(QChar(0x00A0), u' '), width).mid(1))
+      if (l.startsWith(u'·')) plainSpacesWouldFail = true;
+  }
+  EXPECT_TRUE(plainSpacesWouldFail) << "the widths tried reach the breaks the fault showed at";
+
+  // The card itself, for a look at a narrow and a wide window.
+  if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+    Fakes f;
+    ActivityModel model(f.sources());
+    QList<BrowserExtension> ext;
+    for (const QString& n : names) ext << BrowserExtension{n, n, "1", "Google Chrome", "Default", false, {}};
+    model.setExtensions(ext);
+    BrowserLoad chrome;
+    chrome.browser = *ChromiumBrowser::byID("com.google.Chrome");
+    chrome.mem = 2'400'000'000;
+    chrome.processes = 14;
+    model.setBrowsers({chrome});
+    for (const int width : {560, 760}) {
+      ActivityExtras extras(model);
+      show(extras, {width, 420});
+      QPixmap pm(extras.size() * 2);
+      pm.setDevicePixelRatio(2);
+      pm.fill(Palette::bg);
+      extras.render(&pm);
+      pm.save(dir + QStringLiteral("/activity-browser-%1.png").arg(width));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+  }
 }
 
 TEST(ActivityViewHistory, ToggleAndCharts) {

@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include "Activity/ActivityView.h"
 #include "Activity/BrowserCard.h"
 #include "Activity/PoliteQuit.h"
 #include "Core/I18n.h"
+#include "SheetSupport.h"
 #include "Platform/Processes.h"
 
 namespace {
@@ -188,14 +188,17 @@ TEST(ActivityLinux, QuitClosesWindowsOrSaysUnsavedWorkMayBeLost) {
     gimp.bundlePath = QStringLiteral("/usr/share/applications/gimp.desktop");
     gimp.pids = {800, 801};
     model.setGroups({gimp}, QDateTime::currentDateTimeUtc());
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.resize(900, 400);
+    card.show();
     card.askQuit(gimp);
-    QMessageBox* box = card.confirmation();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->informativeText(),
+    Sheet* sheet = Sheet::openIn(&card);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheets::text(sheet, "confirmationText"),
               withWindow ? L("L'app se ferme comme avec Cmd+Q. Si un document n'est pas enregistré, elle te le demandera.")
                          : L("Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu."));
-    for (QAbstractButton* b : box->buttons())
-      if (b->text() == L("Quitter")) b->click();
+    ASSERT_TRUE(sheets::button(sheet, L("Quitter")));
+    sheets::button(sheet, L("Quitter"))->click();
     QApplication::processEvents();
     EXPECT_EQ(f.closed, withWindow ? QList<quint64>{0x1200007} : QList<quint64>{});
     EXPECT_EQ(f.signalled, withWindow ? QList<qint64>{} : QList<qint64>{800});

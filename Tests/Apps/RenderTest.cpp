@@ -2,7 +2,6 @@
 // tree; with GLIMBO_RENDER_DIR set, the pictures are written there to be looked at.
 #include <gtest/gtest.h>
 
-#include <QDialog>
 #include <QVBoxLayout>
 
 #include "Apps/AppRow.h"
@@ -83,9 +82,9 @@ TEST(AppsRender, ScreenSheetAndEmptyState) {
   model.prepare(editor);
   waitFor([&] { return !model.findingLeftovers(); });
   ASSERT_TRUE(view->sheet());
-  view->sheet()->setObjectName(QStringLiteral("apps-sheet"));
-  EXPECT_TRUE(painted(render(view->sheet(), view->sheet()->sizeHint())));
-  view->sheet()->setObjectName(QStringLiteral("uninstallSheet"));
+  // The sheet over the screen, as the window shows it.
+  page->setObjectName(QStringLiteral("apps-sheet"));
+  EXPECT_TRUE(painted(render(page.get(), {1040, 760})));
 
   view->sheet()->uninstallButton()->click();
   waitFor([&] { return !model.uninstalling() && !model.loading(); });

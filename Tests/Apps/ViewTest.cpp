@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDialog>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "Kit/Kit.h"
 #include "Core/Demo.h"
 #include "Kit/Decor.h"
+#include "SheetSupport.h"
 
 using namespace appsfx;
 
@@ -270,6 +270,7 @@ TEST(AppsView, SheetFollowsTheChoiceAndItsButtons) {
   model.load();
   waitFor([&] { return !model.loading(); });
   AppsView view(model);
+  view.resize(1040, 700);
   view.show();
   InstalledApp editor;
   for (const InstalledApp& a : model.apps())
@@ -283,6 +284,10 @@ TEST(AppsView, SheetFollowsTheChoiceAndItsButtons) {
   row->toggle();
   row->uninstallButton()->click();
   ASSERT_TRUE(view.sheet());
+  // In the window, over the whole page, not a window of its own.
+  EXPECT_EQ(Sheet::openIn(&view), Sheet::of(view.sheet()));
+  EXPECT_TRUE(sheets::coversWindow(Sheet::openIn(&view), &view));
+  EXPECT_EQ(Sheet::openIn(&view)->panelRect().width(), 560);
   EXPECT_EQ(view.sheet()->state(), QStringLiteral("searching"));
   EXPECT_FALSE(view.sheet()->uninstallButton()->isEnabled());
   EXPECT_EQ(view.sheet()->totalLabel()->text(), L("Total : %@", Fmt::bytes(editor.size)));
@@ -305,14 +310,17 @@ TEST(AppsView, SheetFollowsTheChoiceAndItsButtons) {
   sheet->cancelButton()->click();
   EXPECT_FALSE(model.target());
   EXPECT_FALSE(view.sheet());
+  EXPECT_FALSE(Sheet::openIn(&view));
 
-  // Closed by the system's means (Escape): only the target is cleared.
+  // Escape: only the target is cleared.
   model.prepare(editor);
-  ASSERT_TRUE(view.sheetWindow());
   waitFor([&] { return !model.findingLeftovers(); });
-  view.sheetWindow()->reject();
+  ASSERT_TRUE(Sheet::openIn(&view));
+  sheets::escape(Sheet::openIn(&view));
   EXPECT_FALSE(model.target());
   EXPECT_FALSE(view.sheet());
+  EXPECT_FALSE(Sheet::openIn(&view));
+  EXPECT_FALSE(model.uninstalling());
 
   // "Désinstaller": the uninstall starts and the sheet closes at once.
   model.prepare(editor);

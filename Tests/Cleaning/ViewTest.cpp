@@ -3,8 +3,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "Cleaning/CategoryCard.h"
 #include "Cleaning/CleanupView.h"
@@ -14,6 +12,7 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Kit/Kit.h"
+#include "SheetSupport.h"
 
 using fixture::Home;
 
@@ -267,28 +266,42 @@ TEST(CleanupView, OutcomeCard) {
 }
 
 TEST(CleanupView, EmptyingTheTrashAsksFirst) {
+  // Escape and "Annuler" do nothing; the destructive button empties unless access went meanwhile.
+  enum class Answer { cancel, escape, empty };
   struct Case {
     const char* what;
     bool needsAccessMeanwhile;
-    bool confirm;
+    Answer answer;
     bool empties;
   };
-  const Case cases[] = {{"cancelled", false, false, false}, {"confirmed", false, true, true}, {"lost access meanwhile", true, true, false}};
+  const Case cases[] = {{"cancelled", false, Answer::cancel, false},
+                        {"escaped", false, Answer::escape, false},
+                        {"confirmed", false, Answer::empty, true},
+                        {"lost access meanwhile", true, Answer::empty, false}};
   for (const Case& k : cases) {
     Screen s({makeCategory("trash", CleanMode::emptyTrash, 2, 1'000'000)});
+    s.view->setAttribute(Qt::WA_DontShowOnScreen);
+    s.view->show();
     s.card("trash")->emptyButton()->click();
     EXPECT_TRUE(s.view->confirmEmptyTrash()) << k.what;
-    QMessageBox* box = s.view->confirmation();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), QStringLiteral("Vider la Corbeille définitivement ?"));
-    EXPECT_EQ(box->informativeText(), Cleaner::emptyTrashMessage(2, 2'000'000));
+    Sheet* sheet = Sheet::openIn(s.view.get());
+    ASSERT_TRUE(sheet) << k.what;
+    EXPECT_TRUE(sheets::coversWindow(sheet, s.view.get())) << k.what;
+    EXPECT_EQ(sheets::text(sheet, "confirmationTitle"), QStringLiteral("Vider la Corbeille définitivement ?"));
+    EXPECT_EQ(sheets::text(sheet, "confirmationText"), Cleaner::emptyTrashMessage(2, 2'000'000));
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("confirmationWarning"))) << "a warning";
+    // The button can be asked for again while the sheet shows: still one sheet.
+    s.view->askEmptyTrash();
+    EXPECT_EQ(Sheet::openIn(s.view.get()), sheet);
     if (k.needsAccessMeanwhile) {
       QList<CleanCategory> cats = s.cleaner.categories();
       cats[0].needsAccess = true;
       s.cleaner.setCategories(cats);
     }
-    box->findChild<QPushButton*>(QString::fromUtf8(k.confirm ? "emptyTrashConfirm" : "emptyTrashCancel"))->click();
+    if (k.answer == Answer::escape) sheets::escape(sheet);
+    else sheets::button(sheet, k.answer == Answer::empty ? QStringLiteral("Vider la Corbeille") : QStringLiteral("Annuler"))->click();
     EXPECT_FALSE(s.view->confirmEmptyTrash()) << k.what;
+    EXPECT_FALSE(Sheet::openIn(s.view.get())) << k.what;
     EXPECT_EQ(s.cleaner.phase().kind == Cleaner::Phase::cleaning, k.empties) << k.what;
     ASSERT_TRUE(fixture::settle(s.cleaner));
   }
@@ -350,9 +363,10 @@ TEST(CleanupView, WholeRoundOnAFilledHome) {
     if (c->categoryId() == QLatin1String("trash")) trash = c;
   ASSERT_TRUE(trash && trash->emptyButton());
   trash->emptyButton()->click();
-  ASSERT_TRUE(view.confirmation());
+  Sheet* confirmation = Sheet::openIn(&view);
+  ASSERT_TRUE(confirmation);
   shot("round-4-confirm");
-  view.confirmation()->findChild<QPushButton*>(QStringLiteral("emptyTrashConfirm"))->click();
+  sheets::button(confirmation, L("Vider la Corbeille"))->click();
   ASSERT_TRUE(fixture::waitFor([&] { return cleaner.phase().kind == Cleaner::Phase::done; }));
   EXPECT_EQ(cleaner.phase().freed, 30 * block);
   EXPECT_FALSE(fixture::exists(h.env.trash + QStringLiteral("/Old photos")));

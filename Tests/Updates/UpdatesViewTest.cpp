@@ -8,6 +8,7 @@
 #include "Updates/UpdatesView.h"
 #include "Core/I18n.h"
 #include "Kit/KitButtons.h"
+#include "SheetSupport.h"
 #include "UpdatesTestSupport.h"
 
 using namespace UpdatesTest;
@@ -109,41 +110,74 @@ TEST(UpdatesView, RowsButtonsAndTheUpgradeFlow) {
   EXPECT_EQ(buttons[2]->title(), L("Ouvrir pour mettre à jour"));
   buttons[2]->click();  // a feed row without a path: nothing to open, nothing breaks
 
-  // Dismissing the confirmation leaves nothing started.
-  buttons[0]->click();
-  ASSERT_TRUE(view.confirmation());
-  EXPECT_EQ(view.confirmation()->text(), L("Mettre à jour %@ ?", QStringLiteral("arc")));
-  view.confirmation()->reject();
-  QApplication::processEvents();
-  EXPECT_FALSE(view.toUpgrade());
-  EXPECT_FALSE(m.upgrading());
+  // Dismissing the confirmation, by "Annuler" or Escape, leaves nothing started.
+  for (const bool byEscape : {false, true}) {
+    rowButtons(view)[0]->click();
+    Sheet* confirm = Sheet::openIn(&view);
+    ASSERT_TRUE(confirm) << byEscape;
+    EXPECT_TRUE(sheets::coversWindow(confirm, &view));
+    EXPECT_EQ(sheets::text(confirm, "confirmationTitle"), L("Mettre à jour %@ ?", QStringLiteral("arc")));
+    EXPECT_EQ(sheets::text(confirm, "confirmationText"),
+              L("Homebrew télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte."));
+    if (byEscape) sheets::escape(confirm);
+    else sheets::button(confirm, L("Annuler"))->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(Sheet::openIn(&view)) << byEscape;
+    EXPECT_FALSE(view.toUpgrade()) << byEscape;
+    EXPECT_FALSE(m.upgrading()) << byEscape;
+    EXPECT_FALSE(m.showLog()) << byEscape;
+  }
 
   rowButtons(view)[0]->click();
-  ASSERT_TRUE(view.confirmation());
-  view.confirmation()->findChild<QAbstractButton*>(QStringLiteral("upgradeConfirm"))->click();
+  ASSERT_TRUE(sheets::button(Sheet::openIn(&view), L("Mettre à jour")));
+  sheets::button(Sheet::openIn(&view), L("Mettre à jour"))->click();
   QApplication::processEvents();
   EXPECT_EQ(m.upgrading(), std::optional<QString>(QStringLiteral("arc")));
-  ASSERT_TRUE(view.logSheet());
+  EXPECT_FALSE(view.toUpgrade());
+  // The log opens in the window, over the page, not in a window of its own.
+  Sheet* log = Sheet::openIn(&view);
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->content()->objectName(), QStringLiteral("logSheet"));
+  EXPECT_TRUE(sheets::coversWindow(log, &view));
+  EXPECT_EQ(log->panelRect().width(), 560);
+  EXPECT_TRUE(log->findChild<QLabel*>(QStringLiteral("logTitle"))->text() == L("Journal de Homebrew"));
   buttons = rowButtons(view);
   EXPECT_EQ(buttons[0]->title(), L("Mise à jour…"));
   EXPECT_EQ(buttons[1]->title(), L("Mettre à jour"));
   EXPECT_FALSE(buttons[0]->isEnabled());
   EXPECT_FALSE(buttons[1]->isEnabled());
   EXPECT_TRUE(buttons[2]->isEnabled());
-  view.logSheet()->resize(560, 400);
-  QPixmap sheet(view.logSheet()->size() * 2);
+  waitUntil([] { return false; }, 250);  // the veil fades in
+  QPixmap sheet(view.size() * 2);
   sheet.setDevicePixelRatio(2);
-  view.logSheet()->render(&sheet);
+  sheet.fill(QColor(0x1c, 0x16, 0x20));
+  view.render(&sheet);
   sheet.save(QStringLiteral("/tmp/glimbo-updates-log.png"));
 
   ASSERT_TRUE(waitUntil([&] { return !m.upgrading(); }));
   EXPECT_EQ(view.rows().size(), 2);  // the upgraded cask left the list
-  ASSERT_TRUE(view.logSheet());
-  EXPECT_EQ(view.logSheet()->findChild<QPlainTextEdit*>(QStringLiteral("logText"))->toPlainText(), m.log());
-  view.logSheet()->findChild<QAbstractButton*>(QStringLiteral("logClose"))->click();
+  log = Sheet::openIn(&view);
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->findChild<QPlainTextEdit*>(QStringLiteral("logText"))->toPlainText(), m.log());
+  log->findChild<QAbstractButton*>(QStringLiteral("logClose"))->click();
   QApplication::processEvents();
   EXPECT_FALSE(m.showLog());
-  EXPECT_TRUE(waitUntil([&] { return !view.logSheet(); }, 2000));
+  EXPECT_FALSE(Sheet::openIn(&view));
+
+  // Escape closes the log too; the upgrade goes on without it.
+  rowButtons(view)[0]->click();
+  sheets::button(Sheet::openIn(&view), L("Mettre à jour"))->click();
+  QApplication::processEvents();
+  ASSERT_EQ(m.upgrading(), std::optional<QString>(QStringLiteral("vlc")));
+  ASSERT_TRUE(Sheet::openIn(&view));
+  sheets::escape(Sheet::openIn(&view));
+  QApplication::processEvents();
+  EXPECT_FALSE(m.showLog());
+  EXPECT_FALSE(Sheet::openIn(&view));
+  EXPECT_TRUE(m.upgrading());
+  ASSERT_TRUE(waitUntil([&] { return !m.upgrading(); }));
+  EXPECT_EQ(view.rows().size(), 1);
+  EXPECT_FALSE(Sheet::openIn(&view)) << "a success does not open the log again";
 }
 
 }  // namespace

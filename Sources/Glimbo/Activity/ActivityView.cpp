@@ -5,9 +5,7 @@
 #include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
@@ -270,33 +268,25 @@ void ActivityLiveCard::leaveRow(const QString& name) {
 }
 
 void ActivityLiveCard::askQuit(const ProcessGroup& group) {
+  if (confirm_) confirm_->reject();
   toQuit_ = group;
   for (ActivityRow* r : rows_) r->refreshState();
-  if (confirm_) confirm_->deleteLater();
-  auto* box = new QMessageBox(this);
-  confirm_ = box;
-  box->setObjectName(QStringLiteral("quitConfirmation"));
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setTextFormat(Qt::PlainText);
-  box->setIcon(QMessageBox::NoIcon);
-  box->setText(L("Quitter %@ ?", group.name));
   // The promise of a save prompt holds only where the application's windows can be closed; a
   // windowless one is only signalled to end.
-  if (!model_.quitPlan(group).windows.isEmpty())
-    box->setInformativeText(L("L'app se ferme comme avec Cmd+Q. Si un document n'est pas enregistré, elle te le demandera."));
-  else
-    box->setInformativeText(L("Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu."));
-  QPushButton* cancel = box->addButton(L("Annuler"), QMessageBox::RejectRole);
-  QPushButton* quit = box->addButton(L("Quitter"), QMessageBox::AcceptRole);
-  box->setDefaultButton(quit);
-  box->setEscapeButton(cancel);
-  connect(box, &QMessageBox::finished, this, [this, box, quit] {
-    if (box->clickedButton() == quit && toQuit_) model_.quit(*toQuit_);
+  const QString text =
+      !model_.quitPlan(group).windows.isEmpty()
+          ? L("L'app se ferme comme avec Cmd+Q. Si un document n'est pas enregistré, elle te le demandera.")
+          : L("Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu.");
+  Sheet* sheet = Kit::confirm(this, L("Quitter %@ ?", group.name), text,
+                              {{L("Annuler"), Kit::SheetButton::cancel, {}},
+                               {L("Quitter"), Kit::SheetButton::main, [this, group] { model_.quit(group); }}});
+  sheet->setObjectName(QStringLiteral("quitConfirmation"));
+  connect(sheet, &Sheet::finished, this, [this] {
     // Cancelled, quit, or dismissed any other way: nothing waits any more.
     toQuit_.reset();
     for (ActivityRow* r : rows_) r->refreshState();
   });
-  box->open();
+  confirm_ = sheet;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 // The activity screen: why the machine is slow right now (the live card), how heavy each running
 // Chromium-family browser is, and how the last days went.
 #include <QHash>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +17,7 @@ class PillPicker;
 class QLabel;
 class QVBoxLayout;
 class SecondaryButton;
+class Sheet;
 class SymbolView;
 class ActivityLiveCard;
 
@@ -72,7 +72,6 @@ class ActivityLiveCard : public Card {
   const std::optional<ProcessGroup>& toQuit() const { return toQuit_; }
   // Asks for the quit confirmation of a group.
   void askQuit(const ProcessGroup& group);
-  QMessageBox* confirmation() const { return confirm_; }
   QList<ActivityRow*> shownRows() const;
   QLabel* placeholder() const { return placeholder_; }
   QWidget* header() const { return header_; }
@@ -92,7 +91,7 @@ class ActivityLiveCard : public Card {
   QList<ActivityRow*> rows_;
   std::optional<QString> survol_;
   std::optional<ProcessGroup> toQuit_;
-  QPointer<QMessageBox> confirm_;
+  QPointer<Sheet> confirm_;
   QHash<QString, QPixmap> icons_;
 };
 

@@ -46,8 +46,11 @@ QString BrowserCard::extensionsText(const BrowserLoad& load, int extensionCount)
 }
 
 QString BrowserCard::extensionNames(const QStringList& names) {
-  QString text = names.mid(0, 8).join(QStringLiteral(" · "));
-  if (names.size() > 8) text += QStringLiteral(" · ") + L("et %@ autres", names.size() - 8);
+  // The dot holds to the name before it (a no-break space), so a wrapped line never starts with it.
+  const QString separator = QStringLiteral("\u00A0· ");
+  QString text = names.mid(0, 8).join(separator);
+  // "et 2 autres" stays on one line too.
+  if (names.size() > 8) text += separator + L("et %@ autres", names.size() - 8).replace(u' ', QChar(0x00A0));
   return text;
 }
 

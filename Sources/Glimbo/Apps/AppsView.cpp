@@ -1,6 +1,5 @@
 #include "Apps/AppsView.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,10 +114,10 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
 }
 
 AppsView::~AppsView() {
-  if (sheetWindow_) {
+  if (sheet_) {
     // The sheet belongs to the screen: it goes with it, without touching the model.
-    sheetWindow_->disconnect(this);
-    delete sheetWindow_;
+    sheet_->disconnect(this);
+    delete sheet_;
   }
 }
 
@@ -163,7 +162,7 @@ QString AppsView::removedText(const QString& name, qint64 freed, qsizetype notMo
 QString AppsView::bannerText(const QString& name) const { return bannerTexts_.value(name); }
 
 UninstallSheet* AppsView::sheet() const {
-  return sheetWindow_ ? sheetWindow_->findChild<UninstallSheet*>() : nullptr;
+  return sheet_ ? qobject_cast<UninstallSheet*>(sheet_->content()) : nullptr;
 }
 
 void AppsView::refresh() {
@@ -321,37 +320,26 @@ void AppsView::rebuildMain() {
 
 void AppsView::syncSheet() {
   const std::optional<InstalledApp>& target = model_.target();
-  if (sheetWindow_ && (!target || target->id != sheetFor_)) {
-    QDialog* old = sheetWindow_;
-    sheetWindow_ = nullptr;
+  if (sheet_ && (!target || target->id != sheetFor_)) {
+    Sheet* old = sheet_;
+    sheet_ = nullptr;
     sheetFor_.clear();
     old->disconnect(this);
-    old->close();
-    old->deleteLater();
+    old->done(0);
   }
-  if (!target || sheetWindow_) return;
-  auto* dialog = new QDialog(this, Qt::Sheet);
-  dialog->setObjectName(QStringLiteral("uninstallSheetWindow"));
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->setWindowTitle(L("Désinstaller %@ ?", target->name));
-  Theme::applyDark(dialog);
-  QPalette pal = dialog->palette();
-  pal.setColor(QPalette::Window, Palette::bg);
-  dialog->setPalette(pal);
-  dialog->setAutoFillBackground(true);
-  auto* box = new QVBoxLayout(dialog);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSizeConstraint(QLayout::SetFixedSize);
-  box->addWidget(new UninstallSheet(model_, *target, [dialog] { dialog->close(); }, dialog));
-  sheetWindow_ = dialog;
+  if (!target || sheet_) return;
+  auto* content = new UninstallSheet(model_, *target, [this] {
+    if (sheet_) sheet_->done(0);
+  });
+  auto* sheet = new Sheet(this, content);
+  sheet->setDefaultButton(content->uninstallButton());
+  sheet_ = sheet;
   sheetFor_ = target->id;
-  // Closed by its buttons or by the system's means (Escape): the choice is dropped, nothing else.
-  connect(dialog, &QDialog::finished, this, [this, dialog] {
-    if (sheetWindow_ != dialog) return;
-    sheetWindow_ = nullptr;
+  // Closed by its buttons or by Escape: the choice is dropped, nothing else.
+  connect(sheet, &Sheet::finished, this, [this, sheet] {
+    if (sheet_ != sheet) return;
+    sheet_ = nullptr;
     sheetFor_.clear();
-    dialog->deleteLater();
     if (model_.target()) model_.setTarget(std::nullopt);
   });
-  dialog->open();
 }

@@ -2,7 +2,6 @@
 // The applications screen: the installed applications with their size and last use, a search
 // and an order, the uninstall sheet for one of them, and the outcome of the last uninstall and
 // of its undo. Everything shown is read from the applications model; every action calls it.
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -19,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class SecondaryButton;
+class Sheet;
 class UninstallSheet;
 
 class AppsView : public QWidget {
@@ -49,7 +49,6 @@ class AppsView : public QWidget {
   SecondaryButton* undoButton() const { return undoButton_; }
   SecondaryButton* showNotMovedButton() const { return showNotMoved_; }
   UninstallSheet* sheet() const;
-  QDialog* sheetWindow() const { return sheetWindow_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -82,6 +81,6 @@ class AppsView : public QWidget {
   QWidget* listCard_ = nullptr;
   QWidget* scanning_ = nullptr;
   QHash<QString, bool> open_;  // rows opened, by row key
-  QPointer<QDialog> sheetWindow_;
+  QPointer<Sheet> sheet_;
   QString sheetFor_;
 };

@@ -90,14 +90,11 @@ UninstallSheet::UninstallSheet(AppsModel& model, const InstalledApp& app, std::f
     : QWidget(parent), model_(model), app_(app), dismiss_(std::move(dismiss)) {
   setObjectName(QStringLiteral("uninstallSheet"));
   Theme::applyDark(this);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Palette::bg);
-  setPalette(pal);
-  setFixedWidth(560);
+  // Shown inside the kit's sheet, whose panel gives the background and the padding around.
+  setFixedWidth(560 - 2 * Sheet::margin);
 
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(24, 24, 24, 24);
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(18);
 
   auto* title = new QHBoxLayout;

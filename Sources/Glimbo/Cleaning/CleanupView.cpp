@@ -1,8 +1,6 @@
 #include "Cleaning/CleanupView.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -243,24 +241,13 @@ void CleanupView::askEmptyTrash() {
   const int count = t ? int(t->items.size()) : 0;
   const qint64 size = t ? t->total() : 0;
   confirmEmptyTrash_ = true;
-  auto* box = new QMessageBox(this);
-  box->setObjectName(QStringLiteral("emptyTrashConfirmation"));
-  box->setIcon(QMessageBox::Warning);
-  box->setTextFormat(Qt::PlainText);
-  box->setText(L("Vider la Corbeille définitivement ?"));
-  box->setInformativeText(Cleaner::emptyTrashMessage(count, size));
-  QPushButton* cancel = box->addButton(L("Annuler"), QMessageBox::RejectRole);
-  QPushButton* empty = box->addButton(L("Vider la Corbeille"), QMessageBox::DestructiveRole);
-  empty->setObjectName(QStringLiteral("emptyTrashConfirm"));
-  cancel->setObjectName(QStringLiteral("emptyTrashCancel"));
-  box->setDefaultButton(cancel);
-  box->setEscapeButton(cancel);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box, empty] {
-    confirmEmptyTrash_ = false;
-    // The engine acts only when the Trash category exists, may be read and holds something.
-    if (box->clickedButton() == empty) cleaner_.emptyTrash();
-  });
-  confirmation_ = box;
-  box->open();
+  // The engine acts only when the Trash category exists, may be read and holds something.
+  Sheet* sheet = Kit::confirm(this, L("Vider la Corbeille définitivement ?"), Cleaner::emptyTrashMessage(count, size),
+                              {{L("Annuler"), Kit::SheetButton::cancel, {}},
+                               {L("Vider la Corbeille"), Kit::SheetButton::destructive, [this] { cleaner_.emptyTrash(); }}},
+                              true);
+  sheet->setObjectName(QStringLiteral("emptyTrashConfirmation"));
+  // Closed in any way, nothing waits for an answer any more.
+  connect(sheet, &Sheet::finished, this, [this] { confirmEmptyTrash_ = false; });
+  confirmation_ = sheet;
 }

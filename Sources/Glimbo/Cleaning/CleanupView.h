@@ -3,7 +3,6 @@
 // and what a cleaning would free, then the outcome with undo; the Trash is emptied only after
 // a confirmation.
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +15,7 @@ class PrimaryButton;
 class QLabel;
 class QVBoxLayout;
 class SecondaryButton;
+class Sheet;
 
 class CleanupView : public QWidget {
   Q_OBJECT
@@ -25,7 +25,6 @@ class CleanupView : public QWidget {
   // Shows the confirmation to empty the Trash (what the Trash card's button does).
   void askEmptyTrash();
   bool confirmEmptyTrash() const { return confirmEmptyTrash_; }
-  QMessageBox* confirmation() const { return confirmation_; }
 
   // The outcome card's texts, for a finished run.
   static QString headline(qint64 freed, qint64 lastTrashed);
@@ -57,7 +56,7 @@ class CleanupView : public QWidget {
   Cleaner& cleaner_;
   Section s_;
   bool confirmEmptyTrash_ = false;
-  QPointer<QMessageBox> confirmation_;
+  QPointer<Sheet> confirmation_;
   QVBoxLayout* page_ = nullptr;
   QWidget* body_ = nullptr;
   QString shownStructure_;

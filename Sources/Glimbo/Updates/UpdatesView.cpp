@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
@@ -287,52 +287,43 @@ QWidget* UpdatesView::systemCard() {
 void UpdatesView::askUpgrade(const AppUpdate& app) {
   if (confirmation_) return;
   toUpgrade_ = app;
-  auto* box = new QMessageBox(this);
-  box->setObjectName(QStringLiteral("upgradeConfirmation"));
-  box->setTextFormat(Qt::PlainText);
-  box->setText(L("Mettre à jour %@ ?", app.name));
-  box->setInformativeText(
+  const QString text =
       app.source.flatpak()
           ? L("Flatpak télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte.")
-          : L("Homebrew télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte."));
-  QPushButton* cancel = box->addButton(L("Annuler"), QMessageBox::RejectRole);
-  QPushButton* go = box->addButton(L("Mettre à jour"), QMessageBox::AcceptRole);
-  cancel->setObjectName(QStringLiteral("upgradeCancel"));
-  go->setObjectName(QStringLiteral("upgradeConfirm"));
-  box->setDefaultButton(go);
-  box->setEscapeButton(cancel);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  connect(box, &QMessageBox::finished, this, [this, box, go] {
-    // Dismissed by any other means, nothing starts.
-    const std::optional<AppUpdate> held = std::exchange(toUpgrade_, std::nullopt);
-    if (box->clickedButton() == go && held) model_.upgrade(*held);
+          : L("Homebrew télécharge la nouvelle version et remplace l'ancienne. Ferme l'app avant si elle est ouverte.");
+  // The row is let go as the sheet closes (dismissed by any means, nothing starts); the main
+  // button, which runs after that, upgrades the row that was held.
+  auto held = std::make_shared<std::optional<AppUpdate>>();
+  Sheet* sheet = Kit::confirm(this, L("Mettre à jour %@ ?", app.name), text,
+                              {{L("Annuler"), Kit::SheetButton::cancel, {}},
+                               {L("Mettre à jour"), Kit::SheetButton::main, [this, held] {
+                                  if (*held) model_.upgrade(**held);
+                                }}});
+  sheet->setObjectName(QStringLiteral("upgradeConfirmation"));
+  connect(sheet, &Sheet::finished, this, [this, held] {
+    *held = std::exchange(toUpgrade_, std::nullopt);
+    confirmation_ = nullptr;
   });
-  confirmation_ = box;
-  box->open();
+  confirmation_ = sheet;
 }
 
 void UpdatesView::syncLogSheet() {
   if (!model_.showLog()) {
-    if (logSheet_) logSheet_->close();
+    if (logSheet_) logSheet_->done(0);
     return;
   }
   if (!logSheet_) {
-    auto* sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("logSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setAutoFillBackground(true);
-    Theme::applyDark(sheet);
-    QPalette pal = sheet->palette();
-    pal.setColor(QPalette::Window, Palette::bg);
-    sheet->setPalette(pal);
-    sheet->setFixedWidth(560);
-    auto* col = new QVBoxLayout(sheet);
-    col->setContentsMargins(24, 24, 24, 24);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("logSheet"));
+    // The sheet's panel pads it: the content is the width inside those margins.
+    content->setFixedWidth(560 - 2 * Sheet::margin);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
-    logTitle_ = Kit::label(QString(), 17, Theme::semibold, Qt::white, false, sheet);
+    logTitle_ = Kit::label(QString(), 17, Theme::semibold, Qt::white, false, content);
     logTitle_->setObjectName(QStringLiteral("logTitle"));
     col->addWidget(logTitle_);
-    auto* well = new LogWell(sheet);
+    auto* well = new LogWell(content);
     auto* wellCol = new QVBoxLayout(well);
     wellCol->setContentsMargins(10, 10, 10, 10);
     logText_ = new QPlainTextEdit(well);
@@ -362,17 +353,25 @@ void UpdatesView::syncLogSheet() {
     col->addWidget(well);
     auto* bottom = new QHBoxLayout;
     logRunning_ = Kit::label(L("En cours… Tu peux fermer, la mise à jour continue."), 13, Theme::regular, Palette::textFaint,
-                             false, sheet);
+                             false, content);
     bottom->addWidget(logRunning_);
     bottom->addStretch(1);
-    auto* close = new PrimaryButton(L("Fermer"), std::nullopt, false, false, [this] { model_.setShowLog(false); }, sheet);
+    auto* close = new PrimaryButton(L("Fermer"), std::nullopt, false, false, [this] { model_.setShowLog(false); }, content);
     close->setObjectName(QStringLiteral("logClose"));
     bottom->addWidget(close);
     col->addLayout(bottom);
-    // Closed by the system's means (Escape), the sheet is closed for the model too; the upgrade goes on.
-    connect(sheet, &QDialog::finished, this, [this] { model_.setShowLog(false); });
+    auto* sheet = new Sheet(this, content);
+    sheet->setDefaultButton(close);
+    // Closed by Escape or its button, the sheet is closed for the model too; the upgrade goes on.
+    connect(sheet, &Sheet::finished, this, [this, sheet] {
+      if (logSheet_ != sheet) return;
+      logSheet_ = nullptr;
+      logText_ = nullptr;
+      logRunning_ = nullptr;
+      logTitle_ = nullptr;
+      model_.setShowLog(false);
+    });
     logSheet_ = sheet;
-    sheet->open();
   }
   logTitle_->setText(model_.logTool() == QLatin1String("Flatpak") ? L("Journal de Flatpak") : L("Journal de Homebrew"));
   // Shown unchanged: the tool's own text.

@@ -2,9 +2,9 @@
 // The updates screen: the installed applications with a newer version (from their feeds and from
 // Homebrew), the App Store's own updates page, and the system's updates. A Homebrew row can be
 // upgraded after a confirmation; the upgrade's log opens in a sheet.
-#include <QDialog>
+#include <QLabel>
 #include <QList>
-#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -13,10 +13,9 @@
 #include "Core/Sections.h"
 
 class PrimaryButton;
-class QLabel;
-class QPlainTextEdit;
 class QVBoxLayout;
 class SecondaryButton;
+class Sheet;
 
 class UpdatesView : public QWidget {
   Q_OBJECT
@@ -41,8 +40,6 @@ class UpdatesView : public QWidget {
   QLabel* systemSummary() const { return systemSummary_; }
   const QList<QWidget*>& rows() const { return rows_; }
   const QList<QWidget*>& dividers() const { return dividers_; }
-  QMessageBox* confirmation() const { return confirmation_; }
-  QDialog* logSheet() const { return logSheet_; }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -65,9 +62,10 @@ class UpdatesView : public QWidget {
   QLabel* systemSummary_ = nullptr;
   QList<QWidget*> rows_;
   QList<QWidget*> dividers_;
-  QPointer<QMessageBox> confirmation_;
-  QPointer<QDialog> logSheet_;
-  QPlainTextEdit* logText_ = nullptr;
-  QLabel* logRunning_ = nullptr;
-  QLabel* logTitle_ = nullptr;
+  QPointer<Sheet> confirmation_;
+  QPointer<Sheet> logSheet_;
+  // The log sheet's parts, gone with it.
+  QPointer<QPlainTextEdit> logText_;
+  QPointer<QLabel> logRunning_;
+  QPointer<QLabel> logTitle_;
 };
