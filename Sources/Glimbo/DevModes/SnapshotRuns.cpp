@@ -118,6 +118,23 @@ void duplicatesSheet(Output& out, FilesModel& files) {
   files.setShowDuplicates(false);
 }
 
+// The pictures both runs begin with: every screen, the duplicates sheet, the tray panel, the
+// dashboard during and after a full scan, the welcome flow and the settings tabs.
+void firstPictures(Output& out, const Models& m, std::optional<int> dashboard, int scanning, int scanned) {
+  sectionScreens(out, dashboard);
+  if (m.files) duplicatesSheet(out, *m.files);
+  if (m.startup) out.save(menuBarPanel(*m.startup), QStringLiteral("5-menubar"));
+  if (m.fullScan) m.fullScan->startedAt = QDateTime::currentDateTime();
+  if (m.files) m.files->setScanning(true);
+  if (m.startup) m.startup->setLoading(true);
+  out.save(out.screen(Section::dashboard, scanning), QStringLiteral("10-analyse-en-cours"));
+  if (m.files) m.files->setScanning(false);
+  if (m.startup) m.startup->setLoading(false);
+  out.save(out.screen(Section::dashboard, scanned), QStringLiteral("11-analyse-resultat"));
+  onboardingSteps(out);
+  settingsTabs(out);
+}
+
 }  // namespace
 
 int renderReal(const QString& folder, int maxChecks) {
@@ -158,18 +175,7 @@ int renderReal(const QString& folder, int maxChecks) {
     if (m.mac->info()) m.mac->setInfo(masked(*m.mac->info()));
   }
 
-  sectionScreens(out, std::nullopt);
-  if (m.files) duplicatesSheet(out, *m.files);
-  if (m.startup) out.save(menuBarPanel(*m.startup), QStringLiteral("5-menubar"));
-  if (m.fullScan) m.fullScan->startedAt = QDateTime::currentDateTime();
-  if (m.files) m.files->setScanning(true);
-  if (m.startup) m.startup->setLoading(true);
-  out.save(out.screen(Section::dashboard, 1720), QStringLiteral("10-analyse-en-cours"));
-  if (m.files) m.files->setScanning(false);
-  if (m.startup) m.startup->setLoading(false);
-  out.save(out.screen(Section::dashboard, 2000), QStringLiteral("11-analyse-resultat"));
-  onboardingSteps(out);
-  settingsTabs(out);
+  firstPictures(out, m, std::nullopt, 1720, 2000);
 
   I18n::english = true;
   out.save(out.screen(Section::dashboard, 2000), QStringLiteral("40-dashboard-en"));
@@ -204,7 +210,7 @@ int renderDemo(const QString& folder, bool english) {
 
   Boost& boost = Boost::shared();
   SystemMonitor& monitor = SystemMonitor::shared();
-  (void)monitor;
+  (void)monitor;  // set to the sample machine states below
   const auto analyse = [&] {
     // DEMO-MERGE: monitor.loadDemo(Demo::before());
     // DEMO-MERGE: if (m.startup) m.startup->setAgents(Demo::agents(false));
@@ -228,18 +234,7 @@ int renderDemo(const QString& folder, bool english) {
     boost.setEtape(Boost::Etape::fini);
   };
 
-  sectionScreens(out, 1720);
-  if (m.files) duplicatesSheet(out, *m.files);
-  if (m.startup) out.save(menuBarPanel(*m.startup), QStringLiteral("5-menubar"));
-  if (m.fullScan) m.fullScan->startedAt = QDateTime::currentDateTime();
-  if (m.files) m.files->setScanning(true);
-  if (m.startup) m.startup->setLoading(true);
-  out.save(out.screen(Section::dashboard, 1960), QStringLiteral("10-analyse-en-cours"));
-  if (m.files) m.files->setScanning(false);
-  if (m.startup) m.startup->setLoading(false);
-  out.save(out.screen(Section::dashboard, 2420), QStringLiteral("11-analyse-resultat"));
-  onboardingSteps(out);
-  settingsTabs(out);
+  firstPictures(out, m, 1720, 1960, 2420);
 
   // After the optimisation: the lighter machine, the fixed agents, the proud mascot.
   if (m.fullScan) m.fullScan->startedAt.reset();
