@@ -48,6 +48,12 @@ void init() {
   MenuBarPanel::setScoreProvider([]() -> std::optional<int> {
     return Health::evaluate(SystemMonitor::shared(), Store::shared().startup->brokenCount()).score;
   });
+  // The screenshot runs build the main window's content and reach the store through these.
+  Snapshot::hooks().content = [](std::optional<Section> s) -> QWidget* { return new ContentView(s); };
+  Snapshot::hooks().models = [] {
+    Store& s = Store::shared();
+    return Snapshot::Models{s.cleaner, s.apps, s.startup, s.files, s.mac, s.fullScan, s.activity, s.updates, s.privacy};
+  };
   Journal::migrateFromMurel();
   // The demonstration fills the store's models, which it cannot reach from below.
   Demo::setModels([] {

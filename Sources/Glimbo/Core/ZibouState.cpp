@@ -29,6 +29,13 @@ void ZibouState::celebrate() {
   if (!was) Q_EMIT changed();
 }
 
+void ZibouState::endCelebration() {
+  work_->stop();
+  if (!proud_) return;
+  proud_ = false;
+  Q_EMIT changed();
+}
+
 ZibouMood ZibouState::moodFor(bool proud, int score, qint64 memoryUsed, qint64 memoryTotal, double diskRatio) {
   if (proud) return ZibouMood::fier;
   const double memRatio = double(memoryUsed) / double(std::max<qint64>(memoryTotal, 1));

@@ -18,6 +18,8 @@ class ZibouState : public QObject {
   // Proud for 8 seconds after the last celebration (a new one extends the moment). Main thread.
   void celebrate();
   int celebrations() const { return celebrations_; }
+  // Ends the proud moment now (the screenshot runs, so no later picture depends on timing).
+  void endCelebration();
 
   // The mood from the measures: proud wins; then worried when the score is below 70,
   // or memory or the startup volume is more than 90 % used; otherwise content.

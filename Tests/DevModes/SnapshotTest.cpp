@@ -1,0 +1,432 @@
+// The screenshot runs: data.txt's forms, the picture writer, and both runs end to end.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "Activity/SystemMonitor.h"
+#include "App/MainWindow.h"
+#include "Cleaning/Cleaner.h"
+#include "Core/I18n.h"
+#include "Core/ZibouState.h"
+#include "DevModes/Snapshot.h"
+#include "Files/FilesModel.h"
+#include "Health/Health.h"
+#include "MacInfo/MacInfo.h"
+#include "Startup/StartupModel.h"
+#include "Support.h"
+
+using namespace testsupport;
+
+// Failures show the texts themselves.
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// ---- data.txt -------------------------------------------------------------------------------
+
+TEST(SnapshotData, TextForms) {
+  struct Case {
+    QString got;
+    QString want;
+  };
+  const QList<Case> cases = {
+      {Snapshot::decimal(0.5), "0.5"},
+      {Snapshot::decimal(1.0), "1.0"},
+      {Snapshot::decimal(0.0), "0.0"},
+      {Snapshot::decimal(0.1 + 0.2), "0.30000000000000004"},
+      {Snapshot::decimal(123456789.0), "123456789.0"},
+      {Snapshot::decimal(1e-7), "1e-07"},
+      {Snapshot::list({}), "[]"},
+      {Snapshot::list({"a"}), "[\"a\"]"},
+      {Snapshot::list({"say \"hi\"", "back\\slash", "two\nlines\ttab", QString(QChar(7))}),
+       "[\"say \\\"hi\\\"\", \"back\\\\slash\", \"two\\nlines\\ttab\", \"\\u{7}\"]"},
+      {Snapshot::tilde("/home/ana/Movies/a.mov", "/home/ana"), "~/Movies/a.mov"},
+      {Snapshot::tilde("/home/ana/x/home/ana/y", "/home/ana"), "~/x~/y"},
+      {Snapshot::tilde("/srv/a", "/home/ana"), "/srv/a"},
+      {Snapshot::tilde("/srv/a", "/"), "/srv/a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(SnapshotData, EmptyModelsGiveEmptyListsAndDashes) {
+  Snapshot::Data d;
+  d.memUsed = 5;
+  d.memTotal = 0;  // counts as 1
+  const QStringList lines = Snapshot::dataText(d, "/home/ana").split(u'\n');
+  ASSERT_EQ(lines.size(), 17);  // sixteen lines, each ended by a line feed
+  EXPECT_EQ(lines.last(), QString());
+  const QStringList want = {
+      "mem 5 / 0 ratio 5.0",
+      "cpu 0.0",
+      "swap 0",
+      "disk free 0 / 0",
+      "score 0",
+      "apps []",
+      "cleaner []",
+      "apps installées 0",
+      "login [] err -",
+      "agents []",
+      "gros fichiers 0 doublons 0 décompressés 0 vieux 0",
+      "en panne []",
+      "arrêts lents 0 coupables []",
+      "orphelins []",
+      "doublons exemples []",
+      "corbeille accès requis false",
+  };
+  EXPECT_EQ(lines.mid(0, 16), want);
+}
+
+// The models as a small store fills them, gathered and written.
+TEST(SnapshotData, GathersTheStoreInItsOrder) {
+  const QString home = "/home/ana";
+  StartupModel startup(StartupEnv{});
+  startup.setLoginItems({LoginItem{"Say \"hi\""}, LoginItem{"Notes"}});
+  startup.setLoginError(QString("System Events: refusé"));
+  BackgroundAgent failed{"com.a.updater"};
+  failed.state = {BackgroundAgent::State::broken, 78};
+  BackgroundAgent missing{"org.b.sync"};
+  missing.programMissing = true;
+  BackgroundAgent missingOff{"org.c.off"};
+  missingOff.programMissing = true;
+  missingOff.enabled = false;
+  missingOff.state = {BackgroundAgent::State::off, 0};
+  BackgroundAgent fine{"org.d.fine"};
+  fine.state = {BackgroundAgent::State::running, 0};
+  startup.setAgents({failed, missing, missingOff, fine});
+  startup.setStalls(3, 3, {ShutdownCulprit{"x", "Dropbox", 2, false}});
+
+  FilesModel files(FilesPlaces::under(home));
+  QList<BigFile> big;
+  big << BigFile{home + "/big.iso", home + "/big.iso", 900'000'000};
+  for (int i = 0; i < 20; ++i) {
+    const QString p = home + QString("/Downloads/clip%1.mov").arg(i);
+    big << BigFile{p, p, 2'000'000, std::nullopt, QString("clip%1.mov").arg(i), home + "/Movies/x.mov"};
+  }
+  files.setFiles(big);
+
+  Cleaner cleaner;
+  CleanCategory orphans;
+  orphans.id = "orphans";
+  orphans.items = {CleanItem(home + "/.config/Zoom", 3'200'000), CleanItem("/var/tmp/zoom", 2000, false)};
+  CleanCategory trash;
+  trash.id = "trash";
+  trash.needsAccess = true;
+  trash.items = {CleanItem(home + "/.local/share/Trash/files/a", 10)};
+  cleaner.setCategories({orphans, trash});
+
+  SystemMonitor monitor(MonitorSources{});
+  MonitorState state;
+  state.memUsed = 8;
+  state.memTotal = 16;
+  state.cpu = 0.25;
+  state.diskFree = 100;
+  state.diskTotal = 400;
+  AppUsage chrome;
+  chrome.name = "Chrome";
+  chrome.memory = 42;
+  state.apps = {chrome};
+  monitor.loadDemo(state);
+
+  Snapshot::Models m;
+  m.startup = &startup;
+  m.files = &files;
+  m.cleaner = &cleaner;
+  const Snapshot::Data d = Snapshot::gather(m, monitor);
+  EXPECT_EQ(d.copies.size(), 12);
+  const QStringList lines = Snapshot::dataText(d, home).split(u'\n');
+  ASSERT_EQ(lines.size(), 17);
+  EXPECT_EQ(lines[0], "mem 8 / 16 ratio 0.5");
+  EXPECT_EQ(lines[1], "cpu 0.25");
+  EXPECT_EQ(lines[3], "disk free 100 / 400");
+  EXPECT_EQ(lines[4], "score " + QString::number(Health::evaluate(monitor, 2).score));
+  EXPECT_EQ(lines[5], "apps [\"Chrome=42\"]");
+  EXPECT_EQ(lines[6], "cleaner [\"orphans=3200000\", \"trash=10\"]");
+  EXPECT_EQ(lines[8], "login [\"Say \\\"hi\\\"\", \"Notes\"] err System Events: refusé");
+  EXPECT_EQ(lines[9], "agents [\"com.a.updater=true\", \"org.b.sync=true\", \"org.c.off=false\", \"org.d.fine=true\"]");
+  EXPECT_EQ(lines[10], "gros fichiers 21 doublons 20 décompressés 0 vieux 0");
+  EXPECT_EQ(lines[11], "en panne [\"com.a.updater broken(78)\", \"org.b.sync idle\"]");
+  EXPECT_EQ(lines[12], "arrêts lents 3 coupables [\"Dropbox=2\"]");
+  {
+    SourceWording wording;
+    I18n::english = false;
+    const QStringList again = Snapshot::dataText(d, home).split(u'\n');
+    EXPECT_EQ(again[13], "orphelins [\"~/.config/Zoom 3,2 Mo\", \"/var/tmp/zoom 2 Ko\"]");
+    EXPECT_TRUE(again[14].startsWith("doublons exemples [\"~/Downloads/clip0.mov == clip0.mov 2 Mo\", "));
+    EXPECT_TRUE(again[14].endsWith("\"~/Downloads/clip11.mov == clip11.mov 2 Mo\"]"));
+  }
+  EXPECT_EQ(lines[15], "corbeille accès requis true");
+}
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+struct Hooked {
+  Hooked() : saved(Snapshot::hooks()) {
+    Snapshot::hooks().content = [](std::optional<Section> s) -> QWidget* { return new ContentView(s); };
+    Snapshot::hooks().models = [] { return Snapshot::Models{}; };
+  }
+  ~Hooked() { Snapshot::hooks() = saved; }
+  Snapshot::Hooks saved;
+};
+
+QWidget* plain(QSize size, QColor colour) {
+  auto* w = new QWidget;
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, colour);
+  w->setPalette(p);
+  w->resize(size);
+  return w;
+}
+
+TEST(SnapshotSave, WritesAtScaleTwoAndReplaces) {
+  SnapshotMode snapshot;
+  QTemporaryDir dir;
+  Snapshot::Output out(dir.path());
+  ASSERT_TRUE(writeFile(dir.filePath("keep.txt"), "x"));
+  ASSERT_TRUE(out.save(plain({30, 20}, Qt::red), "a"));
+  ASSERT_TRUE(out.save(plain({40, 10}, Qt::blue), "a"));
+  const QImage img(dir.filePath("a.png"));
+  EXPECT_EQ(img.size(), QSize(80, 20));
+  EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(Qt::blue));
+  EXPECT_FALSE(img.hasAlphaChannel());
+  EXPECT_TRUE(QFile::exists(dir.filePath("keep.txt")));
+  EXPECT_TRUE(out.failures().isEmpty());
+}
+
+// A folder that cannot take the picture is a failure the run reports, never a silent skip.
+TEST(SnapshotSave, UnwritableFolderIsReported) {
+  SnapshotMode snapshot;
+  QTemporaryDir dir;
+  ASSERT_TRUE(writeFile(dir.filePath("file"), "x"));
+  Snapshot::Output out(dir.filePath("missing/deeper"));
+  EXPECT_FALSE(out.save(plain({10, 10}, Qt::red), "a"));
+  ASSERT_EQ(out.failures().size(), 1);
+  EXPECT_TRUE(out.failures().first().contains("a.png"));
+  // The whole run stops at once with a non-zero status when its folder cannot be made.
+  EXPECT_EQ(Snapshot::renderReal(dir.filePath("file/sub")), 1);
+  EXPECT_FALSE(QFile::exists(dir.filePath("file/sub")));
+}
+
+TEST(SnapshotSave, ScreenSizes) {
+  SnapshotMode snapshot;
+  Hooked hooked;
+  QTemporaryDir dir;
+  Snapshot::Output out(dir.path());
+  struct Case {
+    Section section;
+    std::optional<int> height;
+    QSize want;
+  };
+  for (const Case& c : QList<Case>{{Section::carte, {}, {2080, 1800}},
+                                   {Section::activite, {}, {2080, 1800}},
+                                   {Section::dashboard, 2000, {2080, 4000}},
+                                   {Section::journal, {}, {2080, 1800}}}) {
+    const QString name = Sections::raw(c.section);
+    ASSERT_TRUE(out.save(out.screen(c.section, c.height), name)) << out.failures().join(u'\n').toStdString();
+    EXPECT_EQ(QImage(dir.filePath(name + ".png")).size(), c.want) << name.toStdString();
+  }
+}
+
+TEST(SnapshotSave, CelebrationEndsBeforeTheNextPicture) {
+  SnapshotMode snapshot;
+  QTemporaryDir dir;
+  Snapshot::Output out(dir.path());
+  ZibouState& z = ZibouState::shared();
+  const int before = z.celebrations();
+  bool proudWhileDrawn = false;
+  auto* w = plain({10, 10}, Qt::red);
+  QObject::connect(&z, &ZibouState::changed, w, [&] { proudWhileDrawn = proudWhileDrawn || z.proud(); });
+  Snapshot::saveCelebrating(out, w, "proud");
+  EXPECT_TRUE(proudWhileDrawn);
+  EXPECT_EQ(z.celebrations(), before + 1);
+  EXPECT_FALSE(z.proud());
+  EXPECT_TRUE(QFile::exists(dir.filePath("proud.png")));
+}
+
+TEST(SnapshotSave, HardwareAddressesAreHidden) {
+  MacInfo info;
+  info.serial = "C02XK1ABCDEF";
+  info.network = {MacInfo::Row("Adresse sur ta box", "192.168.1.20"), MacInfo::Row("Adresse Wi-Fi (MAC)", "a4:83:e7:12:34:56")};
+  info.bluetooth = {MacInfo::Row("Clavier", "connecté · AA-BB-CC-DD-EE-FF")};
+  const MacInfo m = Snapshot::masked(info);
+  EXPECT_EQ(m.network[0].value, "192.168.1.20");
+  EXPECT_FALSE(m.network[1].value.contains("a4:83"));
+  EXPECT_FALSE(m.bluetooth[0].value.contains("AA-BB"));
+  EXPECT_TRUE(m.bluetooth[0].value.startsWith("connecté · "));
+}
+
+// ---- The two runs, as the program runs them ----------------------------------------------------
+
+QProcessEnvironment environmentFor(const QString& root) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const QString home = root + "/home";
+  env.insert("HOME", home);
+  env.insert("XDG_CONFIG_HOME", home + "/.config");
+  env.insert("XDG_DATA_HOME", home + "/.local/share");
+  env.insert("XDG_CACHE_HOME", home + "/.cache");
+  env.insert("XDG_STATE_HOME", home + "/.local/state");
+  env.insert("XDG_CONFIG_DIRS", root + "/etc-xdg");
+  env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+  env.remove("DBUS_SESSION_BUS_ADDRESS");
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  QDir().mkpath(home);
+  QDir().mkpath(root + "/etc-xdg");
+  QDir().mkpath(root + "/runtime");
+  QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return env;
+}
+
+struct Finished {
+  int status = -1;
+  QString errors;
+};
+
+Finished runProgram(const QStringList& args, const QProcessEnvironment& env) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(GLIMBO_BINARY), args);
+  if (!p.waitForFinished(110'000)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+// More than one colour in a grid of samples: something was drawn.
+bool drawn(const QImage& img) {
+  const QRgb first = img.pixel(0, 0);
+  for (int y = 0; y < img.height(); y += 7)
+    for (int x = 0; x < img.width(); x += 7)
+      if (img.pixel(x, y) != first) return true;
+  return false;
+}
+
+void expectPictures(const QString& folder, const QList<std::pair<QString, QSize>>& want) {
+  QStringList names;
+  for (const auto& [name, size] : want) {
+    names << name + ".png";
+    const QImage img(folder + u'/' + name + ".png");
+    ASSERT_FALSE(img.isNull()) << name.toStdString();
+    if (size.width() > 0) EXPECT_EQ(img.width(), size.width() * 2) << name.toStdString();
+    if (size.height() > 0) EXPECT_EQ(img.height(), size.height() * 2) << name.toStdString();
+    EXPECT_TRUE(drawn(img)) << name.toStdString();
+  }
+  QStringList found = QDir(folder).entryList({"*.png"}, QDir::Files);
+  found.sort();
+  names.sort();
+  EXPECT_EQ(found, names);
+}
+
+QList<std::pair<QString, QSize>> sectionPictures(std::optional<int> dashboard) {
+  QList<std::pair<QString, QSize>> out;
+  const QList<Section>& all = Sections::all();
+  for (qsizetype i = 0; i < all.size(); ++i) {
+    const Section s = all[i];
+    const int h = s == Section::dashboard && dashboard ? *dashboard : Snapshot::screenHeight(s);
+    out << std::pair{QString::number(i) + u'-' + Sections::raw(s), QSize(1040, h)};
+  }
+  return out;
+}
+
+QList<std::pair<QString, QSize>> flowPictures() {
+  QList<std::pair<QString, QSize>> out;
+  for (int i = 0; i < 7; ++i) out << std::pair{QString("2%1-accueil-%2").arg(i).arg(i + 1), QSize(720, 620)};
+  for (const char* tab : {"30-reglages-general", "31-reglages-alerts", "32-reglages-updates", "33-reglages-language",
+                          "34-reglages-about"})
+    out << std::pair{QString(tab), QSize(640, 500)};
+  return out;
+}
+
+TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
+  QTemporaryDir root;
+  const QString folder = root.filePath("shots");
+  const Finished f = runProgram({"--snapshot-demo", folder}, environmentFor(root.path()));
+  ASSERT_EQ(f.status, 0) << f.errors.toStdString();
+  QList<std::pair<QString, QSize>> want = sectionPictures(1720);
+  want << std::pair{QString("8-doublons"), QSize()} << std::pair{QString("5-menubar"), QSize(390, 0)}
+       << std::pair{QString("10-analyse-en-cours"), QSize(1040, 1960)}
+       << std::pair{QString("11-analyse-resultat"), QSize(1040, 2420)};
+  want << flowPictures();
+  want << std::pair{QString("50-dashboard-apres"), QSize(1040, 1720)};
+  for (const char* n : {"70-essai-analyse", "71-essai-pret", "72-essai-travail", "73-essai-fini", "74-essai-menu",
+                        "75-essai-espace", "79-essai-intro"})
+    want << std::pair{QString(n), QSize(1040, 700)};
+  want << std::pair{QString("77-essai-activite"), QSize(808, 640)} << std::pair{QString("78-essai-carte"), QSize(808, 640)};
+  for (const char* n : {"1-analyse", "2-bilan", "3-travail", "4-fini", "5-nettoyage", "6-gros-fichiers", "7-carte",
+                        "8-vitesse", "9-demarrage", "10-applications", "11-vie-privee", "12-activite"})
+    want << std::pair{QString("site-") + n, QSize(1200, 780)};
+  ASSERT_EQ(want.size(), 50);
+  expectPictures(folder, want);
+  // The sample journal and history stay on screen only.
+  EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/journal.json")));
+  EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/history.json")));
+}
+
+TEST(SnapshotRun, RealDataWritesItsSummaryAndPictures) {
+  QTemporaryDir root;
+  const QString home = root.filePath("home");
+  const QProcessEnvironment env = environmentFor(root.path());
+  // A login item whose name needs escaping, and two identical large files: the copy in the
+  // downloads goes, the one in the documents stays.
+  ASSERT_TRUE(writeFile(home + "/.config/autostart/zed.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Say \"hi\" \\\\ now\nExec=/bin/true\n"));
+  QByteArray big(21'000'000, '\0');
+  for (qsizetype i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
+  ASSERT_TRUE(writeFile(home + "/Documents/film.mov", big));
+  ASSERT_TRUE(writeFile(home + "/Downloads/film.mov", big));
+  // French, whatever this machine's language: the sizes are written in the interface's units.
+  ASSERT_TRUE(writeFile(home + "/.config/Glimbo/Glimbo.conf", "[General]\nappLanguage=fr\n"));
+  const QString folder = root.filePath("shots");
+  ASSERT_TRUE(writeFile(folder + "/other.txt", "stays"));
+
+  const Finished f = runProgram({"--snapshot", folder}, env);
+  ASSERT_EQ(f.status, 0) << f.errors.toStdString();
+
+  QFile data(folder + "/data.txt");
+  ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(data.readAll());
+  ASSERT_TRUE(text.endsWith(u'\n'));
+  const QStringList lines = text.chopped(1).split(u'\n');
+  ASSERT_EQ(lines.size(), 16) << text.toStdString();
+  // The monitor was sampled: no zeros where the machine has values.
+  const QStringList mem = lines[0].split(u' ');
+  ASSERT_EQ(mem.size(), 6);
+  EXPECT_GT(mem[1].toLongLong(), 0);
+  EXPECT_GT(mem[3].toLongLong(), 0);
+  EXPECT_TRUE(lines[1].startsWith("cpu "));
+  EXPECT_GT(lines[1].mid(4).toDouble(), 0.0) << lines[1].toStdString();
+  EXPECT_GT(lines[3].split(u' ').value(4).toLongLong(), 0);
+  EXPECT_TRUE(lines[4].startsWith("score "));
+  EXPECT_TRUE(lines[7].startsWith("apps installées "));
+  EXPECT_EQ(lines[8], "login [\"Say \\\"hi\\\" \\\\ now\"] err -");
+  EXPECT_EQ(lines[9], "agents []");
+  EXPECT_EQ(lines[10], "gros fichiers 1 doublons 1 décompressés 0 vieux 0");
+  EXPECT_EQ(lines[11], "en panne []");
+  EXPECT_EQ(lines[14], "doublons exemples [\"~/Downloads/film.mov == film.mov 21 Mo\"]");
+  EXPECT_EQ(lines[15], "corbeille accès requis false");
+  EXPECT_EQ(QFile(folder + "/other.txt").size(), 5);
+
+  QList<std::pair<QString, QSize>> want = sectionPictures(std::nullopt);
+  want << std::pair{QString("8-doublons"), QSize()} << std::pair{QString("5-menubar"), QSize(390, 0)}
+       << std::pair{QString("10-analyse-en-cours"), QSize(1040, 1720)}
+       << std::pair{QString("11-analyse-resultat"), QSize(1040, 2000)};
+  want << flowPictures();
+  want << std::pair{QString("40-dashboard-en"), QSize(1040, 2000)} << std::pair{QString("41-accueil-1-en"), QSize(720, 620)}
+       << std::pair{QString("42-accueil-acces-en"), QSize(720, 620)}
+       << std::pair{QString("43-reglages-general-en"), QSize(640, 500)}
+       << std::pair{QString("44-reglages-apropos-en"), QSize(640, 500)} << std::pair{QString("45-menubar-en"), QSize(390, 0)}
+       << std::pair{QString("46-nettoyage-en"), QSize(1040, 900)};
+  ASSERT_EQ(want.size(), 35);
+  expectPictures(folder, want);
+}
+
+}  // namespace
