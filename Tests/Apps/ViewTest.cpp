@@ -173,7 +173,8 @@ TEST(AppsView, EmptyInventoryShowsAnEmptyListAndScanningShowsProgress) {
 
 TEST(AppsView, AFreshListIsNotScannedAgain) {
   std::unique_ptr<AppsModel> model(listed(quietEnv(), sample(2)));
-  model->setLastScan(QDateTime::currentDateTime().addSecs(-1799));
+  // Well inside the half hour, so a slow machine cannot carry it over the limit.
+  model->setLastScan(QDateTime::currentDateTime().addSecs(-1780));
   {
     AppsView view(*model);
     view.show();

@@ -106,17 +106,25 @@ TEST(PanelMeasures, TimerReadsEveryTwoSecondsWhileStarted) {
   EXPECT_EQ(m.findChildren<QTimer*>().size(), 0);
 }
 
-TEST(PanelMeasures, ScreenshotsShowAFullBatteryOnCharge) {
+TEST(PanelMeasures, DemonstrationPicturesShowAFullBatteryOnChargeRealPicturesTheMachine) {
   Fake fake;
   fake.battery = MesuresPanneau::Batterie{3, false};
+  {
+    MesuresPanneau m(fake.sources());
+    testsupport::SnapshotMode snap;
+    testsupport::DemoMode demo;
+    m.lire();
+    EXPECT_EQ(m.batterie(), (MesuresPanneau::Batterie{100, true}));
+    EXPECT_EQ(m.envoi(), 6000.0);
+    EXPECT_EQ(m.reception(), 8000.0);
+    EXPECT_FALSE(m.dernier().has_value()) << "no counter was read";
+  }
+  // The real-data run shows this machine: the battery it has, never one it was not read from.
   MesuresPanneau m(fake.sources());
-  Snapshot::active = true;
+  testsupport::SnapshotMode snap;
   m.lire();
-  Snapshot::active = false;
-  EXPECT_EQ(m.batterie(), (MesuresPanneau::Batterie{100, true}));
-  EXPECT_EQ(m.envoi(), 6000.0);
-  EXPECT_EQ(m.reception(), 8000.0);
-  EXPECT_FALSE(m.dernier().has_value()) << "no counter was read";
+  EXPECT_EQ(m.batterie(), (MesuresPanneau::Batterie{3, false}));
+  EXPECT_TRUE(m.dernier().has_value());
 }
 
 TEST(PanelMeasures, BatteryAndCountersFromSys) {

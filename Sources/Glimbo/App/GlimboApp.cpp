@@ -52,7 +52,7 @@ void init() {
   Snapshot::hooks().content = [](std::optional<Section> s) -> QWidget* { return new ContentView(s); };
   Snapshot::hooks().models = [] {
     Store& s = Store::shared();
-    return Snapshot::Models{s.cleaner, s.apps, s.startup, s.files, s.mac, s.fullScan, s.activity, s.updates, s.privacy};
+    return Snapshot::Models{s.cleaner, s.apps, s.startup, s.files, s.mac, s.fullScan, s.activity, s.updates, s.privacy, s.boost};
   };
   Journal::migrateFromMurel();
   // The demonstration fills the store's models, which it cannot reach from below.

@@ -118,7 +118,8 @@ void Output::fenetre(Section section, const QString& name) {
 
 void Output::boost(const QString& name) {
   const Models m = hooks().models ? hooks().models() : Models{};
-  auto* w = new BoostView(Boost::shared(), SystemMonitor::shared(), BilanModeles{m.cleaner, m.files, m.startup, m.updates});
+  if (!m.boost) return;
+  auto* w = new BoostView(*m.boost, SystemMonitor::shared(), BilanModeles{m.cleaner, m.files, m.startup, m.updates});
   Theme::applyDark(w);
   w->resize(1040, 700);
   save(w, name);

@@ -23,6 +23,7 @@ class StartupModel;
 class SystemMonitor;
 class UpdatesModel;
 struct MacInfo;
+class Boost;
 
 namespace Snapshot {
 
@@ -37,6 +38,7 @@ struct Models {
   ActivityModel* activity = nullptr;
   UpdatesModel* updates = nullptr;
   PrivacyModel* privacy = nullptr;
+  Boost* boost = nullptr;
 };
 
 // What only the application layer can build or reach; it installs these at start.

@@ -208,19 +208,18 @@ int renderDemo(const QString& folder, bool english) {
   Demo::load();
   pause(300);
 
-  Boost& boost = Boost::shared();
-  SystemMonitor& monitor = SystemMonitor::shared();
-  (void)monitor;  // set to the sample machine states below
+  if (!m.boost) return finish(out);
+  Boost& boost = *m.boost;
   const auto analyse = [&] {
-    // DEMO-MERGE: monitor.loadDemo(Demo::before());
-    // DEMO-MERGE: if (m.startup) m.startup->setAgents(Demo::agents(false));
+    Demo::showMachine(Demo::before());
+    if (m.startup) m.startup->setAgents(Demo::agents(false));
     Demo::score = 50;
     if (m.files) m.files->setScanning(true);
     boost.setEtape(Boost::Etape::analyse);
   };
   const auto bilan = [&] {
     if (m.files) m.files->setScanning(false);
-    // DEMO-MERGE: if (m.files) m.files->setFiles(Demo::bigFiles());
+    if (m.files) m.files->setFiles(Demo::bigFiles());
     boost.construire();
     boost.setEtape(Boost::Etape::pret);
   };
@@ -238,15 +237,15 @@ int renderDemo(const QString& folder, bool english) {
 
   // After the optimisation: the lighter machine, the fixed agents, the proud mascot.
   if (m.fullScan) m.fullScan->startedAt.reset();
-  // DEMO-MERGE: if (m.startup) m.startup->setAgents(Demo::agents(true));
-  // DEMO-MERGE: monitor.loadDemo(Demo::after());
+  if (m.startup) m.startup->setAgents(Demo::agents(true));
+  Demo::showMachine(Demo::after());
   Demo::score = 94;
   Demo::freedTotal = 32'100'000'000;
   saveCelebrating(out, out.screen(Section::dashboard, 1720), QStringLiteral("50-dashboard-apres"));
 
   // The optimisation, stage by stage.
   analyse();
-  // DEMO-MERGE: if (m.cleaner) m.cleaner->setCategories(Demo::cleanCategories());
+  if (m.cleaner) m.cleaner->setCategories(Demo::cleanCategories());
   if (m.cleaner) m.cleaner->setPhase(Cleaner::Phase{Cleaner::Phase::ready});
   out.boost(QStringLiteral("70-essai-analyse"));
   bilan();

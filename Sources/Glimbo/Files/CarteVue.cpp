@@ -188,7 +188,9 @@ CarteVue::~CarteVue() {
 
 void CarteVue::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!Snapshot::active) m_.ouvrir();
+  // Demonstration pictures show the sample map; the real-data run reads this home like a user's
+  // visit does, so its picture never calls a full folder empty.
+  if (!Snapshot::active || !Demo::active) m_.ouvrir();
 }
 
 QString CarteVue::nomDe(int index, const QString& folder) {
