@@ -25,7 +25,9 @@ TEST(FullScan, StartsOnlyIdleScannersAndResetsProgress) {
     ScanActivity::shared().record(QStringLiteral("/x"));
     scan.start();
     EXPECT_EQ(cleaner.busy(), c.scans);
-    if (!c.scans) EXPECT_EQ(ScanActivity::shared().snapshot().second, 0);
+    if (!c.scans) {
+      EXPECT_EQ(ScanActivity::shared().snapshot().second, 0);
+    }
     ASSERT_TRUE(testsupport::waitFor([&] { return !cleaner.busy(); }));
   }
   ASSERT_TRUE(scan.startedAt.has_value());

@@ -141,7 +141,9 @@ TEST(SecondaryButton, ShowsTitleOrSymbolAndHonoursDisabled) {
     SecondaryButton b(c.title, c.icon);
     EXPECT_EQ(b.shownSymbol(), c.shown) << c.title.toStdString();
     EXPECT_EQ(b.sizeHint().height(), c.size.height());
-    if (c.size.width()) EXPECT_EQ(b.sizeHint().width(), c.size.width());
+    if (c.size.width()) {
+      EXPECT_EQ(b.sizeHint().width(), c.size.width());
+    }
   }
 
   int presses = 0;
@@ -184,7 +186,9 @@ TEST(SectionHeader, TitleOnlyForScreensAloneInTheirGroup) {
     header.resize(600, 40);
     header.show();
     EXPECT_EQ(header.titleLabel() != nullptr, shows) << Sections::raw(section).toStdString();
-    if (shows) EXPECT_EQ(header.titleLabel()->text(), Sections::title(section));
+    if (shows) {
+      EXPECT_EQ(header.titleLabel()->text(), Sections::title(section));
+    }
     EXPECT_EQ(trailing->geometry().right(), 599) << "the trailing view sits at the right edge";
   }
 }

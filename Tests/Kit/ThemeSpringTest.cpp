@@ -54,7 +54,9 @@ TEST(Spring, ReleasedSpringsSettleOnTheirTarget) {
       previous = x;
     }
     EXPECT_EQ(peak > 1.001, c.overshoots) << c.params.response << " " << c.params.damping;
-    if (!c.overshoots) EXPECT_TRUE(monotonic);
+    if (!c.overshoots) {
+      EXPECT_TRUE(monotonic);
+    }
   }
   // A critically damped spring of response 0.5 is within 0.1 % after about 0.73 s.
   EXPECT_NEAR(Spring::settlingSeconds(Spring::standard), 0.73, 0.02);

@@ -137,7 +137,9 @@ TEST(MainWindow, SidebarRowsAndTabsSelect) {
     QWidget* before = w->screen();
     w->sidebar()->groupRow(c.click)->click();
     EXPECT_EQ(w->selection(), c.expected);
-    if (c.expected == c.from) EXPECT_EQ(w->screen(), before) << "no rebuild when nothing changes";
+    if (c.expected == c.from) {
+      EXPECT_EQ(w->screen(), before) << "no rebuild when nothing changes";
+    }
   }
 
   auto w = makeWindow(S::activite);

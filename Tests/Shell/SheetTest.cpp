@@ -132,7 +132,7 @@ TEST(Sheet, ReturnPressesTheMainButtonAndButtonsClose) {
 TEST(Sheet, GoesWithItsScreen) {
   LanguageScope fr;
   auto w = shownWindow(Section::cleanup);
-  QPointer<Sheet> sheet = Kit::confirm(w->screen(), QStringLiteral("?"), QString(), {{QStringLiteral("OK")}});
+  QPointer<Sheet> sheet = Kit::confirm(w->screen(), QStringLiteral("?"), QString(), {{QStringLiteral("OK"), Kit::SheetButton::main, {}}});
   {
     LanguageScope en(AppLanguage::en);
     EXPECT_NE(Sheet::openIn(w.get()), sheet.data()) << "it leaves with the screen at once";
