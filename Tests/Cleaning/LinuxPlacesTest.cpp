@@ -56,7 +56,7 @@ TEST(LinuxPlaces, LogsAreTakenOnlyFromLogFoldersAndLogFiles) {
   EXPECT_EQ(listed.size(), 6);
   // Each log is spared while its application runs.
   for (const CleanItem& i : logs->items)
-    if (i.url.contains(QLatin1String("/tool/"))) EXPECT_EQ(i.guard.ownerKey, QStringLiteral("tool"));
+    if (i.url.contains(QLatin1String("/tool/"))) { EXPECT_EQ(i.guard.ownerKey, QStringLiteral("tool")); }
 }
 
 TEST(LinuxPlaces, InstallersOfThisDesktopWithTheirDownloadMark) {

@@ -316,8 +316,8 @@ void expectPictures(const QString& folder, const QList<std::pair<QString, QSize>
     names << name + ".png";
     const QImage img(folder + u'/' + name + ".png");
     ASSERT_FALSE(img.isNull()) << name.toStdString();
-    if (size.width() > 0) EXPECT_EQ(img.width(), size.width() * 2) << name.toStdString();
-    if (size.height() > 0) EXPECT_EQ(img.height(), size.height() * 2) << name.toStdString();
+    if (size.width() > 0) { EXPECT_EQ(img.width(), size.width() * 2) << name.toStdString(); }
+    if (size.height() > 0) { EXPECT_EQ(img.height(), size.height() * 2) << name.toStdString(); }
     EXPECT_TRUE(drawn(img)) << name.toStdString();
   }
   QStringList found = QDir(folder).entryList({"*.png"}, QDir::Files);

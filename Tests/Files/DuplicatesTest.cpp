@@ -174,7 +174,7 @@ TEST(FilesDuplicates, OnlyIdenticalBytesMakeCopies) {
   const QList<BigFile> found = h.find(30'000'000);
   EXPECT_EQ(dupIds(found), (QStringList{h / "Movies/three.bin", h / "Stuff/three.bin"}));
   for (const BigFile& f : found)
-    if (f.duplicateOf) EXPECT_EQ(f.keepPath, h / "Desktop/three.bin");
+    if (f.duplicateOf) { EXPECT_EQ(f.keepPath, h / "Desktop/three.bin"); }
 }
 
 TEST(FilesDuplicates, CopiesKeepTheirWalkRoles) {
@@ -242,7 +242,7 @@ TEST(FilesDuplicates, ManyOfOneLengthSplitWhereverTheyDiffer) {
   const QList<BigFile> found = h.find(FilesModel::smallest);
   EXPECT_EQ(dupIds(found), (QStringList{h / "Stuff/a1", h / "Stuff/a2", h / "Stuff/b1"}));
   for (const BigFile& f : found)
-    if (f.duplicateOf) EXPECT_EQ(f.keepPath, f.id.startsWith(h / "Stuff/a") ? h / "Stuff/a0" : h / "Stuff/b0");
+    if (f.duplicateOf) { EXPECT_EQ(f.keepPath, f.id.startsWith(h / "Stuff/a") ? h / "Stuff/a0" : h / "Stuff/b0"); }
 }
 
 TEST(FilesDuplicates, ReadingChangesNoDateOfAFile) {

@@ -51,7 +51,7 @@ TEST(Plan, ZeroValuesGetEmptyRectanglesNeverNaN) {
     ASSERT_EQ(rects.size(), values.size());
     for (qsizetype i = 0; i < rects.size(); ++i) {
       EXPECT_TRUE(finite(rects[i])) << i;
-      if (values[i] == 0) EXPECT_DOUBLE_EQ(rects[i].width() * rects[i].height(), 0) << i;
+      if (values[i] == 0) { EXPECT_DOUBLE_EQ(rects[i].width() * rects[i].height(), 0) << i; }
     }
   }
 }

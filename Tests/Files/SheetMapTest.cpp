@@ -127,7 +127,7 @@ TEST(CarteVueView, CellsFillTheMapWhileTheyArrive) {
     ASSERT_FALSE(v.cells().isEmpty());
     QWidget* map = v.cells().first()->parentWidget();
     EXPECT_GT(map->width(), 600);
-    if (i > 0) EXPECT_NEAR(aimedRight(v), map->width() - 2, 2) << "moves after " << i + 1 << " arrivals";
+    if (i > 0) { EXPECT_NEAR(aimedRight(v), map->width() - 2, 2) << "moves after " << i + 1 << " arrivals"; }
     spin(i % 2 ? 40 : 320);  // some arrivals come while the cells still move
     spin(320);
     int right = 0, bottom = 0;

@@ -84,11 +84,11 @@ TEST(FilesTrash, OneFileGoesAndItsCopiesBecomePlainRecords) {
 TEST(FilesTrash, AListedFileReplacedSinceStays) {
   Sets s;
   FilesModel& m = s.scan();
-  const BigFile big = s.record("Movies/big.iso");
-  ASSERT_TRUE(QFile::remove(big.url));
-  fx::file(big.url + "/inside", fx::block);  // a folder now stands where the file was
-  m.trash(big);
-  EXPECT_TRUE(fx::exists(big.url + "/inside"));
+  const BigFile iso = s.record("Movies/big.iso");
+  ASSERT_TRUE(QFile::remove(iso.url));
+  fx::file(iso.url + "/inside", fx::block);  // a folder now stands where the file was
+  m.trash(iso);
+  EXPECT_TRUE(fx::exists(iso.url + "/inside"));
   EXPECT_TRUE(m.undo().isEmpty());
   EXPECT_EQ(m.freed(), 0);
   EXPECT_TRUE(s.journal.entries().isEmpty());
@@ -107,10 +107,10 @@ TEST(FilesTrash, NothingMovesWhileABatchRuns) {
   Sets s;
   FilesModel& m = s.scan();
   m.openDuplicates();
-  const BigFile big = s.record("Movies/big.iso");
+  const BigFile iso = s.record("Movies/big.iso");
   m.trashDuplicates();
-  m.trash(big);
-  EXPECT_TRUE(fx::exists(big.url));
+  m.trash(iso);
+  EXPECT_TRUE(fx::exists(iso.url));
   s.settle();
 }
 
@@ -194,16 +194,16 @@ TEST(FilesTrash, TwoNamesOfOneFileNeverSendTheOnlyCopy) {
 TEST(FilesTrash, UndoOntoATakenPlaceLeavesEverything) {
   Sets s;
   FilesModel& m = s.scan();
-  const BigFile big = s.record("Movies/big.iso");
-  m.trash(big);
+  const BigFile iso = s.record("Movies/big.iso");
+  m.trash(iso);
   ASSERT_EQ(m.undo().size(), 1);
   const Moved moved = m.undo().first();
-  fx::file(big.url, fx::block, {{0, 'n'}});  // something new took the place
+  fx::file(iso.url, fx::block, {{0, 'n'}});  // something new took the place
   s.undoLast();
   EXPECT_TRUE(m.undo().isEmpty());
-  EXPECT_EQ(m.freed(), big.size);
+  EXPECT_EQ(m.freed(), iso.size);
   EXPECT_FALSE(m.scanning());
-  EXPECT_EQ(fx::allocated(big.url), fx::block);
+  EXPECT_EQ(fx::allocated(iso.url), fx::block);
   EXPECT_TRUE(fx::exists(moved.inTrash));
   EXPECT_FALSE(s.journal.entries().first().items.first().restoredAt.has_value());
 }

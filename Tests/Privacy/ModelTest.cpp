@@ -214,9 +214,9 @@ TEST(PrivacyModel, CleanRefusedOrEmpty) {
     QSet<QString> select;
     bool caches;
   } cases[] = {{{"com.apple.Safari"}, true}, {{"org.chromium.Chromium"}, false}, {{}, true}};
-  for (const auto& c : cases) {
-    for (const QString& id : QStringList{"com.apple.Safari", "org.chromium.Chromium"}) m.setSelected(id, c.select.contains(id));
-    m.setWipeCaches(c.caches);
+  for (const auto& k : cases) {
+    for (const QString& id : QStringList{"com.apple.Safari", "org.chromium.Chromium"}) m.setSelected(id, k.select.contains(id));
+    m.setWipeCaches(k.caches);
     cleanAndWait(m);
     EXPECT_TRUE(exists(file));
     EXPECT_TRUE(f.journal.entries().isEmpty());

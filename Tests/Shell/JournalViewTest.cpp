@@ -218,7 +218,7 @@ TEST_F(JournalFixture, TitlesAndPathsArePlainText) {
   EXPECT_EQ(texts(v, QStringLiteral("journalTitle")), QStringList{QStringLiteral("<b>gras</b> & <img src=x>")});
   EXPECT_EQ(texts(v, QStringLiteral("journalItem")), QStringList{QStringLiteral("/tmp/<i>x</i>")});
   for (QLabel* l : v.findChildren<QLabel*>())
-    if (l->text().contains(u'<')) EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+    if (l->text().contains(u'<')) { EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString(); }
 }
 
 // On screen, an entry's list unfolds and folds over 0.2 s instead of jumping.

@@ -103,7 +103,7 @@ TEST(StartupTexts, BadgeAndDetail) {
     SCOPED_TRACE(c.what);
     const auto b = StartupView::badge(c.agent);
     EXPECT_EQ(b ? std::optional<QString>(b->text) : std::nullopt, c.badge);
-    if (b) EXPECT_EQ(b->color, Palette::bad);
+    if (b) { EXPECT_EQ(b->color, Palette::bad); }
     EXPECT_EQ(StartupView::detail(c.agent), c.detail);
   }
 

@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"1.\u0663", "1.a", Order::descending}),
     // Stable names (a case number and the two texts in letters and digits) rather than raw bytes
     // holding addresses, which change from one build to the next.
-    [](const ::testing::TestParamInfo<Case>& info) {
-      std::string name = "n" + std::to_string(info.index);
-      for (const char* side : {info.param.a, info.param.b}) {
+    [](const ::testing::TestParamInfo<Case>& param) {
+      std::string name = "n" + std::to_string(param.index);
+      for (const char* side : {param.param.a, param.param.b}) {
         name += '_';
         for (const char* c = side; *c; ++c)
           name += (std::isalnum(static_cast<unsigned char>(*c)) && static_cast<unsigned char>(*c) < 128) ? *c : 'x';

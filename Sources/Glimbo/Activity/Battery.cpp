@@ -76,9 +76,9 @@ std::optional<BatteryHealth> BatteryHealth::parse(const QByteArray& output) {
   b.charging = Plist::boolean(e, "IsCharging").value_or(false);
   if (const auto t = number(e, "Temperature"); t && *t >= 1) b.temperature = double(*t) / 100.0;
   if (const auto f = number(e, "PermanentFailureStatus")) b.failure = *f != 0;
-  else if (const auto f = Plist::boolean(e, "PermanentFailureStatus")) b.failure = *f;
+  else if (const auto fb = Plist::boolean(e, "PermanentFailureStatus")) b.failure = *fb;
   if (const auto o = Plist::boolean(e, "OptimizedBatteryChargingEngaged")) b.optimized = *o;
-  else if (const auto o = number(e, "OptimizedBatteryChargingEngaged")) b.optimized = *o != 0;
+  else if (const auto on = number(e, "OptimizedBatteryChargingEngaged")) b.optimized = *on != 0;
   if (b.designCapacity <= 0) return std::nullopt;
   return b;
 }

@@ -32,8 +32,8 @@ struct CleanItem {
   CleanGuard guard;
 
   CleanItem() = default;
-  CleanItem(const QString& url, qint64 size, bool selected = true, const QStringList& companions = {})
-      : id(QUuid::createUuid()), url(url), size(size), selected(selected), companions(companions) {}
+  CleanItem(const QString& path, qint64 bytes, bool ticked = true, const QStringList& together = {})
+      : id(QUuid::createUuid()), url(path), size(bytes), selected(ticked), companions(together) {}
 };
 
 struct CleanCategory {

@@ -301,8 +301,8 @@ bool Cleaner::emptyTrash() {
         // The Trash is listed again now: only what is still there, as it was listed, goes.
         const QList<Platform::TrashFolder> folders = trashes(env);
         QSet<QString> present;
-        for (const Platform::TrashFolder& t : folders)
-          for (const QString& p : CleanItems::list(t.files)) present.insert(p);
+        for (const Platform::TrashFolder& trash : folders)
+          for (const QString& p : CleanItems::list(trash.files)) present.insert(p);
         QList<CleanItem> still;
         for (const CleanItem& i : items)
           if (present.contains(i.url)) still << i;
@@ -311,9 +311,9 @@ bool Cleaner::emptyTrash() {
         for (const auto& [path, size] : p.deleted) {
           const QFileInfo fi(path);
           if (Platform::existsNoFollow(path)) continue;
-          for (const Platform::TrashFolder& t : folders)
-            if (fi.path() == t.files && !t.info.isEmpty())
-              Platform::removeNoFollow(t.info + u'/' + fi.fileName() + QStringLiteral(".trashinfo"));
+          for (const Platform::TrashFolder& trash : folders)
+            if (fi.path() == trash.files && !trash.info.isEmpty())
+              Platform::removeNoFollow(trash.info + u'/' + fi.fileName() + QStringLiteral(".trashinfo"));
         }
         return p;
       },

@@ -40,7 +40,7 @@ class Report {
 // What the checks of one run share: the report, the temporary folder and its own journal, which
 // saves only to that folder (the user's journal is never written).
 struct Run {
-  Run(Report& report, const QString& dir) : report(report), dir(dir), journal(dir + QStringLiteral("/journal.json")) {}
+  Run(Report& out, const QString& folder) : report(out), dir(folder), journal(folder + QStringLiteral("/journal.json")) {}
   Report& report;
   QString dir;
   Journal journal;

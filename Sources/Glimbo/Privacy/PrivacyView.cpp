@@ -122,9 +122,9 @@ QWidget* PrivacyView::browsersCard() {
     return card;
   }
   if (shown.isEmpty()) {
-    QLabel* clean = body13(L("Tes navigateurs sont déjà propres."), Palette::textSoft, card);
-    clean->setObjectName(QStringLiteral("browsersClean"));
-    card->addWidget(clean);
+    QLabel* allClean = body13(L("Tes navigateurs sont déjà propres."), Palette::textSoft, card);
+    allClean->setObjectName(QStringLiteral("browsersClean"));
+    card->addWidget(allClean);
     // A cleaning that took everything still says what it moved and where to get it back.
     addResultNote(card);
     return card;

@@ -163,10 +163,10 @@ void StartupModel::load() {
   Q_EMIT changed();
 
   const quint64 generation = ++loadGeneration_;
-  using Loaded = std::pair<LoginItems::Listing, AgentListing>;
-  background<Loaded>([env = env_] {
-    return Loaded{env.logins.list ? env.logins.list() : LoginItems::Listing{}, listAgents(env)};
-  }, [this, generation](const Loaded& loaded) {
+  using Listed = std::pair<LoginItems::Listing, AgentListing>;
+  background<Listed>([env = env_] {
+    return Listed{env.logins.list ? env.logins.list() : LoginItems::Listing{}, listAgents(env)};
+  }, [this, generation](const Listed& loaded) {
     if (generation != loadGeneration_) return;
     const LoginItems::Listing& listing = loaded.first;
     loginItems_.clear();

@@ -36,7 +36,7 @@ qint64 number(const QString& piece) {
 QList<Chunk> chunks(const QString& text) {
   QList<Chunk> out;
   QString piece;
-  enum class Kind { none, number, text } kind = Kind::none;
+  enum class Kind { none, number, letters } kind = Kind::none;
   const auto flush = [&] {
     if (!piece.isEmpty()) {
       if (kind == Kind::number) out << Chunk(number(piece));
@@ -56,7 +56,7 @@ QList<Chunk> chunks(const QString& text) {
       kind = Kind::none;
       continue;
     }
-    const Kind k = isNumeric(c) ? Kind::number : Kind::text;
+    const Kind k = isNumeric(c) ? Kind::number : Kind::letters;
     if (kind != Kind::none && kind != k) flush();
     kind = k;
     piece += c;
