@@ -160,3 +160,24 @@ TEST(ParallelWalker, HardLinksOnceAndAStopStopsAll) {
   EXPECT_LE(folders.load(), 3 + o.threads);
   EXPECT_LT(r.allocated, 60 * fx::block);
 }
+
+TEST(ParallelWalker, AStopWhileHelpersReadLeavesNoThreadBehind) {
+  // Leaving the disk map stops its walk while other threads are still reading folders; one of
+  // them used to start a thread nobody waited for, which ended the program.
+  fx::Home h;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 6; ++j) QDir().mkpath(h / QStringLiteral("w/a%1/b%2/c").arg(i).arg(j));
+  for (int round = 0; round < 40; ++round) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> folders{0};
+    Platform::WalkOptions o;
+    o.threads = 4;
+    o.cancel = &stop;
+    o.folderDone = [&, at = 1 + round % 8] {
+      if (++folders == at) stop = true;
+    };
+    Platform::WalkResult r;
+    Platform::measure(enc(h / "w"), o, 0, &r);
+    EXPECT_TRUE(r.cancelled) << round;
+  }
+}

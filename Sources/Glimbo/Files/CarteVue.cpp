@@ -182,7 +182,9 @@ CarteVue::CarteVue(CarteModel& m, QWidget* parent) : QWidget(parent), m_(m) {
 }
 
 CarteVue::~CarteVue() {
-  // Leaving the map stops the reading under way; coming back reads the folder afresh.
+  // Leaving the map stops the reading under way; coming back reads the folder afresh. The stop
+  // announces a change, which must not reach this half-destroyed view.
+  disconnect(&m_, nullptr, this, nullptr);
   m_.quitter();
 }
 

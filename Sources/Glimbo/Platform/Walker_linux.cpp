@@ -419,19 +419,25 @@ struct Engine {
       child += sub.name;
       stack.push_back(Job{child, sub.st.st_dev, sub.st.st_ino, job.depth + 1, node});
     }
-    // Another thread joins while there is work waiting for it.
-    if (stack.size() > 1 && int(helpers.size()) + 1 < maxThreads) helpers.emplace_back([this] { run(); });
+    // Another thread joins while there is work waiting for it (never once the walk is stopped).
+    if (stack.size() > 1 && int(helpers.size()) + 1 < maxThreads && !cancelled.load())
+      helpers.emplace_back([this] { run(); });
   }
 
   void start(const QByteArray& root, const struct stat& st) {
     stack.push_back(Job{root, st.st_dev, st.st_ino, 1, 0});
     run();
-    std::vector<std::thread> all;
-    {
-      std::lock_guard lock(m);
-      all.swap(helpers);
+    // A helper still reading when this thread stops (a cancelled walk) may start another one:
+    // join until none is left, so no thread outlives the walk.
+    for (;;) {
+      std::vector<std::thread> all;
+      {
+        std::lock_guard lock(m);
+        all.swap(helpers);
+      }
+      if (all.empty()) break;
+      for (std::thread& t : all) t.join();
     }
-    for (std::thread& t : all) t.join();
   }
 };
 
