@@ -11,6 +11,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
+#include "Kit/KitChevron.h"
 #include "Kit/Kit.h"
 #include "Core/Demo.h"
 #include "Platform/Applications.h"
@@ -53,34 +54,6 @@ class IconView : public QWidget {
   QPixmap pixmap_;
 };
 
-// "chevron.down", turned half a turn while the row is open.
-class Chevron : public QWidget {
- public:
-  explicit Chevron(bool open, QWidget* parent = nullptr) : QWidget(parent), angle_(open ? 180 : 0) {
-    setFixedSize(20, 20);
-    setAttribute(Qt::WA_TranslucentBackground);
-  }
-  void turn(bool open) {
-    Spring::easeOut(this, "turn", angle_, open ? 180.0 : 0.0, 150, [this](const QVariant& v) {
-      angle_ = v.toReal();
-      update();
-    });
-  }
-  qreal angle() const { return angle_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(angle_);
-    p.translate(-width() / 2.0, -height() / 2.0);
-    Symbols::draw(p, QRectF(rect()), "chevron.down"_sym, 13, Palette::textSoft);
-  }
-
- private:
-  qreal angle_;
-};
 
 }  // namespace AppsUi
 
@@ -116,7 +89,7 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   size->setFixedWidth(72);
   size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   line->addWidget(size, 0, Qt::AlignVCenter);
-  chevron_ = new AppsUi::Chevron(open, header_);
+  chevron_ = new TurningChevron(open, header_);
   line->addWidget(chevron_, 0, Qt::AlignVCenter);
   col->addWidget(header_);
 

@@ -10,9 +10,9 @@
 #include "Kit/KitText.h"
 
 class SecondaryButton;
+class TurningChevron;
 
 namespace AppsUi {
-class Chevron;
 class IconView;
 
 // One line of outside text, shortened where the room is short; it takes the free width.
@@ -66,7 +66,7 @@ class AppRow : public QWidget {
   bool hover_ = false;
   QWidget* header_ = nullptr;
   QWidget* details_ = nullptr;
-  AppsUi::Chevron* chevron_ = nullptr;
+  TurningChevron* chevron_ = nullptr;
   SecondaryButton* reveal_ = nullptr;
   SecondaryButton* uninstall_ = nullptr;  // only for an application this program can remove
   SecondaryButton* center_ = nullptr;     // a package's: the software center, where one exists

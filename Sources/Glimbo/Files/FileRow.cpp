@@ -13,6 +13,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
+#include "Kit/KitChevron.h"
 #include "Kit/Kit.h"
 #include "Kit/Spring.h"
 #include "Files/FilesUi.h"
@@ -20,7 +21,6 @@
 using FilesUi::TextLine;
 
 namespace FilesUi {
-// The disclosure chevron: "chevron.down" turned about its centre, half a turn while open.
 // The details line's frame while it unfolds: the content keeps its full height, top-aligned, and
 // the frame shows as much of it as its height allows, so nothing is squeezed on the way.
 class Fold : public QWidget {
@@ -46,31 +46,6 @@ class Fold : public QWidget {
   QWidget* content_ = nullptr;
 };
 
-class Chevron : public QWidget {
- public:
-  Chevron(qreal angle, QWidget* parent) : QWidget(parent), angle_(angle) {
-    setFixedSize(20, 20);  // room for the glyph at every angle of its turn
-    setAttribute(Qt::WA_TranslucentBackground);
-  }
-  qreal angle() const { return angle_; }
-  void setAngle(qreal a) {
-    angle_ = a;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(angle_);
-    p.translate(-width() / 2.0, -height() / 2.0);
-    Symbols::draw(p, QRectF(rect()), "chevron.down"_sym, 13, Palette::textSoft);
-  }
-
- private:
-  qreal angle_ = 0;
-};
 }  // namespace FilesUi
 
 QString FileRow::type(const BigFile& f) {
@@ -137,7 +112,7 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   size->setObjectName(QStringLiteral("fileSize"));
   size->setFixedWidth(88);
   row->addWidget(size, 0, Qt::AlignVCenter);
-  chevron_ = new FilesUi::Chevron(open_ ? 180 : 0, line_);
+  chevron_ = new TurningChevron(open_, line_);
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
   col->addWidget(line_);
 
@@ -182,8 +157,7 @@ void FileRow::toggle() {
     details_->setMaximumHeight(from);
     details_->show();
   }
-  Spring::easeOut(chevron_, "turn", chevron_->angle(), turned, unfoldMs,
-                  [c = chevron_](const QVariant& v) { c->setAngle(v.toReal()); });
+  chevron_->turn(open_, unfoldMs);
   QVariantAnimation* grow = Spring::easeOut(details_, "unfold", from, open_ ? full : 0, unfoldMs,
                                             [d = details_](const QVariant& v) { d->setMaximumHeight(v.toInt()); });
   const bool opening = open_;

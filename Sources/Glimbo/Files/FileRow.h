@@ -8,9 +8,7 @@
 #include "Files/FilesModel.h"
 
 class SecondaryButton;
-namespace FilesUi {
-class Chevron;
-}
+class TurningChevron;
 
 class FileRow : public QWidget {
   Q_OBJECT
@@ -52,7 +50,7 @@ class FileRow : public QWidget {
   bool hover_ = false;
   QWidget* line_ = nullptr;
   QWidget* details_ = nullptr;
-  FilesUi::Chevron* chevron_ = nullptr;
+  TurningChevron* chevron_ = nullptr;
   SecondaryButton* reveal_ = nullptr;
   SecondaryButton* trash_ = nullptr;
 };
