@@ -136,8 +136,6 @@ class Recorder : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 4 && std::strcmp(argv[1], "--measure") == 0) return measureMain(argv[2], argv[3]);
-  if (argc >= 4 && std::strcmp(argv[1], "--peak") == 0) return peakMain(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "--goals") == 0) return goalsMain(argc, argv, argv[2]);
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {

@@ -1,11 +1,11 @@
 // The goals of `make bench`: each work of ours beside the same work of a standard tool on the same
 // data, run as pairs (interleaved, in both orders, several samples), printed as the median ratio
-// with its spread beside the target. Ours runs in a child process like the peers, so that times
-// include the same start-up and the peak memory is its own. Each figure has its own folder under
-// the one given, so two runs at once never share a tree; the trees are kept for later runs.
+// with its spread beside the target. Ours runs in a child process like the peers (glimbo_measure,
+// beside this program, linked with only what the work needs), so that times include a start-up
+// and the peak memory is its own. Each figure has its own folder under the one given, so two runs
+// at once never share a tree; the trees are kept for later runs.
 //
 //   glimbo_bench --goals FOLDER        runs every goal
-//   glimbo_bench --measure KIND PATH   one measurement of ours (the child process)
 #include "Goals.h"
 
 #include <fcntl.h>
@@ -84,10 +84,12 @@ Ran spawn(const std::vector<std::string>& args) {
   return r;
 }
 
-std::string self() {
+// The program that measures ours, beside this one.
+std::string measurer() {
   char path[4096];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, size_t(n)) : std::string("glimbo_bench");
+  const std::string exe = n > 0 ? std::string(path, size_t(n)) : std::string("./glimbo_bench");
+  return exe.substr(0, exe.rfind('/') + 1) + "glimbo_measure";
 }
 
 // ---- Pairs ----
@@ -145,7 +147,7 @@ double timed(const std::vector<std::string>& args) { return spawn(args).ms; }
 // that started it, so the command is started by a small process of its own (`--peak`).
 long peakOf(const std::string& dir, std::vector<std::string> args) {
   const std::string file = dir + "/peak";
-  args.insert(args.begin(), {self(), "--peak", file});
+  args.insert(args.begin(), {measurer(), "--peak", file});
   if (!spawn(args).ok) return 0;
   QFile f(QString::fromStdString(file));
   return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLong() : 0;
@@ -270,16 +272,16 @@ void treeGoals(const std::string& dir, bool& fine) {
   const int entries = scaled("GLIMBO_BENCH_ENTRIES", 300'000);
   if (!once(root, [&] { return fill(root + "/t", entries, 11); })) return void(fine = false);
   const std::string t = root + "/t";
-  const Ran ours = spawn({self(), "--measure", "size", t});
+  const Ran ours = spawn({measurer(), "--measure", "size", t});
   const Ran du = spawn({"du", "-s", "-B1", t});
   const qint64 mine = firstNumber(ours.out), theirs = firstNumber(du.out), extra = nonRegular(t);
   fine &= agree("tree size vs du -s -B1", ours.ok && du.ok && mine + extra == theirs,
                 std::to_string(mine) + " + " + std::to_string(extra) + " (folders, links) vs " + std::to_string(theirs));
-  pair("tree size / du -s -B1 (" + std::to_string(entries) + " entries)", [&] { return timed({self(), "--measure", "size", t}); },
+  pair("tree size / du -s -B1 (" + std::to_string(entries) + " entries)", [&] { return timed({measurer(), "--measure", "size", t}); },
        [&] { return timed({"du", "-s", "-B1", t}); }, 0.5);
-  pair("tree size / gdu -n -s", [&] { return timed({self(), "--measure", "size", t}); },
+  pair("tree size / gdu -n -s", [&] { return timed({measurer(), "--measure", "size", t}); },
        [&] { return timed({"gdu", "-n", "-p", "-s", "--no-prefix", t}); }, 1.0);
-  const long ourPeak = peakOf(dir, {self(), "--measure", "size", t});
+  const long ourPeak = peakOf(dir, {measurer(), "--measure", "size", t});
   const long gduPeak = peakOf(dir, {"gdu", "-n", "-p", "-s", "--no-prefix", t});
   figures.push_back(Figure{"tree size peak memory / gdu", gduPeak ? double(ourPeak) / double(gduPeak) : 0, 0, 0, 0.1,
                            std::to_string(ourPeak / 1024) + " MiB vs " + std::to_string(gduPeak / 1024) + " MiB"});
@@ -297,7 +299,7 @@ void cleaningGoals(const std::string& dir, bool& fine) {
     return void(fine = false);
   std::vector<std::string> du{"du", "-s", "-B1"};
   for (int a = 0; a < 40; ++a) du.push_back(home + "/.cache/app" + std::to_string(a));
-  const Ran ours = spawn({self(), "--measure", "cleaning", home});
+  const Ran ours = spawn({measurer(), "--measure", "cleaning", home});
   const Ran theirs = spawn(du);
   qint64 sum = 0, extra = 0;
   for (const QByteArray& line : theirs.out.split('\n'))
@@ -305,8 +307,8 @@ void cleaningGoals(const std::string& dir, bool& fine) {
   for (int a = 0; a < 40; ++a) extra += nonRegular(home + "/.cache/app" + std::to_string(a));
   fine &= agree("cleaning scan vs du -s -B1", ours.ok && theirs.ok && firstNumber(ours.out) + extra == sum,
                 std::to_string(firstNumber(ours.out)) + " + " + std::to_string(extra) + " vs " + std::to_string(sum));
-  pair("cleaning scan / du -s -B1", [&] { return timed({self(), "--measure", "cleaning", home}); }, [&] { return timed(du); }, 0.5);
-  pair("cleaning scan / gdu -n -s", [&] { return timed({self(), "--measure", "cleaning", home}); },
+  pair("cleaning scan / du -s -B1", [&] { return timed({measurer(), "--measure", "cleaning", home}); }, [&] { return timed(du); }, 0.5);
+  pair("cleaning scan / gdu -n -s", [&] { return timed({measurer(), "--measure", "cleaning", home}); },
        [&] { return timed({"gdu", "-n", "-p", "-s", "--no-prefix", home + "/.cache"}); }, 1.0);
 }
 
@@ -356,7 +358,7 @@ void duplicateGoals(const std::string& dir, bool& fine) {
       continue;
     }
     const std::string h = home + "/home";
-    const std::vector<std::string> ours{self(), "--measure", "dups", h};
+    const std::vector<std::string> ours{measurer(), "--measure", "dups", h};
     const std::vector<std::string> jd{"jdupes", "-r", "-q", "-X", "size+=:20000000", h};
     const std::vector<std::string> rm{"rmlint", "-T", "df", "-o", "fdupes:stdout", "--size", "20000000-1000000000000", h};
     const Sets a = parseSets(spawn(ours).out), b = parseSets(spawn(jd).out), c = parseSets(spawn(rm).out);
@@ -452,49 +454,6 @@ void monitorPair() {
 }
 
 }  // namespace
-
-int measureMain(const std::string& kind, const std::string& path) {
-  const QString p = QString::fromStdString(path);
-  if (kind == "size") {
-    std::printf("%lld\n", (long long)Disk::size(p));
-    return 0;
-  }
-  if (kind == "cleaning") {
-    qint64 sum = 0;
-    for (const CleanItem& i : Cleaner::buildCategories(CleanEnv::under(p)).value(0).items) sum += i.size;
-    std::printf("%lld\n", (long long)sum);
-    return 0;
-  }
-  if (kind == "dups") {
-    const FilesPlaces places = FilesPlaces::under(p);
-    WalkResult w = FilesModel::walk(FilesModel::smallest, places, QDateTime::currentDateTime());
-    FilesModel::duplicatePass(w.candidates, places, w.results, w.order);
-    QHash<QString, QStringList> sets;
-    for (const BigFile& f : std::as_const(w.results))
-      if (f.keepPath) sets[*f.keepPath] << f.url;
-    for (auto it = sets.constBegin(); it != sets.constEnd(); ++it) {
-      std::printf("%s\n", it.key().toUtf8().constData());
-      for (const QString& c : it.value()) std::printf("%s\n", c.toUtf8().constData());
-      std::printf("\n");
-    }
-    return 0;
-  }
-  return 2;
-}
-
-int peakMain(int argc, char** argv) {
-  // Started before anything else of this program is loaded, so the child's peak is its own.
-  pid_t pid = 0;
-  if (argc < 4 || posix_spawnp(&pid, argv[3], nullptr, nullptr, argv + 3, environ) != 0) return 1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  rusage use{};
-  ::getrusage(RUSAGE_CHILDREN, &use);
-  QFile f(QString::fromLocal8Bit(argv[2]));
-  if (!f.open(QIODevice::WriteOnly)) return 1;
-  f.write(QByteArray::number(qint64(use.ru_maxrss)));
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
 
 int goalsMain(int argc, char** argv, const std::string& folder) {
   const std::string dir = QDir(QString::fromStdString(folder)).absolutePath().toStdString();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "Platform/FileContents.h"
@@ -410,4 +412,113 @@ TEST(FilesModelLists, FiltersKeepOrderAndCount) {
     EXPECT_EQ(fx::ids(m.visible()), c.ids);
   }
   EXPECT_EQ(fx::ids(m.duplicates()), (QStringList{"/d1", "/d2", "/d3"}));
+}
+
+namespace {
+// A sparse file of `length` bytes: zeros but for `marks`, which cost no reading elsewhere.
+QString sparseFile(const QString& path, qint64 length, const QList<std::pair<qint64, char>>& marks) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.resize(length)) return path;
+  for (const auto& [at, byte] : marks) {
+    f.seek(at);
+    f.putChar(byte);
+  }
+  return path;
+}
+
+Platform::SeenFile seen(const QString& path) { return Platform::seeFile(QFile::encodeName(path)).value_or(Platform::SeenFile{}); }
+
+std::set<std::set<qsizetype>> asSets(const QList<QList<qsizetype>>& sets) {
+  std::set<std::set<qsizetype>> out;
+  for (const QList<qsizetype>& s : sets) out.insert(std::set<qsizetype>(s.begin(), s.end()));
+  return out;
+}
+}  // namespace
+
+TEST(FilesIdenticalSets, SplitWhereverTheBytesDiffer) {
+  Home h;
+  // Two rounds (the first 8 MiB, then the rest), read in pieces of 256 KiB: differences at the
+  // start, on both sides of a piece's edge and of the rounds' edge, and at the last byte. Files
+  // that differ from the first at the same place and in the same way make a set of their own.
+  const qint64 piece = 256 << 10, round = 8 << 20, length = round + (1 << 20) + 5;
+  struct Made {
+    qint64 at;  // -1: like the first
+    char byte;
+  };
+  const QList<Made> made = {{-1, 0},           {-1, 0},        {0, 'b'},          {0, 'b'},          {piece - 1, 'c'},
+                            {piece, 'd'},      {round - 1, 'e'}, {round, 'f'},      {round + 3, 'h'},  {-1, 0},
+                            {round + 3, 'h'},  {length - 1, 'g'}, {round + 3, 'i'}, {piece, 'j'},      {piece, 'j'}};
+  QList<Platform::SeenFile> files;
+  for (qsizetype i = 0; i < made.size(); ++i) {
+    QList<std::pair<qint64, char>> marks{{1, 'x'}, {length / 2, 'y'}};
+    if (made[i].at >= 0) marks.append({made[i].at, made[i].byte});
+    files.append(seen(sparseFile(h / QStringLiteral("f%1").arg(i), length, marks)));
+  }
+  const std::set<std::set<qsizetype>> expected = {{0, 1, 9}, {2, 3}, {8, 10}, {13, 14}};
+  EXPECT_EQ(asSets(FilesModel::identicalSets(files, length)), expected);
+  // The first of each set is the first given, its copies in the order given.
+  for (const QList<qsizetype>& s : FilesModel::identicalSets(files, length)) EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
+}
+
+TEST(FilesIdenticalSets, FilesThatCannotBeReadLeave) {
+  Home h;
+  const qint64 length = 3 << 20;
+  const Platform::SeenFile a = seen(sparseFile(h / "a", length, {{7, 'a'}}));
+  const Platform::SeenFile a2 = seen(sparseFile(h / "a2", length, {{7, 'a'}}));
+  const Platform::SeenFile a3 = seen(sparseFile(h / "a3", length, {{7, 'a'}}));
+  Platform::SeenFile gone = a;
+  gone.number += 1'000'000;  // another file now stands under its name
+  Platform::SeenFile grown = a;
+  grown.path = QFile::encodeName(h / "grown");
+  sparseFile(h / "grown", length, {{7, 'a'}});
+  const Platform::SeenFile grownSeen = seen(h / "grown");
+  sparseFile(h / "grown", length + 1, {{7, 'a'}});
+  struct Case {
+    const char* what;
+    QList<Platform::SeenFile> files;
+    std::set<std::set<qsizetype>> expected;
+  };
+  const QList<Case> cases = {
+      {"the first gone: the next one leads", {gone, a, a2, a3}, {{1, 2, 3}}},
+      {"the first gone, one left alone", {gone, a}, {}},
+      {"a copy gone", {a, gone, a2}, {{0, 2}}},
+      {"a copy that grew", {a, grownSeen, a2}, {{0, 2}}},
+      {"only one file", {a}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(asSets(FilesModel::identicalSets(c.files, length)), c.expected) << c.what;
+}
+
+TEST(FilesIdenticalSets, ManySetsAndMoreFilesThanStayOpen) {
+  Home h;
+  // 130 pairs told apart by their first bytes: after the first round, more sets than one round
+  // holds at once, and more files than stay open between rounds. One pair parts at its end.
+  const qint64 length = (8 << 20) + (2 << 20);
+  QList<Platform::SeenFile> files;
+  for (int k = 0; k < 130; ++k)
+    for (int copy = 0; copy < 2; ++copy) {
+      QList<std::pair<qint64, char>> marks{{0, char(k & 0xff)}, {1, char(k >> 8)}, {length / 2, 'm'}};
+      if (k == 77 && copy == 1) marks.append({length - 2, '!'});
+      files.append(seen(sparseFile(h / QStringLiteral("p%1-%2").arg(k).arg(copy), length, marks)));
+    }
+  std::set<std::set<qsizetype>> expected;
+  for (qsizetype k = 0; k < 130; ++k)
+    if (k != 77) expected.insert({2 * k, 2 * k + 1});
+  EXPECT_EQ(asSets(FilesModel::identicalSets(files, length)), expected);
+}
+
+TEST(FileContents, AnOpenFileReadsUntilItChanges) {
+  Home h;
+  const QString path = sparseFile(h / "f", 1 << 20, {{10, 'q'}});
+  Platform::OpenFile open(seen(path));
+  ASSERT_TRUE(open.isOpen());
+  char c = 0;
+  EXPECT_TRUE(open.read(10, &c, 1));
+  EXPECT_EQ(c, 'q');
+  EXPECT_FALSE(open.read((1 << 20) - 1, &c, 2));  // past the end
+  fx::poke(path, 1 << 20, 'g');                    // grown since it was seen
+  EXPECT_FALSE(open.read(10, &c, 1));
+  Platform::SeenFile other = seen(path);
+  other.number += 1;
+  EXPECT_FALSE(Platform::OpenFile(other).isOpen());
 }

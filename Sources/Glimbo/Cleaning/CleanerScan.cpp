@@ -7,7 +7,7 @@
 #include "Cleaning/Orphans.h"
 #include "Cleaning/RunningApps.h"
 #include "Core/I18n.h"
-#include "Kit/Symbols.h"
+#include "Core/Symbol.h"
 #include "Platform/Platform.h"
 #include "Platform/UserFolders.h"
 

@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Files/FilesModel.h"
@@ -118,90 +121,227 @@ QThreadPool& readers() {
   return *pool;
 }
 
+// One read of a file being compared: small enough to stay in the reading thread's cache.
+constexpr qint64 piece = 256 << 10;
+
 // Read buffer of one thread, kept between files.
-char* scratch(qint64 size) {
-  thread_local std::vector<char> buf;
-  if (qint64(buf.size()) < size) buf.resize(size_t(size));
-  return buf.data();
+char* scratch() {
+  thread_local std::unique_ptr<char[]> buf(new char[piece]);
+  return buf.get();
 }
 
-// The first and last windows of a file, hashed; nothing when it cannot be read.
+// The first and last windows of a file, hashed a piece at a time; nothing when it cannot be read.
 std::optional<quint64> endsPrint(const Platform::SeenFile& f) {
-  const qint64 w = std::min(FilesModel::window, f.size);
-  char* buf = scratch(FilesModel::window);
+  char* buf = scratch();
   size_t h = 0x676c696d626f;
-  if (!Platform::readStretch(f, 0, buf, w)) return std::nullopt;
-  h = qHash(QByteArrayView(buf, w), h);
-  if (f.size > FilesModel::window) {
-    if (!Platform::readStretch(f, f.size - FilesModel::window, buf, FilesModel::window)) return std::nullopt;
-    h = qHash(QByteArrayView(buf, FilesModel::window), h);
-  }
+  const auto hash = [&](qint64 from, qint64 to) {
+    for (qint64 at = from; at < to; at += piece) {
+      const qint64 n = std::min(piece, to - at);
+      if (!Platform::readStretch(f, at, buf, n)) return false;
+      h = qHash(QByteArrayView(buf, n), h);
+    }
+    return true;
+  };
+  if (!hash(0, std::min(FilesModel::window, f.size))) return std::nullopt;
+  if (f.size > FilesModel::window && !hash(f.size - FilesModel::window, f.size)) return std::nullopt;
   return quint64(h);
 }
 
-// Memory that one round of reads may hold, and the bounds of one stretch per file.
+// Bytes of the sets' first files that one round may hold; the bounds of one round's stretch; files
+// of a group kept open between rounds (the others are opened for each read, so a large group
+// never runs out of descriptors).
 constexpr qint64 roundBudget = 64 << 20;
-constexpr qint64 leastStretch = 64 << 10;
-constexpr qint64 mostStretch = 4 << 20;
+constexpr qint64 leastStretch = 1 << 20;
+constexpr qint64 mostStretch = 8 << 20;
+constexpr qsizetype mostOpen = 256;
+constexpr qint64 none = std::numeric_limits<qint64>::max();
+
+using ReadAt = std::function<bool(qsizetype file, qint64 at, char* into, qint64 length)>;
+
+// Whether two files hold the same bytes from `from` to `to`.
+bool sameStretch(const ReadAt& readAt, qsizetype a, qsizetype b, qint64 from, qint64 to) {
+  std::unique_ptr<char[]> x(new char[piece]), y(new char[piece]);
+  for (qint64 at = from; at < to; at += piece) {
+    const qint64 n = std::min(piece, to - at);
+    if (!readAt(a, at, x.get(), n) || !readAt(b, at, y.get(), n) || std::memcmp(x.get(), y.get(), size_t(n)) != 0) return false;
+  }
+  return true;
+}
+
+// One round over `sets` (files in keeper order): the bytes from `offset` to `end` split each set
+// into the sets that agree there. `heads` holds a stretch for each set. Files that are left alone
+// or cannot be read are passed to `drop`.
+QList<QList<qsizetype>> splitRound(QList<QList<qsizetype>> sets, qint64 offset, qint64 end, char* heads, const ReadAt& readAt,
+                                   const std::function<void(qsizetype)>& drop) {
+  const qint64 stretch = end - offset;
+  const qint64 pieces = (stretch + piece - 1) / piece;
+  const auto head = [&](qsizetype set) { return heads + size_t(set) * size_t(stretch); };
+
+  // 1. Each set's first file, whole, its pieces spread over the threads. A first file that
+  //    cannot be read leaves its set, and the next one is read in its place.
+  QList<qsizetype> waiting;
+  for (qsizetype s = 0; s < sets.size(); ++s) waiting.append(s);
+  while (!waiting.isEmpty()) {
+    struct Task {
+      qsizetype set;
+      qint64 at;
+    };
+    std::vector<Task> tasks;
+    for (qsizetype s : std::as_const(waiting))
+      for (qint64 p = 0; p < pieces; ++p) tasks.push_back(Task{s, offset + p * piece});
+    std::unique_ptr<std::atomic<bool>[]> failed(new std::atomic<bool>[size_t(sets.size())]{});
+    QtConcurrent::blockingMap(&readers(), tasks, [&](const Task& t) {
+      // Read only: the lists are shared with the other threads.
+      if (!readAt(std::as_const(sets).at(t.set).first(), t.at, head(t.set) + (t.at - offset), std::min(piece, end - t.at)))
+        failed[size_t(t.set)].store(true);
+    });
+    QList<qsizetype> again;
+    for (qsizetype s : std::as_const(waiting)) {
+      if (!failed[size_t(s)].load()) continue;
+      drop(sets[s].takeFirst());
+      if (sets[s].size() >= 2) again.append(s);
+      else if (!sets[s].isEmpty()) drop(sets[s].takeFirst());
+    }
+    waiting = again;
+  }
+
+  // 2. Every other file, a piece at a time against its set's first, on the threads. A piece that
+  //    differs is hashed on to the end of the stretch by the task that found it.
+  struct Other {
+    qsizetype file = 0;
+    qsizetype set = 0;
+    std::atomic<qint64> differsAt{none};  // start of the first piece found differing
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    qint64 hashedFrom = none;
+    size_t hash = 0;
+  };
+  std::vector<qsizetype> firstOther(size_t(sets.size()) + 1, 0);
+  qsizetype count = 0;
+  for (qsizetype s = 0; s < sets.size(); ++s) {
+    firstOther[size_t(s)] = count;
+    count += std::max<qsizetype>(0, sets[s].size() - 1);
+  }
+  firstOther[size_t(sets.size())] = count;
+  std::vector<Other> others(static_cast<size_t>(count));
+  for (qsizetype s = 0; s < sets.size(); ++s)
+    for (qsizetype n = 1; n < sets[s].size(); ++n) {
+      Other& o = others[size_t(firstOther[size_t(s)] + n - 1)];
+      o.file = sets[s][n];
+      o.set = s;
+    }
+  struct Task {
+    qsizetype other;
+    qint64 at;
+  };
+  std::vector<Task> tasks;
+  tasks.reserve(size_t(count * pieces));
+  for (qsizetype k = 0; k < count; ++k)
+    for (qint64 p = 0; p < pieces; ++p) tasks.push_back(Task{k, offset + p * piece});
+  QtConcurrent::blockingMap(&readers(), tasks, [&](const Task& t) {
+    Other& o = others[size_t(t.other)];
+    // An earlier piece already differs: the task that found it hashes on from there.
+    if (o.failed.load(std::memory_order_relaxed) || o.differsAt.load() < t.at) return;
+    char* buf = scratch();
+    qint64 n = std::min(piece, end - t.at);
+    if (!readAt(o.file, t.at, buf, n)) return o.failed.store(true);
+    if (std::memcmp(buf, head(o.set) + (t.at - offset), size_t(n)) == 0) return;
+    for (qint64 was = o.differsAt.load(); t.at < was && !o.differsAt.compare_exchange_weak(was, t.at);) {
+    }
+    size_t h = qHash(QByteArrayView(buf, n), 0x676c696d626f);
+    for (qint64 at = t.at + n; at < end; at += n) {
+      if (o.differsAt.load() < t.at) return;
+      n = std::min(piece, end - at);
+      if (!readAt(o.file, at, buf, n)) return o.failed.store(true);
+      h = qHash(QByteArrayView(buf, n), h);
+    }
+    std::lock_guard guard(o.lock);
+    if (o.differsAt.load() != t.at) return;
+    o.hashedFrom = t.at;
+    o.hash = h;
+  });
+
+  // 3. The new sets: each set's first with every file like it, then the files that differ from
+  //    it, grouped by where they start to differ and their hash and proven alike byte by byte.
+  QList<QList<qsizetype>> next;
+  for (qsizetype s = 0; s < sets.size(); ++s) {
+    if (sets[s].isEmpty()) continue;
+    QList<QList<qsizetype>> parts{{sets[s].first()}};
+    QList<std::pair<qint64, size_t>> keys{{none, 0}};
+    for (qsizetype k = firstOther[size_t(s)]; k < firstOther[size_t(s) + 1]; ++k) {
+      const Other& o = others[size_t(k)];
+      if (o.failed.load()) {
+        drop(o.file);
+        continue;
+      }
+      if (o.differsAt.load() == none) {
+        parts.first().append(o.file);
+        continue;
+      }
+      const std::pair<qint64, size_t> key{o.hashedFrom, o.hash};
+      qsizetype g = 1;
+      while (g < parts.size() && !(keys[g] == key && sameStretch(readAt, parts[g].first(), o.file, o.hashedFrom, end))) ++g;
+      if (g < parts.size()) {
+        parts[g].append(o.file);
+      } else {
+        parts.append(QList<qsizetype>{o.file});
+        keys.append(key);
+      }
+    }
+    for (const QList<qsizetype>& part : std::as_const(parts)) {
+      if (part.size() >= 2) next.append(part);
+      else drop(part.first());  // alone: read no further
+    }
+  }
+  return next;
+}
+
+}  // namespace
 
 // Splits files of one length (given in keeper order) into sets of identical bytes. Every file is
-// read once, from start to end, one stretch per round, the files of a round in parallel; each
-// stretch is compared byte for byte with the stretch of its set's first file, so a set that comes
-// out is proven identical. A file left alone in its set is read no further, and the reading stops
-// as soon as no set of two remains.
-QList<QList<qsizetype>> identicalSets(const QList<Platform::SeenFile>& files, qint64 length) {
+// read once, from start to end, one stretch per round. In a round the first file of each set is
+// read whole and every other file is read a piece at a time on the reading threads, each piece
+// compared byte for byte with the same bytes of its set's first, so a set that comes out is proven
+// identical. A file whose stretch differs is hashed from its first differing piece on, which sorts
+// the differing files among themselves without comparing each with every other; those that still
+// agree are compared byte for byte before they form a set. A file left alone in its set is read no
+// further, and the reading stops as soon as no set of two remains.
+QList<QList<qsizetype>> FilesModel::identicalSets(const QList<Platform::SeenFile>& files, qint64 length) {
   QList<QList<qsizetype>> sets;
+  if (files.size() < 2) return sets;
   {
     QList<qsizetype> all;
     for (qsizetype i = 0; i < files.size(); ++i) all.append(i);
     sets.append(all);
   }
-  struct Slot {
-    qsizetype file = 0;
-    char* data = nullptr;
-    size_t hash = 0;
-    bool ok = false;
+  std::vector<Platform::OpenFile> opened(size_t(std::min(files.size(), mostOpen)));
+  QtConcurrent::blockingMap(&readers(), opened, [&files, &opened](Platform::OpenFile& f) {
+    f = Platform::OpenFile(files.at(&f - opened.data()));
+  });
+  const ReadAt readAt = [&files, &opened](qsizetype file, qint64 at, char* into, qint64 n) {
+    return size_t(file) < opened.size() ? opened[size_t(file)].read(at, into, n) : Platform::readStretch(files.at(file), at, into, n);
   };
-  std::vector<char> memory;
+  const auto drop = [&opened](qsizetype file) {
+    if (size_t(file) < opened.size()) opened[size_t(file)].close();
+  };
+  std::unique_ptr<char[]> heads;  // not cleared: every byte used is read first
+  size_t held = 0;
   for (qint64 offset = 0; offset < length && !sets.isEmpty();) {
-    std::vector<Slot> slots;
-    for (const QList<qsizetype>& s : std::as_const(sets))
-      for (qsizetype i : s) slots.push_back(Slot{i});
-    const qint64 stretch = std::min(length - offset, std::clamp(roundBudget / qint64(slots.size()), leastStretch, mostStretch));
-    memory.resize(size_t(stretch) * slots.size());
-    for (size_t k = 0; k < slots.size(); ++k) slots[k].data = memory.data() + k * size_t(stretch);
-    QtConcurrent::blockingMap(&readers(), slots, [&files, offset, stretch](Slot& s) {
-      s.ok = Platform::readStretch(files.at(s.file), offset, s.data, stretch);
-      if (s.ok) s.hash = qHash(QByteArrayView(s.data, stretch), 0x676c696d626f);
-    });
-    QList<QList<qsizetype>> next;
-    size_t k = 0;
-    for (const QList<qsizetype>& s : std::as_const(sets)) {
-      // Within one set, each file joins the first new set whose first stretch holds its bytes.
-      QList<QList<size_t>> parts;
-      for (qsizetype n = 0; n < s.size(); ++n, ++k) {
-        if (!slots[k].ok) continue;
-        auto it = std::find_if(parts.begin(), parts.end(), [&](const QList<size_t>& p) {
-          const Slot& first = slots[p.first()];
-          return first.hash == slots[k].hash && std::memcmp(first.data, slots[k].data, size_t(stretch)) == 0;
-        });
-        if (it != parts.end()) it->append(k);
-        else parts.append(QList<size_t>{k});
-      }
-      for (const QList<size_t>& p : std::as_const(parts)) {
-        if (p.size() < 2) continue;
-        QList<qsizetype> kept;
-        for (size_t j : p) kept.append(slots[j].file);
-        next.append(kept);
-      }
+    const qint64 stretch = std::min(length - offset, std::clamp(roundBudget / qint64(sets.size()), leastStretch, mostStretch));
+    // Many sets at once go a batch at a time, so the first files' stretches stay within the budget.
+    const qsizetype batch = std::max<qsizetype>(1, roundBudget / stretch);
+    if (held < size_t(stretch) * size_t(std::min(batch, sets.size()))) {
+      held = size_t(stretch) * size_t(std::min(batch, sets.size()));
+      heads.reset(new char[held]);
     }
+    QList<QList<qsizetype>> next;
+    for (qsizetype from = 0; from < sets.size(); from += batch)
+      next += splitRound(sets.mid(from, batch), offset, offset + stretch, heads.get(), readAt, drop);
     sets = std::move(next);
     offset += stretch;
   }
   return sets;
 }
-
-}  // namespace
 
 void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const FilesPlaces& places,
                                QHash<QString, BigFile>& results, QStringList& order) {
@@ -269,7 +409,7 @@ void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const File
         });
         QList<Platform::SeenFile> files;
         for (qsizetype i : bucket) files.append(*seen.at(at.value(i)).file);
-        for (const QList<qsizetype>& set : identicalSets(files, length)) {
+        for (const QList<qsizetype>& set : FilesModel::identicalSets(files, length)) {
           QList<qsizetype> cluster;
           for (qsizetype j : set) cluster.append(bucket.at(j));
           record(candidates, cluster, results, order);

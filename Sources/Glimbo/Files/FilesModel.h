@@ -18,6 +18,9 @@
 #include "Core/Disk.h"
 
 class Journal;
+namespace Platform {
+struct SeenFile;
+}
 
 // One listed file or duplicate copy.
 struct BigFile {
@@ -160,6 +163,9 @@ class FilesModel : public QObject {
 
   // The duplicate pass of a walk over its candidates; writes into `results` (path -> record,
   // `order` keeps the order in which paths were first stored).
+  // Splits files of one length, in keeper order, into sets of identical bytes (indexes into
+  // `files`, each set in the order given); files that cannot be read are left out.
+  static QList<QList<qsizetype>> identicalSets(const QList<Platform::SeenFile>& files, qint64 length);
   static void duplicatePass(const QList<DupCandidate>& candidates, const FilesPlaces& places,
                             QHash<QString, BigFile>& results, QStringList& order);
 

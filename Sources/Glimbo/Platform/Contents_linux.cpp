@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -171,31 +172,65 @@ std::optional<SeenFile> seeFile(const QByteArray& path) {
   return SeenFile{path, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size)};
 }
 
-bool readStretch(const SeenFile& file, qint64 offset, char* into, qint64 length) {
-  if (offset < 0 || length < 0 || offset + length > file.size) return false;
+OpenFile::OpenFile(const SeenFile& file) {
   const int fd = openBytes(file.path, O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_dev) == file.device &&
-            quint64(st.st_ino) == file.number && qint64(st.st_size) == file.size;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_dev) != file.device ||
+      quint64(st.st_ino) != file.number || qint64(st.st_size) != file.size) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+  size_ = file.size;
+}
+
+OpenFile::OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+OpenFile::~OpenFile() { close(); }
+
+void OpenFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool OpenFile::read(qint64 offset, char* into, qint64 length) const {
+  if (fd_ < 0 || offset < 0 || length < 0 || offset + length > size_) return false;
+  struct stat st;
+  // The same file (the descriptor holds it) still of the length seen: a file written to since
+  // is no longer the one whose first stretches were compared.
+  if (::fstat(fd_, &st) != 0 || qint64(st.st_size) != size_) return false;
   qint64 at = offset;
   const qint64 end = offset + length;
-  while (ok && at < end) {
+  while (at < end) {
     // A hole up to the next data (or the end) reads as zeros: no need to read it.
-    const off_t data = ::lseek(fd, off_t(at), SEEK_DATA);
+    const off_t data = ::lseek(fd_, off_t(at), SEEK_DATA);
     const qint64 holeEnd = data < 0 ? (errno == ENXIO ? end : at) : std::min<qint64>(end, qint64(data));
     if (holeEnd > at) {
       std::memset(into + (at - offset), 0, size_t(holeEnd - at));
       at = holeEnd;
       continue;
     }
-    const ssize_t n = ::pread(fd, into + (at - offset), size_t(end - at), off_t(at));
+    const ssize_t n = ::pread(fd_, into + (at - offset), size_t(end - at), off_t(at));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else at += n;
+    if (n <= 0) return false;
+    at += n;
   }
-  ::close(fd);
-  return ok;
+  return true;
+}
+
+bool readStretch(const SeenFile& file, qint64 offset, char* into, qint64 length) {
+  if (offset < 0 || length < 0 || offset + length > file.size) return false;
+  return OpenFile(file).read(offset, into, length);
 }
 
 std::optional<QList<Extent>> extents(const QByteArray& path) {

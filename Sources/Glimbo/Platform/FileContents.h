@@ -23,6 +23,26 @@ std::optional<SeenFile> seeFile(const QByteArray& path);
 // filled with zeros without reading them. False when the file cannot be read or has changed.
 bool readStretch(const SeenFile& file, qint64 offset, char* into, qint64 length);
 
+// A seen file kept open for many reads of stretches, so that a file read in many rounds is opened
+// and checked once. Reads as readStretch does; each read checks the length is still the one seen.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  explicit OpenFile(const SeenFile& file);  // not open when the file cannot be read or has changed
+  OpenFile(OpenFile&& other) noexcept;
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile();
+  bool isOpen() const { return fd_ >= 0; }
+  bool read(qint64 offset, char* into, qint64 length) const;
+  void close();
+
+ private:
+  int fd_ = -1;
+  qint64 size_ = 0;
+};
+
 // One extent of a file's block map: its length and whether other files share its blocks.
 struct Extent {
   qint64 length = 0;
