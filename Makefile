@@ -28,7 +28,7 @@ fuzz: deps
 	bash Tests/Fuzz/build.sh build/fuzz 10
 
 bench: deps build/release/build.ninja
-	cmake --build build/release -j $(JOBS) --target glimbo_bench
+	cmake --build build/release -j $(JOBS) --target glimbo_bench glimbo_measure
 	bash Bench/run.sh build/release
 
 # Installs for this user (PREFIX=/usr/local with sudo for everyone): the program, its desktop

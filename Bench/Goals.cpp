@@ -33,6 +33,7 @@
 #include "Activity/SystemMonitor.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
+#include "Core/Journal.h"
 #include "Files/CarteModel.h"
 #include "Files/FilesModel.h"
 
@@ -431,6 +432,32 @@ void latencyGoals(const std::string& dir, bool& fine) {
   report("duplicates to the Trash", longestStall([&] { files.trashDuplicates(); }, [&] { return moved; }));
   over = false;
   report("duplicates put back", longestStall([&] { files.revertDuplicates(); }, [&] { return back && over; }));
+  // One file to the Trash and back while the journal is large (a few months of big cleanings):
+  // its pending entry is written before the move, and never while the window waits.
+  {
+    Journal& journal = Journal::shared();
+    QList<Moved> many;
+    for (int i = 0; i < 1000; ++i)
+      many.append(Moved{QStringLiteral("%1/Documents/some/rather/long/folder/name/file-%2.bin").arg(QString::fromStdString(home)).arg(i),
+                        QStringLiteral("%1/.local/share/Trash/files/file-%2.bin").arg(QString::fromStdString(dir + "/env")).arg(i)});
+    // Kept between runs: filled up to about 4 MB once.
+    journal.flush();
+    for (int e = 0; e < 40 && QFileInfo(journal.file()).size() < (4 << 20); ++e) {
+      journal.add(JournalEntry::Kind::duplicates, QStringLiteral("bench %1").arg(e), 1, many);
+      journal.flush();
+    }
+    const qint64 bytes = QFileInfo(journal.file()).size();
+    QList<BigFile> listed = files.duplicates();
+    if (!listed.isEmpty()) {
+      const int before = int(files.undo().size());
+      report("one file to the Trash, " + std::to_string(bytes >> 20) + " MB journal",
+             longestStall([&] { files.trash(listed.first()); }, [&] { return int(files.undo().size()) > before; }));
+      bool put = false;
+      QObject::connect(&files, &FilesModel::revertFinished, [&] { put = true; });
+      files.revertLast();
+      longestStall([] {}, [&] { return put; });
+    }
+  }
   const std::string tree = dir + "/tree/t";
   std::atomic<bool> measured{false};
   report("tree size in the background", longestStall([&] { (void)QtConcurrent::run([&] { Disk::size(QString::fromStdString(tree)); measured = true; }); },
@@ -470,11 +497,14 @@ int goalsMain(int argc, char** argv, const std::string& folder) {
               "Other work on the machine makes these noisy: take final figures on a quiet machine.\n",
               samples());
   bool fine = true;
-  treeGoals(dir, fine);
-  cleaningGoals(dir, fine);
-  duplicateGoals(dir, fine);
-  monitorPair();
-  latencyGoals(dir, fine);
+  // GLIMBO_BENCH_ONLY=tree,cleaning,dups,monitor,latency runs only those groups.
+  const QStringList only = qEnvironmentVariable("GLIMBO_BENCH_ONLY").split(u',', Qt::SkipEmptyParts);
+  const auto wanted = [&only](const char* group) { return only.isEmpty() || only.contains(QLatin1String(group)); };
+  if (wanted("tree")) treeGoals(dir, fine);
+  if (wanted("cleaning")) cleaningGoals(dir, fine);
+  if (wanted("dups") || wanted("latency")) duplicateGoals(dir, fine);
+  if (wanted("monitor")) monitorPair();
+  if (wanted("latency")) latencyGoals(dir, fine);
   int met = 0;
   for (const Figure& f : figures) met += f.median <= f.target ? 1 : 0;
   std::printf("%d of %zu goals met%s\n", met, figures.size(), fine ? "; every result agrees with the peers" : "; SOME RESULTS DIFFER");

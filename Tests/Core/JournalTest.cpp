@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
+#include <thread>
 
 #include "Core/Journal.h"
 #include "Core/Demo.h"
@@ -469,4 +471,31 @@ TEST(JournalWrites, ThePendingEntryIsOnDiskBeforeTheMovesAndFailuresAreStillHear
   EXPECT_TRUE(testsupport::waitForSignal(&j, &Journal::saveFailedChanged, [&] { j.markRestored({}); }));
   EXPECT_FALSE(j.saveFailed());
   EXPECT_EQ(parse(read(fx.file())).size(), 2);
+}
+
+TEST(JournalWrites, ABeginForWorkOffTheWindowReturnsAtOnceAndItsWorkWaitsForTheRecord) {
+  Fixture fx;
+  Journal j(fx.file());
+  j.setInlineBytesForTesting(-1);
+  HeldWrites held;
+  const Journal::Begun b = j.beginLater(JournalEntry::Kind::file, QStringLiteral("moving"), {{fx("a"), 5}});
+  ASSERT_FALSE(b.id.isNull());
+  // The caller is back while the write is held; the work's wait is not.
+  ASSERT_TRUE(held.entered.tryAcquire(1, 5'000));
+  std::atomic<bool> through{false};
+  std::thread work([&] {
+    b.written();
+    through = true;
+  });
+  QThread::msleep(100);
+  EXPECT_FALSE(through.load());
+  held.release();
+  work.join();
+  EXPECT_TRUE(through.load());
+  const QJsonArray onDisk = parse(read(fx.file()));
+  ASSERT_EQ(onDisk.size(), 1);
+  EXPECT_EQ(QUuid::fromString(onDisk.at(0).toObject().value(QLatin1String("id")).toString()), b.id);
+  EXPECT_TRUE(onDisk.at(0).toObject().contains(QLatin1String("pending")));
+  j.complete(b.id, JournalEntry::Kind::file, QStringLiteral("moved"), 0, {}, {{fx("a"), 5}});
+  j.flush();
 }

@@ -28,6 +28,10 @@ struct Sets : fx::Scanned {
     EXPECT_FALSE(model->showDuplicates());
     fx::waitFor([this] { return !model->dupRunning(); });
   }
+  // One file to the Trash, waited for.
+  void trashOne(const BigFile& f) {
+    EXPECT_TRUE(testsupport::waitForSignal(model.get(), &FilesModel::trashFinished, [&] { model->trash(f); }));
+  }
   // The one-step undo, waited for.
   void undoLast() {
     int done = 0;
@@ -48,7 +52,7 @@ TEST(FilesTrash, OneFileGoesAndItsCopiesBecomePlainRecords) {
   const BigFile kept = s.record("Desktop/a.mov");
   ASSERT_EQ(kept.id, s / "Desktop/a.mov");
 
-  m.trash(kept);
+  s.trashOne(kept);
   EXPECT_FALSE(fx::exists(kept.url));
   EXPECT_FALSE(s.listed("Desktop/a.mov"));
   for (const char* copy : {"Movies/a.mov", "Stuff/a.mov"}) {
@@ -195,7 +199,7 @@ TEST(FilesTrash, UndoOntoATakenPlaceLeavesEverything) {
   Sets s;
   FilesModel& m = s.scan();
   const BigFile iso = s.record("Movies/big.iso");
-  m.trash(iso);
+  s.trashOne(iso);
   ASSERT_EQ(m.undo().size(), 1);
   const Moved moved = m.undo().first();
   fx::file(iso.url, fx::block, {{0, 'n'}});  // something new took the place

@@ -137,10 +137,11 @@ void AppsModel::uninstall() {
   QList<std::pair<QString, qint64>> planned{{app.url, app.size}};
   if (!app.entry.isEmpty() && app.entry != app.url) planned.append({app.entry, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
-  const QUuid pending = journal().begin(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
+  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
 
   start<UninstallOutcome>(
-      [app, chosen, env = env_] {
+      [app, chosen, env = env_, written] {
+        written();
         UninstallOutcome out;
         out.closed = closeAndWait(app, env.quitTimeout, env);
         if (!out.closed) return out;

@@ -249,9 +249,13 @@ bool Cleaner::clean() {
   // French writes the categories in lower case; English keeps its capitals ("AI").
   const QString joined = titles.join(QStringLiteral(", "));
   const QString title = L("Nettoyage (%@)", I18n::english ? joined : joined.toLower());
-  const QUuid pending = journal().begin(JournalEntry::Kind::cleanup, title, planned);
+  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::cleanup, title, planned);
   start<CleanResult>(
-      Run::clean, [jobs, env = env_] { return runJobs(jobs, env); },
+      Run::clean,
+      [jobs, env = env_, written] {
+        written();
+        return runJobs(jobs, env);
+      },
       [this, jobs, title, pending](const CleanResult& r) {
         undo_ = r.moved;
         QHash<QString, qint64> sizes;

@@ -522,7 +522,14 @@ void Journal::add(JournalEntry::Kind kind, const QString& title, qint64 freed, c
 }
 
 QUuid Journal::begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
-  if (Demo::active || planned.isEmpty()) return {};
+  const Begun b = beginLater(kind, title, planned);
+  // The moves start when this returns: the entry naming them must be on the disk first.
+  flush();
+  return b.id;
+}
+
+Journal::Begun Journal::beginLater(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
+  if (Demo::active || planned.isEmpty()) return {QUuid(), [] {}};
   JournalEntry e;
   e.id = QUuid::createUuid();
   e.date = nowWholeSeconds();
@@ -537,9 +544,17 @@ QUuid Journal::begin(JournalEntry::Kind kind, const QString& title, const QList<
   }
   pending_.append(e);
   save();
-  // The moves start when this returns: the entry naming them must be on the disk first.
-  flush();
-  return e.id;
+  quint64 target = 0;
+  {
+    QMutexLocker l(&writer_->lock);
+    target = writer_->asked;
+  }
+  // Holds the writer, not the journal: the wait stays valid whatever becomes of this object.
+  std::shared_ptr<Writer> w = writer_;
+  return {e.id, [w, target] {
+            QMutexLocker l(&w->lock);
+            while (w->written < target) w->ended.wait(&w->lock);
+          }};
 }
 
 void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, qint64 freed,

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,6 +76,14 @@ class Journal : public QObject {
   // the next start completes from the Trash's records. Gives its id for complete() once the entry
   // is on the disk (or its write failed), so the moves may start.
   QUuid begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned);
+  // As begin(), but returns at once, for moves made off the window's thread: the work calls
+  // `written` (from any thread) before its first move, and it returns once the entry is on the
+  // disk (or its write failed). A large journal is then never written while the window waits.
+  struct Begun {
+    QUuid id;
+    std::function<void()> written;
+  };
+  Begun beginLater(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned);
   // After the removal: the entry as add() writes it, in place of the pending one (which is simply
   // dropped when nothing moved).
   void complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, qint64 freed,

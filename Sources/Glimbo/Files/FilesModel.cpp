@@ -200,23 +200,35 @@ void FilesModel::forget(const BigFile& file) {
 }
 
 void FilesModel::trash(const BigFile& file) {
-  if (dupRunning_) return;
+  if (dupRunning_ || trashing_.contains(file.id)) return;
   // Only what was listed goes: a file replaced since by a folder or a link stays where it is.
   const std::optional<Platform::FileIdentity> seen = Disk::identity(file.url);
   if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
   const QString title = L("%@ mis à la Corbeille", fileName(file.url));
-  const QUuid pending = journal().begin(JournalEntry::Kind::file, title, {{file.url, file.size}});
-  const std::optional<Moved> moved = Disk::trashKeepingTrace(file.url, *seen);
-  if (!moved) {
-    journal().complete(pending, JournalEntry::Kind::file, title, 0, {});
-    return;
-  }
-  undo_.append(*moved);
-  Stats::addTrashed(file.size);
-  journal().complete(pending, JournalEntry::Kind::file, title, file.size, {*moved}, {}, {{file.url, file.size}});
-  forget(file);
-  freed_ += file.size;
-  Q_EMIT changed();
+  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
+  trashing_.insert(file.id);
+  // The move waits for the journal's record of it, which is not written on the window's thread.
+  Background::run(
+      this,
+      [url = file.url, seen = *seen, written] {
+        written();
+        return Disk::trashKeepingTrace(url, seen);
+      },
+      [this, file, title, pending](const std::optional<Moved>& moved) {
+        trashing_.remove(file.id);
+        if (!moved) {
+          journal().complete(pending, JournalEntry::Kind::file, title, 0, {});
+          Q_EMIT trashFinished();
+          return;
+        }
+        undo_.append(*moved);
+        Stats::addTrashed(file.size);
+        journal().complete(pending, JournalEntry::Kind::file, title, file.size, {*moved}, {}, {{file.url, file.size}});
+        forget(file);
+        freed_ += file.size;
+        Q_EMIT changed();
+        Q_EMIT trashFinished();
+      });
 }
 
 void FilesModel::revertLast() {
@@ -259,11 +271,12 @@ void FilesModel::trashDuplicates() {
   Q_EMIT changed();
   QList<std::pair<QString, qint64>> planned;
   for (const BigFile& f : batch) planned.append({f.url, f.size});
-  const QUuid pending = journal().begin(JournalEntry::Kind::duplicates,
-                                        L("%@ copies en double mises à la Corbeille", batch.size()), planned);
+  const auto [pending, written] =
+      journal().beginLater(JournalEntry::Kind::duplicates, L("%@ copies en double mises à la Corbeille", batch.size()), planned);
   Background::run(
       this,
-      [batch] {
+      [batch, written] {
+        written();
         BatchResult r;
         r.batch = int(batch.size());
         for (const BigFile& f : batch) {

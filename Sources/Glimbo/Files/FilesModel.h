@@ -175,6 +175,8 @@ class FilesModel : public QObject {
   void scanFinished();
   void batchFinished();
   void revertFinished();
+  // A file given to trash() has gone to the Trash, or could not.
+  void trashFinished();
 
  private:
   struct BatchResult {
@@ -210,6 +212,7 @@ class FilesModel : public QObject {
   QList<Moved> dupUndo_;
   bool dupRunning_ = false;
   bool reverting_ = false;
+  QSet<QString> trashing_;  // files on their way to the Trash
   std::optional<QString> dupNote_;
   Background::Generation scans_;
 };

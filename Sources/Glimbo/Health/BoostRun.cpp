@@ -217,10 +217,11 @@ void Boost::etape5() {
   for (const BigFile& f : files) planned.append({f.url, f.size});
   Journal& journal = env_.journal ? *env_.journal : Journal::shared();
   const QString title = L("Fichiers qui ne servent plus mis à la Corbeille");
-  const QUuid pending = journal.begin(JournalEntry::Kind::file, title, planned);
+  const auto [pending, written] = journal.beginLater(JournalEntry::Kind::file, title, planned);
   Background::run(
       this,
-      [files] {
+      [files, written] {
+        written();
         FileMoves r;
         for (const BigFile& f : files) {
           const std::optional<Moved> m = Disk::trashKeepingTrace(f.url);

@@ -207,9 +207,12 @@ void PrivacyModel::clean() {
     if (history && b.historyAllowed) list << b.history;
     for (const QString& path : list) planned.append({path, 0});
   }
-  const QUuid pending = journal().begin(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
+  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
   auto move = src_.moveToTrash;
-  QtConcurrent::run([targets, caches, cookies, history, move] { return cleanFiles(targets, caches, cookies, history, move); })
+  QtConcurrent::run([targets, caches, cookies, history, move, written] {
+    written();
+    return cleanFiles(targets, caches, cookies, history, move);
+  })
       .then(this, [this, pending](const CleanOutcome& r) {
         journal().complete(pending, JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
         if (!r.moved.isEmpty()) {
