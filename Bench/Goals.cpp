@@ -416,6 +416,8 @@ void latencyGoals(const std::string& dir, bool& fine) {
     m.entrer(QString::fromStdString(carte + "/c/d1"));
     report("disk map, a subfolder from the totals", longestStall([] {}, [&] { return !m.enCours(); }));
   }
+  // The program reads its journal once at its start, before any of this.
+  Journal::shared();
   // The large-file scan with its duplicate pass, then moving the copies to the Trash and back.
   const std::string home = dir + "/dups0/home";
   FilesModel files(FilesPlaces::under(QString::fromStdString(home)));

@@ -385,6 +385,14 @@ QList<JournalEntry> merged(QList<JournalEntry> mine, const QList<JournalEntry>& 
       mine.append(d);
       continue;
     }
+    // Read first: an entry (and its items) is copied only when a put-back is to be added to it,
+    // which keeps merging a large journal cheap on the window's thread.
+    const auto restoredThere = [&d](const JournalEntry& e) {
+      for (qsizetype k = 0; k < e.items.size() && k < d.items.size(); ++k)
+        if (!e.items[k].restoredAt && d.items[k].restoredAt && e.items[k].original == d.items[k].original) return true;
+      return false;
+    };
+    if (!restoredThere(std::as_const(mine)[*it])) continue;
     JournalEntry& e = mine[*it];
     bool more = false;
     for (qsizetype k = 0; k < e.items.size() && k < d.items.size(); ++k) {
@@ -396,7 +404,8 @@ QList<JournalEntry> merged(QList<JournalEntry> mine, const QList<JournalEntry>& 
     }
     if (more) e.refreshRestored();
   }
-  std::stable_sort(mine.begin(), mine.end(), [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; });
+  const auto newer = [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; };
+  if (!std::is_sorted(mine.cbegin(), mine.cend(), newer)) std::stable_sort(mine.begin(), mine.end(), newer);
   if (mine.size() > Journal::maxEntries) mine.resize(Journal::maxEntries);
   return mine;
 }
@@ -424,6 +433,9 @@ Journal::Writer::Outcome Journal::Writer::write(const State& s) {
         else if (e.pendingOwner != Platform::ownProcessId() && !s.settled.contains(e.id)) out.others.append(std::move(e));
       }
       entries = merged(entries, out.done);
+      // Nothing another process added: the window's thread has nothing to merge (nor a large
+      // copy of the file to free).
+      if (entries == s.entries) out.done.clear();
       pending += out.others;
     } else {
       damaged = true;
