@@ -137,7 +137,9 @@ void AppsModel::uninstall() {
   QList<std::pair<QString, qint64>> planned{{app.url, app.size}};
   if (!app.entry.isEmpty() && app.entry != app.url) planned.append({app.entry, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
-  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
+  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
+  const QUuid pending = begun.id;
+  const std::function<void()> written = begun.written;
 
   start<UninstallOutcome>(
       [app, chosen, env = env_, written] {

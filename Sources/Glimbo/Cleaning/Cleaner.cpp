@@ -249,7 +249,9 @@ bool Cleaner::clean() {
   // French writes the categories in lower case; English keeps its capitals ("AI").
   const QString joined = titles.join(QStringLiteral(", "));
   const QString title = L("Nettoyage (%@)", I18n::english ? joined : joined.toLower());
-  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::cleanup, title, planned);
+  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::cleanup, title, planned);
+  const QUuid pending = begun.id;
+  const std::function<void()> written = begun.written;
   start<CleanResult>(
       Run::clean,
       [jobs, env = env_, written] {

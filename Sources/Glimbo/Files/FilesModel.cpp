@@ -205,7 +205,9 @@ void FilesModel::trash(const BigFile& file) {
   const std::optional<Platform::FileIdentity> seen = Disk::identity(file.url);
   if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
   const QString title = L("%@ mis à la Corbeille", fileName(file.url));
-  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
+  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
+  const QUuid pending = begun.id;
+  const std::function<void()> written = begun.written;
   trashing_.insert(file.id);
   // The move waits for the journal's record of it, which is not written on the window's thread.
   Background::run(
@@ -271,8 +273,10 @@ void FilesModel::trashDuplicates() {
   Q_EMIT changed();
   QList<std::pair<QString, qint64>> planned;
   for (const BigFile& f : batch) planned.append({f.url, f.size});
-  const auto [pending, written] =
+  const Journal::Begun begun =
       journal().beginLater(JournalEntry::Kind::duplicates, L("%@ copies en double mises à la Corbeille", batch.size()), planned);
+  const QUuid pending = begun.id;
+  const std::function<void()> written = begun.written;
   Background::run(
       this,
       [batch, written] {

@@ -217,7 +217,9 @@ void Boost::etape5() {
   for (const BigFile& f : files) planned.append({f.url, f.size});
   Journal& journal = env_.journal ? *env_.journal : Journal::shared();
   const QString title = L("Fichiers qui ne servent plus mis à la Corbeille");
-  const auto [pending, written] = journal.beginLater(JournalEntry::Kind::file, title, planned);
+  const Journal::Begun begun = journal.beginLater(JournalEntry::Kind::file, title, planned);
+  const QUuid pending = begun.id;
+  const std::function<void()> written = begun.written;
   Background::run(
       this,
       [files, written] {

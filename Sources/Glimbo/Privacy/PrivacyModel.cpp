@@ -207,7 +207,9 @@ void PrivacyModel::clean() {
     if (history && b.historyAllowed) list << b.history;
     for (const QString& path : list) planned.append({path, 0});
   }
-  const auto [pending, written] = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
+  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
+  const QUuid pending = begun.id;
+  const std::function<void()> written = begun.written;
   auto move = src_.moveToTrash;
   QtConcurrent::run([targets, caches, cookies, history, move, written] {
     written();
