@@ -121,6 +121,8 @@ class Cleaner : public QObject {
   static QSet<QString> runningKeys();
   static bool isRunning(const QString& name, const QSet<QString>& keys);
 
+  // A category with its fixed facts (title, explanation, icon, mode, ticked at first) and no items.
+  static CleanCategory category(const char* id);
   // The scan body: every category, from the folders of `env`.
   static QList<CleanCategory> buildCategories();
   static QList<CleanCategory> buildCategories(const CleanEnv& env);

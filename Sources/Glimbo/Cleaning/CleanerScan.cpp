@@ -80,15 +80,8 @@ bool hasDownloadMark(const QString& path) {
          Platform::extendedAttribute(path, QStringLiteral("xdg.origin.url")).has_value();
 }
 
-CleanCategory make(const char* id, const QString& title, const QString& explanation, const QString& icon, CleanMode mode,
-                   bool selected, QList<CleanItem> items) {
-  CleanCategory c;
-  c.id = QString::fromUtf8(id);
-  c.title = title;
-  c.explanation = explanation;
-  c.icon = icon;
-  c.mode = mode;
-  c.selected = selected;
+CleanCategory make(const char* id, QList<CleanItem> items) {
+  CleanCategory c = Cleaner::category(id);
   c.items = std::move(items);
   return c;
 }
@@ -165,6 +158,52 @@ CleanEnv CleanEnv::under(const QString& home) {
   e.remove = gateRemove;
   e.moveToTrash = gateTrash;
   return e;
+}
+
+CleanCategory Cleaner::category(const char* id) {
+  struct Fixed {
+    const char* id;
+    QString title, explanation, icon;
+    CleanMode mode;
+    bool selected;
+  };
+  static const QList<Fixed> fixed = {
+      {"caches", K("Fichiers temporaires des apps"),
+       K("Les apps gardent des copies pour aller plus vite. Elles se recréent toutes seules, tu ne perds rien. Les apps ouvertes sont épargnées."),
+       "shippingbox.fill"_sym.name(), CleanMode::delete_, true},
+      {"logs", K("Journaux des apps"),
+       K("Des carnets de bord que les apps écrivent en continu. Personne ne les lit, ils ne servent qu'en cas de panne."),
+       "doc.plaintext.fill"_sym.name(), CleanMode::delete_, true},
+      {"trash", K("Corbeille"),
+       K("Ce que tu as déjà jeté prend encore de la place. La vider est définitif : ce geste est à part, jamais compris dans « Nettoyer »."),
+       "trash.fill"_sym.name(), CleanMode::emptyTrash, false},
+      {"installers", K("Fichiers d'installation"),
+       K("Les .dmg et .pkg dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille."),
+       "externaldrive.fill.badge.checkmark"_sym.name(), CleanMode::trash, true},
+      {"orphans", K("Restes d'apps désinstallées"),
+       K("Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille."),
+       "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, false},
+      {"ai", K("Fichiers temporaires des outils IA"),
+       K("Copies gardées par Claude, Cursor et les outils d'IA, et leurs vieilles versions. Tout se recrée ou se retélécharge. Les apps ouvertes sont épargnées."),
+       "brain"_sym.name(), CleanMode::delete_, true},
+      {"ia", K("Modèles d'IA téléchargés"),
+       K("Modèles gardés par des outils d'IA (Hugging Face, Ollama, LM Studio, Whisper). Ils se retéléchargent si tu en as besoin. Décoche ceux que tu utilises encore : le reste va à la Corbeille."),
+       "sparkles"_sym.name(), CleanMode::trash, false},
+      {"dev", K("Caches de développement"),
+       K("Copies laissées par les outils de code (npm, Homebrew, Xcode). Ils se retéléchargent si besoin."),
+       "hammer.fill"_sym.name(), CleanMode::delete_, false},
+  };
+  CleanCategory c;
+  c.id = QString::fromUtf8(id);
+  for (const Fixed& f : fixed) {
+    if (qstrcmp(f.id, id) != 0) continue;
+    c.title = f.title;
+    c.explanation = f.explanation;
+    c.icon = f.icon;
+    c.mode = f.mode;
+    c.selected = f.selected;
+  }
+  return c;
 }
 
 QList<CleanCategory> Cleaner::buildCategories() { return buildCategories(CleanEnv::system()); }
@@ -244,25 +283,13 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
 
   // 8. The five categories always shown.
   QList<CleanCategory> out;
-  out << make("caches", K("Fichiers temporaires des apps"),
-              K("Les apps gardent des copies pour aller plus vite. Elles se recréent toutes seules, tu ne perds rien. Les apps ouvertes sont épargnées."),
-              "shippingbox.fill"_sym.name(), CleanMode::delete_, true, caches);
-  out << make("logs", K("Journaux des apps"),
-              K("Des carnets de bord que les apps écrivent en continu. Personne ne les lit, ils ne servent qu'en cas de panne."),
-              "doc.plaintext.fill"_sym.name(), CleanMode::delete_, true, logs);
-  CleanCategory trashCat =
-      make("trash", K("Corbeille"),
-           K("Ce que tu as déjà jeté prend encore de la place. La vider est définitif : ce geste est à part, jamais compris dans « Nettoyer »."),
-           "trash.fill"_sym.name(), CleanMode::emptyTrash, false, trash);
+  out << make("caches", caches);
+  out << make("logs", logs);
+  CleanCategory trashCat = make("trash", trash);
   trashCat.needsAccess = trashThere && !trashReadable;
   out << trashCat;
-  out << make("installers", K("Fichiers d'installation"),
-              K("Les .dmg et .pkg dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille."),
-              "externaldrive.fill.badge.checkmark"_sym.name(), CleanMode::trash, true, CleanItems::sized(installerPaths, 1));
-  out << make("orphans", K("Restes d'apps désinstallées"),
-              K("Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille."),
-              "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, false,
-              CleanItems::sized(CleanItems::withoutTrashes(minus(Orphans::find(env), taken)), 1));
+  out << make("installers", CleanItems::sized(installerPaths, 1));
+  out << make("orphans", CleanItems::sized(CleanItems::withoutTrashes(minus(Orphans::find(env), taken)), 1));
 
   // 9. Developer caches not already listed as application caches.
   QList<CleanItem> dev = CleanItems::sized(CleanItems::withoutTrashes(minus(devFound, taken)), 1);
@@ -284,17 +311,8 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   for (CleanItem& i : ai) guardAiItem(i, env);
 
   // 12. The optional categories, when they found something.
-  if (!ai.isEmpty())
-    out << make("ai", K("Fichiers temporaires des outils IA"),
-                K("Copies gardées par Claude, Cursor et les outils d'IA, et leurs vieilles versions. Tout se recrée ou se retélécharge. Les apps ouvertes sont épargnées."),
-                "brain"_sym.name(), CleanMode::delete_, true, ai);
-  if (!models.isEmpty())
-    out << make("ia", K("Modèles d'IA téléchargés"),
-                K("Modèles gardés par des outils d'IA (Hugging Face, Ollama, LM Studio, Whisper). Ils se retéléchargent si tu en as besoin. Décoche ceux que tu utilises encore : le reste va à la Corbeille."),
-                "sparkles"_sym.name(), CleanMode::trash, false, models);
-  if (!dev.isEmpty())
-    out << make("dev", K("Caches de développement"),
-                K("Copies laissées par les outils de code (npm, Homebrew, Xcode). Ils se retéléchargent si besoin."),
-                "hammer.fill"_sym.name(), CleanMode::delete_, false, dev);
+  if (!ai.isEmpty()) out << make("ai", ai);
+  if (!models.isEmpty()) out << make("ia", models);
+  if (!dev.isEmpty()) out << make("dev", dev);
   return out;
 }

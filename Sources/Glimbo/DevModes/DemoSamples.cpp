@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
-#include "Core/Symbol.h"
 #include "DevModes/DemoData.h"
 
 namespace {
@@ -50,14 +50,9 @@ JournalEntry entry(const QDateTime& date, JournalEntry::Kind kind, const QString
 
 QString backupName() { return pick("Sauvegarde-iPhone-2023.zip", "iPhone-Backup-2023.zip"); }
 
-CleanCategory category(const char* id, const QString& title, const QString& explanation, const QString& icon,
-                       CleanMode mode, bool selected, const QList<std::pair<QString, qint64>>& items) {
-  CleanCategory c;
-  c.id = QString::fromLatin1(id);
-  c.title = title;
-  c.explanation = explanation;
-  c.icon = icon;
-  c.mode = mode;
+// A category as the scan names it, with the demonstration's items and first tick.
+CleanCategory category(const char* id, bool selected, const QList<std::pair<QString, qint64>>& items) {
+  CleanCategory c = Cleaner::category(id);
   c.selected = selected;
   for (const auto& [relative, size] : items) c.items << CleanItem(underHome(relative), size);
   return c;
@@ -144,33 +139,21 @@ QList<CleanCategory> cleanCategories() {
   const QString trashPhotos = QStringLiteral(".Trash/") + pick("Anciennes-photos", "Old-Photos");
   const QString trashVideo = QStringLiteral(".Trash/") + pick("Brouillons-video.mov", "Video-Drafts.mov");
   return {
-      category("caches", K("Fichiers temporaires des apps"),
-               K("Les apps gardent des copies pour aller plus vite. Elles se recréent toutes seules, tu ne perds rien. Les apps ouvertes sont épargnées."),
-               "shippingbox.fill"_sym.name(), CleanMode::delete_, true,
+      category("caches", true,
                {{QStringLiteral("Library/Caches/com.spotify.client"), 1'400'000'000},
                 {QStringLiteral("Library/Caches/Google"), 1'100'000'000},
                 {QStringLiteral("Library/Caches/com.tinyspeck.slackmacgap"), 900'000'000},
                 {QStringLiteral("Library/Caches/us.zoom.xos"), 500'000'000},
                 {QStringLiteral("Library/Caches/Tabulo"), 300'000'000}}),
-      category("logs", K("Journaux des apps"),
-               K("Des carnets de bord que les apps écrivent en continu. Personne ne les lit, ils ne servent qu'en cas de panne."),
-               "doc.plaintext.fill"_sym.name(), CleanMode::delete_, true,
+      category("logs", true,
                {{QStringLiteral("Library/Logs/KivoMeet"), 620'000'000}, {QStringLiteral("Library/Logs/Adobe"), 480'000'000}}),
-      category("trash", K("Corbeille"),
-               K("Ce que tu as déjà jeté prend encore de la place. La vider est définitif : ce geste est à part, jamais compris dans « Nettoyer »."),
-               "trash.fill"_sym.name(), CleanMode::emptyTrash, false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
-      category("installers", K("Fichiers d'installation"),
-               K("Les .dmg et .pkg dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille."),
-               "externaldrive.fill.badge.checkmark"_sym.name(), CleanMode::trash, true,
+      category("trash", false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
+      category("installers", true,
                {{QStringLiteral("Downloads/Spotify.dmg"), 290'000'000}, {QStringLiteral("Downloads/Zoom.pkg"), 250'000'000}}),
-      category("orphans", K("Restes d'apps désinstallées"),
-               K("Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille."),
-               "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, true,
+      category("orphans", true,
                {{QStringLiteral("Library/Application Support/com.skype.skype"), 180'000'000},
                 {QStringLiteral("Library/Caches/com.evernote.Evernote"), 80'000'000}}),
-      category("dev", K("Caches de développement"),
-               K("Copies laissées par les outils de code (npm, Homebrew, Xcode). Ils se retéléchargent si besoin."),
-               "hammer.fill"_sym.name(), CleanMode::delete_, false, {}),
+      category("dev", false, {}),
   };
 }
 
