@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "Activity/SystemMonitor.h"
-#include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
 #include "Core/Journal.h"
 #include "Files/CarteModel.h"

@@ -138,11 +138,9 @@ void AppsModel::uninstall() {
   if (!app.entry.isEmpty() && app.entry != app.url) planned.append({app.entry, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
   const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
-  const QUuid pending = begun.id;
-  const std::function<void()> written = begun.written;
 
   start<UninstallOutcome>(
-      [app, chosen, env = env_, written] {
+      [app, chosen, env = env_, written = begun.written] {
         written();
         UninstallOutcome out;
         out.closed = closeAndWait(app, env.quitTimeout, env);
@@ -184,7 +182,7 @@ void AppsModel::uninstall() {
           if (const auto id = Journal::fileID(m.inTrash)) out.ids.insert(m.inTrash, *id);
         return out;
       },
-      [this, app, chosen, pending](const UninstallOutcome& out) {
+      [this, app, chosen, pending = begun.id](const UninstallOutcome& out) {
         if (!out.closed) {
           notClosed_ = app.name;
         } else if (out.bundleMoved) {

@@ -250,15 +250,13 @@ bool Cleaner::clean() {
   const QString joined = titles.join(QStringLiteral(", "));
   const QString title = L("Nettoyage (%@)", I18n::english ? joined : joined.toLower());
   const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::cleanup, title, planned);
-  const QUuid pending = begun.id;
-  const std::function<void()> written = begun.written;
   start<CleanResult>(
       Run::clean,
-      [jobs, env = env_, written] {
+      [jobs, env = env_, written = begun.written] {
         written();
         return runJobs(jobs, env);
       },
-      [this, jobs, title, pending](const CleanResult& r) {
+      [this, jobs, title, pending = begun.id](const CleanResult& r) {
         undo_ = r.moved;
         QHash<QString, qint64> sizes;
         for (const CleanCategory& j : jobs)

@@ -132,12 +132,13 @@ char* scratch() {
 
 // The first and last windows of a file, hashed a piece at a time; nothing when it cannot be read.
 std::optional<quint64> endsPrint(const Platform::SeenFile& f) {
+  const Platform::OpenFile open(f);
   char* buf = scratch();
   size_t h = 0x676c696d626f;
   const auto hash = [&](qint64 from, qint64 to) {
     for (qint64 at = from; at < to; at += piece) {
       const qint64 n = std::min(piece, to - at);
-      if (!Platform::readStretch(f, at, buf, n)) return false;
+      if (!open.read(at, buf, n)) return false;
       h = qHash(QByteArrayView(buf, n), h);
     }
     return true;

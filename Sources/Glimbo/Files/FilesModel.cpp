@@ -206,17 +206,15 @@ void FilesModel::trash(const BigFile& file) {
   if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
   const QString title = L("%@ mis à la Corbeille", fileName(file.url));
   const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
-  const QUuid pending = begun.id;
-  const std::function<void()> written = begun.written;
   trashing_.insert(file.id);
   // The move waits for the journal's record of it, which is not written on the window's thread.
   Background::run(
       this,
-      [url = file.url, seen = *seen, written] {
+      [url = file.url, seen = *seen, written = begun.written] {
         written();
         return Disk::trashKeepingTrace(url, seen);
       },
-      [this, file, title, pending](const std::optional<Moved>& moved) {
+      [this, file, title, pending = begun.id](const std::optional<Moved>& moved) {
         trashing_.remove(file.id);
         if (!moved) {
           journal().complete(pending, JournalEntry::Kind::file, title, 0, {});
@@ -275,11 +273,9 @@ void FilesModel::trashDuplicates() {
   for (const BigFile& f : batch) planned.append({f.url, f.size});
   const Journal::Begun begun =
       journal().beginLater(JournalEntry::Kind::duplicates, L("%@ copies en double mises à la Corbeille", batch.size()), planned);
-  const QUuid pending = begun.id;
-  const std::function<void()> written = begun.written;
   Background::run(
       this,
-      [batch, written] {
+      [batch, written = begun.written] {
         written();
         BatchResult r;
         r.batch = int(batch.size());
@@ -296,7 +292,7 @@ void FilesModel::trashDuplicates() {
         }
         return r;
       },
-      [this, pending](const BatchResult& r) {
+      [this, pending = begun.id](const BatchResult& r) {
         dupRunning_ = false;
         const qsizetype left = r.batch - r.moved.size();
         if (left == 1)

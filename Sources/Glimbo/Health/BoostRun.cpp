@@ -218,11 +218,9 @@ void Boost::etape5() {
   Journal& journal = env_.journal ? *env_.journal : Journal::shared();
   const QString title = L("Fichiers qui ne servent plus mis à la Corbeille");
   const Journal::Begun begun = journal.beginLater(JournalEntry::Kind::file, title, planned);
-  const QUuid pending = begun.id;
-  const std::function<void()> written = begun.written;
   Background::run(
       this,
-      [files, written] {
+      [files, written = begun.written] {
         written();
         FileMoves r;
         for (const BigFile& f : files) {
@@ -233,7 +231,7 @@ void Boost::etape5() {
         }
         return r;
       },
-      [this, pending, title, &journal](const FileMoves& r) {
+      [this, pending = begun.id, title, &journal](const FileMoves& r) {
         ranger(r.moved);
         if (env_.files) {
           QSet<QString> gone;

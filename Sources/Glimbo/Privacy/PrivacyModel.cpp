@@ -208,14 +208,12 @@ void PrivacyModel::clean() {
     for (const QString& path : list) planned.append({path, 0});
   }
   const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
-  const QUuid pending = begun.id;
-  const std::function<void()> written = begun.written;
   auto move = src_.moveToTrash;
-  QtConcurrent::run([targets, caches, cookies, history, move, written] {
+  QtConcurrent::run([targets, caches, cookies, history, move, written = begun.written] {
     written();
     return cleanFiles(targets, caches, cookies, history, move);
   })
-      .then(this, [this, pending](const CleanOutcome& r) {
+      .then(this, [this, pending = begun.id](const CleanOutcome& r) {
         journal().complete(pending, JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
         if (!r.moved.isEmpty()) {
           Stats::addTrashed(r.total);
