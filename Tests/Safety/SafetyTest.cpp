@@ -450,6 +450,35 @@ TEST(SharedJournal, TwoWritersKeepEachOthersEntries) {
   EXPECT_EQ(a.entries().size(), 3);
 }
 
+TEST(SharedJournal, APutBackRecordedByTheOtherWriterReachesThisOne) {
+  HomeDir h;
+  const QString file = h("journal.json");
+  Journal a(file), b(file);
+  write(h("kept.txt"), "k");
+  a.add(JournalEntry::Kind::file, QStringLiteral("moved"), 2,
+        {Moved{h("put-back.txt"), h("Trash/put-back.txt")}, Moved{h("still.txt"), h("Trash/still.txt")}});
+  a.add(JournalEntry::Kind::file, QStringLiteral("other"), 1, {Moved{h("kept.txt"), h("Trash/kept.txt")}});
+  // The other writer reads the file, sees the first item back in its place and records it.
+  b.add(JournalEntry::Kind::cleanup, QStringLiteral("from b"), 1, {}, {{h("b"), 1}});
+  write(h("put-back.txt"), "p");
+  b.markRestored({h("put-back.txt")});
+  b.flush();
+  // This one learns it at its next write; its own other entries are untouched.
+  a.add(JournalEntry::Kind::cleanup, QStringLiteral("from a"), 1, {}, {{h("a"), 1}});
+  a.flush();
+  QCoreApplication::processEvents();
+  const auto entry = [&a](const char* title) {
+    for (const JournalEntry& e : a.entries())
+      if (e.title == QLatin1String(title)) return e;
+    return JournalEntry{};
+  };
+  ASSERT_EQ(entry("moved").items.size(), 2);
+  EXPECT_TRUE(entry("moved").items.at(0).restoredAt.has_value());
+  EXPECT_FALSE(entry("moved").items.at(1).restoredAt.has_value());
+  EXPECT_FALSE(entry("other").items.at(0).restoredAt.has_value());
+  EXPECT_EQ(a.entries().size(), 4);
+}
+
 TEST(SingleInstanceTest, SecondLaunchWakesTheFirst) {
   QTemporaryDir d;
   const QString name = d.path() + QStringLiteral("/glimbo.socket");

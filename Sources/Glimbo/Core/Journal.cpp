@@ -385,24 +385,20 @@ QList<JournalEntry> merged(QList<JournalEntry> mine, const QList<JournalEntry>& 
       mine.append(d);
       continue;
     }
+    // Item k of ours is put back in their copy only.
+    const auto backThere = [&d](const JournalEntry& e, qsizetype k) {
+      return k < d.items.size() && !e.items[k].restoredAt && d.items[k].restoredAt && e.items[k].original == d.items[k].original;
+    };
     // Read first: an entry (and its items) is copied only when a put-back is to be added to it,
     // which keeps merging a large journal cheap on the window's thread.
-    const auto restoredThere = [&d](const JournalEntry& e) {
-      for (qsizetype k = 0; k < e.items.size() && k < d.items.size(); ++k)
-        if (!e.items[k].restoredAt && d.items[k].restoredAt && e.items[k].original == d.items[k].original) return true;
-      return false;
-    };
-    if (!restoredThere(std::as_const(mine)[*it])) continue;
+    const JournalEntry& seen = std::as_const(mine)[*it];
+    qsizetype k = 0;
+    while (k < seen.items.size() && !backThere(seen, k)) ++k;
+    if (k == seen.items.size()) continue;
     JournalEntry& e = mine[*it];
-    bool more = false;
-    for (qsizetype k = 0; k < e.items.size() && k < d.items.size(); ++k) {
-      JournalEntry::Item& i = e.items[k];
-      if (!i.restoredAt && d.items[k].restoredAt && i.original == d.items[k].original) {
-        i.restoredAt = d.items[k].restoredAt;
-        more = true;
-      }
-    }
-    if (more) e.refreshRestored();
+    for (; k < e.items.size(); ++k)
+      if (backThere(e, k)) e.items[k].restoredAt = d.items[k].restoredAt;
+    e.refreshRestored();
   }
   const auto newer = [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; };
   if (!std::is_sorted(mine.cbegin(), mine.cend(), newer)) std::stable_sort(mine.begin(), mine.end(), newer);
