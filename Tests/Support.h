@@ -79,4 +79,36 @@ bool waitForSignal(Sender* sender, Signal signal, Start start, int times = 1, in
   return ok;
 }
 
+// Property lists of `depth` nested arrays: XML, and binary (each array holding the next, or with
+// `twice` holding it twice: a tree of 2^depth nodes in a few bytes).
+inline QByteArray nestedXmlPlist(int depth) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + QByteArray("<array>").repeated(depth) +
+         QByteArray("</array>").repeated(depth) + "</plist>\n";
+}
+inline QByteArray nestedBinaryPlist(int depth, bool twice = false) {
+  QByteArray out("bplist00");
+  const auto bigEndian = [&out](quint64 v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.append(char((v >> (8 * i)) & 0xFF));
+  };
+  QList<quint64> offsets;
+  for (int i = 0; i < depth; ++i) {
+    offsets << quint64(out.size());
+    if (i == depth - 1) {
+      out.append(char(0xA0));
+      continue;
+    }
+    out.append(char(twice ? 0xA2 : 0xA1));
+    for (int r = 0; r < (twice ? 2 : 1); ++r) bigEndian(quint64(i + 1), 3);
+  }
+  const quint64 table = quint64(out.size());
+  for (const quint64 o : offsets) bigEndian(o, 3);
+  out.append(QByteArray(6, '\0'));
+  out.append(char(3));  // offset size
+  out.append(char(3));  // reference size
+  bigEndian(quint64(depth), 8);
+  bigEndian(0, 8);  // the top object
+  bigEndian(table, 8);
+  return out;
+}
+
 }  // namespace testsupport

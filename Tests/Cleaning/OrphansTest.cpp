@@ -94,6 +94,21 @@ TEST(Orphans, IdentifierHoldingANulByteIsReadNotFatal) {
   EXPECT_EQ(Orphans::bundleIdentifier(h.apps + QStringLiteral("/Nul.app")).size(), 12);
 }
 
+TEST(Orphans, DeepInformationListsAreRefusedNotFatal) {
+  // Nested deeper than the property-list library can parse or free (its recursion overflows the
+  // stack), large and small: the scan goes on, the list names nothing.
+  OrphansHome h;
+  h.entry("Preferences/com.acme.editor.plist");
+  for (const auto& [name, data] : {std::pair{"Deep.app", testsupport::nestedXmlPlist(200'000)},
+                                   std::pair{"DeepBinary.app", testsupport::nestedBinaryPlist(140'000)}}) {
+    SCOPED_TRACE(name);
+    const QString bundle = h.apps + u'/' + QString::fromLatin1(name);
+    ASSERT_TRUE(testsupport::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), data));
+    EXPECT_EQ(Orphans::bundleIdentifier(bundle), QString());
+  }
+  EXPECT_EQ(h.found(), QStringList{"Preferences/com.acme.editor.plist"});
+}
+
 TEST(Orphans, IdentifierOfEntryNames) {
   struct Case {
     const char* name;

@@ -42,18 +42,12 @@ int clampInt(qint64 v) {
 int roundedPercent(double value) {
   return int(std::clamp(std::round(value), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
-
-struct PlistFree {
-  void operator()(plist_t p) const { plist_free(p); }
-};
 }  // namespace
 
 std::optional<BatteryHealth> BatteryHealth::parse(const QByteArray& output) {
-  if (output.isEmpty() || output.size() > 64 * 1024 * 1024) return std::nullopt;
-  plist_t root = nullptr;
-  plist_from_memory(output.constData(), uint32_t(output.size()), &root);
+  const Plist::Owned owner = Plist::parse(output, 64 * 1024 * 1024);
+  plist_t root = owner.get();
   if (!root) return std::nullopt;
-  std::unique_ptr<void, PlistFree> owner(root);
   if (plist_get_node_type(root) != PLIST_ARRAY || plist_array_get_size(root) == 0) return std::nullopt;
   // Every element must be a dictionary; the first one is the battery.
   for (uint32_t i = 0; i < plist_array_get_size(root); ++i)

@@ -45,19 +45,15 @@ std::optional<BundleInfo> read(const QString& bundle) {
     const QString file = bundle + QLatin1String(rel);
     if (!Platform::facts(file, true)) continue;  // nothing there, a dangling link included
     // An information dictionary is small; a huge file (or a device, a pipe) is not one.
-    const std::optional<QByteArray> read = Platform::readOutsideFile(file, 16 * 1024 * 1024);
+    const std::optional<QByteArray> read = Platform::readOutsideFile(file, Plist::kMaxBytes);
     if (!read) return info;
-    const QByteArray& data = *read;
-    if (data.isEmpty()) return info;
-    plist_t root = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
-    if (!root) return info;
-    if (plist_get_node_type(root) == PLIST_DICT) {
+    const Plist::Owned owner = Plist::parse(*read);
+    plist_t root = owner.get();
+    if (root && plist_get_node_type(root) == PLIST_DICT) {
       info.identifier = Plist::string(root, "CFBundleIdentifier");
       info.backgroundOnly = Plist::boolean(root, "LSBackgroundOnly").value_or(false);
       info.uiElement = Plist::boolean(root, "LSUIElement").value_or(false);
     }
-    plist_free(root);
     return info;
   }
   return info;

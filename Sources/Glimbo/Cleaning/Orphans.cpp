@@ -69,16 +69,13 @@ const QStringList& librarySubfolders() {
 QString bundleIdentifier(const QString& bundle) {
   for (const char* rel : {"/Contents/Info.plist", "/Info.plist"}) {
     // An information list is small; a huge file is not one.
-    const auto read = Platform::readOutsideFile(bundle + QString::fromUtf8(rel), 8 * 1024 * 1024);
+    const auto read = Platform::readOutsideFile(bundle + QString::fromUtf8(rel), Plist::kMaxBytes);
     if (!read) continue;
-    const QByteArray& data = *read;
-    plist_t root = nullptr;
-    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+    const Plist::Owned owner = Plist::parse(*read);
+    plist_t root = owner.get();
     if (!root) continue;
-    QString id;
-    if (plist_get_node_type(root) == PLIST_DICT) id = Plist::string(root, "CFBundleIdentifier").value_or(QString());
-    plist_free(root);
-    return id;
+    if (plist_get_node_type(root) != PLIST_DICT) return {};
+    return Plist::string(root, "CFBundleIdentifier").value_or(QString());
   }
   return {};
 }

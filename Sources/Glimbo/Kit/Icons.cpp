@@ -12,9 +12,9 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
-#include <plist/plist.h>
 
 #include "Core/Demo.h"
+#include "Core/Plist.h"
 #include "Kit/Zibou.h"
 #include "Platform/Platform.h"
 
@@ -241,18 +241,12 @@ bool hasOwnIcon(const QString& bundlePath) {
   if (!bundle.endsWith(QLatin1String(".app"))) return true;
   // An information dictionary is small; a huge file is not one.
   const QByteArray data =
-      Platform::readOutsideFile(bundle + QStringLiteral("/Contents/Info.plist"), 16 * 1024 * 1024).value_or(QByteArray());
-  if (data.isEmpty()) return true;
-  plist_t root = nullptr;
-  plist_from_memory(data.constData(), uint32_t(data.size()), &root);
-  if (!root) return true;
-  bool own = true;
-  if (plist_get_node_type(root) == PLIST_DICT) {
-    own = plist_dict_get_item(root, "CFBundleIconFile") || plist_dict_get_item(root, "CFBundleIconName") ||
-          plist_dict_get_item(root, "CFBundleIcons");
-  }
-  plist_free(root);
-  return own;
+      Platform::readOutsideFile(bundle + QStringLiteral("/Contents/Info.plist"), Plist::kMaxBytes).value_or(QByteArray());
+  const Plist::Owned owner = Plist::parse(data);
+  plist_t root = owner.get();
+  if (!root || plist_get_node_type(root) != PLIST_DICT) return true;
+  return plist_dict_get_item(root, "CFBundleIconFile") || plist_dict_get_item(root, "CFBundleIconName") ||
+         plist_dict_get_item(root, "CFBundleIcons");
 }
 
 QPixmap demoTile(const QString& name) {

@@ -16,15 +16,13 @@
 namespace SafariExtensions {
 namespace {
 // An information dictionary is small: anything larger, or not a plain file, is not one.
-constexpr qint64 kMaxInfo = 4 * 1024 * 1024;
+constexpr qint64 kMaxInfo = Plist::kMaxBytes;
 
 // The file's dictionary, or null (the caller frees it).
 plist_t readDictionary(const QString& file) {
   const std::optional<QByteArray> read = Platform::readOutsideFile(file, kMaxInfo, Platform::Links::refuse);
   if (!read || read->isEmpty()) return nullptr;
-  const QByteArray& data = *read;
-  plist_t root = nullptr;
-  plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+  plist_t root = Plist::parse(*read).release();
   if (!root) return nullptr;
   if (plist_get_node_type(root) != PLIST_DICT) {
     plist_free(root);

@@ -32,10 +32,8 @@ std::optional<qint64> integerValue(plist_t node) {
 // The property list's dictionary; null when the file is not one (the caller frees it).
 plist_t readDictionary(const QString& file) {
   // An agent's property list is small; anything huge is not one.
-  const QByteArray data = Platform::readOutsideFile(file, 16 * 1024 * 1024).value_or(QByteArray());
-  if (data.isEmpty()) return nullptr;
-  plist_t root = nullptr;
-  plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+  const QByteArray data = Platform::readOutsideFile(file, Plist::kMaxBytes).value_or(QByteArray());
+  plist_t root = Plist::parse(data).release();
   if (!root) return nullptr;
   if (plist_get_node_type(root) != PLIST_DICT || plist_dict_get_size(root) == 0) {
     plist_free(root);

@@ -33,10 +33,9 @@ QString ownBundleOf(const QString& executable) {
 std::optional<FeedEntry> entryOf(const QString& path, const QString& name) {
   // An information dictionary is small; a huge file is not one.
   const QByteArray data =
-      Platform::readOutsideFile(path + QStringLiteral("/Contents/Info.plist"), 16 * 1024 * 1024).value_or(QByteArray());
-  if (data.isEmpty()) return std::nullopt;
-  plist_t root = nullptr;
-  plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+      Platform::readOutsideFile(path + QStringLiteral("/Contents/Info.plist"), Plist::kMaxBytes).value_or(QByteArray());
+  const Plist::Owned owner = Plist::parse(data);
+  plist_t root = owner.get();
   if (!root) return std::nullopt;
   std::optional<FeedEntry> out;
   if (plist_get_node_type(root) == PLIST_DICT) {
@@ -54,7 +53,6 @@ std::optional<FeedEntry> entryOf(const QString& path, const QString& name) {
       out = e;
     }
   }
-  plist_free(root);
   return out;
 }
 
