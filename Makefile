@@ -7,14 +7,21 @@ CMAKE_COMMON = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 deps:
 	@bash scripts/install-deps.sh
 
+# Where the administrator helper is installed, owned by root; the program looks for it there only.
+SYSTEM_PREFIX ?= /usr/local
+HELPERDIR = $(SYSTEM_PREFIX)/libexec/glimbo
+POLKITDIR = /usr/share/polkit-1/actions
+
 build/release/build.ninja: | deps
-	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DGLIMBO_SYSTEM_PREFIX=$(SYSTEM_PREFIX)
 
 build/test/build.ninja: | deps
 	cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DGLIMBO_SANITIZE=ON
 
 build: deps build/release/build.ninja
-	cmake --build build/release -j $(JOBS) --target glimbo
+	@grep -qx 'GLIMBO_SYSTEM_PREFIX:PATH=$(SYSTEM_PREFIX)' build/release/CMakeCache.txt || \
+	  cmake -S . -B build/release -DGLIMBO_SYSTEM_PREFIX=$(SYSTEM_PREFIX)
+	cmake --build build/release -j $(JOBS) --target glimbo glimbo-maintenance
 
 run: build
 	./build/release/glimbo
@@ -32,7 +39,8 @@ bench: deps build/release/build.ninja
 	bash Bench/run.sh build/release
 
 # Installs for this user (PREFIX=/usr/local with sudo for everyone): the program, its desktop
-# entry for the application menu, and its icon in the icon theme's sizes.
+# entry for the application menu, and its icon in the icon theme's sizes. Run as root, it also
+# installs the maintenance's administrator helper (root:root 0755) and its polkit action.
 PREFIX ?= $(HOME)/.local
 BINDIR = $(PREFIX)/bin
 APPDIR = $(PREFIX)/share/applications
@@ -47,10 +55,24 @@ install: build
 	chmod 644 "$(DESTDIR)$(APPDIR)/glimbo.desktop"
 	-gtk-update-icon-cache -q -t "$(DESTDIR)$(ICONDIR)" 2>/dev/null
 	-update-desktop-database -q "$(DESTDIR)$(APPDIR)" 2>/dev/null
+	@if [ "$$(id -u)" = 0 ]; then \
+	  install -D -o root -g root -m 0755 build/release/glimbo-maintenance "$(DESTDIR)$(HELPERDIR)/glimbo-maintenance" && \
+	  install -D -o root -g root -m 0644 build/release/org.glimbo.maintenance.policy "$(DESTDIR)$(POLKITDIR)/org.glimbo.maintenance.policy" && \
+	  echo "Installed the administrator helper in $(HELPERDIR) and its polkit action."; \
+	else \
+	  echo "The maintenance tasks that need the administrator come with a system-wide install:"; \
+	  echo "  sudo make install PREFIX=/usr/local"; \
+	fi
 
 uninstall:
 	rm -f "$(DESTDIR)$(BINDIR)/glimbo" "$(DESTDIR)$(APPDIR)/glimbo.desktop"
 	rm -f "$(DESTDIR)$(ICONDIR)"/*/apps/glimbo.png
+	@if [ "$$(id -u)" = 0 ]; then \
+	  rm -f "$(DESTDIR)$(HELPERDIR)/glimbo-maintenance" "$(DESTDIR)$(POLKITDIR)/org.glimbo.maintenance.policy"; \
+	  rmdir "$(DESTDIR)$(HELPERDIR)" 2>/dev/null || true; \
+	elif [ -e "$(DESTDIR)$(HELPERDIR)/glimbo-maintenance" ]; then \
+	  echo "The administrator helper is removed by: sudo make uninstall"; \
+	fi
 
 snapshots: build
 	QT_QPA_PLATFORM=offscreen ./build/release/glimbo --snapshot-demo snapshots

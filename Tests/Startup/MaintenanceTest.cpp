@@ -8,6 +8,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Startup/Maintenance.h"
+#include "Platform/Admin.h"
 #include "Platform/Platform.h"
 #include "Startup/StartupSupport.h"
 
@@ -161,6 +162,20 @@ struct FakePrompt {
 
 QString helperProgram() { return QCoreApplication::applicationDirPath() + QStringLiteral("/glimbo-maintenance"); }
 
+// A helper that others can change: a copy in a temporary folder, writable by anyone.
+QString changeableHelper(const QTemporaryDir& tmp) {
+  const QString path = tmp.filePath(QStringLiteral("glimbo-maintenance"));
+  QFile::copy(helperProgram(), path);
+  QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther |
+                             QFile::ExeOther);
+  return path;
+}
+
+// The build tree's helper stands for the installed one in these runs.
+Maintenance::Env trusting(const QString& pkexec) {
+  return Maintenance::Env::with(pkexec, helperProgram(), [](const QString&) { return true; });
+}
+
 Maintenance::Phase runToEnd(Maintenance& m) {
   m.run();
   waitFor([&] { return m.phase().kind != Maintenance::Phase::running; }, 60'000);
@@ -173,7 +188,7 @@ TEST(MaintenanceRun, ThroughTheAdministratorPrompt) {
   {
     // Dismissed: back to idle, nothing else ran, nothing counted.
     FakePrompt prompt(126);
-    Maintenance::Env env = Maintenance::Env::with(prompt.program, helperProgram());
+    Maintenance::Env env = trusting(prompt.program);
     bool userRan = false;
     env.runUser = [&userRan](const QStringList&) {
       userRan = true;
@@ -190,19 +205,85 @@ TEST(MaintenanceRun, ThroughTheAdministratorPrompt) {
   {
     // Refused (or no agent to ask): said so, nothing changed.
     FakePrompt prompt(127);
-    Maintenance m(Maintenance::Env::with(prompt.program, helperProgram()), tasks);
+    Maintenance m(trusting(prompt.program), tasks);
     EXPECT_EQ(runToEnd(m), (P{P::failed, Lk(QStringLiteral("macOS a refusé l'entretien. Rien n'a été changé."))}));
   }
   {
     // Accepted: each task's report comes back through the prompt.
     FakePrompt prompt(0);
-    Maintenance m(Maintenance::Env::with(prompt.program, helperProgram()), tasks);
+    Maintenance m(trusting(prompt.program), tasks);
     EXPECT_EQ(runToEnd(m).kind, P::done);
   }
+  {
+    // A helper others can change: the prompt is never asked to run it.
+    FakePrompt prompt(0);
+    Maintenance m(Maintenance::Env::with(prompt.program, changeableHelper(prompt.tmp)), tasks);
+    EXPECT_EQ(runToEnd(m).kind, P::failed);
+    EXPECT_EQ(prompt.seen(), QStringList());
+  }
   // No prompt program at all: refused, never run through anything else.
-  Maintenance none(Maintenance::Env::with(QString(), helperProgram()), tasks);
+  Maintenance none(trusting(QString()), tasks);
   EXPECT_EQ(runToEnd(none).kind, P::failed);
   drainPool();
+}
+
+TEST(MaintenanceHelper, TrustedOnlyWhenRootAloneCanChangeIt) {
+  const QString helper = QStringLiteral("/usr/local/libexec/glimbo/glimbo-maintenance");
+  const auto node = [](mode_t mode, uid_t uid = 0, gid_t gid = 0) {
+    struct stat st {};
+    st.st_mode = mode;
+    st.st_uid = uid;
+    st.st_gid = gid;
+    return st;
+  };
+  // A system-wide install: every folder root's, 0755; the helper root:root 0755.
+  const QHash<QString, struct stat> installed = {
+      {"/", node(S_IFDIR | 0755)},
+      {"/usr", node(S_IFDIR | 0755)},
+      {"/usr/local", node(S_IFDIR | 0755)},
+      {"/usr/local/libexec", node(S_IFDIR | 0755)},
+      {"/usr/local/libexec/glimbo", node(S_IFDIR | 0755)},
+      {helper, node(S_IFREG | 0755)},
+  };
+  struct Case {
+    const char* what;
+    QString path;
+    QHash<QString, struct stat> changes;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"installed by root", helper, {}, true},
+      {"a folder owned by root's group, not writable by it", helper, {{"/usr/local", node(S_IFDIR | 0755, 0, 50)}}, true},
+      {"the helper owned by the user", helper, {{helper, node(S_IFREG | 0755, 1000, 1000)}}, false},
+      {"the helper in another group", helper, {{helper, node(S_IFREG | 0755, 0, 1000)}}, false},
+      {"the helper writable by its group", helper, {{helper, node(S_IFREG | 0775)}}, false},
+      {"the helper writable by anyone", helper, {{helper, node(S_IFREG | 0757)}}, false},
+      {"the helper not executable", helper, {{helper, node(S_IFREG | 0644)}}, false},
+      {"the helper a link", helper, {{helper, node(S_IFLNK | 0777)}}, false},
+      {"the helper a folder", helper, {{helper, node(S_IFDIR | 0755)}}, false},
+      {"its folder writable by its group", helper, {{"/usr/local/libexec/glimbo", node(S_IFDIR | 0775)}}, false},
+      {"a folder above owned by the user", helper, {{"/usr/local", node(S_IFDIR | 0755, 1000)}}, false},
+      {"a folder above writable by anyone, sticky", helper, {{"/usr/local", node(S_IFDIR | 01777)}}, false},
+      {"a folder above a link", helper, {{"/usr/local", node(S_IFLNK | 0777)}}, false},
+      {"a relative path", "usr/local/libexec/glimbo/glimbo-maintenance", {}, false},
+      {"a path through ..", "/usr/local/libexec/glimbo/../glimbo/glimbo-maintenance", {}, false},
+      {"nothing there", "/usr/local/libexec/glimbo/other", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QHash<QString, struct stat> table = installed;
+    for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it) table.insert(it.key(), it.value());
+    const auto lstat = [&table](const QString& p) -> std::optional<struct stat> {
+      if (!table.contains(p)) return std::nullopt;
+      return table.value(p);
+    };
+    EXPECT_EQ(Platform::trustedHelper(c.path, lstat), c.trusted);
+  }
+  // Read from the disk as well.
+  const QTemporaryDir tmp;
+  EXPECT_FALSE(Platform::trustedHelper(changeableHelper(tmp)));
+  EXPECT_TRUE(Platform::maintenanceHelperPath().endsWith(QStringLiteral("/libexec/glimbo/glimbo-maintenance")));
+  EXPECT_TRUE(QDir::isAbsolutePath(Platform::maintenanceHelperPath()));
 }
 
 TEST(MaintenanceRun, HelperRunsOnlyItsOwnTasks) {

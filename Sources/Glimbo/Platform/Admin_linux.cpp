@@ -3,6 +3,11 @@
 #include <QFileInfo>
 
 #include "Platform/Admin.h"
+#include "Platform/Walker.h"
+
+#ifndef GLIMBO_HELPER_PATH
+#error "GLIMBO_HELPER_PATH: the administrator helper's installed path, set by the build"
+#endif
 
 namespace Platform {
 QString adminPromptProgram() {
@@ -10,6 +15,29 @@ QString adminPromptProgram() {
   for (const char* p : {"/usr/bin/pkexec", "/bin/pkexec"})
     if (QFileInfo(QString::fromLatin1(p)).isExecutable()) return QString::fromLatin1(p);
   return {};
+}
+
+QString maintenanceHelperPath() { return QStringLiteral(GLIMBO_HELPER_PATH); }
+
+bool trustedHelper(const QString& path, const LstatFn& lstat) {
+  if (!lstat || !QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path || path == QLatin1String("/")) return false;
+  const auto rootAlone = [](const struct stat& st) { return st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; };
+  const std::optional<struct stat> file = lstat(path);
+  if (!file || !S_ISREG(file->st_mode) || !rootAlone(*file) || file->st_gid != 0 || (file->st_mode & S_IXUSR) == 0)
+    return false;
+  for (QString folder = QFileInfo(path).path();; folder = QFileInfo(folder).path()) {
+    const std::optional<struct stat> st = lstat(folder);
+    if (!st || !S_ISDIR(st->st_mode) || !rootAlone(*st)) return false;
+    if (folder == QLatin1String("/")) return true;
+  }
+}
+
+bool trustedHelper(const QString& path) {
+  return trustedHelper(path, [](const QString& p) -> std::optional<struct stat> {
+    struct stat st;
+    if (::lstat(encodePath(p).constData(), &st) != 0) return std::nullopt;
+    return st;
+  });
 }
 
 bool resolverServiceRuns(const QString& runRoot) {

@@ -49,11 +49,17 @@ std::optional<QStringList> command(const char* id, const Maintenance::Machine& m
 }  // namespace
 
 Maintenance::Env Maintenance::Env::with(const QString& pkexec, const QString& helper) {
+  return with(pkexec, helper, [](const QString& path) { return Platform::trustedHelper(path); });
+}
+
+Maintenance::Env Maintenance::Env::with(const QString& pkexec, const QString& helper,
+                                        std::function<bool(const QString&)> trusted) {
   Env e;
   e.helper = helper;
-  e.runAdmin = [pkexec](const QStringList& args) {
+  e.runAdmin = [pkexec, trusted](const QStringList& args) {
     Outcome o;
-    if (pkexec.isEmpty()) {
+    // Checked again right before the prompt: the helper may have changed since the tasks were offered.
+    if (pkexec.isEmpty() || args.isEmpty() || !trusted || !trusted(args.first())) {
       o.prompt = Outcome::Prompt::refused;
       return o;
     }
@@ -73,14 +79,7 @@ Maintenance::Env Maintenance::Env::with(const QString& pkexec, const QString& he
   return e;
 }
 
-namespace {
-QString helperBesideProgram() {
-  const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-  return dir.isEmpty() ? QString() : dir + QStringLiteral("/glimbo-maintenance");
-}
-}  // namespace
-
-Maintenance::Env Maintenance::Env::system() { return with(Platform::adminPromptProgram(), helperBesideProgram()); }
+Maintenance::Env Maintenance::Env::system() { return with(Platform::adminPromptProgram(), Platform::maintenanceHelperPath()); }
 
 Maintenance::Machine Maintenance::Machine::here() {
   Machine m;
@@ -88,8 +87,8 @@ Maintenance::Machine Maintenance::Machine::here() {
     const QFileInfo fi(p);
     return fi.isFile() && fi.isExecutable();
   };
-  const QString helper = helperBesideProgram();
-  m.canElevate = !Platform::adminPromptProgram().isEmpty() && !helper.isEmpty() && m.has(helper);
+  // Only a helper that root alone can change is run as root: none in a build tree or the home.
+  m.canElevate = !Platform::adminPromptProgram().isEmpty() && Platform::trustedHelper(Platform::maintenanceHelperPath());
   m.resolverRuns = Platform::resolverServiceRuns();
   m.trimmable = Platform::anyDiscardingDisk();
   return m;

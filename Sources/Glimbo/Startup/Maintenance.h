@@ -41,16 +41,18 @@ class Maintenance : public QObject {
     std::function<qint64()> freeSpace;
     std::function<void(qint64)> addFreed;
     QString helper;  // the administrator helper, absolute
-    // pkexec and the helper found beside the program.
+    // pkexec and the helper where the system-wide install puts it.
     static Env system();
-    // Through this pkexec and this helper.
+    // Through this pkexec and this helper, run only while `trusted` accepts it (by default, while
+    // root alone can change it).
     static Env with(const QString& pkexec, const QString& helper);
+    static Env with(const QString& pkexec, const QString& helper, std::function<bool(const QString&)> trusted);
   };
 
   // What this machine has, for choosing the tasks.
   struct Machine {
     std::function<bool(const QString& program)> has;  // an executable file at this path
-    bool canElevate = false;                          // an administrator prompt and the helper
+    bool canElevate = false;                          // an administrator prompt and a trusted helper
     bool resolverRuns = false;                        // the system's DNS resolver service runs
     bool trimmable = false;                           // a disk accepts discards
     static Machine here();
