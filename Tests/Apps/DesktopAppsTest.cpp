@@ -3,6 +3,8 @@
 // and the uninstall of an AppImage and of a Flatpak application.
 #include <gtest/gtest.h>
 
+#include "Apps/AppRow.h"
+#include "Apps/UninstallSheet.h"
 #include "AppsSupport.h"
 #include "Core/Journal.h"
 #include "Platform/Applications.h"
@@ -324,4 +326,82 @@ TEST(DesktopApps, PackagesAreNotUninstalledHere) {
   f.model->uninstall();
   EXPECT_FALSE(f.model->uninstalling());
   EXPECT_TRUE(exists(editor.url));
+}
+
+TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
+  DeskFlow f;
+  const QString h = f.d.home;
+  file(h + QStringLiteral("/.config/user-dirs.dirs"),
+       "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/apps/Jukebox/Music\"\nXDG_DOWNLOAD_DIR=\"$HOME/Programs\"\n"
+       "XDG_VIDEOS_DIR=\"$HOME/Apps/Films\"\nXDG_PUBLICSHARE_DIR=\"$HOME/\"\n");
+  // Each application: its program under the home, and its menu entry in the user's folder.
+  const auto install = [&](const QString& id, const QString& relative) {
+    const QString p = program(h + u'/' + relative);
+    entry(f.d.userApps + u'/' + id + QStringLiteral(".desktop"), QStringLiteral("Name=%1\nExec=%2\n").arg(id, p));
+  };
+  install(QStringLiteral("backup"), QStringLiteral("Documents/tools/backup.sh"));
+  file(h + QStringLiteral("/Documents/letter.odt"));
+  install(QStringLiteral("foo"), QStringLiteral("Applications/Foo/foo"));
+  install(QStringLiteral("suite"), QStringLiteral(".local/opt/Suite/bin/run"));
+  install(QStringLiteral("idea"), QStringLiteral("Applications/Toolbox/apps/idea/bin/idea"));
+  install(QStringLiteral("pycharm"), QStringLiteral("Applications/Toolbox/apps/pycharm/bin/pycharm"));
+  install(QStringLiteral("optbin"), QStringLiteral("opt/bin/tool"));
+  install(QStringLiteral("loose"), QStringLiteral("Apps/loose-tool"));
+  install(QStringLiteral("jukebox"), QStringLiteral("apps/Jukebox/jukebox"));
+  install(QStringLiteral("get"), QStringLiteral("Programs/Get/get"));
+  install(QStringLiteral("player"), QStringLiteral("Apps/Films/player"));
+  install(QStringLiteral("linked"), QStringLiteral("Documents/Linked/run"));
+  QFile::link(h + QStringLiteral("/Documents/Linked"), h + QStringLiteral("/Applications/Linked"));
+  entry(f.d.userApps + QStringLiteral("/linked.desktop"), QStringLiteral("Name=linked\nExec=%1/Applications/Linked/run\n").arg(h));
+  // A system entry running a program of the home: neither its entry nor the program is the user's to remove.
+  entry(f.d.systemApps + QStringLiteral("/shared.desktop"), QStringLiteral("Name=shared\nExec=%1/Documents/tools/backup.sh\n").arg(h));
+  f.start();
+
+  const auto entryOf = [&](const char* id) { return f.d.userApps + u'/' + QLatin1String(id) + QStringLiteral(".desktop"); };
+  struct Case {
+    const char* name;
+    AppKind kind;
+    QStringList moved;  // what the uninstall takes of the application itself
+  };
+  const Case cases[] = {
+      {"backup", AppKind::launcher, {entryOf("backup")}},  // never ~/Documents
+      {"foo", AppKind::home, {h + QStringLiteral("/Applications/Foo"), entryOf("foo")}},
+      {"suite", AppKind::home, {h + QStringLiteral("/.local/opt/Suite"), entryOf("suite")}},
+      {"Tool", AppKind::appImage, {f.d.appImage, entryOf("appimagekit-tool")}},
+      {"Game", AppKind::home, {h + QStringLiteral("/opt/Game"), entryOf("game")}},
+      {"idea", AppKind::launcher, {entryOf("idea")}},  // the tool box holds another application
+      {"pycharm", AppKind::launcher, {entryOf("pycharm")}},
+      {"optbin", AppKind::launcher, {entryOf("optbin")}},    // a prefix's bin folder
+      {"loose", AppKind::launcher, {entryOf("loose")}},      // straight in ~/Apps
+      {"jukebox", AppKind::launcher, {entryOf("jukebox")}},  // holds the music folder
+      {"get", AppKind::launcher, {entryOf("get")}},          // inside the downloads folder
+      {"player", AppKind::launcher, {entryOf("player")}},    // is the videos folder
+      {"linked", AppKind::launcher, {entryOf("linked")}},    // a link to a folder of documents
+      {"shared", AppKind::other, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InstalledApp app = f.app(QString::fromLatin1(c.name));
+    ASSERT_FALSE(app.id.isEmpty());
+    EXPECT_EQ(app.kind, c.kind);
+    EXPECT_EQ(f.model->ownPaths(app), c.moved);
+    EXPECT_EQ(app.removable(), !c.moved.isEmpty());
+  }
+
+  // The sheet names each of them.
+  const InstalledApp foo = f.app(QStringLiteral("foo"));
+  const UninstallSheet sheet(*f.model, foo, {});
+  QStringList named;
+  for (const auto* line : sheet.findChildren<AppsUi::ElidedLine*>(QStringLiteral("ownPath"))) named << line->text();
+  EXPECT_EQ(named, (QStringList{Disk::tildePath(h + QStringLiteral("/Applications/Foo")), Disk::tildePath(entryOf("foo"))}));
+
+  // Uninstalling the script's launcher takes its entry and nothing of the documents.
+  f.found(QStringLiteral("backup"));
+  f.uninstall();
+  ASSERT_TRUE(f.model->lastRemoved().has_value());
+  EXPECT_FALSE(exists(entryOf("backup")));
+  EXPECT_TRUE(exists(h + QStringLiteral("/Documents/tools/backup.sh")));
+  EXPECT_TRUE(exists(h + QStringLiteral("/Documents/letter.odt")));
+  ASSERT_EQ(f.model->undo().size(), 1);
+  EXPECT_EQ(f.model->undo().first().original, entryOf("backup"));
 }

@@ -169,6 +169,10 @@ QList<InstalledApp> AppsModel::desktopInventory(const QList<Platform::DesktopApp
         app.kind = AppKind::home;
         app.size = Disk::size(d.location);
         break;
+      case AppOrigin::launcher:
+        app.kind = AppKind::launcher;
+        app.size = Disk::size(d.entryFile);
+        break;
       case AppOrigin::package:
       case AppOrigin::other: {
         app.package = owners.value(d.location, owners.value(d.program));

@@ -129,18 +129,22 @@ void AppsModel::uninstall() {
     for (const Leftover& l : leftovers_)
       if (l.selected) chosen << l;
   if (!app.removable()) return;
+  const QStringList own = ownPaths(app);
+  if (!app.flatpak() && own.isEmpty()) return;
+  // What must go first: Flatpak's deployment, or the application's own place.
+  const QString first = app.flatpak() ? app.url : own.first();
   leftoverSearch_ = QUuid::createUuid();
   uninstalling_ = true;
   notClosed_.reset();
   notRemoved_.reset();
   Q_EMIT changed();
-  QList<std::pair<QString, qint64>> planned{{app.url, app.size}};
-  if (!app.entry.isEmpty() && app.entry != app.url) planned.append({app.entry, 0});
+  QList<std::pair<QString, qint64>> planned{{first, app.size}};
+  for (const QString& p : own.mid(app.flatpak() ? 0 : 1)) planned.append({p, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
   const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
 
   start<UninstallOutcome>(
-      [app, chosen, env = env_, written = begun.written] {
+      [app, own, chosen, env = env_, written = begun.written] {
         written();
         UninstallOutcome out;
         out.closed = closeAndWait(app, env.quitTimeout, env);
@@ -154,19 +158,17 @@ void AppsModel::uninstall() {
           out.bundleMoved = true;
           out.total = app.size;
         } else {
-          const std::optional<Moved> bundle = env.moveToTrash ? env.moveToTrash(app.url, std::nullopt) : std::nullopt;
+          const std::optional<Moved> bundle = env.moveToTrash ? env.moveToTrash(own.first(), std::nullopt) : std::nullopt;
           // Leftovers never go without their application.
           if (!bundle) return out;
           out.bundleMoved = true;
           out.moved << *bundle;
           out.total = app.size;
           out.trashed = app.size;
-          // Its menu entry, when the user's own, goes with it: a launcher of nothing is no use.
-          const QString entry = app.entry;
-          if (!entry.isEmpty() && entry != app.url && !env.userEntries.isEmpty() &&
-              entry.startsWith(env.userEntries + u'/') && Platform::existsNoFollow(entry)) {
-            if (const std::optional<Moved> m = env.moveToTrash(entry, std::nullopt)) out.moved << *m;
-            else out.notMoved << entry;
+          // Its menu entry goes with it: a launcher of nothing is no use.
+          for (const QString& p : own.mid(1)) {
+            if (const std::optional<Moved> m = env.moveToTrash(p, std::nullopt)) out.moved << *m;
+            else out.notMoved << p;
           }
         }
         for (const Leftover& l : chosen) {
@@ -182,7 +184,7 @@ void AppsModel::uninstall() {
           if (const auto id = Journal::fileID(m.inTrash)) out.ids.insert(m.inTrash, *id);
         return out;
       },
-      [this, app, chosen, pending = begun.id](const UninstallOutcome& out) {
+      [this, app, first, chosen, pending = begun.id](const UninstallOutcome& out) {
         if (!out.closed) {
           notClosed_ = app.name;
         } else if (out.bundleMoved) {
@@ -196,7 +198,7 @@ void AppsModel::uninstall() {
           Stats::addTrashed(out.trashed);
           // What Flatpak removed is freed for good.
           if (!app.trashable()) Stats::addFreed(app.size);
-          QHash<QString, qint64> sizes{{app.url, app.size}};
+          QHash<QString, qint64> sizes{{first, app.size}};
           for (const Leftover& l : chosen) sizes.insert(l.url, l.size);
           journal().complete(pending, JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), out.total, out.moved,
                              {}, sizes);
@@ -205,7 +207,7 @@ void AppsModel::uninstall() {
           notRemoved_ = app.name;
         } else {
           blocked_ = app.name;
-          if (env_.reveal) env_.reveal(app.url);
+          if (env_.reveal) env_.reveal(first);
         }
         // Nothing moved: the pending entry goes.
         if (!out.closed || !out.bundleMoved) journal().complete(pending, JournalEntry::Kind::uninstall, {}, 0, {});
@@ -277,6 +279,17 @@ void AppsModel::revert() {
         }
         load();
       });
+}
+
+QStringList AppsModel::ownPaths(const InstalledApp& app, const AppsEnv& env) {
+  QStringList out;
+  if (!app.trashable()) return out;
+  if (app.kind != AppKind::launcher) out << app.url;
+  const QString& entry = app.entry;
+  if (!entry.isEmpty() && entry != app.url && !env.userEntries.isEmpty() && entry.startsWith(env.userEntries + u'/') &&
+      Platform::existsNoFollow(entry))
+    out << entry;
+  return out;
 }
 
 // ---- Running instances ----

@@ -20,14 +20,16 @@
 class Journal;
 
 // Who installed an application, which says how it leaves: a bundle, an AppImage and a folder in
-// the home go to the Trash; Flatpak removes its own; a package is the package manager's.
-enum class AppKind { bundle, package, flatpakUser, flatpakSystem, appImage, home, other };
+// the home go to the Trash; of a program in the home without a folder of its own (a launcher),
+// only the user's menu entry does; Flatpak removes its own; a package is the package manager's.
+enum class AppKind { bundle, package, flatpakUser, flatpakSystem, appImage, home, launcher, other };
 
 // One installed application. Two records are the same application exactly when their `id` (the
 // bundle's path, or the desktop entry's file of a desktop application) is the same.
 struct InstalledApp {
   QString id;
   QString url;  // the ".app" bundle, the AppImage, the install folder, the Flatpak deployment or the program
+  // (for a launcher, its size is its menu entry's: all that leaves with it)
   QString name;
   std::optional<QString> bundleID;  // as the bundle declares it (case kept), or the Flatpak or reverse-DNS id
   qint64 size = 0;
@@ -39,7 +41,9 @@ struct InstalledApp {
 
   bool operator==(const InstalledApp& o) const { return id == o.id; }
   // Whether the application itself goes to the Trash (and comes back from it).
-  bool trashable() const { return kind == AppKind::bundle || kind == AppKind::appImage || kind == AppKind::home; }
+  bool trashable() const {
+    return kind == AppKind::bundle || kind == AppKind::appImage || kind == AppKind::home || kind == AppKind::launcher;
+  }
   bool flatpak() const { return kind == AppKind::flatpakUser || kind == AppKind::flatpakSystem; }
   // Whether this program can uninstall it.
   bool removable() const { return trashable() || flatpak(); }
@@ -170,6 +174,11 @@ class AppsModel : public QObject {
   static QList<InstalledApp> scanApps(const AppsEnv& env);
   // The applications of the desktop's menus with their origin, size and last use.
   static QList<InstalledApp> desktopInventory(const QList<Platform::DesktopApp>& apps, const QString& home);
+  // What the uninstall moves to the Trash of the application itself, first what must go for the
+  // rest to follow: the bundle, AppImage or install folder, then its menu entry when the user's
+  // own (a launcher has only that). Nothing for what Flatpak or a package manager removes.
+  static QStringList ownPaths(const InstalledApp& app, const AppsEnv& env);
+  QStringList ownPaths(const InstalledApp& app) const { return ownPaths(app, env_); }
   // Whether a running process is an instance of the application (links resolved).
   static bool isInstance(const InstalledApp& app, const RunningApp& r);
   // `others`: the lower-cased identifiers of every listed application, the chosen one included.

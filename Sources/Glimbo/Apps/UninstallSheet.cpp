@@ -11,6 +11,7 @@
 #include <QVariantAnimation>
 
 #include "Apps/AppRow.h"
+#include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
@@ -123,6 +124,15 @@ UninstallSheet::UninstallSheet(AppsModel& model, const InstalledApp& app, std::f
   auto* check = new SymbolView("checkmark.circle.fill"_sym, 16, Palette::accent);
   check->setBox(QSize(22, 22));
   contents_->addWidget(AppsUi::line(check, "app.fill"_sym, L("L'application"), app.size));
+  // Every path that goes with it, named in full: the user sees exactly what leaves.
+  for (const QString& path : model_.ownPaths(app)) {
+    auto* where = new AppsUi::ElidedLine(Disk::tildePath(path), Theme::font(12), Palette::textFaint, Qt::ElideMiddle, panel);
+    where->setObjectName(QStringLiteral("ownPath"));
+    auto* indented = new QHBoxLayout;
+    indented->setContentsMargins(59, 0, 0, 0);  // under the label: the check mark's 22 points, the symbol's 17, their gaps
+    indented->addWidget(where, 1);
+    contents_->addLayout(indented);
+  }
   col->addWidget(panel);
 
   auto* footer = new QHBoxLayout;

@@ -17,7 +17,9 @@ namespace Platform {
 QStringList execArgumentList(const QString& exec);
 QString execProgram(const QString& exec);
 
-enum class AppOrigin { package, flatpakUser, flatpakSystem, appImage, home, other };
+// `home`: a folder of the home holding the application alone; `launcher`: a program of the home
+// without such a folder, whose own menu entry is the user's (only that entry can go).
+enum class AppOrigin { package, flatpakUser, flatpakSystem, appImage, home, launcher, other };
 
 // One application of the menus.
 struct DesktopApp {
@@ -28,8 +30,8 @@ struct DesktopApp {
   QString program;    // the program it starts, as a path ("" when not found)
   QString flatpakId;  // Flatpak applications only
   AppOrigin origin = AppOrigin::other;
-  // Where it lives: the AppImage file, the install folder in the home, the Flatpak deployment
-  // folder, or the program of a package.
+  // Where it lives: the AppImage file, its own install folder in the home, the Flatpak deployment
+  // folder, or the program (of a package, or of the home without a folder of its own).
   QString location;
   bool operator==(const DesktopApp&) const = default;
 };
@@ -43,8 +45,16 @@ struct AppFolders {
   QStringList desktops;      // the current desktop's names (XDG_CURRENT_DESKTOP)
   QString locale;            // for localised names ("fr_FR")
   QString ownProgram;        // the running program: never listed
+  QString config;            // the user's configuration folder, for its "user-dirs.dirs" (~/.config when empty)
   static AppFolders system();
 };
+
+// The folder of the home that holds an application's program (a real path) and that application
+// alone, as far as the program itself tells: one folder directly inside a place where users put
+// applications (~/Applications, ~/opt, ~/.local/opt…), not named like a prefix's folders (bin,
+// share, lib…), not a link, and neither an XDG user folder, nor holding one, nor inside one.
+// Empty when there is none. (Whether it holds another application is judged among all entries.)
+QString ownFolder(const QString& program, const QString& home, const QStringList& userFolders);
 
 // The applications a user sees in the menus (type Application, not hidden, not NoDisplay, shown
 // in this desktop, its TryExec found), leaving out the desktop's own core components and the

@@ -17,6 +17,7 @@
 
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
+#include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
 
 namespace Platform {
@@ -45,26 +46,20 @@ bool under(const QString& path, const QString& folder) {
   return !folder.isEmpty() && path.startsWith(QDir::cleanPath(folder) + u'/');
 }
 
-// The folder in the home that holds a program the user installed there: the first folder below
-// the places where programs are put, or below the home itself; the program alone when it lies
-// straight in a bin folder or the home.
-QString homeLocation(const QString& program, const QString& home) {
-  const QString h = QDir::cleanPath(home);
-  const QStringList parts = program.mid(h.size() + 1).split(u'/', Qt::SkipEmptyParts);
-  static const QStringList containers = {QStringLiteral(".local"), QStringLiteral("share"), QStringLiteral("opt"),
-                                         QStringLiteral("lib"), QStringLiteral("Applications"),
-                                         QStringLiteral("apps"), QStringLiteral("Apps"), QStringLiteral("programs")};
-  QString folder = h;
-  for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-    if (parts[i] == QLatin1String("bin")) break;
-    folder += u'/' + parts[i];
-    if (!containers.contains(parts[i])) return folder;
-  }
-  return program;
+QString realProgram(const QString& program) {
+  const QString real = QFileInfo(program).canonicalFilePath();
+  return real.isEmpty() ? program : real;
 }
 
-void readEntry(const QString& file, const QString& id, const AppFolders& f, QHash<QString, DesktopApp>& out,
-               QSet<QString>& seen) {
+// An application of the home without a folder of its own: only its menu entry can go, and only
+// when that entry is the user's.
+void withoutOwnFolder(DesktopApp& a, const QString& program, const AppFolders& f) {
+  a.origin = under(a.entryFile, f.applications.value(0)) ? AppOrigin::launcher : AppOrigin::other;
+  a.location = program;
+}
+
+void readEntry(const QString& file, const QString& id, const AppFolders& f, const QStringList& userFolders,
+               QHash<QString, DesktopApp>& out, QSet<QString>& seen) {
   if (seen.contains(id)) return;
   seen.insert(id);  // the first folder's entry wins, even a hidden one
   QHash<QString, QString> keys;
@@ -125,11 +120,17 @@ void readEntry(const QString& file, const QString& id, const AppFolders& f, QHas
     a.location = a.program;
   } else if (!a.program.isEmpty()) {
     // A link in a bin folder (~/.local/bin/tool) stands for the program where it is installed.
-    const QString real = QFileInfo(a.program).canonicalFilePath();
-    const QString p = real.isEmpty() ? a.program : real;
+    const QString p = realProgram(a.program);
     if (under(p, f.home)) {
-      a.origin = p.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive) ? AppOrigin::appImage : AppOrigin::home;
-      a.location = a.origin == AppOrigin::appImage ? p : homeLocation(p, f.home);
+      if (p.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive)) {
+        a.origin = AppOrigin::appImage;
+        a.location = p;
+      } else if (const QString own = ownFolder(p, f.home, userFolders); !own.isEmpty()) {
+        a.origin = AppOrigin::home;
+        a.location = own;
+      } else {
+        withoutOwnFolder(a, p, f);
+      }
     } else {
       a.origin = AppOrigin::other;  // a package's, once dpkg says so
       a.location = p;
@@ -188,10 +189,44 @@ AppFolders AppFolders::system() {
   f.desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
   f.locale = QLocale::system().name();
   if (QCoreApplication::instance()) f.ownProgram = QCoreApplication::applicationFilePath();
+  f.config = configFolder();
   return f;
 }
 
+QString ownFolder(const QString& program, const QString& home, const QStringList& userFolders) {
+  static const QStringList places = {QStringLiteral("Applications"), QStringLiteral("applications"), QStringLiteral("Apps"),
+                                     QStringLiteral("apps"),         QStringLiteral("opt"),          QStringLiteral("Programs"),
+                                     QStringLiteral("programs"),     QStringLiteral(".local/opt")};
+  // A prefix's folders hold the files of many programs.
+  static const QStringList prefixNames = {
+      QStringLiteral("bin"),   QStringLiteral("sbin"),  QStringLiteral("lib"),     QStringLiteral("lib32"),
+      QStringLiteral("lib64"), QStringLiteral("libexec"), QStringLiteral("share"), QStringLiteral("include"),
+      QStringLiteral("etc"),   QStringLiteral("man"),   QStringLiteral("src"),     QStringLiteral("var"),
+      QStringLiteral("local"), QStringLiteral("opt"),   QStringLiteral("games"),   QStringLiteral("doc")};
+  const QString h = QDir::cleanPath(home);
+  if (h.isEmpty() || h == QLatin1String("/")) return {};
+  for (const QString& place : places) {
+    const QString base = h + u'/' + place;
+    if (!program.startsWith(base + u'/')) continue;
+    const QString rest = program.mid(base.size() + 1);
+    if (!rest.contains(u'/')) return {};  // lying straight in the place: no folder of its own
+    const QString name = rest.section(u'/', 0, 0);
+    if (name.isEmpty() || prefixNames.contains(name, Qt::CaseInsensitive)) return {};
+    const QString folder = base + u'/' + name;
+    struct stat st;
+    if (::lstat(encodePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    for (const QString& u : userFolders) {
+      const QString user = QDir::cleanPath(u);
+      if (user == folder || under(user, folder) || under(folder, user)) return {};
+    }
+    return folder;
+  }
+  return {};
+}
+
 QList<DesktopApp> desktopApps(const AppFolders& f) {
+  const QStringList userFolders =
+      xdgUserFolders(f.home, f.config.isEmpty() ? QDir::cleanPath(f.home) + QStringLiteral("/.config") : f.config);
   QHash<QString, DesktopApp> found;
   QSet<QString> seen;
   QStringList order;
@@ -207,12 +242,24 @@ QList<DesktopApp> desktopApps(const AppFolders& f) {
       id.chop(8);
       id.replace(u'/', u'-');
       const qsizetype before = found.size();
-      readEntry(file, id, f, found, seen);
+      readEntry(file, id, f, userFolders, found, seen);
       if (found.size() > before) order << id;
     }
   }
   QList<DesktopApp> out;
   for (const QString& id : order) out << found.value(id);
+  // A folder that holds another application's program (a tool box's folder, a suite) is no
+  // single application's own.
+  QStringList programs;
+  for (const DesktopApp& a : out) programs << (a.program.isEmpty() ? QString() : realProgram(a.program));
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    if (out[i].origin != AppOrigin::home) continue;
+    for (qsizetype j = 0; j < out.size(); ++j) {
+      if (j == i || programs[j].isEmpty() || programs[j] == programs[i] || !under(programs[j], out[i].location)) continue;
+      withoutOwnFolder(out[i], programs[i], f);
+      break;
+    }
+  }
   return out;
 }
 

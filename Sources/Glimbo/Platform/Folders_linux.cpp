@@ -55,6 +55,27 @@ QString stateFolder() { return envFolder("XDG_STATE_HOME", QStringLiteral(".loca
 QString trashFilesFolder() { return appDataFolder() + QStringLiteral("/Trash/files"); }
 QString trashInfoFolder() { return appDataFolder() + QStringLiteral("/Trash/info"); }
 
+QStringList xdgUserFolders(const QString& home, const QString& config) {
+  const QString h = QDir::cleanPath(home);
+  QStringList out;
+  for (const char* name : {"Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos"})
+    out << h + u'/' + QLatin1String(name);
+  // Lines of the form XDG_DOCUMENTS_DIR="$HOME/Documents" (or an absolute path).
+  const QByteArray text = readOutsideFile(config + QStringLiteral("/user-dirs.dirs"), 64 * 1024).value_or(QByteArray());
+  for (const QString& raw : QString::fromUtf8(text).split(u'\n')) {
+    const QString line = raw.trimmed();
+    if (!line.startsWith(QLatin1String("XDG_")) || !line.section(u'=', 0, 0).endsWith(QLatin1String("_DIR"))) continue;
+    QString value = line.section(u'=', 1).trimmed();
+    if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"')) continue;
+    value = value.mid(1, value.size() - 2);
+    if (value == QLatin1String("$HOME") || value.startsWith(QLatin1String("$HOME/"))) value = h + value.mid(5);
+    if (!value.startsWith(u'/')) continue;
+    value = QDir::cleanPath(value);
+    if (value != h && !out.contains(value)) out << value;
+  }
+  return out;
+}
+
 QString downloadsFolder() {
   const QString d = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
   return d.isEmpty() ? homeFolder() + QStringLiteral("/Downloads") : QDir::cleanPath(d);
