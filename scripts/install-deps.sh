@@ -3,7 +3,7 @@
 # A fast no-op when everything is already there.
 set -euo pipefail
 PKGS=(g++ cmake ninja-build make pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libxcb1-dev
-      qt6-svg-dev qt6-image-formats-plugins libgl-dev libsqlite3-dev libplist-dev libgtest-dev
+      qt6-svg-dev qt6-image-formats-plugins libgl-dev libsqlite3-dev libplist-dev libcurl4-openssl-dev libgtest-dev
       libgmock-dev libbenchmark-dev fonts-material-design-icons-iconfont fonts-inter ccache clang
       libclang-rt-14-dev libcanberra0 jdupes gdu rmlint librsvg2-bin webp xvfb xauth dbus
       hicolor-icon-theme adwaita-icon-theme)

@@ -153,7 +153,9 @@ TEST(DesktopApps, ToolOutputs) {
   EXPECT_EQ(owners.value(QStringLiteral("/usr/bin/libreoffice")), QStringLiteral("libreoffice-common"));
   EXPECT_EQ(owners.value(QStringLiteral("/usr/bin/python3.11")), QStringLiteral("python3.11-minimal:amd64"));
   EXPECT_EQ(owners.size(), 3);
-  const QHash<QString, qint64> sizes = Platform::parseDpkgSizes(QStringLiteral("vim\t3985\nbroken\t\nlibx\tx\n"));
+  // A size whose bytes no number holds is no size.
+  const QHash<QString, qint64> sizes =
+      Platform::parseDpkgSizes(QStringLiteral("vim\t3985\nbroken\t\nlibx\tx\nhuge\t99999999999999999\n"));
   EXPECT_EQ(sizes, (QHash<QString, qint64>{{QStringLiteral("vim"), 3985 * 1024}}));
   const Platform::ProcessApp in = Platform::parseFlatpakInfo(QStringLiteral(
       "[Application]\nname=org.flat.Paint\nruntime=runtime/org.gnome.Platform/x86_64/45\n\n[Instance]\n"

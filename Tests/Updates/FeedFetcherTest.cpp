@@ -107,9 +107,7 @@ std::optional<QByteArray> fetchOnce(const FeedFetcher& fetch, const QString& url
 TEST(UpdatesFetch, LoopbackHttps) {
   LocalServer local;
   ASSERT_TRUE(local.start());
-  QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
-  trust.addCaCertificates(QSslCertificate::fromData(fixture("loopback-cert.pem")));
-  const FeedFetcher fetch = FeedNetwork::fetcher(trust);
+  const FeedFetcher fetch = FeedNetwork::fetcher(fixture("loopback-cert.pem"));
   QObject context;
 
   struct Case {
@@ -144,10 +142,8 @@ TEST(UpdatesFetch, LoopbackHttps) {
 TEST(UpdatesFetch, ScreenListsUpdatesServedOverHttps) {
   LocalServer local;
   ASSERT_TRUE(local.start());
-  QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
-  trust.addCaCertificates(QSslCertificate::fromData(fixture("loopback-cert.pem")));
   World w;
-  w.env.fetch = FeedNetwork::fetcher(trust);
+  w.env.fetch = FeedNetwork::fetcher(fixture("loopback-cert.pem"));
   const QString key = QString::fromLatin1(UpdatesModel::feedKey());
   makeApp(w.apps, QStringLiteral("Quill.app"),
           {{key, local.url("/quill")}, {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},

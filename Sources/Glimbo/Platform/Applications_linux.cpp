@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
+#include <limits>
 
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
@@ -283,7 +284,8 @@ QHash<QString, qint64> parseDpkgSizes(const QString& output) {
     if (cols.size() < 2 || cols[0].trimmed().isEmpty()) continue;
     bool ok = false;
     const qint64 kib = cols[1].trimmed().toLongLong(&ok);
-    if (ok && kib >= 0) out.insert(cols[0].trimmed(), kib * 1024);
+    // A size too large to count in bytes is no size.
+    if (ok && kib >= 0 && kib <= std::numeric_limits<qint64>::max() / 1024) out.insert(cols[0].trimmed(), kib * 1024);
   }
   return out;
 }

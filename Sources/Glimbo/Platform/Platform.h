@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -212,6 +213,10 @@ bool quitProcess(qint64 pid);
 // table; an empty answer when the store holds no such table or resource; nothing when the store
 // does not answer.
 std::optional<QHash<QString, QStringList>> portalPermissions(const QString& table, const QString& id);
+// What the store's answer to one lookup means, from its decoded parts: the error it named, if it
+// answered with one, else its first value when that was a table of the expected shape.
+std::optional<QHash<QString, QStringList>> portalPermissionsReply(const std::optional<QString>& errorName,
+                                                                   const std::optional<QMap<QString, QStringList>>& table);
 
 // ---- Session ----
 // Asks the login manager to restart the machine, letting it ask the user for authorisation.

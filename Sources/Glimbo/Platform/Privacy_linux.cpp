@@ -24,20 +24,32 @@ std::optional<QHash<QString, QStringList>> portalPermissions(const QString& tabl
   call << table << id;
   // A store that hangs must not hold the privacy load up for long.
   const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-  if (reply.type() == QDBusMessage::ErrorMessage) {
+  if (reply.type() == QDBusMessage::ErrorMessage) return portalPermissionsReply(reply.errorName(), std::nullopt);
+  std::optional<QMap<QString, QStringList>> decoded;
+  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+    const QVariant first = reply.arguments().constFirst();
+    if (first.canConvert<QDBusArgument>()) {
+      const QDBusArgument arg = first.value<QDBusArgument>();
+      if (arg.currentSignature() == QLatin1String("a{sas}")) {
+        QMap<QString, QStringList> map;
+        arg >> map;
+        decoded = map;
+      }
+    }
+  }
+  return portalPermissionsReply(std::nullopt, decoded);
+}
+
+std::optional<QHash<QString, QStringList>> portalPermissionsReply(const std::optional<QString>& errorName,
+                                                                   const std::optional<QMap<QString, QStringList>>& table) {
+  if (errorName) {
     // The store answered: it simply holds nothing for this table or resource.
-    if (reply.errorName() == QLatin1String("org.freedesktop.portal.Error.NotFound")) return QHash<QString, QStringList>{};
+    if (*errorName == QLatin1String("org.freedesktop.portal.Error.NotFound")) return QHash<QString, QStringList>{};
     return std::nullopt;
   }
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-  const QVariant first = reply.arguments().constFirst();
-  if (!first.canConvert<QDBusArgument>()) return std::nullopt;
-  const QDBusArgument arg = first.value<QDBusArgument>();
-  if (arg.currentSignature() != QLatin1String("a{sas}")) return std::nullopt;
-  QMap<QString, QStringList> map;
-  arg >> map;
+  if (!table) return std::nullopt;
   QHash<QString, QStringList> out;
-  for (auto it = map.constBegin(); it != map.constEnd(); ++it) out.insert(it.key(), it.value());
+  for (auto it = table->constBegin(); it != table->constEnd(); ++it) out.insert(it.key(), it.value());
   return out;
 }
 

@@ -3,7 +3,6 @@
 // hand it fixture bodies and the program hands it the network.
 #include <QByteArray>
 #include <QObject>
-#include <QSslConfiguration>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -20,12 +19,16 @@ inline constexpr qint64 maxBody = 4 * 1024 * 1024;
 inline constexpr qint64 maxHeaders = 64 * 1024;
 // At most this many fetches run at once; the others wait their turn.
 inline constexpr int maxParallel = 8;
-// No data for this long ends a fetch, and so does this long in all (milliseconds).
+// At most this many redirects are followed, each to another HTTPS address.
+inline constexpr long maxRedirects = 5;
+// No data for this long ends a fetch (connecting included), and so does this long in all
+// (milliseconds).
 inline constexpr int idleTimeoutMs = 10'000;
 inline constexpr int totalTimeoutMs = 15'000;
 
-// The network fetch: plain GET over HTTPS only (redirects included), no cookies, no cache, no
-// credentials. Main thread only. `ssl` replaces the default TLS configuration (tests trust a
+// The network fetch: plain GET over HTTPS only (redirects included), certificate and host name
+// checked, no cookies, no cache, no credentials; each fetch runs on a worker thread. Main thread
+// only. `trustedPem`, when given, replaces the system's certificate authorities (tests trust a
 // local certificate with it).
-FeedFetcher fetcher(const std::optional<QSslConfiguration>& ssl = std::nullopt);
+FeedFetcher fetcher(const std::optional<QByteArray>& trustedPem = std::nullopt);
 }  // namespace FeedNetwork
