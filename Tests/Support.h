@@ -37,6 +37,24 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A home with browsers in sandboxes: Google Chrome as a Flatpak (a profile with cookies, history
+// and an extension; a cache) and Firefox as a Snap (a profile in "common", an older one in the
+// revision "current" names; a cache). Each cache holds `cacheBytes`.
+inline void writeSandboxedBrowsers(const QString& home, qint64 cacheBytes = 2'000'000) {
+  const QString chrome = home + QStringLiteral("/.var/app/com.google.Chrome");
+  const QString profile = chrome + QStringLiteral("/config/google-chrome/Default");
+  writeFile(profile + QStringLiteral("/Network/Cookies"), "c");
+  writeFile(profile + QStringLiteral("/History"), "h");
+  writeFile(profile + QStringLiteral("/Preferences"), R"({"profile": {"name": "Perso"}})");
+  writeFile(profile + QStringLiteral("/Extensions/abcd/1.0/manifest.json"), R"({"name": "Sandboxed helper", "version": "1.0"})");
+  writeFile(chrome + QStringLiteral("/cache/google-chrome/Default/Cache/data"), QByteArray(cacheBytes, 'x'));
+  const QString firefox = home + QStringLiteral("/snap/firefox");
+  writeFile(firefox + QStringLiteral("/common/.mozilla/firefox/abc.default/cookies.sqlite"), "c");
+  writeFile(firefox + QStringLiteral("/common/.cache/mozilla/firefox/abc.default/cache2/entry"), QByteArray(cacheBytes, 'x'));
+  writeFile(firefox + QStringLiteral("/5678/.mozilla/firefox/old.default/cookies.sqlite"), "c");
+  QFile::link(QStringLiteral("5678"), firefox + QStringLiteral("/current"));
+}
+
 // The texts exactly as the sources write them, without this platform's wording, for one scope:
 // for tests of a screen's or a rule's own texts (the wording has tests of its own).
 struct SourceWording {

@@ -4,7 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QTemporaryDir>
+
 #include "Activity/Browsers.h"
+#include "Core/BrowserSandboxes.h"
+#include "Support.h"
 
 namespace {
 const QString kConfig = QStringLiteral(GLIMBO_FIXTURES "/Activity/browsers/config");
@@ -67,6 +71,40 @@ TEST(BrowsersScan, EveryInstalledExtensionOfEveryProfile) {
   EXPECT_TRUE(found[1].broad);   // "https://*/*" in host_permissions
   EXPECT_FALSE(found[3].broad);  // a particular site only
   EXPECT_EQ(found[0].id(), QStringLiteral("Google Chrome/Personnel/dddd"));
+}
+
+// A browser installed as a Flatpak or a Snap keeps its profiles in the sandbox's folders.
+TEST(BrowsersScan, SandboxedBrowsersProfilesAndExtensions) {
+  QTemporaryDir dir;
+  const QString home = dir.path();
+  testsupport::writeSandboxedBrowsers(home);
+  QStringList seen;
+  for (const BrowserExtension& e : ExtensionManifest::scanAll(home + QStringLiteral("/.config"), {QStringLiteral("fr")}, home))
+    seen << e.browser + u'|' + e.profile + u'|' + e.extID + u'|' + e.name + u'|' + e.version;
+  // The sandbox is named beside the profile, which may have a namesake in the user's folders.
+  EXPECT_EQ(seen, QStringList{"Google Chrome|Perso (Flatpak)|abcd|Sandboxed helper|1.0"});
+
+  // Snap's "current" is read as the revision it names, and only one beside it.
+  QDir().mkpath(home + QStringLiteral("/snap/chromium"));
+  QFile::link(dir.path(), home + QStringLiteral("/snap/chromium/current"));
+  QDir().mkpath(home + QStringLiteral("/snap/brave/common"));
+  QFile::link(QStringLiteral("common"), home + QStringLiteral("/snap/brave/current"));
+  QDir().mkpath(home + QStringLiteral("/outside/app"));
+  QDir().mkpath(home + QStringLiteral("/.var/app"));
+  QFile::link(home + QStringLiteral("/outside/app"), home + QStringLiteral("/.var/app/com.brave.Browser"));
+  const std::pair<const char*, QStringList> cases[] = {
+      {"com.google.Chrome", {home + "/.var/app/com.google.Chrome"}},
+      {"org.mozilla.firefox", {home + "/snap/firefox/common", home + "/snap/firefox/5678"}},
+      {"org.chromium.Chromium", {}},                   // "current" leads out of the Snap's folder
+      // A link in place of the Flatpak folder is not taken; "common" is read once.
+      {"com.brave.Browser", {home + "/snap/brave/common"}},
+      {"com.microsoft.edgemac", {}},
+  };
+  for (const auto& [id, homes] : cases) {
+    QStringList got;
+    for (const BrowserRoot& r : BrowserSandboxes::roots(QString::fromLatin1(id), home)) got << r.home;
+    EXPECT_EQ(got, homes) << id;
+  }
 }
 
 TEST(BrowsersScan, MessageReferences) {

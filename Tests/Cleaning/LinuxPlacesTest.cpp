@@ -128,3 +128,33 @@ TEST(LinuxPlaces, UndoOffersOnlyWhatIsStillInTheTrash) {
   EXPECT_TRUE(cleaner.undoAvailable().isEmpty());
 }
 }  // namespace
+
+namespace {
+// A browser installed as a Flatpak or a Snap: its sandbox's caches are application caches,
+// spared while that browser runs.
+TEST(LinuxPlaces, SandboxedBrowsersCachesAreApplicationCaches) {
+  fixture::Home h;
+  testsupport::writeSandboxedBrowsers(h.root);
+  const QString chrome = h / QStringLiteral(".var/app/com.google.Chrome/cache/google-chrome");
+  const QString firefox = h / QStringLiteral("snap/firefox/common/.cache/mozilla");
+  struct Case {
+    QSet<QString> running;
+    QHash<QString, QString> listed;  // path, the key that spares it
+  };
+  const Case cases[] = {
+      {{}, {{chrome, QStringLiteral("google-chrome")}, {firefox, QStringLiteral("mozilla")}}},
+      {{QStringLiteral("mozilla")}, {{chrome, QStringLiteral("google-chrome")}}},
+      {{QStringLiteral("google-chrome"), QStringLiteral("mozilla")}, {}},
+  };
+  for (const Case& c : cases) {
+    const QSet<QString> keys = c.running;
+    h.env.runningKeys = [keys] { return keys; };
+    const QList<CleanCategory> cats = Cleaner::buildCategories(h.env);
+    const CleanCategory* caches = fixture::category(cats, QStringLiteral("caches"));
+    ASSERT_TRUE(caches);
+    QHash<QString, QString> listed;
+    for (const CleanItem& i : caches->items) listed.insert(i.url, i.guard.ownerKey);
+    EXPECT_EQ(listed, c.listed) << QStringList(c.running.begin(), c.running.end()).join(u',').toStdString();
+  }
+}
+}  // namespace

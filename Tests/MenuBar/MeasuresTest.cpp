@@ -163,18 +163,23 @@ TEST(PanelMeasures, BatteryAndCountersFromSys) {
   write(ps + QStringLiteral("ucsi-source-psy-USBC000:001/scope"), "System");
   EXPECT_TRUE(Platform::onExternalPower(sys.path()));
 
-  // Counters: every interface that is up, loopback and interfaces that are down left out.
+  // Counters: every interface that is up and has a device; loopback, interfaces that are down,
+  // and those without a device (whose traffic a device interface counts already) left out.
   EXPECT_EQ(MesuresPanneau::octetsReseau(sys.path()).sent, 0u);
-  const auto iface = [&](const char* name, const char* flags, const char* tx, const char* rx) {
+  const auto iface = [&](const char* name, const char* flags, const char* tx, const char* rx, bool device = true) {
     write(net + QLatin1String(name) + QStringLiteral("/flags"), flags);
     write(net + QLatin1String(name) + QStringLiteral("/statistics/tx_bytes"), tx);
     write(net + QLatin1String(name) + QStringLiteral("/statistics/rx_bytes"), rx);
+    if (device) QDir().mkpath(net + QLatin1String(name) + QStringLiteral("/device"));
   };
-  iface("lo", "0x9", "1000000", "1000000");
+  iface("lo", "0x9", "1000000", "1000000", false);
   iface("eth0", "0x1003", "100", "200");
   iface("wlan0", "0x1003", "18446744073709551000", "5");  // beyond 32 bits
   iface("docker0", "0x1002", "7", "7");                    // down
   iface("broken", "garbage", "9", "9");
+  iface("tun0", "0x1091", "30", "30", false);               // a VPN tunnel, up
+  iface("br0", "0x1003", "40", "40", false);                // a bridge, up
+  iface("veth1a2b", "0x1003", "50", "50", false);           // a container's virtual pair, up
   const Platform::NetworkTotals t = MesuresPanneau::octetsReseau(sys.path());
   EXPECT_EQ(t.sent, 100u + 18446744073709551000u);
   EXPECT_EQ(t.received, 205u);

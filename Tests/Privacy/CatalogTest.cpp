@@ -7,6 +7,7 @@
 
 #include "Privacy/BrowserCatalog.h"
 #include "PrivacySupport.h"
+#include "Support.h"
 
 using privacytest::write;
 
@@ -203,4 +204,33 @@ TEST(BrowserApps, ListsThisUsersProcesses) {
   QList<Platform::UserExecutable> got = Platform::userProcesses(dir.path());
   std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
   EXPECT_EQ(got, (QList<Platform::UserExecutable>{{42, "/opt/google/chrome/chrome"}, {44, "/usr/lib/firefox/firefox"}}));
+}
+
+// Browsers installed as a Flatpak or a Snap keep their data in the sandbox's folders.
+TEST(BrowserCatalog, SandboxedBrowsersData) {
+  FixtureHome f;
+  testsupport::writeSandboxedBrowsers(f.home);
+  const QList<BrowserData> list = BrowserCatalog::detect(f.places());
+  EXPECT_EQ(ids(list), (QStringList{"com.google.Chrome", "org.mozilla.firefox"}));
+  const QString chrome = f.home + "/.var/app/com.google.Chrome";
+  const QString firefox = f.home + "/snap/firefox";
+  struct Case {
+    const char* id;
+    QStringList BrowserData::*files;
+    QStringList want;
+  };
+  const Case cases[] = {
+      {"com.google.Chrome", &BrowserData::cookies, {chrome + "/config/google-chrome/Default/Network/Cookies"}},
+      {"com.google.Chrome", &BrowserData::history, {chrome + "/config/google-chrome/Default/History"}},
+      {"com.google.Chrome", &BrowserData::caches, {chrome + "/cache/google-chrome"}},
+      // The profiles of "common" and of the revision "current" names, read through its own name.
+      {"org.mozilla.firefox", &BrowserData::cookies,
+       {firefox + "/common/.mozilla/firefox/abc.default/cookies.sqlite", firefox + "/5678/.mozilla/firefox/old.default/cookies.sqlite"}},
+      {"org.mozilla.firefox", &BrowserData::caches, {firefox + "/common/.cache/mozilla/firefox"}},
+  };
+  for (const Case& c : cases) {
+    const BrowserData* b = byID(list, QString::fromLatin1(c.id));
+    ASSERT_TRUE(b) << c.id;
+    EXPECT_EQ(b->*c.files, c.want) << c.id;
+  }
 }

@@ -1,14 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "Startup/StartupSupport.h"
 
 namespace {
 
-// A user manager that answers from the fixture files, and records what it was asked.
+const QString kFixtureFolder = QStringLiteral("/home/u/.config/systemd/user");
+
+void writeFile(const QString& path, const QByteArray& bytes = "[Service]\n") {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// A user manager that answers from the fixture files, and records what it was asked. The
+// answers' user folder is a real one, holding the user's units of the fixture.
 struct FakeManager {
   QMutex lock;
   QList<QStringList> calls;
   bool answers = true;
+  QTemporaryDir home;
+  QString folder = home.path() + QStringLiteral("/.config/systemd/user");
+  FakeManager() {
+    for (const char* name : {"backup.timer", "backup.service", "gone-tool.service", "idle-agent.service",
+                             "org.example.Notes.service", "sync-daemon.service"})
+      writeFile(folder + u'/' + QLatin1String(name));
+    // A unit shipped elsewhere that the user masked.
+    QFile::link(QStringLiteral("/dev/null"), folder + QStringLiteral("/masked-thing.service"));
+  }
   std::function<std::optional<QString>(const QStringList&)> units() {
     return [this](const QStringList& args) -> std::optional<QString> {
       {
@@ -18,13 +41,44 @@ struct FakeManager {
       if (!answers) return std::nullopt;
       if (args.value(0) == QLatin1String("list-unit-files")) return fixtureText("systemd/list-unit-files.txt");
       if (args.value(0) == QLatin1String("show"))
-        return args.contains(QStringLiteral("backup.service")) ? fixtureText("systemd/show-services.txt") : fixtureText("systemd/show.txt");
+        return (args.contains(QStringLiteral("backup.service")) ? fixtureText("systemd/show-services.txt") : fixtureText("systemd/show.txt"))
+            .replace(kFixtureFolder, folder);
       return QString();
     };
+  }
+  StartupEnv env() {
+    StartupEnv e = fixtureEnv();
+    e.units = units();
+    e.unitFolder = folder;
+    return e;
   }
   QList<QStringList> seen() {
     QMutexLocker l(&lock);
     return calls;
+  }
+};
+
+// A manager that answers the listing and "show" with fixed texts (nothing when unset), and
+// records the switches it is asked for.
+struct ScriptedManager {
+  std::optional<QString> listing, shown;
+  QMutex lock;
+  QList<QStringList> asked;
+  StartupEnv env(const QString& folder) {
+    StartupEnv e = fixtureEnv();
+    e.unitFolder = folder;
+    e.units = [this](const QStringList& args) -> std::optional<QString> {
+      if (args.value(0) == QLatin1String("list-unit-files")) return listing;
+      if (args.value(0) == QLatin1String("show")) return shown;
+      QMutexLocker l(&lock);
+      asked << args;
+      return QString();
+    };
+    return e;
+  }
+  QList<QStringList> switches() {
+    QMutexLocker l(&lock);
+    return asked;
   }
 };
 
@@ -50,18 +104,17 @@ TEST(UserUnits, ListAndShowAnswersAreRead) {
 
 TEST(UserUnits, AgentsWithTheirStates) {
   FakeManager manager;
-  StartupEnv env = fixtureEnv();
-  env.units = manager.units();
-  const StartupModel::AgentListing listing = StartupModel::listAgents(env);
+  const StartupModel::AgentListing listing = StartupModel::listAgents(manager.env());
   EXPECT_FALSE(listing.error);
-  // Only units the user can switch: no static, indirect, generated unit and no template.
+  // Only units the user can switch: no static, indirect, generated unit and no template; and
+  // only the user's own: no mask of a unit shipped elsewhere.
   QStringList got = ids(listing.agents);
-  ASSERT_EQ(got.size(), 6);
+  ASSERT_EQ(got.size(), 5);
   // The broken ones come first.
   EXPECT_EQ(QSet<QString>(got.begin(), got.begin() + 2), (QSet<QString>{"backup.timer", "gone-tool.service"}));
   got.sort();
-  EXPECT_EQ(got, (QStringList{"backup.timer", "gone-tool.service", "idle-agent.service", "masked-thing.service",
-                              "org.example.Notes.service", "sync-daemon.service"}));
+  EXPECT_EQ(got, (QStringList{"backup.timer", "gone-tool.service", "idle-agent.service", "org.example.Notes.service",
+                              "sync-daemon.service"}));
 
   using S = BackgroundAgent::State;
   // A timer: its service's failure and command, its calendar as the interval.
@@ -77,7 +130,9 @@ TEST(UserUnits, AgentsWithTheirStates) {
   EXPECT_EQ(gone.state, (S{S::broken, 203}));
   EXPECT_TRUE(gone.countsAsBroken());
   // A masked unit is off and has no program.
-  const BackgroundAgent masked = byId(listing.agents, "masked-thing.service");
+  StartupModel::UnitProperties maskedUnit = StartupModel::unitProperties(fixtureText("systemd/show.txt")).value(3);
+  ASSERT_EQ(maskedUnit.value("Id"), QStringList{"masked-thing.service"});
+  const BackgroundAgent masked = StartupModel::agentFromUnit(maskedUnit, nullptr).value_or(BackgroundAgent{});
   EXPECT_FALSE(masked.enabled);
   EXPECT_EQ(masked.state.kind, S::off);
   EXPECT_FALSE(masked.programMissing);
@@ -87,7 +142,7 @@ TEST(UserUnits, AgentsWithTheirStates) {
   const BackgroundAgent sync = byId(listing.agents, "sync-daemon.service");
   EXPECT_EQ(sync.state.kind, S::running);
   EXPECT_TRUE(sync.keepAlive);
-  EXPECT_EQ(sync.plist, QStringLiteral("/home/u/.config/systemd/user/sync-daemon.service"));
+  EXPECT_EQ(sync.plist, manager.folder + QStringLiteral("/sync-daemon.service"));
   // Inactive is idle; disabled is off; a reverse-domain name tells its publisher.
   EXPECT_EQ(byId(listing.agents, "idle-agent.service").state.kind, S::idle);
   const BackgroundAgent notes = byId(listing.agents, "org.example.Notes.service");
@@ -104,35 +159,38 @@ TEST(UserUnits, AgentsWithTheirStates) {
 TEST(UserUnits, NoManagerIsAnErrorNotAnEmptyList) {
   FakeManager manager;
   manager.answers = false;
-  StartupEnv env = fixtureEnv();
-  env.units = manager.units();
+  StartupEnv env = manager.env();
   const StartupModel::AgentListing listing = StartupModel::listAgents(env);
   EXPECT_TRUE(listing.error);
-  EXPECT_TRUE(listing.agents.isEmpty());
+  // The unit files are listed from the folder, their state unknown: nothing counts as broken.
+  EXPECT_EQ(ids(listing.agents), (QStringList{"backup.service", "backup.timer", "gone-tool.service", "idle-agent.service",
+                                              "org.example.Notes.service", "sync-daemon.service"}));
+  for (const BackgroundAgent& a : listing.agents) EXPECT_EQ(a.state.kind, BackgroundAgent::State::unknown) << a.id.toStdString();
 
   StartupModel model(env);
   model.load();
   ASSERT_TRUE(waitFor([&] { return !model.loading() && model.stallsScanned(); }));
   EXPECT_TRUE(model.agentsError());
+  EXPECT_EQ(model.brokenCount(), 0);
   // Once it answers, the error goes.
   manager.answers = true;
   model.refreshAgents();
   ASSERT_TRUE(waitFor([&] { return !model.agentsError(); }));
-  EXPECT_EQ(model.agents().size(), 6);
+  EXPECT_EQ(model.agents().size(), 5);
   EXPECT_EQ(model.brokenCount(), 2);
   drainPool();
 }
 
 TEST(UserUnits, SwitchingOffAndOnAgain) {
   FakeManager manager;
-  StartupEnv env = fixtureEnv();
-  env.units = manager.units();
+  StartupEnv env = manager.env();
   RunRecorder launchd;
   env.run = launchd.run();
   StartupModel model(env);
   BackgroundAgent a;
   a.unit = true;
   a.id = QStringLiteral("sync-daemon.service");
+  a.plist = manager.folder + QStringLiteral("/sync-daemon.service");
   a.enabled = true;
   model.toggle(a);
   a.enabled = false;
@@ -151,6 +209,138 @@ TEST(UserUnits, SwitchingOffAndOnAgain) {
                                           {"unmask", "--", "sync-daemon.service"},
                                           {"enable", "--now", "--no-block", "--", "sync-daemon.service"}}));
   EXPECT_TRUE(launchd.seen().isEmpty());  // units never go through launchctl
+}
+
+// With no manager to ask, the user's unit files are read as they are.
+TEST(UserUnits, UnitFilesReadWithoutAManager) {
+  QTemporaryDir root;
+  const QString folder = root.path() + QStringLiteral("/systemd/user");
+  writeFile(folder + QStringLiteral("/notes-sync.service"),
+            "[Unit]\nDescription=Notes sync\n# Description=not this\n[Service]\nExecStart=-/usr/bin/notes --sync\n");
+  writeFile(root.path() + QStringLiteral("/opt/tool.service"), "[Service]\nExecStart=/opt/tool/run\n");
+  QFile::link(root.path() + QStringLiteral("/opt/tool.service"), folder + QStringLiteral("/tool.service"));  // a link made there
+  writeFile(folder + QStringLiteral("/cleanup.timer"), "[Timer]\nOnUnitActiveSec=1h\n");
+  writeFile(folder + QStringLiteral("/worker@.service"), "[Service]\nExecStart=/bin/true\n");               // a template
+  QFile::link(QStringLiteral("/dev/null"), folder + QStringLiteral("/tracker.service"));                 // a mask
+  writeFile(folder + QStringLiteral("/pipewire.service.d/override.conf"), "[Service]\nNice=5\n");     // a drop-in
+  writeFile(folder + QStringLiteral("/default.target.wants/x.service"), "[Service]\n");
+  writeFile(folder + QStringLiteral("/readme.txt"), "notes");
+
+  struct Case {
+    const char* id;
+    const char* description;
+    const char* program;
+    std::optional<qint64> interval;
+  };
+  const Case cases[] = {
+      {"cleanup.timer", "", "?", 3600},
+      {"notes-sync.service", "Notes sync", "/usr/bin/notes --sync", std::nullopt},
+      {"tool.service", "", "/opt/tool/run", std::nullopt},
+  };
+  const QList<BackgroundAgent> got = StartupModel::unitsInFolder(folder);
+  ASSERT_EQ(got.size(), qsizetype(std::size(cases))) << ids(got).join(u' ').toStdString();
+  for (const Case& c : cases) {
+    const BackgroundAgent a = byId(got, c.id);
+    EXPECT_EQ(a.description, QString::fromUtf8(c.description)) << c.id;
+    EXPECT_EQ(a.program, QString::fromUtf8(c.program)) << c.id;
+    EXPECT_EQ(a.interval, c.interval) << c.id;
+    EXPECT_EQ(a.state.kind, BackgroundAgent::State::unknown) << c.id;
+    EXPECT_FALSE(a.countsAsBroken()) << c.id;
+  }
+  EXPECT_TRUE(StartupModel::unitsInFolder(root.path() + QStringLiteral("/missing")).isEmpty());
+
+  // Such a unit is never switched: nothing told what it would do.
+  ScriptedManager manager;
+  StartupModel model(manager.env(folder));
+  model.toggle(byId(got, "notes-sync.service"));
+  drainPool();
+  EXPECT_TRUE(manager.switches().isEmpty());
+}
+
+// Which units are the user's agents, decided by where the manager loaded each from.
+TEST(UserUnits, OnlyTheUsersOwnUnitsAreAgents) {
+  QTemporaryDir root;
+  const QString folder = root.path() + QStringLiteral("/config/systemd/user");
+  const QString dist = root.path() + QStringLiteral("/usr/lib/systemd/user");
+  const QString elsewhere = root.path() + QStringLiteral("/opt/tool");
+  enum Where { own, link, linkNamedByTarget, shipped, shippedWithDropIn, maskedByUser, shadowed };
+  struct Case {
+    const char* id;
+    Where where;
+    const char* active;
+    bool agent;
+  };
+  const Case cases[] = {
+      {"own.service", own, "failed", true},
+      {"linked.service", link, "active", true},
+      {"linked-old.service", linkNamedByTarget, "active", true},  // older managers name the link's target
+      {"pipewire.service", shipped, "active", false},
+      {"xdg-portal.service", shippedWithDropIn, "active", false},
+      {"wireplumber.service", shipped, "failed", false},  // failed, yet not the user's to switch off
+      {"tracker.service", maskedByUser, "inactive", false},
+      {"shadow.service", shadowed, "active", false},  // a file of that name the manager did not load
+  };
+  QString listing, shown;
+  for (const Case& c : cases) {
+    const QString id = QLatin1String(c.id);
+    QString fragment = folder + u'/' + id;
+    switch (c.where) {
+      case own: writeFile(fragment); break;
+      case link:
+      case linkNamedByTarget:
+        writeFile(elsewhere + u'/' + id);
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::link(elsewhere + u'/' + id, fragment));
+        if (c.where == linkNamedByTarget) fragment = elsewhere + u'/' + id;
+        break;
+      case shipped:
+      case shippedWithDropIn:
+      case shadowed:
+        fragment = dist + u'/' + id;
+        writeFile(fragment);
+        if (c.where == shippedWithDropIn) writeFile(folder + u'/' + id + QStringLiteral(".d/override.conf"));
+        if (c.where == shadowed) writeFile(folder + u'/' + id);
+        break;
+      case maskedByUser:
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), fragment));
+        break;
+    }
+    listing += id + QStringLiteral(" enabled enabled\n");
+    shown += QStringLiteral("Id=%1\nLoadState=loaded\nActiveState=%2\nUnitFileState=enabled\nExecMainStatus=1\n"
+                            "ExecStart={ path=/bin/true ; argv[]=/bin/true }\nFragmentPath=%3\n\n")
+                 .arg(id, QLatin1String(c.active), fragment);
+  }
+  ScriptedManager manager;
+  manager.listing = listing;
+  manager.shown = shown;
+  StartupModel model(manager.env(folder));
+  model.load();
+  ASSERT_TRUE(waitFor([&] { return !model.loading() && model.stallsScanned(); }));
+  drainPool();
+  QStringList got = ids(model.agents());
+  got.sort();
+  QStringList want;
+  for (const Case& c : cases)
+    if (c.agent) want << QLatin1String(c.id);
+  want.sort();
+  EXPECT_EQ(got, want);
+  // Only the user's failed unit lowers the count.
+  EXPECT_EQ(model.brokenCount(), 1);
+  for (const Case& c : cases)
+    EXPECT_EQ(StartupModel::ownUnit(QLatin1String(c.id),
+                                    StartupModel::unitProperties(shown).value(int(&c - cases)).value("FragmentPath").value(0), folder),
+              c.agent)
+        << c.id;
+
+  // What the optimisation switches off: the listed broken agents; a unit shipped elsewhere is
+  // never switched, even when asked for directly.
+  for (const BackgroundAgent& a : model.agents())
+    if (a.countsAsBroken()) model.toggle(a);
+  for (const StartupModel::UnitProperties& p : StartupModel::unitProperties(shown))
+    if (p.value("Id").value(0) == QLatin1String("wireplumber.service")) model.toggle(*StartupModel::agentFromUnit(p, nullptr));
+  drainPool();
+  EXPECT_EQ(manager.switches(), (QList<QStringList>{{"disable", "--now", "--no-block", "--", "own.service"}}));
 }
 
 }  // namespace

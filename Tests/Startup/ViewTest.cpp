@@ -273,6 +273,27 @@ TEST(StartupScreen, UnreadableListsAreNeverShownEmpty) {
   drainPool();
 }
 
+TEST(StartupScreen, UnitFilesWithoutAManagerAreListedWithoutSwitch) {
+  Screen s;
+  BackgroundAgent a = agent(QStringLiteral("notes-sync.service"), {BackgroundAgent::State::unknown, 0});
+  a.unit = true;
+  a.description = QStringLiteral("Notes sync");
+  s.model.setAgents({a});
+  s.model.setAgentsError(QStringLiteral("Erreur"));
+  s.model.setStallsScanned(true);
+  s.make();
+  // The note that the manager did not answer stays; the unit shows, with no switch and no
+  // claim that it works.
+  EXPECT_TRUE(s.page()->findChild<QWidget*>(QStringLiteral("agentsError")));
+  const auto rows = s.page()->findChildren<QWidget*>(QStringLiteral("agentRow"));
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_FALSE(rows[0]->findChild<QWidget*>(QStringLiteral("agentToggle")));
+  const QStringList shown = texts(s.page());
+  EXPECT_TRUE(shown.contains(QStringLiteral("État inconnu")));
+  EXPECT_FALSE(s.page()->findChild<QWidget*>(QStringLiteral("agentsFooter")));
+  render(s.view.get(), "startup-units-without-manager", {900, 760});
+}
+
 TEST(StartupScreen, ShutdownCardStates) {
   struct Case {
     const char* what;

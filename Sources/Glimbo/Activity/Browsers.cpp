@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <algorithm>
 
+#include "Core/BrowserSandboxes.h"
 #include "Core/I18n.h"
 #include "Platform/Platform.h"
 
@@ -83,7 +84,12 @@ std::optional<QString> ChromiumBrowser::appURL() const {
   QMutexLocker guard(&lock);
   if (auto it = urls.constFind(bundleID); it != urls.constEnd()) return it.value();
   std::optional<QString> found;
-  for (const QString& folder : installs) {
+  // Its own install folders first, then its Flatpak deployment (the user's, the system's), the
+  // folder a sandboxed process is known by.
+  QStringList places = installs;
+  if (const QString id = BrowserSandboxes::of(bundleID).flatpak; !id.isEmpty())
+    places << Platform::appDataFolder() + QStringLiteral("/flatpak/app/") + id << QStringLiteral("/var/lib/flatpak/app/") + id;
+  for (const QString& folder : places) {
     if (QFileInfo(folder).isDir()) {
       found = QDir::cleanPath(folder);
       break;
@@ -95,8 +101,9 @@ std::optional<QString> ChromiumBrowser::appURL() const {
 
 QString ChromiumBrowser::supportFolder(const QString& configRoot) const { return configRoot + u'/' + support; }
 
-QStringList ChromiumBrowser::profiles(const QString& configRoot) const {
-  const QString root = supportFolder(configRoot);
+QStringList ChromiumBrowser::profiles(const QString& configRoot) const { return profilesIn(supportFolder(configRoot)); }
+
+QStringList ChromiumBrowser::profilesIn(const QString& root) const {
   if (rootIsProfile) return Platform::existsNoFollow(root) ? QStringList{root} : QStringList{};
   QStringList names;
   for (const QString& e : entriesOf(root))
@@ -241,19 +248,27 @@ QList<BrowserExtension> scan(const QString& folder, const QString& browser, cons
   return out;
 }
 
-QList<BrowserExtension> scanAll(const QString& configRoot, const QStringList& locales) {
+QList<BrowserExtension> scanAll(const QString& configRoot, const QStringList& locales, const QString& home) {
   QList<BrowserExtension> out;
   for (const ChromiumBrowser& b : ChromiumBrowser::all()) {
-    for (const QString& profile : b.profiles(configRoot)) {
-      const QString label = b.rootIsProfile ? QString() : profileLabel(profile);
-      out << scan(profile + QStringLiteral("/Extensions"), b.name, label, locales);
+    QList<BrowserRoot> roots{BrowserRoot{QString(), home, {configRoot}, QString()}};
+    roots << BrowserSandboxes::roots(b.bundleID, home);
+    for (const BrowserRoot& root : roots) {
+      for (const QString& config : root.configs) {
+        for (const QString& profile : b.profilesIn(config + u'/' + b.support)) {
+          QString label = b.rootIsProfile ? QString() : profileLabel(profile);
+          // The same profile name may be in the user's folders and in a sandbox.
+          if (!root.sandbox.isEmpty()) label = label.isEmpty() ? root.sandbox : label + QStringLiteral(" (") + root.sandbox + u')';
+          out << scan(profile + QStringLiteral("/Extensions"), b.name, label, locales);
+        }
+      }
     }
   }
   return out;
 }
 
-QList<BrowserExtension> scanAll(const QString& configRoot) {
-  return scanAll(configRoot, {I18n::english.load() ? QStringLiteral("en") : QStringLiteral("fr")});
+QList<BrowserExtension> scanAll(const QString& configRoot, const QString& home) {
+  return scanAll(configRoot, {I18n::english.load() ? QStringLiteral("en") : QStringLiteral("fr")}, home);
 }
 
 }  // namespace ExtensionManifest

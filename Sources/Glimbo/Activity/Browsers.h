@@ -33,6 +33,8 @@ struct ChromiumBrowser {
   // The profile folders: the support folder itself when it is the profile (and exists), else its
   // "Default" and "Profile …" entries in plain text order.
   QStringList profiles(const QString& configRoot = Platform::configFolder()) const;
+  // The same for the support folder given.
+  QStringList profilesIn(const QString& supportFolder) const;
 };
 
 struct BrowserExtension {
@@ -62,10 +64,12 @@ struct BrowserLoad {
 namespace ExtensionManifest {
 // Host patterns that mean every site.
 const QStringList& broadPatterns();
-// Every installed extension of the five browsers, by browser, then profile, then name.
+// Every installed extension of the five browsers, by browser, then profile, then name: those of
+// the configuration folder, then those of the browsers' Flatpak and Snap sandboxes under `home`
+// (none when it is empty), whose profile labels name their sandbox.
 // Reads the disk: run it off the main thread.
-QList<BrowserExtension> scanAll(const QString& configRoot = Platform::configFolder());
-QList<BrowserExtension> scanAll(const QString& configRoot, const QStringList& locales);
+QList<BrowserExtension> scanAll(const QString& configRoot = Platform::configFolder(), const QString& home = Platform::homeFolder());
+QList<BrowserExtension> scanAll(const QString& configRoot, const QStringList& locales, const QString& home = QString());
 // The extensions of one "Extensions" folder, sorted by name.
 QList<BrowserExtension> scan(const QString& folder, const QString& browser, const QString& profile,
                              const QStringList& locales);

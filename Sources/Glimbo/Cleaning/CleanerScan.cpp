@@ -6,6 +6,7 @@
 #include "Cleaning/Cleaner.h"
 #include "Cleaning/Orphans.h"
 #include "Cleaning/RunningApps.h"
+#include "Core/BrowserSandboxes.h"
 #include "Core/I18n.h"
 #include "Core/Symbol.h"
 #include "Platform/Platform.h"
@@ -223,10 +224,22 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
     if (aiStore(n) || isRunning(n, keys)) continue;
     cachePaths << p;
   }
+  // A browser installed as a Flatpak or a Snap keeps its caches in its sandbox's cache folder:
+  // all of it is that browser's, spared while it runs.
+  QHash<QString, QString> sandboxOwners;
+  for (const QString& browser : BrowserSandboxes::browsers()) {
+    const QString owner = BrowserSandboxes::of(browser).owner;
+    if (isRunning(owner, keys)) continue;
+    for (const BrowserRoot& root : BrowserSandboxes::roots(browser, env.home))
+      for (const QString& p : CleanItems::withoutTrashes(CleanItems::list(root.cache))) {
+        cachePaths << p;
+        sandboxOwners.insert(p, owner);
+      }
+  }
   QList<CleanItem> caches = CleanItems::sized(cachePaths, 1'000'000);
   QSet<QString> taken;
   for (CleanItem& i : caches) {
-    i.guard.ownerKey = lowerName(i.url);
+    i.guard.ownerKey = sandboxOwners.value(i.url, lowerName(i.url));
     taken.insert(i.url);
   }
 

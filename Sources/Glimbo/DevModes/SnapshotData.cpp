@@ -22,6 +22,7 @@ QString stateText(const BackgroundAgent::State& s) {
     case BackgroundAgent::State::running: return QStringLiteral("running");
     case BackgroundAgent::State::idle: return QStringLiteral("idle");
     case BackgroundAgent::State::off: return QStringLiteral("off");
+    case BackgroundAgent::State::unknown: return QStringLiteral("unknown");
   }
   return {};
 }

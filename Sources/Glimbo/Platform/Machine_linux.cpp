@@ -284,6 +284,9 @@ NetworkTotals networkTotals(const QString& sysRoot) {
     bool ok = false;
     const uint flags = readText(base + QStringLiteral("flags")).value_or(QString()).toUInt(&ok, 16);
     if (!ok || !(flags & 0x1) || (flags & 0x8)) continue;
+    // Only an interface with a device carries traffic of its own: a tunnel, a bridge or a
+    // container's virtual pair passes on what a device interface already counted.
+    if (!QFileInfo::exists(base + QStringLiteral("device"))) continue;
     t.sent += readNumber<quint64>(base + QStringLiteral("statistics/tx_bytes")).value_or(0);
     t.received += readNumber<quint64>(base + QStringLiteral("statistics/rx_bytes")).value_or(0);
   }

@@ -7,6 +7,7 @@
 
 #include "Activity/Browsers.h"
 #include "Cleaning/RunningApps.h"
+#include "Core/BrowserSandboxes.h"
 #include "Core/Disk.h"
 #include "Core/Demo.h"
 
@@ -62,7 +63,13 @@ const QString& firefoxID() {
 
 QStringList entryNames(const QString& bundleID) {
   const Known* k = known(bundleID);
-  return k ? k->entries : QStringList{};
+  if (!k) return {};
+  // A Flatpak exports its entry under its identifier, a Snap as "<name>_<app>".
+  QStringList out = k->entries;
+  const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(bundleID);
+  if (!s.flatpak.isEmpty()) out << s.flatpak;
+  if (!s.snap.isEmpty()) out << s.snap + u'_' + s.snap;
+  return out;
 }
 
 QStringList programNames(const QString& bundleID) {
@@ -191,10 +198,19 @@ std::optional<BrowserData> safari(const BrowserPlaces& places) {
 
 std::optional<BrowserData> chromium(const BrowserPlaces& places, const ChromiumBrowser& browser) {
   const std::optional<QString> app = appOf(places, browser.bundleID);
+  // Its profiles and caches wherever it keeps them: the user's folders, its sandboxes'.
+  QStringList supports, profiles, caches;
+  for (const BrowserRoot& root : BrowserSandboxes::all(browser.bundleID, places.home, places.config, places.cache)) {
+    for (const QString& config : root.configs) {
+      const QString support = config + u'/' + browser.support;
+      if (Platform::existsNoFollow(support)) supports << support;
+      profiles << browser.profilesIn(support);
+    }
+    caches << root.cache + u'/' + browser.caches;
+  }
   // A browser removed while its profiles stayed is still listed: its leftovers can be cleaned.
-  if (!app && !Platform::existsNoFollow(browser.supportFolder(places.config))) return std::nullopt;
-  const QStringList profiles = browser.profiles(places.config);
-  QStringList caches{places.cache + u'/' + browser.caches}, cookies, history;
+  if (!app && supports.isEmpty()) return std::nullopt;
+  QStringList cookies, history;
   for (const QString& p : profiles) caches << p + QStringLiteral("/Code Cache") << p + QStringLiteral("/GPUCache");
   for (const QString& p : profiles)
     cookies << p + QStringLiteral("/Cookies") << p + QStringLiteral("/Cookies-journal") << p + QStringLiteral("/Network/Cookies")
@@ -212,18 +228,23 @@ std::optional<BrowserData> chromium(const BrowserPlaces& places, const ChromiumB
 }
 
 std::optional<BrowserData> firefox(const BrowserPlaces& places) {
-  const QString profilesFolder = places.home + QStringLiteral("/.mozilla/firefox");
-  const QStringList entries = entriesOf(profilesFolder);
+  QStringList cookies, caches;
+  bool profiles = false;
+  for (const BrowserRoot& root : BrowserSandboxes::all(BrowserApps::firefoxID(), places.home, places.config, places.cache)) {
+    const QString profilesFolder = root.home + QStringLiteral("/.mozilla/firefox");
+    const QStringList entries = entriesOf(profilesFolder);
+    profiles = profiles || !entries.isEmpty();
+    for (const QString& e : entries)
+      for (const char* f : {"cookies.sqlite", "cookies.sqlite-wal", "cookies.sqlite-shm"})
+        cookies << profilesFolder + u'/' + e + u'/' + QString::fromLatin1(f);
+    caches << root.cache + QStringLiteral("/mozilla/firefox");
+  }
   const std::optional<QString> app = appOf(places, BrowserApps::firefoxID());
-  if (!app && entries.isEmpty()) return std::nullopt;
-  QStringList cookies;
-  for (const QString& e : entries)
-    for (const char* f : {"cookies.sqlite", "cookies.sqlite-wal", "cookies.sqlite-shm"})
-      cookies << profilesFolder + u'/' + e + u'/' + QString::fromLatin1(f);
+  if (!app && !profiles) return std::nullopt;
   BrowserData b;
   b.name = QStringLiteral("Firefox");
   b.bundleID = BrowserApps::firefoxID();
-  b.caches = existing({places.cache + QStringLiteral("/mozilla/firefox")});
+  b.caches = existing(caches);
   b.cookies = existing(cookies);
   b.historyAllowed = false;
   b.appPath = app;

@@ -86,6 +86,7 @@ StartupEnv StartupEnv::system() {
   // Here the user's units are the background agents, and the journal tells the slow shutdowns.
   e.agentsFolder.clear();
   e.units = [](const QStringList& args) { return Platform::userSystemctl(args); };
+  e.unitFolder = Platform::configFolder() + QStringLiteral("/systemd/user");
   e.journal = [](const QStringList& args) { return Platform::journalctl(args); };
   e.bootId = Platform::currentBootId();
 #endif
@@ -197,8 +198,10 @@ bool StartupModel::safeLabel(const QString& label) {
 
 void StartupModel::toggle(const BackgroundAgent& agent) {
   if (agent.unit) {
-    // Only a unit's own name, never an option; switching off is undone by switching on.
-    if (env_.units && safeLabel(agent.id) && !agent.id.startsWith(u'-')) {
+    // Only a unit's own name, never an option; switching off is undone by switching on. A unit
+    // the user did not make is never switched, whoever asks.
+    if (env_.units && agent.state.kind != BackgroundAgent::State::unknown && safeLabel(agent.id) && !agent.id.startsWith(u'-') &&
+        ownUnit(agent.id, agent.plist, env_.unitFolder)) {
       if (agent.enabled) {
         // Without waiting for the stop: the rescan shows where it got.
         env_.units({QStringLiteral("disable"), QStringLiteral("--now"), QStringLiteral("--no-block"), QStringLiteral("--"), agent.id});

@@ -24,7 +24,8 @@ struct LoginItem {
 // One per-user launch agent, read from one property list of the user's launch-agents folder.
 struct BackgroundAgent {
   struct State {
-    enum Kind { broken, running, idle, off } kind = idle;
+    // unknown: read from its file alone, with no manager to tell its state (and no switch)
+    enum Kind { broken, running, idle, off, unknown } kind = idle;
     qint32 status = 0;  // last exit status (broken only)
     bool operator==(const State&) const = default;
   };
@@ -93,6 +94,9 @@ struct StartupEnv {
   // "systemctl --user": its output, nothing when no user manager answered. Where it is set, the
   // background agents are the user's units.
   std::function<std::optional<QString>(const QStringList& args)> units;
+  // The user's unit folder: only the units whose file lies there (or that the user linked
+  // there) are the user's agents; the units the distribution ships are not.
+  QString unitFolder;
   // journalctl: its output, nothing when it failed. Where it is set, slow shutdowns are read
   // from the journal of the previous boots.
   std::function<std::optional<QString>(const QStringList& args)> journal;
@@ -163,6 +167,9 @@ class StartupModel : public QObject {
   static AgentListing listAgents(const StartupEnv& env);
   static QList<BackgroundAgent> scanAgents(const StartupEnv& env);
   static AgentListing scanUnits(const StartupEnv& env);
+  // The user's units read from their files alone, when no manager answers: each service and
+  // timer of the folder (no template, no mask), its state unknown.
+  static QList<BackgroundAgent> unitsInFolder(const QString& folder);
   struct Stalls {
     qint64 reports = 0;
     qint64 decoded = 0;
@@ -202,6 +209,9 @@ class StartupModel : public QObject {
   // "show": one property table per unit (a property given on several lines keeps each value).
   using UnitProperties = QHash<QString, QStringList>;
   static QList<UnitProperties> unitProperties(const QString& output);
+  // Whether a unit is the user's own: its entry in the user's unit folder (a file, or a link the
+  // user made) is the file the manager loaded it from. A mask (a link to /dev/null) is not.
+  static bool ownUnit(const QString& id, const QString& fragmentPath, const QString& unitFolder);
   // One agent from a unit's properties and, for a timer, its service's.
   static std::optional<BackgroundAgent> agentFromUnit(const UnitProperties& unit, const UnitProperties* service);
   // A time span as the service manager writes it ("1h 30min"), in seconds.

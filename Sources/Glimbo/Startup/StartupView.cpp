@@ -105,6 +105,7 @@ void StartupView::setShowAllAgents(bool on) {
 std::optional<StartupView::Badge> StartupView::badge(const BackgroundAgent& a) {
   if (a.programMissing && a.enabled) return Badge{L("Programme introuvable"), Palette::bad};
   if (a.state.kind == BackgroundAgent::State::broken) return Badge{L("En panne"), Palette::bad};
+  if (a.state.kind == BackgroundAgent::State::unknown) return Badge{L("État inconnu"), Palette::textFaint};
   return std::nullopt;
 }
 
@@ -321,6 +322,11 @@ QWidget* StartupView::agentsCard() {
     card->addWidget(body13(L("Aucun programme en arrière-plan."), Palette::textSoft, card));
   }
 
+  if (model_.agentsError()) {
+    // Read from their files alone: shown as they are, with nothing said of how they run.
+    for (const BackgroundAgent& a : model_.agents()) card->addWidget(agentRow(a, false));
+    return card;
+  }
   QList<BackgroundAgent> problems, others;
   for (const BackgroundAgent& a : model_.agents()) (a.countsAsBroken() ? problems : others) << a;
   for (const BackgroundAgent& a : problems) card->addWidget(agentRow(a, true));
@@ -394,9 +400,12 @@ QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
   texts->addWidget(detailLine);
   row->addWidget(textsBox, 1, Qt::AlignVCenter);
 
-  auto* toggle = new PillToggle(a.enabled, Palette::reglageActif, [this, a] { model_.toggle(a); }, w);
-  toggle->setObjectName(QStringLiteral("agentToggle"));
-  row->addWidget(toggle, 0, Qt::AlignVCenter);
+  // A unit whose state nobody told has no switch: what it would do is not known.
+  if (a.state.kind != BackgroundAgent::State::unknown) {
+    auto* toggle = new PillToggle(a.enabled, Palette::reglageActif, [this, a] { model_.toggle(a); }, w);
+    toggle->setObjectName(QStringLiteral("agentToggle"));
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+  }
   return w;
 }
 

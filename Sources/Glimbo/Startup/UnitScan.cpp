@@ -1,9 +1,11 @@
 // The user's background agents where a service manager runs them: its units that the user can
 // switch on and off, read from "systemctl --user" answers.
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include "Core/I18n.h"
+#include "Platform/Platform.h"
 #include "Startup/StartupModel.h"
 
 namespace {
@@ -105,6 +107,13 @@ std::optional<qint64> StartupModel::calendarSeconds(const QString& event) {
   return std::nullopt;  // every minute of one hour: not a steady interval
 }
 
+bool StartupModel::ownUnit(const QString& id, const QString& fragmentPath, const QString& unitFolder) {
+  if (id.isEmpty() || fragmentPath.isEmpty() || unitFolder.isEmpty() || id.contains(u'/')) return false;
+  // Canonical paths compare alike whether the manager names the link or its target.
+  const QString entry = QFileInfo(unitFolder + u'/' + id).canonicalFilePath();
+  return !entry.isEmpty() && entry != QLatin1String("/dev/null") && entry == QFileInfo(fragmentPath).canonicalFilePath();
+}
+
 std::optional<BackgroundAgent> StartupModel::agentFromUnit(const UnitProperties& unit, const UnitProperties* service) {
   const QString id = first(unit, "Id");
   if (id.isEmpty()) return std::nullopt;
@@ -161,15 +170,23 @@ StartupModel::AgentListing StartupModel::scanUnits(const StartupEnv& env) {
                      "FragmentPath,Unit,TimersMonotonic,TimersCalendar")};
   const std::optional<QString> files =
       env.units({QStringLiteral("list-unit-files"), QStringLiteral("--type=service,timer"), QStringLiteral("--no-legend")});
-  if (!files) return {{}, L("Erreur")};
+  if (!files) return {unitsInFolder(env.unitFolder), L("Erreur")};
   QStringList names;
+  // Only names with an entry in the user's folder can be the user's; the answer below says which are.
   for (const auto& [name, state] : unitFiles(*files))
-    if (switchableStates().contains(state) && !isTemplate(name) && !name.startsWith(u'-')) names << name;
+    if (switchableStates().contains(state) && !isTemplate(name) && !name.startsWith(u'-') && !name.contains(u'/') &&
+        !env.unitFolder.isEmpty() && QFileInfo::exists(env.unitFolder + u'/' + name))
+      names << name;
   AgentListing out;
-  if (names.isEmpty()) return out;
+  if (names.isEmpty()) {
+    // The unit files are listed from the disk even with no manager running: whether one answers
+    // is asked of the manager itself.
+    if (!env.units({QStringLiteral("show"), QStringLiteral("--property=Version")})) return {unitsInFolder(env.unitFolder), L("Erreur")};
+    return out;
+  }
 
   const std::optional<QString> shown = env.units(QStringList{QStringLiteral("show")} + kProperties + QStringList{QStringLiteral("--")} + names);
-  if (!shown) return {{}, L("Erreur")};
+  if (!shown) return {unitsInFolder(env.unitFolder), L("Erreur")};
   QHash<QString, UnitProperties> byId;
   for (const UnitProperties& p : unitProperties(*shown)) byId.insert(first(p, "Id"), p);
 
@@ -184,10 +201,49 @@ StartupModel::AgentListing StartupModel::scanUnits(const StartupEnv& env) {
 
   for (const QString& name : names) {
     const auto unit = byId.constFind(name);
-    if (unit == byId.constEnd()) continue;
+    if (unit == byId.constEnd() || !ownUnit(name, first(*unit, "FragmentPath"), env.unitFolder)) continue;
     const auto service = byId.constFind(first(*unit, "Unit"));
     if (auto a = agentFromUnit(*unit, service == byId.constEnd() ? nullptr : &*service)) out.agents << *a;
   }
   sortAgents(out.agents);
+  return out;
+}
+
+QList<BackgroundAgent> StartupModel::unitsInFolder(const QString& folder) {
+  QList<BackgroundAgent> out;
+  if (folder.isEmpty()) return out;
+  const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.service"), QStringLiteral("*.timer")},
+                                                         QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QFileInfo& fi : files) {
+    const QString name = fi.fileName();
+    if (isTemplate(name) || name.startsWith(u'-') || fi.canonicalFilePath() == QLatin1String("/dev/null")) continue;
+    // A unit file is small; a link the user made to one is followed.
+    const auto bytes = Platform::readOutsideFile(fi.filePath(), 1024 * 1024, Platform::Links::follow);
+    if (!bytes) continue;
+    BackgroundAgent a;
+    a.unit = true;
+    a.id = name;
+    a.plist = fi.filePath();
+    a.state = {BackgroundAgent::State::unknown, 0};
+    for (const QString& raw : QString::fromUtf8(*bytes).split(u'\n')) {
+      const QString line = raw.trimmed();
+      const qsizetype eq = line.indexOf(u'=');
+      if (eq <= 0 || line.startsWith(u'#') || line.startsWith(u';')) continue;
+      const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
+      if (key == QLatin1String("Description") && a.description.isEmpty()) {
+        a.description = value;
+      } else if (key == QLatin1String("ExecStart") && a.program.isEmpty() && !value.isEmpty()) {
+        // Without the prefixes that change how it runs ("-", "@", ":", "+", "!").
+        qsizetype at = 0;
+        while (at < value.size() && QStringLiteral("-@:+!").contains(value[at])) ++at;
+        a.program = value.mid(at);
+      } else if (key == QLatin1String("OnUnitActiveSec") || key == QLatin1String("OnUnitInactiveSec")) {
+        if (!a.interval) a.interval = timespanSeconds(value);
+      }
+    }
+    if (a.program.isEmpty()) a.program = QStringLiteral("?");
+    out << a;
+  }
+  sortAgents(out);
   return out;
 }

@@ -564,6 +564,7 @@ constexpr Row kRows[] = {
     {"Écran", "Display"},
     {"Écran intégré", "Built-in display"},
     {"État", "Condition"},
+    {"État inconnu", "State unknown"},
     {"État selon macOS", "Condition according to macOS"},
     {"État selon le système", "Condition according to the system"},
     {"à l'instant", "just now"},
