@@ -128,7 +128,7 @@ void AppsModel::uninstall() {
   if (leftoversOwner_ == app.id)
     for (const Leftover& l : leftovers_)
       if (l.selected) chosen << l;
-  if (!app.removable()) return;
+  if (!env_.canUninstall(app)) return;
   leftoverSearch_ = QUuid::createUuid();
   uninstalling_ = true;
   notClosed_.reset();
