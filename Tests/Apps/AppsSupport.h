@@ -106,7 +106,10 @@ struct Tree {
       return seen ? Disk::trashKeepingTrace(path, *seen) : Disk::trashKeepingTrace(path);
     };
     auto r = revealed;
-    env.reveal = [r](const QString& path) { *r << path; };
+    env.reveal = [r](const QString& path) {
+      *r << path;
+      return true;
+    };
     env.quitTimeout = 0.5;
   }
   QString operator/(const QString& rel) const { return root + u'/' + rel; }

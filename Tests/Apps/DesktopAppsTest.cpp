@@ -206,7 +206,7 @@ struct DeskFlow {
     env.moveToTrash = [](const QString& path, const std::optional<Platform::FileIdentity>& seen) {
       return seen ? Disk::trashKeepingTrace(path, *seen) : Disk::trashKeepingTrace(path);
     };
-    env.reveal = [](const QString&) {};
+    env.reveal = [](const QString&) { return true; };
     env.removeFlatpak = [this](const InstalledApp& app) {
       if (!flatpakWorks) return false;
       flatpakRemoved << *app.bundleID;

@@ -101,7 +101,10 @@ TEST(AppRow, OpensOntoPathAndActions) {
   int uninstalls = 0;
   const InstalledApp app = record(QStringLiteral("/Applications/Some/Very/Long/Path/To/An/Application Named Editor.app"),
                                   QStringLiteral("Editor"), std::nullopt, 123'000'000);
-  AppRow row(app, false, [&] { ++uninstalls; }, [&](const QString& p) { revealed << p; });
+  AppRow row(app, false, [&] { ++uninstalls; }, [&](const QString& p) {
+    revealed << p;
+    return true;
+  });
   row.resize(720, 120);
   row.show();
   EXPECT_FALSE(row.isOpen());
@@ -112,6 +115,7 @@ TEST(AppRow, OpensOntoPathAndActions) {
   row.revealButton()->click();
   row.uninstallButton()->click();
   EXPECT_EQ(revealed, QStringList{app.url});
+  EXPECT_FALSE(row.revealFailedNote()->isVisibleTo(&row)) << "the file manager answered";
   EXPECT_EQ(uninstalls, 1);
   // A path too long for its room keeps its beginning and the bundle's name.
   auto* path = row.findChild<AppsUi::ElidedLine*>(QStringLiteral("appPath"));
@@ -120,6 +124,52 @@ TEST(AppRow, OpensOntoPathAndActions) {
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("/App"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral("Editor.app"))) << shown.toStdString();
+}
+
+// A click on "Voir dans le Finder" that reaches no file manager says so in the row, until a
+// later click reaches one.
+TEST(AppRow, SaysWhenNoFileManagerAnswers) {
+  bool answers = false;
+  const InstalledApp app = record(QStringLiteral("/opt/Editor"), QStringLiteral("Editor"), std::nullopt, 1000);
+  AppRow row(app, false, [] {}, [&answers](const QString&) { return answers; }, true);
+  row.resize(720, 160);
+  row.show();
+  ASSERT_FALSE(row.revealFailedNote()->isVisibleTo(&row));
+  row.revealButton()->click();
+  ASSERT_TRUE(row.revealFailedNote()->isVisibleTo(&row));
+  EXPECT_EQ(qobject_cast<QLabel*>(row.revealFailedNote())->text(), L("Aucun gestionnaire de fichiers n'a répondu."));
+  answers = true;
+  row.revealButton()->click();
+  EXPECT_FALSE(row.revealFailedNote()->isVisibleTo(&row));
+}
+
+// A Flatpak application is offered for removal only where Flatpak can remove it; what goes to
+// the Trash always is.
+TEST(AppsView, FlatpakAppsAreUninstalledOnlyWithFlatpak) {
+  InstalledApp flatpak = record(QStringLiteral("/var/lib/flatpak/app/org.example.Paint"), QStringLiteral("Paint"),
+                                QStringLiteral("org.example.Paint"), 2000);
+  flatpak.kind = AppKind::flatpakSystem;
+  InstalledApp image = record(QStringLiteral("/home/u/Apps/Tool.AppImage"), QStringLiteral("Tool"), std::nullopt, 1000);
+  image.kind = AppKind::appImage;
+  for (const bool withFlatpak : {false, true}) {
+    AppsEnv env = quietEnv();
+    if (withFlatpak) env.removeFlatpak = [](const InstalledApp&) { return true; };
+    std::unique_ptr<AppsModel> model(listed(env, {flatpak, image}));
+    AppsView view(*model);
+    view.resize(900, 700);
+    ASSERT_EQ(view.rows().size(), 2);
+    for (AppRow* row : view.rows()) {
+      const bool offered = row->uninstallButton() != nullptr;
+      EXPECT_EQ(offered, row->app().kind == AppKind::appImage || withFlatpak)
+          << row->app().name.toStdString() << " with Flatpak " << withFlatpak;
+    }
+    if (withFlatpak) continue;
+    // Nor does the model start one.
+    model->prepare(flatpak);
+    ASSERT_TRUE(waitFor([&] { return !model->findingLeftovers(); }, 5000));
+    model->uninstall();
+    EXPECT_FALSE(model->uninstalling());
+  }
 }
 
 TEST(AppsView, ListsSearchesAndClearsTheSearch) {

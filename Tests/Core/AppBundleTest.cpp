@@ -51,10 +51,12 @@ TEST(AppBundle, DiagnosticsAndReport) {
     // The machine's line is named as this platform names it ("PC" here).
     EXPECT_EQ(AppBundle::diagnostics(f),
               "Glimbo dev (build 0)\nDebian GNU/Linux 12 (bookworm)\n" + Lk("Mac") + " : R&D box+2 = x\nLangue : Français");
-    const QUrl url = AppBundle::reportUrl(f);
+    const QUrl url = AppBundle::reportUrl(f, "bugs@glimbo.test");
     ASSERT_TRUE(url.isValid());
     EXPECT_EQ(url.scheme(), "mailto");
-    EXPECT_TRUE(url.path().contains(u'@'));
+    EXPECT_EQ(url.path(), "bugs@glimbo.test");
+    // Without a report address there is no mail to open.
+    EXPECT_FALSE(AppBundle::reportUrl(f, QString()).isValid());
     const QUrlQuery q(url);
     EXPECT_EQ(q.queryItems().size(), 2);
     EXPECT_EQ(q.queryItems().value(0).first, "subject");
@@ -70,15 +72,23 @@ TEST(AppBundle, DiagnosticsAndReport) {
 }
 
 TEST(AppLinks, PagesOfTheVendorSite) {
-  const QUrl site = AppLinks::site();
-  ASSERT_TRUE(site.isValid());
-  EXPECT_EQ(site.scheme(), "https");
-  const QList<std::pair<QUrl, QString>> pages = {
-      {AppLinks::legal(), "/mentions-legales"}, {AppLinks::privacy(), "/confidentialite"}, {AppLinks::license(), "/licence"}};
-  for (const auto& [url, path] : pages) {
-    EXPECT_EQ(url.host(), site.host()) << path.toStdString();
+  const AppLinks::Pages pages = AppLinks::pages("https://glimbo.test");
+  EXPECT_EQ(pages.site, QUrl("https://glimbo.test"));
+  const QList<std::pair<QUrl, QString>> each = {
+      {pages.legal, "/mentions-legales"}, {pages.privacy, "/confidentialite"}, {pages.license, "/licence"}};
+  for (const auto& [url, path] : each) {
+    EXPECT_EQ(url.scheme(), "https") << path.toStdString();
+    EXPECT_EQ(url.host(), "glimbo.test") << path.toStdString();
     EXPECT_EQ(url.path(), path);
   }
+  // No site set, or one that is no web address: no page at all.
+  for (const char* site : {"", "glimbo.test", "javascript:alert(1)", "file:///etc/passwd", "https://"}) {
+    const AppLinks::Pages none = AppLinks::pages(QString::fromLatin1(site));
+    EXPECT_TRUE(none.site.isEmpty() && none.legal.isEmpty() && none.privacy.isEmpty() && none.license.isEmpty()) << site;
+  }
+  // The build sets no address unless asked: nothing of the vendor is made up.
+  const AppBundle::Vendor vendor = AppBundle::vendor();
+  for (const QString& a : {vendor.site, vendor.support, vendor.report}) EXPECT_FALSE(a.contains(".example")) << a.toStdString();
 }
 
 TEST(Desktop, ExecLineQuoting) {

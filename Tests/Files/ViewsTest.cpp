@@ -84,7 +84,14 @@ TEST(FileRowTexts, KindSubtitleAndAge) {
 
 TEST(FileRowView, UnfoldsAndCallsItsActions) {
   int revealed = 0, trashed = 0;
-  FileRow row(rec(Disk::home() + "/Movies/a.mov", 2'500'000'000), [&] { ++revealed; }, [&] { ++trashed; });
+  bool answers = false;
+  FileRow row(
+      rec(Disk::home() + "/Movies/a.mov", 2'500'000'000),
+      [&] {
+        ++revealed;
+        return answers;
+      },
+      [&] { ++trashed; });
   row.resize(700, 60);
   row.show();
   EXPECT_FALSE(row.details()->isVisibleTo(&row));
@@ -92,16 +99,23 @@ TEST(FileRowView, UnfoldsAndCallsItsActions) {
   EXPECT_TRUE(row.details()->isVisibleTo(&row));
   EXPECT_TRUE(texts(&row).contains("~/Movies"));
   EXPECT_TRUE(texts(&row).contains("2,5 Go"));
+  EXPECT_FALSE(row.revealFailedNote()->isVisibleTo(&row));
   row.revealButton()->click();
+  // No file manager answered: the row says so, until one does.
+  EXPECT_TRUE(row.revealFailedNote()->isVisibleTo(&row));
+  EXPECT_TRUE(texts(&row).contains(L("Aucun gestionnaire de fichiers n'a répondu.")));
+  answers = true;
+  row.revealButton()->click();
+  EXPECT_FALSE(row.revealFailedNote()->isVisibleTo(&row));
   row.trashButton()->click();
-  EXPECT_EQ(revealed, 1);
+  EXPECT_EQ(revealed, 2);
   EXPECT_EQ(trashed, 1);
   row.toggle();
   EXPECT_TRUE(fx::waitFor([&] { return !row.details()->isVisibleTo(&row); }, 2000)) << "folds away";
 }
 
 TEST(FileRowView, UnfoldsOverAFewFramesWithItsChevronTurning) {
-  FileRow row(rec(Disk::home() + "/Movies/a.mov", 2'500'000'000), [] {}, [] {});
+  FileRow row(rec(Disk::home() + "/Movies/a.mov", 2'500'000'000), [] { return true; }, [] {});
   row.resize(700, 60);
   row.show();
   QCoreApplication::processEvents();

@@ -2,7 +2,10 @@
 // from the kernel's facts on fixture trees.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonValue>
+#include <QTemporaryDir>
 
 #include "MacInfo/MacInfoReader.h"
 #include "Core/MacNames.h"
@@ -249,4 +252,47 @@ TEST(MacInfoKernel, EmptyTreeGivesStartingValues) {
 TEST(MacInfoKernel, NamesFromOutsideStayOnePathComponent) {
   for (const char* bad : {"", ".", "..", "a/b", "../sda"}) EXPECT_FALSE(Platform::isPlainName(QString::fromLatin1(bad))) << bad;
   for (const char* good : {"nvme0n1p2", "dm-0", "wlp166s0", "..x"}) EXPECT_TRUE(Platform::isPlainName(QString::fromLatin1(good))) << good;
+}
+
+// The firewall switch follows the front end in use: ufw switches itself on; firewalld's service
+// is enabled and started by systemd, since its own command cannot start a stopped daemon. Without
+// the programs a switch needs, nothing is offered.
+TEST(MacInfoKernel, FirewallSwitchFollowsTheToolInUse) {
+  using Tool = Platform::FirewallFacts::Tool;
+  struct Case {
+    const char* what;
+    Tool tool;
+    QStringList installed;
+    QStringList command;
+  };
+  const QStringList firewalldCommand = {"/usr/bin/systemctl", "enable", "--now", "firewalld.service"};
+  const QList<Case> cases = {
+      {"ufw", Tool::ufw, {"/usr/sbin/ufw"}, {"/usr/sbin/ufw", "--force", "enable"}},
+      {"ufw in /sbin", Tool::ufw, {"/sbin/ufw"}, {"/sbin/ufw", "--force", "enable"}},
+      {"ufw configured, not installed", Tool::ufw, {"/usr/bin/systemctl", "/usr/sbin/firewalld"}, {}},
+      {"firewalld", Tool::firewalld, {"/usr/bin/systemctl", "/usr/sbin/firewalld"}, firewalldCommand},
+      {"firewalld, systemctl in /bin", Tool::firewalld, {"/bin/systemctl", "/usr/sbin/firewalld"},
+       {"/bin/systemctl", "enable", "--now", "firewalld.service"}},
+      {"firewalld configured, daemon missing", Tool::firewalld, {"/usr/bin/systemctl"}, {}},
+      {"firewalld without systemd", Tool::firewalld, {"/usr/sbin/firewalld", "/usr/sbin/ufw"}, {}},
+      {"no front end", Tool::none, {"/usr/sbin/ufw", "/usr/bin/systemctl", "/usr/sbin/firewalld"}, {}},
+  };
+  for (const Case& c : cases) {
+    const QStringList got =
+        Platform::firewallEnableCommand(c.tool, [&c](const QString& path) { return c.installed.contains(path); });
+    EXPECT_EQ(got, c.command) << c.what;
+  }
+
+  // The tool in use, from the configuration alone.
+  QTemporaryDir etc;
+  ASSERT_TRUE(etc.isValid());
+  EXPECT_EQ(Platform::firewallTool(etc.path()), Tool::none);
+  ASSERT_TRUE(QDir(etc.path()).mkpath("firewalld"));
+  EXPECT_EQ(Platform::firewallTool(etc.path()), Tool::firewalld);
+  ASSERT_TRUE(QDir(etc.path()).mkpath("ufw"));
+  QFile conf(etc.path() + "/ufw/ufw.conf");
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("ENABLED=no\n");
+  conf.close();
+  EXPECT_EQ(Platform::firewallTool(etc.path()), Tool::ufw);
 }

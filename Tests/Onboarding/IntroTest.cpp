@@ -94,9 +94,10 @@ struct Pages {
   FDAWatcher watcher{[this] { return access; }};
   int finished = 0;
   std::unique_ptr<PremierLancement> view;
-  explicit Pages(bool granted) : access(granted) {
+  // `accessPage`: a system with the full-disk-access permission by default; nothing: this one's answer.
+  explicit Pages(bool granted, std::optional<bool> accessPage = true) : access(granted) {
     watcher.poll();  // reads the probe once
-    view = std::make_unique<PremierLancement>([this] { ++finished; }, &watcher);
+    view = std::make_unique<PremierLancement>([this] { ++finished; }, &watcher, nullptr, accessPage);
     view->resize(1040, 700);
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
@@ -151,4 +152,22 @@ TEST(FirstLaunch, AccessPageFollowsTheWatcher) {
   EXPECT_FALSE(p.watcher.polling());
   ASSERT_TRUE(click(p.view.get(), "pageMain"));
   EXPECT_EQ(p.finished, 1);
+}
+
+// This system has no full-disk-access permission: the pages neither ask for it nor say it was
+// granted; the promise page is the last one, whatever the probe of the other system's folders says.
+TEST(FirstLaunch, NoAccessPageWhereThePermissionDoesNotExist) {
+  for (const bool probe : {true, false}) {
+    Pages p(probe, std::nullopt);
+    EXPECT_FALSE(p.watcher.polling()) << probe;
+    ASSERT_TRUE(click(p.view.get(), "introSkip"));
+    ASSERT_EQ(p.view->page(), 1);
+    EXPECT_EQ(find(p.view.get(), "pageMain")->text(), L("Commencer")) << probe;
+    ASSERT_TRUE(click(p.view.get(), "pageMain"));
+    EXPECT_EQ(p.finished, 1) << probe;
+    EXPECT_EQ(p.view->page(), 1) << "no access page after the promise";
+    const QString shown = texts(p.view.get());
+    EXPECT_FALSE(shown.contains(L("Accès complet accordé"))) << probe;
+    EXPECT_FALSE(shown.contains(L("Mesurer aussi la Corbeille"))) << probe;
+  }
 }

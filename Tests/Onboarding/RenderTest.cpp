@@ -23,7 +23,7 @@ TEST(OnboardingRender, FirstLaunchPages) {
     for (bool granted : {true, false}) {
       FDAWatcher fda([granted] { return granted; });
       Snapshot::active = true;  // the intro frozen at its screenshot time, pages without fades
-      PremierLancement pages([] {}, &fda);
+      PremierLancement pages([] {}, &fda, nullptr, true);  // a system with the permission
       const QString base = QStringLiteral("first-launch-") + (granted ? QString() : QStringLiteral("noaccess-"));
       EXPECT_TRUE(painted(render(&pages, base + QStringLiteral("0") + suffix(en), QSize(1040, 700))));
       pages.introFinished();
@@ -33,6 +33,13 @@ TEST(OnboardingRender, FirstLaunchPages) {
       EXPECT_EQ(pages.page(), 2);
       Snapshot::active = false;
     }
+    // This system: the promise page is the last one.
+    FDAWatcher fda([] { return true; });
+    Snapshot::active = true;
+    PremierLancement here([] {}, &fda);
+    here.introFinished();
+    EXPECT_TRUE(painted(render(&here, QStringLiteral("first-launch-here-1") + suffix(en), QSize(1040, 700))));
+    Snapshot::active = false;
   }
 }
 
@@ -62,6 +69,15 @@ TEST(OnboardingRender, SettingsTabs) {
       const QImage img = render(&v, QStringLiteral("settings-") + SettingsTabs::raw(t) + suffix(en));
       EXPECT_EQ(img.size(), QSize(1280, 1000));
       EXPECT_TRUE(painted(img));
+    }
+    // A machine with Flatpak and PackageKit, and a build that sets the vendor's addresses.
+    SettingsFacts facts;
+    facts.flatpak = true;
+    facts.packages = SettingsFacts::Packages::packageKit;
+    facts.vendor = {QStringLiteral("https://glimbo.test"), QStringLiteral("aide@glimbo.test"), QStringLiteral("bugs@glimbo.test")};
+    for (SettingsTab t : {SettingsTab::updates, SettingsTab::about}) {
+      SettingsView v(t, facts);
+      EXPECT_TRUE(painted(render(&v, QStringLiteral("settings-") + SettingsTabs::raw(t) + QStringLiteral("-set") + suffix(en))));
     }
   }
 }

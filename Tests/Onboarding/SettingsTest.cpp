@@ -72,10 +72,8 @@ TEST(Settings, GeneralTabOpenAtLoginAndMenuBar) {
   ASSERT_TRUE(click(&v, "menuBarToggle"));
   EXPECT_EQ(Prefs::shared().showMenuBar(), was);
 
-  // Disk access counts as granted here: green, and no button.
-  auto* access = find<SettingRow>(&v, "accessRow");
-  EXPECT_EQ(access->trailing(), nullptr);
-  EXPECT_EQ(access->detailLabel()->text(), L("Accordé : Glimbo peut tout mesurer, Corbeille comprise."));
+  // No full-disk-access permission exists here: no row claims it granted.
+  EXPECT_EQ(find<SettingRow>(&v, "accessRow"), nullptr);
 }
 
 TEST(Settings, EachAlertSwitchChangesOnlyItsOwnPreference) {
@@ -124,11 +122,100 @@ TEST(Settings, NotificationRowFollowsTheStatus) {
   v.refreshStates();
   settle();
   EXPECT_EQ(find(&v, "notifButton"), nullptr);
+  // No service answers: the row says so, and offers nothing to allow.
+  answer = NotifAccess::Status::unavailable;
+  v.refreshStates();
+  settle();
+  EXPECT_EQ(find(&v, "notifButton"), nullptr);
+  EXPECT_EQ(find<SettingRow>(&v, "notifRow")->detailLabel()->text(),
+            L("Aucun service de notification ne répond sur cette session."));
+  EXPECT_FALSE(find<SettingRow>(&v, "notifRow")->detailLabel()->text().contains(L("Refusées")));
+  requests = 0;
+  NotifAccess::shared().request();
+  EXPECT_EQ(requests, 0) << "nothing to ask";
   sys = saved;
 }
 
+// Each row, control and link shows only where this machine and this build have what it is about.
+TEST(Settings, RowsFollowWhatTheMachineAndTheBuildHave) {
+  using Packages = SettingsFacts::Packages;
+  struct Case {
+    const char* what;
+    SettingsFacts facts;
+    QStringList present;  // object names shown
+    QStringList absent;   // object names left out
+  };
+  const auto facts = [](bool access, bool selfUpdate, bool flatpak, Packages packages, AppBundle::Vendor vendor) {
+    SettingsFacts f;
+    f.fullDiskAccess = access;
+    f.selfUpdate = selfUpdate;
+    f.flatpak = flatpak;
+    f.packages = packages;
+    f.vendor = std::move(vendor);
+    return f;
+  };
+  const AppBundle::Vendor none;
+  const AppBundle::Vendor all{"https://glimbo.test", "aide@glimbo.test", "bugs@glimbo.test"};
+  const QStringList links = {"linkLegal", "linkPrivacy", "linkLicense", "linkSite"};
+  const QStringList selfUpdate = {"autoCheck", "autoInstall", "checkNow"};
+  const QList<Case> cases = {
+      {"this platform, bare", facts(false, false, false, Packages::none, none), {"noUpdateSource", "versionRow", "copyDiagnostics"},
+       QStringList{"accessRow", "flatpakSource", "packagesSource", "reportProblem", "supportAddress"} + links + selfUpdate},
+      {"Flatpak and PackageKit, every address", facts(false, false, true, Packages::packageKit, all),
+       QStringList{"flatpakSource", "packagesSource", "reportProblem", "supportAddress"} + links,
+       QStringList{"accessRow", "noUpdateSource"} + selfUpdate},
+      {"apt alone, a report address alone", facts(false, false, false, Packages::apt, {"", "", "bugs@glimbo.test"}),
+       {"packagesSource", "reportProblem"}, QStringList{"flatpakSource", "noUpdateSource", "supportAddress"} + links},
+      {"a site that is no web address", facts(false, false, false, Packages::none, {"glimbo.test", "aide@glimbo.test", ""}),
+       {"supportAddress"}, QStringList{"reportProblem"} + links},
+      {"the permission and the self-updater exist", facts(true, true, true, Packages::apt, all),
+       QStringList{"accessRow"} + selfUpdate, {"flatpakSource", "packagesSource", "noUpdateSource"}},
+  };
+  for (const Case& c : cases) {
+    QStringList shown;
+    QStringList shownTexts;
+    for (SettingsTab tab : {SettingsTab::general, SettingsTab::updates, SettingsTab::about}) {
+      SettingsView v(tab, c.facts);
+      render(&v, QString());
+      for (QWidget* w : v.pane()->findChildren<QWidget*>())
+        if (!w->objectName().isEmpty() && w->isVisibleTo(&v)) shown << w->objectName();
+      shownTexts << texts(&v);
+    }
+    for (const QString& name : c.present) EXPECT_TRUE(shown.contains(name)) << c.what << ": " << name.toStdString();
+    for (const QString& name : c.absent) EXPECT_FALSE(shown.contains(name)) << c.what << ": " << name.toStdString();
+    const QString joined = shownTexts.join(u'\n');
+    // The mail's explanation stands only with the mail, and no placeholder address shows.
+    EXPECT_EQ(joined.contains(L("Le mail s'ouvre avec ta version, ton macOS et ton modèle de Mac déjà écrits. Ajoute juste ce qui s'est passé.")),
+              !c.facts.vendor.report.isEmpty())
+        << c.what;
+    EXPECT_FALSE(joined.contains(QStringLiteral(".example"))) << c.what;
+    if (c.facts.packages != Packages::none && !c.facts.selfUpdate) {
+      EXPECT_TRUE(joined.contains(L("Glimbo lit leurs mises à jour en attente avec %@.",
+                                    c.facts.packages == Packages::apt ? QStringLiteral("apt") : QStringLiteral("PackageKit"))))
+          << c.what;
+    }
+  }
+
+  // The links lead to the pages of the site the build names.
+  SettingsView about(SettingsTab::about, facts(false, false, false, Packages::none, all));
+  render(&about, QString());
+  EXPECT_TRUE(find(&about, "linkLegal")->toolTip().contains(QStringLiteral("https://glimbo.test/mentions-legales")));
+
+  // This machine: no full-disk-access row, no self-update controls, whatever else it has.
+  for (SettingsTab tab : {SettingsTab::general, SettingsTab::updates}) {
+    SettingsView v(tab);
+    render(&v, QString());
+    EXPECT_EQ(find<SettingRow>(&v, "accessRow"), nullptr);
+    EXPECT_EQ(find(&v, "autoCheck"), nullptr);
+    EXPECT_EQ(find(&v, "checkNow"), nullptr);
+  }
+}
+
 TEST(Settings, UpdatesTabKeepsTheTwoSettings) {
-  SettingsView v(SettingsTab::updates);
+  // Where an update framework updates the program itself.
+  SettingsFacts facts;
+  facts.selfUpdate = true;
+  SettingsView v(SettingsTab::updates, facts);
   render(&v, QString());
   Updater& up = Updater::shared();
   const bool checks = up.automaticallyChecks(), installs = up.automaticallyInstalls();
@@ -198,9 +285,11 @@ TEST(Settings, LanguageSwitchesTheOpenWindows) {
 }
 
 TEST(Settings, AboutCopiesTheDiagnostics) {
-  SettingsView v(SettingsTab::about);
+  SettingsFacts facts;
+  facts.vendor.support = QStringLiteral("aide@glimbo.test");
+  SettingsView v(SettingsTab::about, facts);
   render(&v, QString());
-  EXPECT_EQ(find<QLabel>(&v, "supportAddress")->text(), AppBundle::supportAddress());
+  EXPECT_EQ(find<QLabel>(&v, "supportAddress")->text(), QStringLiteral("aide@glimbo.test"));
   EXPECT_EQ(find<QLabel>(&v, "versionLine")->text(), L("Version %@ (build %@)", AppBundle::version(), AppBundle::build()));
   ASSERT_TRUE(click(&v, "copyDiagnostics"));
   EXPECT_TRUE(v.copied());

@@ -67,6 +67,16 @@ const QStringList kAddedRows = {
     // The dashboard's applications card when the updates check read nothing.
     QStringLiteral("Non vérifié"),
     QStringLiteral("Rien n'a pu être vérifié"),
+    // The settings where a notification service, a self-updater or a file manager is missing,
+    // and where this machine's updates come from.
+    QStringLiteral("Aucun service de notification ne répond sur cette session."),
+    QStringLiteral("Cette copie de Glimbo ne se met pas à jour toute seule."),
+    QStringLiteral("D'OÙ VIENNENT LES MISES À JOUR"),
+    QStringLiteral("Applications Flatpak"),
+    QStringLiteral("Flatpak les met à jour. Glimbo te montre leurs nouvelles versions dans Mises à jour."),
+    QStringLiteral("Paquets du système"),
+    QStringLiteral("Glimbo lit leurs mises à jour en attente avec %@."),
+    QStringLiteral("Aucun gestionnaire de fichiers n'a répondu."),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

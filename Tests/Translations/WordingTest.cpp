@@ -21,12 +21,13 @@ class Switches {
   bool english_;
 };
 
-// Words that are false on Linux: the other system's name, its file manager, its key, its store.
-const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd)\b|App Store)"));
+// Words that are false on Linux: the other system's name, its file manager, its key, its store,
+// its menu bar (the tray icon lives in the notification area here).
+const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd)\b|App Store|barre de menu|menu bar)"));
 
 // What named the other system in a text the table changes.
 const QRegularExpression kNamesOtherSystem(QStringLiteral(
-    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault)\b|App Store|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité)"));
+    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault)\b|App Store|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité|barre de menu|Glisser une app à la Corbeille)"));
 
 // Texts of the sources that keep the other system's words on Linux: each belongs to a state,
 // a row or a button that never shows here (a settings page that cannot be opened, a permission
@@ -75,6 +76,14 @@ TEST(Wording, LookupTakesThePlatformFormThenItsEnglish) {
       {"Mon Mac", true, true, "My PC"},
       {"Voir dans le Finder", true, false, "Voir dans le gestionnaire de fichiers"},
       {"Voir dans le Finder", true, true, "Show in the file manager"},
+      // The tray's word for the menu bar, and the applications screen's help line.
+      {"Afficher Zibou dans la barre de menu", false, true, "Show Zibou in the menu bar"},
+      {"Afficher Zibou dans la barre de menu", true, false, "Afficher Zibou dans la zone de notification"},
+      {"Afficher Zibou dans la barre de menu", true, true, "Show Zibou in the notification area"},
+      {"Une mesure toutes les 10 minutes quand Glimbo est ouvert (fenêtre ou barre de menu). Gardé 30 jours sur ton Mac, jamais envoyé.",
+       true, true, "One measurement every 10 minutes while Glimbo is open (window or notification area). Kept for 30 days on your PC, never sent."},
+      {"Glisser une app à la Corbeille laisse derrière elle ses réglages et ses fichiers cachés. Ici, Glimbo retrouve tout et le range dans la Corbeille : si tu te trompes, tu peux encore la récupérer.",
+       true, true, "Removing an app leaves its settings and hidden files behind in your home folder. Here, Glimbo finds them and puts them in the Trash: if you change your mind, you can still get them back."},
       // A text without one reads the same on every platform.
       {"Tableau de bord", false, false, "Tableau de bord"},
       {"Tableau de bord", true, false, "Tableau de bord"},

@@ -58,7 +58,7 @@ class IconView : public QWidget {
 }  // namespace AppsUi
 
 AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUninstall,
-               std::function<void(const QString&)> reveal, bool open, QWidget* parent)
+               std::function<bool(const QString&)> reveal, bool open, QWidget* parent)
     : QWidget(parent), app_(app), open_(open) {
   setObjectName(QStringLiteral("appRow"));
   setAttribute(Qt::WA_Hover);
@@ -94,16 +94,22 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   col->addWidget(header_);
 
   details_ = new QWidget(this);
-  auto* more = new QHBoxLayout(details_);
-  more->setContentsMargins(52, 0, 0, 0);  // under the name: the icon's 38 points and the 14-point gap
+  auto* under = new QVBoxLayout(details_);
+  under->setContentsMargins(52, 0, 0, 0);  // under the name: the icon's 38 points and the 14-point gap
+  under->setSpacing(6);
+  auto* more = new QHBoxLayout;
   more->setSpacing(10);
   auto* path = new AppsUi::ElidedLine(app.url, Theme::font(13), Palette::textSoft, Qt::ElideMiddle, details_);
   path->setObjectName(QStringLiteral("appPath"));
   more->addWidget(path, 1);
+  // A file manager that does not answer would leave the click without effect: the row says so.
+  revealFailed_ = Kit::label(L("Aucun gestionnaire de fichiers n'a répondu."), 12, Theme::regular, Palette::warn, true, details_);
+  revealFailed_->setObjectName(QStringLiteral("revealFailed"));
+  revealFailed_->hide();
   reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
-                                [reveal, url = app.url] { if (reveal) reveal(url); }, details_);
+                                [this, reveal, url = app.url] { revealFailed_->setVisible(!reveal || !reveal(url)); }, details_);
   more->addWidget(reveal_);
-  if (app.removable()) {
+  if (app.removable() && onUninstall) {
     uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, false, std::move(onUninstall), details_);
     more->addWidget(uninstall_);
   } else if (app.kind == AppKind::package && Platform::softwareCenter()) {
@@ -112,6 +118,8 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
                                   [id = app.entryId] { Platform::openInSoftwareCenter(id); }, details_);
     more->addWidget(center_);
   }
+  under->addLayout(more);
+  under->addWidget(revealFailed_);
   col->addWidget(details_);
   details_->setVisible(open_);
 }

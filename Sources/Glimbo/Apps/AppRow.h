@@ -31,9 +31,10 @@ bool isRunning(const InstalledApp& app, const QList<RunningApp>& running);
 class AppRow : public QWidget {
   Q_OBJECT
  public:
-  // `running`: the application runs now; `reveal` shows a path in the file manager.
+  // `running`: the application runs now; `reveal` shows a path in the file manager and tells
+  // whether one was asked to; `onUninstall`: none where this program cannot remove it here.
   AppRow(const InstalledApp& app, bool running, std::function<void()> onUninstall,
-         std::function<void(const QString&)> reveal, bool open = false, QWidget* parent = nullptr);
+         std::function<bool(const QString&)> reveal, bool open = false, QWidget* parent = nullptr);
 
   // The application's last use as the row words it.
   static QString lastUsedText(const InstalledApp& app, bool running, const QDateTime& now = QDateTime::currentDateTime());
@@ -46,6 +47,8 @@ class AppRow : public QWidget {
   SecondaryButton* revealButton() const { return reveal_; }
   SecondaryButton* uninstallButton() const { return uninstall_; }
   SecondaryButton* centerButton() const { return center_; }
+  // The line saying that no file manager answered the last "Voir dans le Finder".
+  QWidget* revealFailedNote() const { return revealFailed_; }
   QString lastUsedShown() const { return lastUsed_; }
 
  Q_SIGNALS:
@@ -70,4 +73,5 @@ class AppRow : public QWidget {
   SecondaryButton* reveal_ = nullptr;
   SecondaryButton* uninstall_ = nullptr;  // only for an application this program can remove
   SecondaryButton* center_ = nullptr;     // a package's: the software center, where one exists
+  QWidget* revealFailed_ = nullptr;
 };

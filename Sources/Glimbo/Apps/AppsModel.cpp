@@ -128,7 +128,7 @@ void AppsModel::uninstall() {
   if (leftoversOwner_ == app.id)
     for (const Leftover& l : leftovers_)
       if (l.selected) chosen << l;
-  if (!app.removable()) return;
+  if (!env_.canUninstall(app)) return;
   const QStringList own = ownPaths(app);
   if (!app.flatpak() && own.isEmpty()) return;
   // What must go first: Flatpak's deployment, or the application's own place.

@@ -86,21 +86,24 @@ struct AppsEnv {
   std::function<bool(const RunningApp&)> hasEnded;
   // The removal gate: moves the item to the Trash while it is still what was seen (when given).
   std::function<std::optional<Moved>(const QString&, const std::optional<Platform::FileIdentity>&)> moveToTrash;
-  // Shows the item selected in the file manager.
-  std::function<void(const QString&)> reveal;
+  // Shows the item selected in the file manager; false when no file manager could be asked.
+  std::function<bool(const QString&)> reveal;
   // How long an application is given to quit before the uninstall gives up.
   double quitTimeout = 10.0;
   // The desktop's applications (the menus' entries), measured; nothing where there are none.
   std::function<QList<InstalledApp>()> desktopApps;
   // The user's own applications folder: an entry there goes with its application.
   QString userEntries;
-  // Removes a Flatpak application through Flatpak itself; true once it is gone.
+  // Removes a Flatpak application through Flatpak itself; true once it is gone. None where
+  // Flatpak's program is not installed: its applications are then not offered for removal.
   std::function<bool(const InstalledApp&)> removeFlatpak;
   // Only identifiers and exact names match in the searched folders (shared folders of tools and
   // libraries), never a name followed by more.
   bool exactNames = false;
 
   static AppsEnv system();
+  // Whether the application can be uninstalled here: it goes to the Trash, or Flatpak removes it.
+  bool canUninstall(const InstalledApp& app) const { return app.trashable() || (app.flatpak() && removeFlatpak); }
   // The twelve Library folders, by the names the system gives them.
   static const QStringList& libraryNames();
 };

@@ -76,7 +76,8 @@ AppsEnv AppsEnv::system() {
   };
   // Bundles carry no date of last use here; desktop applications get theirs from the inventory.
   env.lastUsed = [](const QString&) { return std::optional<QDateTime>(); };
-  env.removeFlatpak = [](const InstalledApp& app) {
+  // Only where Flatpak's program is installed: without it nothing could remove its applications.
+  if (Platform::flatpakProgram()) env.removeFlatpak = [](const InstalledApp& app) {
     const std::optional<QString> flatpak = Platform::flatpakProgram();
     if (!flatpak || !app.bundleID || !Platform::isPlainName(*app.bundleID) || app.bundleID->startsWith(u'-')) return false;
     // The system installation asks for the administrator's authorisation itself.
@@ -96,6 +97,6 @@ AppsEnv AppsEnv::system() {
   env.moveToTrash = [](const QString& path, const std::optional<Platform::FileIdentity>& seen) {
     return seen ? Disk::trashKeepingTrace(path, *seen) : Disk::trashKeepingTrace(path);
   };
-  env.reveal = [](const QString& path) { Platform::revealInFileManager(path); };
+  env.reveal = [](const QString& path) { return Platform::revealInFileManager(path); };
   return env;
 }

@@ -305,8 +305,10 @@ void AppsView::rebuildMain() {
     for (qsizetype i = 0; i < rows.size(); ++i) {
       const InstalledApp& app = rows[i];
       const QString key = keys[i];
-      auto* row = new AppRow(app, AppsUi::isRunning(app, runningNow), [this, app] { model_.prepare(app); },
-                             model_.env().reveal, open_.value(key, false));
+      std::function<void()> uninstall;
+      if (model_.env().canUninstall(app)) uninstall = [this, app] { model_.prepare(app); };
+      auto* row = new AppRow(app, AppsUi::isRunning(app, runningNow), std::move(uninstall), model_.env().reveal,
+                             open_.value(key, false));
       connect(row, &AppRow::openChanged, this, [this, key](bool open) { open_.insert(key, open); });
       rows_ << row;
       card->addWidget(row);

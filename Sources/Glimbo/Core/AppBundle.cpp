@@ -7,25 +7,18 @@
 #include "Core/MacNames.h"
 #include "Platform/Platform.h"
 
-// Settings of the build: the vendor's web site and support address. They form the links and the
-// problem report; the About tab also shows the address.
+// Settings of the build (CMake cache variables of the same names): the vendor's web site, its
+// support address and the address problem reports go to. Each is empty unless the build sets it,
+// and what it would form (links, the address line, the report) is then left out.
 #ifndef GLIMBO_VENDOR_SITE
-#define GLIMBO_VENDOR_SITE "https://www.glimbo.example"
+#define GLIMBO_VENDOR_SITE ""
 #endif
 #ifndef GLIMBO_SUPPORT_ADDRESS
-#define GLIMBO_SUPPORT_ADDRESS "support@glimbo.example"
+#define GLIMBO_SUPPORT_ADDRESS ""
 #endif
-
-namespace {
-constexpr const char* kVendorSite = GLIMBO_VENDOR_SITE;
-constexpr const char* kSupportAddress = GLIMBO_SUPPORT_ADDRESS;
-
-QUrl vendorPage(const char* path) {
-  QUrl u(QString::fromUtf8(kVendorSite));
-  if (*path) u.setPath(QString::fromUtf8(path));
-  return u;
-}
-}  // namespace
+#ifndef GLIMBO_REPORT_ADDRESS
+#define GLIMBO_REPORT_ADDRESS ""
+#endif
 
 namespace AppBundle {
 
@@ -74,8 +67,12 @@ QString diagnostics(const Facts& f) {
 
 QString diagnostics() { return diagnostics(facts()); }
 
-QUrl reportUrl(const Facts& f) {
-  const QString address = QString::fromUtf8(kSupportAddress);
+Vendor vendor() {
+  return {QString::fromUtf8(GLIMBO_VENDOR_SITE).trimmed(), QString::fromUtf8(GLIMBO_SUPPORT_ADDRESS).trimmed(),
+          QString::fromUtf8(GLIMBO_REPORT_ADDRESS).trimmed()};
+}
+
+QUrl reportUrl(const Facts& f, const QString& address) {
   if (address.isEmpty()) return {};
   const QString subject = L("Problème avec Glimbo %@", f.version);
   const QString body = L("Décris ce qui s'est passé :") + QStringLiteral("\n\n\n---\n") + diagnostics(f);
@@ -89,30 +86,25 @@ QUrl reportUrl(const Facts& f) {
   return url.isValid() ? url : QUrl();
 }
 
-QString supportAddress() { return QString::fromUtf8(kSupportAddress); }
-
-void reportProblem() {
-  const QUrl url = reportUrl(facts());
+void reportProblem(const QString& address) {
+  const QUrl url = reportUrl(facts(), address);
   if (url.isValid()) Platform::openUrl(url.toString(QUrl::FullyEncoded));
 }
 
 }  // namespace AppBundle
 
 namespace AppLinks {
-QUrl site() {
-  static const QUrl u = vendorPage("");
-  return u;
-}
-QUrl legal() {
-  static const QUrl u = vendorPage("/mentions-legales");
-  return u;
-}
-QUrl privacy() {
-  static const QUrl u = vendorPage("/confidentialite");
-  return u;
-}
-QUrl license() {
-  static const QUrl u = vendorPage("/licence");
-  return u;
+Pages pages(const QString& site) {
+  const QUrl home(site, QUrl::StrictMode);
+  // Only a web address forms links; anything else leaves them out.
+  if (site.isEmpty() || !home.isValid() || (home.scheme() != QLatin1String("https") && home.scheme() != QLatin1String("http")) ||
+      home.host().isEmpty())
+    return {};
+  const auto page = [&home](const char* path) {
+    QUrl u = home;
+    u.setPath(QString::fromUtf8(path));
+    return u;
+  };
+  return {page("/mentions-legales"), page("/confidentialite"), page("/licence"), home};
 }
 }  // namespace AppLinks

@@ -10,8 +10,16 @@ QString build();         // "0" when the build gives none
 QString macModel();      // marketing name and identifier, or the identifier alone
 QString macOSVersion();  // the operating system's name and version
 QString diagnostics();   // four lines: program, system, machine, language
-void reportProblem();    // opens a pre-filled mail to the vendor's support address
-QString supportAddress();  // the vendor's support address, shown in the settings' About tab
+
+// The vendor's addresses as the build sets them; each empty when it does not.
+struct Vendor {
+  QString site;     // the web site's home page
+  QString support;  // the support address, shown in the settings' About tab
+  QString report;   // where problem reports are mailed
+};
+Vendor vendor();
+// Opens a pre-filled mail to `address`; nothing when it is empty.
+void reportProblem(const QString& address);
 
 // The machine's model identifier as this platform tells it (empty when unknown).
 QString modelIdentifier();
@@ -23,14 +31,15 @@ struct Facts {
 };
 Facts facts();
 QString diagnostics(const Facts& f);
-// The mail that reportProblem opens; invalid when it cannot be formed.
-QUrl reportUrl(const Facts& f);
+// The mail that reportProblem opens; invalid when it cannot be formed (no address).
+QUrl reportUrl(const Facts& f, const QString& address);
 }  // namespace AppBundle
 
-// The vendor's web pages that the settings link to.
+// The vendor's web pages that the settings link to, from its site's home page; all empty when
+// there is no site (or it is no web address).
 namespace AppLinks {
-QUrl site();
-QUrl legal();
-QUrl privacy();
-QUrl license();
+struct Pages {
+  QUrl legal, privacy, license, site;
+};
+Pages pages(const QString& site);
 }  // namespace AppLinks

@@ -114,6 +114,8 @@ bool hasFullDiskAccess() {
   return hasFullDiskAccess(home(), QStringLiteral("/Library/Application Support/com.apple.TCC"));
 }
 
+bool hasFullDiskAccessPermission() { return Platform::fullDiskAccessPermission(); }
+
 bool hasFullDiskAccessSettings() { return Platform::fullDiskAccessPane(); }
 
 void openFullDiskAccessSettings() {

@@ -43,6 +43,9 @@ qint64 size(const QString& path, const std::atomic<bool>* cancel);
 // thread adding its entries to the scan progress once per folder.
 Platform::WalkOptions measuring(const std::atomic<bool>* cancel);
 bool hasFullDiskAccess();
+// Whether this system has such a permission at all; where it has none, nothing asks for it or
+// shows it as granted.
+bool hasFullDiskAccessPermission();
 // The probe itself, over a given home and system folder.
 bool hasFullDiskAccess(const QString& home, const QString& systemFolder);
 // Whether this system has a page that grants full disk access; the opener does nothing where not.

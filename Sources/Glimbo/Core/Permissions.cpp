@@ -50,9 +50,10 @@ QString LaunchAtLogin::stateText(Status s) {
 NotifAccess::System& NotifAccess::system() {
   static System s{
       [](std::function<void(Status)> answer) {
-        // Notifications reach the user when a notification server answers on the session bus.
+        // Notifications reach the user when a notification server answers on the session bus;
+        // nothing here refuses them, so a silent bus is no refusal.
         Platform::notificationsAvailable(QCoreApplication::instance(), [answer = std::move(answer)](bool ok) {
-          answer(ok ? Status::authorized : Status::denied);
+          answer(ok ? Status::authorized : Status::unavailable);
         });
       },
       [](std::function<void()> done) {
@@ -82,7 +83,7 @@ void NotifAccess::refresh() {
 }
 
 void NotifAccess::request() {
-  if (!Platform::runsFromBundle()) return;
+  if (!Platform::runsFromBundle() || status_ == Status::unavailable) return;
   if (status_ == Status::denied) {
     if (system().openUrl) system().openUrl(QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension"));
     return;
@@ -98,6 +99,7 @@ QString NotifAccess::stateText(Status s) {
     case Status::provisional:
     case Status::ephemeral: return L("Autorisées : Zibou te prévient s'il se passe quelque chose.");
     case Status::denied: return L("Refusées. Tu peux les autoriser dans Réglages Système › Notifications › Glimbo.");
+    case Status::unavailable: return L("Aucun service de notification ne répond sur cette session.");
     case Status::notDetermined: break;
   }
   return L("Pas encore demandées.");

@@ -33,7 +33,8 @@ class LaunchAtLogin : public QObject {
 class NotifAccess : public QObject {
   Q_OBJECT
  public:
-  enum class Status { notDetermined, denied, authorized, provisional, ephemeral };
+  // `unavailable`: no notification service answers, so there is nothing to allow or refuse.
+  enum class Status { notDetermined, denied, authorized, provisional, ephemeral, unavailable };
   static NotifAccess& shared();
 
   // How the system is asked; tests replace these.
@@ -48,6 +49,8 @@ class NotifAccess : public QObject {
 
   Status status() const { return status_; }
   bool granted() const { return status_ == Status::authorized || status_ == Status::provisional; }
+  // Whether asking can change anything: not granted, and a service answers.
+  bool canAsk() const { return !granted() && status_ != Status::unavailable; }
   void refresh();
   // Asks for the permission, or opens the notification settings when it was refused.
   void request();

@@ -73,7 +73,7 @@ QString FileRow::subtitle(const BigFile& f, const QDateTime& now) {
   return a;
 }
 
-FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::function<void()> onTrash, bool open,
+FileRow::FileRow(const BigFile& file, std::function<bool()> onReveal, std::function<void()> onTrash, bool open,
                  QWidget* parent)
     : QWidget(parent), file_(file), open_(open) {
   setObjectName(QStringLiteral("fileRow"));
@@ -120,18 +120,28 @@ FileRow::FileRow(const BigFile& file, std::function<void()> onReveal, std::funct
   details_ = fold;
   auto* content = new QWidget;
   fold->setContent(content);
-  auto* d = new QHBoxLayout(content);
-  d->setContentsMargins(48, 0, 0, 0);
+  auto* under = new QVBoxLayout(content);
+  under->setContentsMargins(48, 0, 0, 0);
+  under->setSpacing(6);
+  auto* d = new QHBoxLayout;
   d->setSpacing(10);
   auto* where = new TextLine(folder(file), f13, Palette::textSoft, Qt::ElideMiddle, content);
   where->setObjectName(QStringLiteral("fileFolder"));
   d->addWidget(where, 1);
-  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false, std::move(onReveal), content);
+  // A file manager that does not answer would leave the click without effect: the row says so.
+  revealFailed_ = Kit::label(L("Aucun gestionnaire de fichiers n'a répondu."), 12, Theme::regular, Palette::warn, true, content);
+  revealFailed_->setObjectName(QStringLiteral("revealFailed"));
+  revealFailed_->hide();
+  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
+                                [this, onReveal = std::move(onReveal)] { revealFailed_->setVisible(!onReveal || !onReveal()); },
+                                content);
   reveal_->setObjectName(QStringLiteral("fileReveal"));
   d->addWidget(reveal_);
   trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, false, std::move(onTrash), content);
   trash_->setObjectName(QStringLiteral("fileTrash"));
   d->addWidget(trash_);
+  under->addLayout(d);
+  under->addWidget(revealFailed_);
   details_->setVisible(open_);
   col->addWidget(details_);
 }

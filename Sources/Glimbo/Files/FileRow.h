@@ -13,7 +13,8 @@ class TurningChevron;
 class FileRow : public QWidget {
   Q_OBJECT
  public:
-  FileRow(const BigFile& file, std::function<void()> onReveal, std::function<void()> onTrash, bool open = false,
+  // `onReveal` shows the file in the file manager and tells whether one was asked to.
+  FileRow(const BigFile& file, std::function<bool()> onReveal, std::function<void()> onTrash, bool open = false,
           QWidget* parent = nullptr);
 
   static QString type(const BigFile& file);
@@ -28,6 +29,8 @@ class FileRow : public QWidget {
   void toggle();
   SecondaryButton* revealButton() const { return reveal_; }
   SecondaryButton* trashButton() const { return trash_; }
+  // The line saying that no file manager answered the last "Voir dans le Finder".
+  QWidget* revealFailedNote() const { return revealFailed_; }
   QWidget* details() const { return details_; }
   // The chevron's turn in degrees: 0 folded, 180 open (in between while it turns).
   qreal chevronAngle() const;
@@ -53,4 +56,5 @@ class FileRow : public QWidget {
   TurningChevron* chevron_ = nullptr;
   SecondaryButton* reveal_ = nullptr;
   SecondaryButton* trash_ = nullptr;
+  QWidget* revealFailed_ = nullptr;
 };

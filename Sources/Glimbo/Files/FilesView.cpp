@@ -191,7 +191,7 @@ QWidget* FilesView::results() {
 FileRow* FilesView::makeRow(const BigFile& f) {
   const QString path = f.url;
   auto* row = new FileRow(
-      f, [path] { Platform::revealInFileManager(path); }, [this, f] { model_.trash(f); }, open_.contains(f.id), list_);
+      f, [path] { return Platform::revealInFileManager(path); }, [this, f] { model_.trash(f); }, open_.contains(f.id), list_);
   const QString id = f.id;
   connect(row, &FileRow::toggled, this, [this, id](bool on) {
     if (on) open_.insert(id);

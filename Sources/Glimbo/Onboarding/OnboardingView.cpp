@@ -355,7 +355,7 @@ QWidget* OnboardingView::content(QWidget* parent) {
     if (notif_.granted()) {
       trailing = FlowParts::symbolLabel("checkmark.circle.fill"_sym, L("Autorisées"), 13, Theme::semibold, Qt::white, nullptr);
       trailing->setObjectName(QStringLiteral("flowNotifAllowed"));
-    } else if (notif_.status() != NotifAccess::Status::denied || SystemPanes::hasNotificationsPane()) {
+    } else if (notif_.canAsk() && (notif_.status() != NotifAccess::Status::denied || SystemPanes::hasNotificationsPane())) {
       const bool denied = notif_.status() == NotifAccess::Status::denied;
       auto* b = new PrimaryButton(denied ? L("Ouvrir les Réglages") : L("Autoriser les notifications"), "bell.fill"_sym,
                                   false, false, [this] { notif_.request(); });

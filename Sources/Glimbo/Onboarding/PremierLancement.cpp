@@ -90,8 +90,12 @@ PageAccueil::PageAccueil(const QString& objet, const QString& titre, const QStri
   }
 }
 
-PremierLancement::PremierLancement(std::function<void()> fini, FDAWatcher* fda, QWidget* parent)
-    : QWidget(parent), fini_(std::move(fini)), fda_(fda ? fda : &FDAWatcher::shared()) {
+PremierLancement::PremierLancement(std::function<void()> fini, FDAWatcher* fda, QWidget* parent,
+                                   std::optional<bool> accessPage)
+    : QWidget(parent),
+      fini_(std::move(fini)),
+      fda_(fda ? fda : &FDAWatcher::shared()),
+      accessPage_(accessPage.value_or(Disk::hasFullDiskAccessPermission())) {
   setObjectName(QStringLiteral("firstLaunch"));
   Theme::applyDark(this);
   granted_ = fda_->granted();
@@ -106,7 +110,7 @@ PremierLancement::PremierLancement(std::function<void()> fini, FDAWatcher* fda, 
 
 void PremierLancement::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (started_) return;
+  if (started_ || !accessPage_) return;
   started_ = true;
   // Polls while access is missing, and goes on after the pages have closed.
   fda_->start();
@@ -119,6 +123,10 @@ void PremierLancement::introFinished() {
 
 void PremierLancement::next() {
   if (page_ != 1) return;
+  if (!accessPage_) {
+    leave();
+    return;
+  }
   setPage(2, promiseOutMs);
 }
 
@@ -143,7 +151,7 @@ QWidget* PremierLancement::build() {
     case 1:
       return new PageAccueil(QStringLiteral("prive"), L("Rien ne part sans ton accord"),
                              L("Tu vois tout avant de valider. Ce que Zibou range passe par la Corbeille et se remet en place en un clic. Tes fichiers restent sur ton Mac."),
-                             L("Suivant"), [self] {
+                             accessPage_ ? L("Suivant") : L("Commencer"), [self] {
                                if (self) self->next();
                              });
     default: break;

@@ -1,6 +1,6 @@
 #pragma once
 // The first-launch pages laid over the main window: the animated intro, the promise page and the
-// full-disk-access page. Pages only move forward; leaving them calls `fini` once.
+// full-disk-access page (only where the system has that permission). Pages only move forward; leaving them calls `fini` once.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -22,14 +22,16 @@ class PageAccueil : public QWidget {
 class PremierLancement : public QWidget {
   Q_OBJECT
  public:
-  explicit PremierLancement(std::function<void()> fini, FDAWatcher* fda = nullptr, QWidget* parent = nullptr);
+  // `accessPage`: whether the access page is shown; by default, where the system has such a permission.
+  explicit PremierLancement(std::function<void()> fini, FDAWatcher* fda = nullptr, QWidget* parent = nullptr,
+                            std::optional<bool> accessPage = std::nullopt);
 
   int page() const { return page_; }
   QWidget* current() const { return current_; }
   // The intro is done (its wait ended, a tap, "Passer"): on to the promise page, but only from
   // the intro itself; a late call once the user has moved on changes nothing.
   void introFinished();
-  // "Suivant" on the promise page.
+  // "Suivant" on the promise page; where there is no access page, its button leaves the pages.
   void next();
   // Leaves the pages (both buttons of the access page); `fini` runs once whatever the clicks.
   void leave();
@@ -47,6 +49,7 @@ class PremierLancement : public QWidget {
   FDAWatcher* fda_;
   int page_ = 0;
   bool granted_ = false;
+  bool accessPage_ = false;
   bool left_ = false;
   bool started_ = false;
   QPointer<QWidget> current_;

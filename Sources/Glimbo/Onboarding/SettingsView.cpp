@@ -22,6 +22,7 @@
 #include "Kit/Zibou.h"
 #include "Core/Demo.h"
 #include "Onboarding/Wordmark.h"
+#include "Platform/Applications.h"
 #include "Platform/Platform.h"
 #include "Onboarding/SystemPanes.h"
 #include "Onboarding/TextButton.h"
@@ -66,9 +67,10 @@ class Separator : public QWidget {
 };
 
 // A footer link: underlined pink text that opens its address; hovering shows the address.
-TextButton* link(const QString& title, const QUrl& url, QWidget* parent) {
+TextButton* link(const QString& title, const QUrl& url, const char* name, QWidget* parent) {
   auto* b = new TextButton(title, Theme::font(12, Theme::medium), Palette::sakura, true,
                            [url] { Platform::openUrl(url.toString(QUrl::FullyEncoded)); }, parent);
+  b->setObjectName(QString::fromLatin1(name));
   // The address is shown as it is, never read as markup.
   b->setToolTip(QStringLiteral("<p style='white-space:pre'>") + url.toString().toHtmlEscaped() + QStringLiteral("</p>"));
   return b;
@@ -99,6 +101,16 @@ QString lastCheckText(const QDateTime& when) {
   const QDateTime local = when.toLocalTime();
   return locale.toString(local.date(), I18n::english ? QStringLiteral("MMM d, yyyy") : QStringLiteral("d MMM yyyy")) +
          (I18n::english ? QStringLiteral(", ") : QStringLiteral(" ")) + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+// A section's title in small spaced capitals.
+QLabel* sectionLabel(const QString& text, QWidget* parent) {
+  QLabel* section = Kit::label(text, 10, Theme::semibold, Palette::textFaint, false, parent);
+  QFont f = section->font();
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+  section->setFont(f);
+  section->setContentsMargins(0, 6, 0, 0);
+  return section;
 }
 
 // English is fixed while the demonstration shows English texts.
@@ -188,7 +200,24 @@ void SettingRow::paintEvent(QPaintEvent*) {
 
 // ---- View ----
 
-SettingsView::SettingsView(SettingsTab initial, QWidget* parent) : QWidget(parent), tab_(initial) {
+SettingsFacts SettingsFacts::system() {
+  SettingsFacts f;
+  f.fullDiskAccess = Disk::hasFullDiskAccessPermission();
+  f.selfUpdate = Updater::hasFramework();
+  f.flatpak = Platform::flatpakProgram().has_value();
+  switch (Platform::systemPackageTool()) {
+    case Platform::PackageTool::packageKit: f.packages = Packages::packageKit; break;
+    case Platform::PackageTool::apt: f.packages = Packages::apt; break;
+    case Platform::PackageTool::none: break;
+  }
+  f.vendor = AppBundle::vendor();
+  return f;
+}
+
+SettingsView::SettingsView(SettingsTab initial, QWidget* parent) : SettingsView(initial, SettingsFacts::system(), parent) {}
+
+SettingsView::SettingsView(SettingsTab initial, const SettingsFacts& facts, QWidget* parent)
+    : QWidget(parent), tab_(initial), facts_(facts) {
   setObjectName(QStringLiteral("settingsView"));
   Theme::applyDark(this);
   setFixedSize(viewWidth, viewHeight);
@@ -196,7 +225,7 @@ SettingsView::SettingsView(SettingsTab initial, QWidget* parent) : QWidget(paren
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Palette::bg);
   setPalette(pal);
-  fda_ = Disk::hasFullDiskAccess();
+  fda_ = facts_.fullDiskAccess && Disk::hasFullDiskAccess();
 
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
@@ -223,7 +252,7 @@ void SettingsView::showEvent(QShowEvent* e) {
 void SettingsView::refreshStates() {
   LaunchAtLogin::shared().refresh();
   NotifAccess::shared().refresh();
-  const bool fda = Disk::hasFullDiskAccess();
+  const bool fda = facts_.fullDiskAccess && Disk::hasFullDiskAccess();
   if (fda != fda_) {
     fda_ = fda;
     rebuildPane();
@@ -315,15 +344,18 @@ QWidget* SettingsView::general(QWidget* parent) {
                                 toggle(Prefs::shared().showMenuBar(), "menuBarToggle",
                                        [] { Prefs::shared().setShowMenuBar(!Prefs::shared().showMenuBar()); }),
                                 w));
-  QWidget* access = nullptr;
-  if (!fda_ && SystemPanes::hasFullDiskAccessPane())
-    access = secondary(L("Ouvrir les Réglages"), std::nullopt, "accessSettings", [] { Disk::openFullDiskAccessSettings(); });
-  auto* fdaRow = new SettingRow("lock.open"_sym, L("Accès complet au disque"),
-                                fda_ ? L("Accordé : Glimbo peut tout mesurer, Corbeille comprise.")
-                                     : L("Pas encore accordé : la Corbeille ne peut pas être vidée d'ici."),
-                                fda_, access, w);
-  fdaRow->setObjectName(QStringLiteral("accessRow"));
-  col->addWidget(fdaRow);
+  // A permission the system does not have is neither asked for nor shown as granted.
+  if (facts_.fullDiskAccess) {
+    QWidget* access = nullptr;
+    if (!fda_ && SystemPanes::hasFullDiskAccessPane())
+      access = secondary(L("Ouvrir les Réglages"), std::nullopt, "accessSettings", [] { Disk::openFullDiskAccessSettings(); });
+    auto* fdaRow = new SettingRow("lock.open"_sym, L("Accès complet au disque"),
+                                  fda_ ? L("Accordé : Glimbo peut tout mesurer, Corbeille comprise.")
+                                       : L("Pas encore accordé : la Corbeille ne peut pas être vidée d'ici."),
+                                  fda_, access, w);
+    fdaRow->setObjectName(QStringLiteral("accessRow"));
+    col->addWidget(fdaRow);
+  }
   col->addWidget(new SettingRow("hand.wave"_sym, L("Accueil"), L("Revois la présentation et les autorisations, pas à pas."),
                                 std::nullopt,
                                 secondary(L("Revoir l'accueil"), "arrow.counterclockwise"_sym, "showOnboarding",
@@ -342,20 +374,16 @@ QWidget* SettingsView::alerts(QWidget* parent) {
   NotifAccess& notif = NotifAccess::shared();
   QWidget* ask = nullptr;
   const bool denied = notif.status() == NotifAccess::Status::denied;
-  // Refused notifications are allowed in a settings page only where the desktop has one.
-  if (!notif.granted() && (!denied || SystemPanes::hasNotificationsPane()))
+  // Refused notifications are allowed in a settings page only where the desktop has one; with no
+  // service answering there is nothing to allow.
+  if (notif.canAsk() && (!denied || SystemPanes::hasNotificationsPane()))
     ask = secondary(denied ? L("Ouvrir les Réglages") : L("Autoriser"), std::nullopt, "notifButton",
                     [] { NotifAccess::shared().request(); });
   auto* notifRow = new SettingRow("bell.badge"_sym, L("Notifications"), notif.stateText(), notif.granted(), ask, w);
   notifRow->setObjectName(QStringLiteral("notifRow"));
   col->addWidget(notifRow);
 
-  QLabel* section = Kit::label(L("CHAQUE ALERTE"), 10, Theme::semibold, Palette::textFaint, false, w);
-  QFont f = section->font();
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-  section->setFont(f);
-  section->setContentsMargins(0, 6, 0, 0);
-  col->addWidget(section);
+  col->addWidget(sectionLabel(L("CHAQUE ALERTE"), w));
 
   Prefs& prefs = Prefs::shared();
   struct Switch {
@@ -387,29 +415,59 @@ QWidget* SettingsView::alerts(QWidget* parent) {
 QWidget* SettingsView::updates(QWidget* parent) {
   auto* w = new QWidget(parent);
   QVBoxLayout* col = column(w, 12);
-  Updater& up = Updater::shared();
-  col->addWidget(new SettingRow("arrow.clockwise"_sym, L("Vérifier automatiquement"),
-                                L("Glimbo regarde s'il existe une nouvelle version peu après l'ouverture, puis toutes les heures."),
-                                std::nullopt,
-                                toggle(up.automaticallyChecks(), "autoCheck",
-                                       [] { Updater::shared().setAutomaticallyChecks(!Updater::shared().automaticallyChecks()); }),
-                                w));
-  col->addWidget(new SettingRow("arrow.down.circle"_sym, L("Installer automatiquement"),
-                                L("La nouvelle version s'installe toute seule, au prochain lancement."), std::nullopt,
-                                toggle(up.automaticallyInstalls(), "autoInstall",
-                                       [] { Updater::shared().setAutomaticallyInstalls(!Updater::shared().automaticallyInstalls()); }),
-                                w));
-  auto* version = new SettingRow(
-      "shippingbox"_sym, L("Version installée : %@", AppBundle::version()),
-      up.lastCheck ? L("Dernière vérification : %@", lastCheckText(*up.lastCheck)) : L("Pas encore vérifiée."), std::nullopt,
-      secondary(L("Rechercher une mise à jour"), "magnifyingglass"_sym, "checkNow",
-                [] {
-                  if (Updater::shared().canCheckForUpdates) Updater::shared().checkForUpdates();
-                },
-                !up.canCheckForUpdates),
-      w);
+  if (facts_.selfUpdate) {
+    Updater& up = Updater::shared();
+    col->addWidget(new SettingRow("arrow.clockwise"_sym, L("Vérifier automatiquement"),
+                                  L("Glimbo regarde s'il existe une nouvelle version peu après l'ouverture, puis toutes les heures."),
+                                  std::nullopt,
+                                  toggle(up.automaticallyChecks(), "autoCheck",
+                                         [] { Updater::shared().setAutomaticallyChecks(!Updater::shared().automaticallyChecks()); }),
+                                  w));
+    col->addWidget(new SettingRow("arrow.down.circle"_sym, L("Installer automatiquement"),
+                                  L("La nouvelle version s'installe toute seule, au prochain lancement."), std::nullopt,
+                                  toggle(up.automaticallyInstalls(), "autoInstall",
+                                         [] { Updater::shared().setAutomaticallyInstalls(!Updater::shared().automaticallyInstalls()); }),
+                                  w));
+    auto* version = new SettingRow(
+        "shippingbox"_sym, L("Version installée : %@", AppBundle::version()),
+        up.lastCheck ? L("Dernière vérification : %@", lastCheckText(*up.lastCheck)) : L("Pas encore vérifiée."), std::nullopt,
+        secondary(L("Rechercher une mise à jour"), "magnifyingglass"_sym, "checkNow",
+                  [] {
+                    if (Updater::shared().canCheckForUpdates) Updater::shared().checkForUpdates();
+                  },
+                  !up.canCheckForUpdates),
+        w);
+    version->setObjectName(QStringLiteral("versionRow"));
+    col->addWidget(version);
+    return w;
+  }
+  // Nothing updates the program by itself here: the tab says so, and where this machine's
+  // updates come from, each source only where its tool is installed.
+  auto* version = new SettingRow("shippingbox"_sym, L("Version installée : %@", AppBundle::version()),
+                                 L("Cette copie de Glimbo ne se met pas à jour toute seule."), std::nullopt, nullptr, w);
   version->setObjectName(QStringLiteral("versionRow"));
   col->addWidget(version);
+  col->addWidget(sectionLabel(L("D'OÙ VIENNENT LES MISES À JOUR"), w));
+  if (facts_.flatpak) {
+    auto* row = new SettingRow("square.grid.2x2"_sym, L("Applications Flatpak"),
+                               L("Flatpak les met à jour. Glimbo te montre leurs nouvelles versions dans Mises à jour."),
+                               std::nullopt, nullptr, w);
+    row->setObjectName(QStringLiteral("flatpakSource"));
+    col->addWidget(row);
+  }
+  if (facts_.packages != SettingsFacts::Packages::none) {
+    const QString tool = facts_.packages == SettingsFacts::Packages::packageKit ? QStringLiteral("PackageKit") : QStringLiteral("apt");
+    auto* row = new SettingRow("shippingbox.fill"_sym, L("Paquets du système"),
+                               L("Glimbo lit leurs mises à jour en attente avec %@.", tool), std::nullopt, nullptr, w);
+    row->setObjectName(QStringLiteral("packagesSource"));
+    col->addWidget(row);
+  }
+  if (!facts_.flatpak && facts_.packages == SettingsFacts::Packages::none) {
+    QLabel* none = Kit::label(L("Je ne trouve ici aucun moyen de lire les mises à jour du système."), 12, Theme::regular,
+                              Palette::textFaint, true, w);
+    none->setObjectName(QStringLiteral("noUpdateSource"));
+    col->addWidget(none);
+  }
   return w;
 }
 
@@ -492,13 +550,20 @@ QWidget* SettingsView::about(QWidget* parent) {
   auto* inner = new QWidget(card);
   QVBoxLayout* ccol = column(inner, 10);
   ccol->addWidget(Kit::label(L("Un souci, une idée ?"), 14, Theme::semibold, Qt::white, false, inner));
-  ccol->addWidget(Kit::label(L("Le mail s'ouvre avec ta version, ton macOS et ton modèle de Mac déjà écrits. Ajoute juste ce qui s'est passé."),
-                             12, Theme::regular, Palette::textSoft, true, inner));
+  // The mail, its explanation, the address and the links exist only where the build gives
+  // their addresses.
+  const AppBundle::Vendor& vendor = facts_.vendor;
+  if (!vendor.report.isEmpty())
+    ccol->addWidget(Kit::label(L("Le mail s'ouvre avec ta version, ton macOS et ton modèle de Mac déjà écrits. Ajoute juste ce qui s'est passé."),
+                               12, Theme::regular, Palette::textSoft, true, inner));
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
-  auto* report = new PrimaryButton(L("Signaler un problème"), "envelope.fill"_sym, false, false, [] { AppBundle::reportProblem(); }, inner);
-  report->setObjectName(QStringLiteral("reportProblem"));
-  row->addWidget(report);
+  if (!vendor.report.isEmpty()) {
+    auto* report = new PrimaryButton(L("Signaler un problème"), "envelope.fill"_sym, false, false,
+                                     [address = vendor.report] { AppBundle::reportProblem(address); }, inner);
+    report->setObjectName(QStringLiteral("reportProblem"));
+    row->addWidget(report);
+  }
   QPointer<SettingsView> self(this);
   auto* copy = new SecondaryButton(copied_ ? L("Copié") : L("Copier les infos"),
                                    copied_ ? "checkmark"_sym : "doc.on.clipboard"_sym, false,
@@ -509,20 +574,24 @@ QWidget* SettingsView::about(QWidget* parent) {
   copy->setObjectName(QStringLiteral("copyDiagnostics"));
   row->addWidget(copy);
   row->addStretch(1);
-  QLabel* address = Kit::label(AppBundle::supportAddress(), 11, Theme::regular, Palette::textFaint, false, inner);
-  address->setObjectName(QStringLiteral("supportAddress"));
-  address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  row->addWidget(address);
+  if (!vendor.support.isEmpty()) {
+    QLabel* address = Kit::label(vendor.support, 11, Theme::regular, Palette::textFaint, false, inner);
+    address->setObjectName(QStringLiteral("supportAddress"));
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(address);
+  }
   ccol->addLayout(row);
   card->addWidget(inner);
   col->addWidget(card);
 
   auto* footer = new QHBoxLayout;
   footer->setSpacing(16);
-  footer->addWidget(link(L("Mentions légales"), AppLinks::legal(), w));
-  footer->addWidget(link(L("Confidentialité"), AppLinks::privacy(), w));
-  footer->addWidget(link(L("Licence d'utilisation"), AppLinks::license(), w));
-  footer->addWidget(link(L("Site"), AppLinks::site(), w));
+  if (const AppLinks::Pages pages = AppLinks::pages(vendor.site); !pages.site.isEmpty()) {
+    footer->addWidget(link(L("Mentions légales"), pages.legal, "linkLegal", w));
+    footer->addWidget(link(L("Confidentialité"), pages.privacy, "linkPrivacy", w));
+    footer->addWidget(link(L("Licence d'utilisation"), pages.license, "linkLicense", w));
+    footer->addWidget(link(L("Site"), pages.site, "linkSite", w));
+  }
   footer->addStretch(1);
   footer->addWidget(Kit::label(QStringLiteral("© 2025 Glimbo"), 11, Theme::regular, Palette::textFaint, false, w));
   col->addLayout(footer);

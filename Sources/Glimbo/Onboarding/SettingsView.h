@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "Core/AppBundle.h"
 #include "Kit/Symbols.h"
 
 class QLabel;
@@ -41,6 +42,17 @@ class SettingRow : public QWidget {
   QWidget* trailing_;
 };
 
+// What this machine and this build have, which decides the rows and links the window offers: a
+// row about a permission, a tool or an address that does not exist here is left out.
+struct SettingsFacts {
+  bool fullDiskAccess = false;  // the system has a full-disk-access permission
+  bool selfUpdate = false;      // an update framework updates the program itself
+  bool flatpak = false;         // Flatpak's program is installed
+  enum class Packages { none, packageKit, apt } packages = Packages::none;  // what reads the system's updates
+  AppBundle::Vendor vendor;     // the build's addresses
+  static SettingsFacts system();
+};
+
 class SettingsView : public QWidget {
   Q_OBJECT
  public:
@@ -48,6 +60,7 @@ class SettingsView : public QWidget {
   static constexpr int viewHeight = 500;
 
   explicit SettingsView(SettingsTab initial = SettingsTab::general, QWidget* parent = nullptr);
+  SettingsView(SettingsTab initial, const SettingsFacts& facts, QWidget* parent = nullptr);
 
   SettingsTab tab() const { return tab_; }
   void setTab(SettingsTab tab);
@@ -73,6 +86,7 @@ class SettingsView : public QWidget {
   QWidget* about(QWidget* parent);
 
   SettingsTab tab_;
+  SettingsFacts facts_;
   bool copied_ = false;
   bool fda_ = false;
   QWidget* tabBar_ = nullptr;

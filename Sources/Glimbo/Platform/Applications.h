@@ -118,5 +118,9 @@ struct SystemUpdateList {
   std::optional<QStringList> titles;
 };
 SystemUpdateList systemUpdates(int timeoutMs);
+// The tool systemUpdates reads them with: PackageKit where its service is installed, else apt;
+// told from the installed files, without starting either.
+enum class PackageTool { none, packageKit, apt };
+PackageTool systemPackageTool();
 
 }  // namespace Platform

@@ -459,6 +459,14 @@ SystemUpdateList systemUpdates(int timeoutMs) {
   return out;
 }
 
+PackageTool systemPackageTool() {
+  // The system bus starts the service from this file on the first call.
+  for (const char* dir : {"/usr/share/dbus-1/system-services", "/usr/local/share/dbus-1/system-services"})
+    if (QFileInfo::exists(QString::fromLatin1(dir) + QStringLiteral("/org.freedesktop.PackageKit.service")))
+      return PackageTool::packageKit;
+  return onPath(QStringLiteral("apt")) ? PackageTool::apt : PackageTool::none;
+}
+
 }  // namespace Platform
 
 #include "Applications_linux.moc"

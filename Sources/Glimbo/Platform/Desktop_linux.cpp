@@ -100,8 +100,15 @@ bool revealInFileManager(const QString& path) {
   const QFileInfo fi(path);
   if (path.isEmpty() || !existsNoFollow(fi.absoluteFilePath())) return false;
   const QString parent = fi.absolutePath();
-  if (!QDBusConnection::sessionBus().isConnected()) return openPath(parent);
-  // The file manager's own "show items" selects the item; without one, open its folder.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  const QString service = QStringLiteral("org.freedesktop.FileManager1");
+  // The file manager's own "show items" selects the item where one is running or can be started
+  // on the session bus; without one, the desktop's opener opens its folder, and says whether it
+  // could be started.
+  QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+  const bool fileManager = names && (names->isServiceRegistered(service).value() ||
+                                     names->activatableServiceNames().value().contains(service));
+  if (!fileManager) return openPath(parent);
   QDBusMessage m = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));

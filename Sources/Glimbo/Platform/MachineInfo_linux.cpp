@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSysInfo>
 
+#include "Platform/Admin.h"
 #include "Platform/Platform.h"
 
 namespace Platform {
@@ -306,19 +307,21 @@ QList<BluetoothDeviceFacts> bluetoothDevices(int timeoutMs) {
   return out;
 }
 
+FirewallFacts::Tool firewallTool(const QString& etcRoot) {
+  if (QFileInfo::exists(etcRoot + QStringLiteral("/ufw/ufw.conf"))) return FirewallFacts::Tool::ufw;
+  if (QFileInfo::exists(etcRoot + QStringLiteral("/firewalld"))) return FirewallFacts::Tool::firewalld;
+  return FirewallFacts::Tool::none;
+}
+
 FirewallFacts firewall(const QString& etcRoot) {
   FirewallFacts f;
-  const QString ufwConf = etcRoot + QStringLiteral("/ufw/ufw.conf");
-  if (QFileInfo::exists(ufwConf)) {
-    f.tool = FirewallFacts::Tool::ufw;
+  f.tool = firewallTool(etcRoot);
+  if (f.tool == FirewallFacts::Tool::ufw) {
     // ufw's own switch; reading its rules needs the administrator.
     static const QRegularExpression enabled(QStringLiteral("^\\s*ENABLED\\s*=\\s*\"?yes\"?\\s*$"),
                                             QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    f.active = enabled.match(readFile(ufwConf, 64 * 1024)).hasMatch();
-    return f;
-  }
-  if (QFileInfo::exists(etcRoot + QStringLiteral("/firewalld"))) {
-    f.tool = FirewallFacts::Tool::firewalld;
+    f.active = enabled.match(readFile(etcRoot + QStringLiteral("/ufw/ufw.conf"), 64 * 1024)).hasMatch();
+  } else if (f.tool == FirewallFacts::Tool::firewalld) {
     const RunResult r = run(QStringLiteral("systemctl"), {QStringLiteral("is-active"), QStringLiteral("--quiet"),
                                                           QStringLiteral("firewalld.service")}, 5000);
     f.active = r.started && r.exitCode == 0;
@@ -326,14 +329,45 @@ FirewallFacts firewall(const QString& etcRoot) {
   return f;
 }
 
-bool canEnableFirewall() {
-  return QFileInfo(QStringLiteral("/usr/sbin/ufw")).isExecutable() && QFileInfo(QStringLiteral("/usr/bin/pkexec")).isExecutable();
+QStringList firewallEnableCommand(FirewallFacts::Tool tool, const std::function<bool(const QString&)>& executable) {
+  const auto first = [&executable](std::initializer_list<const char*> paths) {
+    for (const char* p : paths)
+      if (executable(QString::fromLatin1(p))) return QString::fromLatin1(p);
+    return QString();
+  };
+  switch (tool) {
+    case FirewallFacts::Tool::ufw: {
+      // "--force" answers ufw's own question, since no terminal is there.
+      const QString ufw = first({"/usr/sbin/ufw", "/sbin/ufw"});
+      if (ufw.isEmpty()) return {};
+      return {ufw, QStringLiteral("--force"), QStringLiteral("enable")};
+    }
+    case FirewallFacts::Tool::firewalld: {
+      const QString systemctl = first({"/usr/bin/systemctl", "/bin/systemctl"});
+      if (systemctl.isEmpty() || first({"/usr/sbin/firewalld", "/sbin/firewalld"}).isEmpty()) return {};
+      return {systemctl, QStringLiteral("enable"), QStringLiteral("--now"), QStringLiteral("firewalld.service")};
+    }
+    case FirewallFacts::Tool::none: break;
+  }
+  return {};
 }
 
+namespace {
+bool isExecutableFile(const QString& path) {
+  const QFileInfo fi(path);
+  return fi.isFile() && fi.isExecutable();
+}
+
+QStringList firewallCommandHere() { return firewallEnableCommand(firewallTool(), isExecutableFile); }
+}  // namespace
+
+bool canEnableFirewall() { return !adminPromptProgram().isEmpty() && !firewallCommandHere().isEmpty(); }
+
 bool enableFirewall() {
-  // A fixed argument list; "--force" answers ufw's own question, since no terminal is there.
-  const RunResult r = run(QStringLiteral("/usr/bin/pkexec"),
-                          {QStringLiteral("/usr/sbin/ufw"), QStringLiteral("--force"), QStringLiteral("enable")}, 180'000);
+  const QString prompt = adminPromptProgram();
+  const QStringList command = firewallCommandHere();
+  if (prompt.isEmpty() || command.isEmpty()) return false;
+  const RunResult r = run(prompt, command, 180'000);
   return r.started && !r.timedOut && r.exitCode == 0;
 }
 

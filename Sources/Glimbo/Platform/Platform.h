@@ -172,6 +172,8 @@ bool runsFromBundle();
 void setRunsFromBundleForTesting(std::optional<bool> value);
 bool openUrl(const QString& url);
 bool openPath(const QString& path);
+// Shows the item in the file manager; false when no file manager answers on the session bus and
+// the desktop's opener could not be started for its folder.
 bool revealInFileManager(const QString& path);
 bool notify(const QString& id, const QString& title, const QString& body);
 // Asks whether notifications can reach the user; `answer` runs later on the thread of `context`.
@@ -398,10 +400,19 @@ struct FirewallFacts {
   bool active = false;
 };
 FirewallFacts firewall(const QString& etcRoot = QStringLiteral("/etc"));
-// Whether the firewall can be switched on from here (ufw and pkexec installed).
+// The firewall front end installed here, told from its configuration alone (nothing is run).
+FirewallFacts::Tool firewallTool(const QString& etcRoot = QStringLiteral("/etc"));
+// The command the administrator prompt runs to switch on the firewall of `tool`, as absolute
+// programs with fixed arguments; empty when that tool cannot be switched from here (its programs
+// missing). `executable` tells whether a program is installed at that path.
+// ufw switches itself on; firewalld's command cannot start its stopped daemon, so systemd
+// enables and starts the service.
+QStringList firewallEnableCommand(FirewallFacts::Tool tool, const std::function<bool(const QString&)>& executable);
+// Whether the firewall in use can be switched on from here (its command and the administrator
+// prompt installed).
 bool canEnableFirewall();
-// Switches ufw on through pkexec (the administrator prompt), blocking until it ends; true when
-// it exited with success.
+// Switches it on through the administrator prompt, blocking until it ends; true when it exited
+// with success.
 bool enableFirewall();
 
 }  // namespace Platform

@@ -12,7 +12,8 @@ struct Row {
 // Each text that names something of the other system, exactly as its caller writes it, and
 // the French form shown on Linux. Only those words change: "Mac" becomes "PC" (same gender),
 // "macOS" the system, the Finder the file manager, Cmd Ctrl, the App Store and Software
-// Update the software center, the System Settings the system settings. Each form has its own
+// Update the software center, the System Settings the system settings, the menu bar the tray's
+// notification area, dragging an app to the Trash removing it. Each form has its own
 // English row. Texts whose subject does not exist here are left out, as their screens and
 // buttons are not shown on Linux.
 constexpr Row kRows[] = {
@@ -68,7 +69,7 @@ constexpr Row kRows[] = {
      "Ton PC respire. Refais un nettoyage toutes les deux ou trois semaines."},
     {"Un composant de macOS", "Un composant du système"},
     {"Une mesure toutes les 10 minutes quand Glimbo est ouvert (fenêtre ou barre de menu). Gardé 30 jours sur ton Mac, jamais envoyé.",
-     "Une mesure toutes les 10 minutes quand Glimbo est ouvert (fenêtre ou barre de menu). Gardé 30 jours sur ton PC, jamais envoyé."},
+     "Une mesure toutes les 10 minutes quand Glimbo est ouvert (fenêtre ou zone de notification). Gardé 30 jours sur ton PC, jamais envoyé."},
     {"Une mise à jour de macOS est disponible.", "Une mise à jour du système est disponible."},
     {"Voir dans le Finder", "Voir dans le gestionnaire de fichiers"},
     {"Zibou note l'état de ton Mac toutes les 10 minutes, quand Glimbo est ouvert. Les tendances arrivent après quelques heures.",
@@ -157,6 +158,13 @@ constexpr Row kRows[] = {
     {"État selon macOS",
      "État selon le système"},
     {"Santé du Mac", "Santé du PC"},
+    // The program lives in the tray's notification area here, not in a menu bar.
+    {"Afficher Zibou dans la barre de menu", "Afficher Zibou dans la zone de notification"},
+    {"Comme ça, je veille dès l'allumage, depuis la barre de menu. Je reste très léger : moins de 1 % du processeur.",
+     "Comme ça, je veille dès l'allumage, depuis la zone de notification. Je reste très léger : moins de 1 % du processeur."},
+    // Applications are not dragged to the Trash here: what their removal leaves lies in the home.
+    {"Glisser une app à la Corbeille laisse derrière elle ses réglages et ses fichiers cachés. Ici, Glimbo retrouve tout et le range dans la Corbeille : si tu te trompes, tu peux encore la récupérer.",
+     "Supprimer une app laisse derrière elle ses réglages et ses fichiers cachés dans ton dossier personnel. Ici, Glimbo les retrouve et les range dans la Corbeille : si tu te trompes, tu peux encore les récupérer."},
 };
 
 }  // namespace

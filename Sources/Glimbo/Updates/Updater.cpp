@@ -10,6 +10,8 @@ Updater& Updater::shared() {
   return *u;
 }
 
+bool Updater::hasFramework() { return false; }
+
 Updater* Updater::createForTesting() { return new Updater; }
 
 QString Updater::checksKey() { return QStringLiteral("SUEnableAutomaticChecks"); }

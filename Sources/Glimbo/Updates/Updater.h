@@ -12,6 +12,9 @@ class Updater : public QObject {
   Q_OBJECT
  public:
   static Updater& shared();
+  // Whether an update framework updates the program itself here; none does on this platform, so
+  // its settings and its check are not offered.
+  static bool hasFramework();
 
   QString nouvelleVersion;          // display version of a newer release; empty when none
   bool canCheckForUpdates = false;  // a check may start now
