@@ -11,6 +11,7 @@
 #include "Core/Journal.h"
 #include "Core/Stats.h"
 #include "Kit/Zibou.h"
+#include "Platform/Trash.h"
 
 using fixture::block;
 using fixture::category;
@@ -234,9 +235,8 @@ TEST(CleanerEmptyTrash, RemovesOnlyWhatIsStillTheListedItem) {
   const QString locked = trashed(QStringLiteral("locked.txt"), 3 * block);
   const QString vanished = trashed(QStringLiteral("vanished.txt"), 4 * block);
   const QString replaced = trashed(QStringLiteral("replaced.txt"), 5 * block);
-  b.env.remove = [locked](const QString& path, const CleanEnv::Seen& seen) {
-    if (path == locked) return false;
-    return seen ? Disk::remove(path, *seen) : Disk::remove(path);
+  b.env.removeFromTrash = [gate = b.env.removeFromTrash](Platform::OpenTrash& t, const QString& name, const CleanEnv::Seen& seen) {
+    return name != QLatin1String("locked.txt") && gate(t, name, seen);
   };
   Cleaner& c = b.scanned();
   ASSERT_EQ(c.trashCategory()->items.size(), 4);

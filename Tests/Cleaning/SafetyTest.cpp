@@ -7,6 +7,7 @@
 
 #include "CleaningSupport.h"
 #include "Core/Journal.h"
+#include "Platform/Trash.h"
 #include "Platform/Walker.h"
 
 using namespace fixture;
@@ -116,4 +117,61 @@ TEST(CleaningSafety, VolumeTrashFoldersAreListedAndEmptiedWithTheirRecords) {
   EXPECT_FALSE(exists(item));
   EXPECT_FALSE(exists(record));
   EXPECT_FALSE(exists(home));
+}
+
+// Emptying acts inside the Trash folders it opened, on the items the scan identified, and only in
+// Trash folders of this user's alone.
+TEST(CleaningSafety, EmptyingRemovesOnlyFromTheUsersOwnTrashWhatTheScanIdentified) {
+  struct Case {
+    const char* what;
+    bool onVolume;        // the volume's Trash rather than the home's
+    bool othersTrash;     // that Trash belongs to another account
+    bool swapForLink;     // its files folder swapped for a link to the user's folder once opened
+    bool identityUnread;  // the scan could not read the items' identity
+    bool removed;
+  };
+  const Case cases[] = {
+      {"the files folder swapped for a link once opened", false, false, true, false, true},
+      {"items whose identity the scan could not read", false, false, false, true, false},
+      {"a volume's Trash of another account", true, true, false, false, false},
+      {"a volume's Trash of the user's", true, false, false, false, true},
+  };
+  for (const Case& k : cases) {
+    SafeBench b;
+    const QString precious = file(b / QStringLiteral("documents/a.txt"), block);
+    const QString preciousInner = file(b / QStringLiteral("documents/dir/inner.txt"), block);
+    const QString root = k.onVolume ? b / (QStringLiteral("volume/.Trash-") + QString::number(::geteuid()))
+                                    : QFileInfo(b.env.trash).path();
+    const QString files = root + QStringLiteral("/files");
+    file(files + QStringLiteral("/a.txt"), block);
+    file(files + QStringLiteral("/dir/inner.txt"), block);
+    file(root + QStringLiteral("/info/a.txt.trashinfo"), 1);
+    if (k.onVolume) b.env.volumeTrashes = {Platform::TrashFolder{files, root + QStringLiteral("/info"), b / QStringLiteral("volume")}};
+    if (k.othersTrash) {
+      ASSERT_EQ(::lchown(Platform::encodePath(root).constData(), 4242, 4242), 0);
+    }
+    Cleaner& c = b.scanned();
+    ASSERT_EQ(c.trashCategory()->items.size(), 2) << k.what;
+    if (k.identityUnread) {
+      QList<CleanCategory> cats = c.categories();
+      for (CleanCategory& cat : cats)
+        for (CleanItem& i : cat.items) i.guard.identity.reset();
+      c.setCategories(cats);
+    }
+    QString opened = files;
+    if (k.swapForLink) {
+      opened = files + QStringLiteral(".opened");
+      Platform::setTrashRemovalHookForTesting([&](const Platform::TrashFolder& t) {
+        QFile::rename(t.files, opened);
+        link(b / QStringLiteral("documents"), t.files);
+      });
+    }
+    b.run(&Cleaner::emptyTrash);
+    Platform::setTrashRemovalHookForTesting({});
+    EXPECT_TRUE(exists(precious)) << k.what;
+    EXPECT_TRUE(exists(preciousInner)) << k.what;
+    EXPECT_EQ(!exists(opened + QStringLiteral("/a.txt")), k.removed) << k.what;
+    EXPECT_EQ(!exists(opened + QStringLiteral("/dir")), k.removed) << k.what;
+    EXPECT_EQ(!exists(root + QStringLiteral("/info/a.txt.trashinfo")), k.removed) << k.what;
+  }
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
 #include "Platform/Platform.h"
+#include "Platform/Trash.h"
 #include "Platform/Walker.h"
 #include "Support.h"
 
@@ -107,6 +109,26 @@ struct DataHome {
   explicit DataHome(const QString& path) { qputenv("XDG_DATA_HOME", enc(path)); }
   ~DataHome() { qputenv("XDG_DATA_HOME", saved); }
 };
+
+// Owners the Trash rules read for some paths, as if root or another account had made them.
+struct PretendOwners {
+  explicit PretendOwners(QHash<QString, uint> owners) {
+    Platform::setOwnerForTesting([owners](const QString& p) -> std::optional<uint> {
+      const auto o = owners.constFind(p);
+      return o == owners.constEnd() ? std::nullopt : std::optional<uint>(*o);
+    });
+  }
+  ~PretendOwners() { Platform::setOwnerForTesting({}); }
+};
+
+// A folder with exactly this mode, or a link to such a folder made beside the others.
+QString folder(const QString& path, mode_t mode, bool asLink = false) {
+  const QString real = asLink ? QFileInfo(path).path() + QStringLiteral("/target-") + QFileInfo(path).fileName() : path;
+  QDir().mkpath(real);
+  ::chmod(enc(real).constData(), mode);
+  if (asLink) ::symlink(enc(real).constData(), enc(path).constData());
+  return path;
+}
 
 QString recordOf(const QString& inTrash) {
   const QFileInfo fi(inTrash);
@@ -348,6 +370,107 @@ TEST(TrashRecord, ItemOnAnotherVolumeGoesToThatVolumesTrashAndComesBack) {
   EXPECT_FALSE(there(trash + QStringLiteral("/info/film.mkv.trashinfo")));
 }
 
+TEST(TrashRecord, AVolumesRecordNamesOnlyPlacesOnThatVolume) {
+  const QString top = QStringLiteral("/media/u/disk");
+  struct Case {
+    const char* what;
+    QByteArray path;
+    QString top;
+    std::optional<QString> place;
+  };
+  const QList<Case> cases = {
+      {"relative to the volume", "dir/film%201.mkv", top, top + QStringLiteral("/dir/film 1.mkv")},
+      {"absolute on the volume", "/media/u/disk/dir/a.txt", top, top + QStringLiteral("/dir/a.txt")},
+      {"climbing out of the volume", "../../../home/u/.ssh/id_ed25519", top, std::nullopt},
+      {"climbing out, percent-encoded", "dir/%2E%2E/%2E%2E/%2E%2E/etc/passwd", top, std::nullopt},
+      {"climbing and coming back", "dir/../dir/a.txt", top, std::nullopt},
+      {"absolute elsewhere", "/home/u/.ssh/authorized_keys", top, std::nullopt},
+      {"a neighbouring volume", "/media/u/disk2/a.txt", top, std::nullopt},
+      {"the volume's top itself", "/media/u/disk", top, std::nullopt},
+      {"the home Trash's absolute place", "/home/u/doc.txt", QString(), QStringLiteral("/home/u/doc.txt")},
+      {"the home Trash's relative place", "doc.txt", QString(), std::nullopt},
+      {"the home Trash's place with ..", "/home/u/../../etc/passwd", QString(), std::nullopt},
+      {"no place", "", top, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const QByteArray text = "[Trash Info]\nPath=" + c.path + "\nDeletionDate=2024-05-01T10:00:00\n";
+    const std::optional<Platform::TrashRecord> r = Platform::readTrashRecord(text, c.top);
+    EXPECT_EQ(r.has_value(), c.place.has_value()) << c.what;
+    if (!r || !c.place) continue;
+    EXPECT_EQ(r->path, *c.place) << c.what;
+    EXPECT_EQ(r->deleted, QDateTime(QDate(2024, 5, 1), QTime(10, 0))) << c.what;
+  }
+}
+
+// ---- The Trash on shared volumes ----
+
+TEST(VolumeTrash, TakenOnlyWhenItFollowsTheTrashRules) {
+  const uint me = uint(::geteuid()), root = 0, other = 4242;
+  const QString uid = QString::number(me);
+  const QString shared = QStringLiteral(".Trash"), inShared = QStringLiteral(".Trash/") + uid, own = QStringLiteral(".Trash-") + uid;
+  struct Made {
+    QString rel;
+    uint owner;
+    mode_t mode;
+    bool link = false;
+  };
+  struct Case {
+    const char* what;
+    QList<Made> made;
+    QString taken;  // relative to the top; empty: none
+    bool create = false;
+  };
+  const QList<Case> cases = {
+      {"the administrator's .Trash and the user's folder in it", {{shared, root, 01777}, {inShared, me, 0700}}, inShared},
+      {".Trash without the sticky bit", {{shared, root, 0777}, {inShared, me, 0700}}, {}},
+      {".Trash of another account", {{shared, other, 01777}, {inShared, me, 0700}}, {}},
+      {".Trash a link to a sticky folder of root's", {{shared, root, 01777, true}, {inShared, me, 0700}}, {}},
+      {"another account's folder in .Trash", {{shared, root, 01777}, {inShared, other, 0700}}, {}},
+      {"another account's folder in .Trash: the user's own made instead", {{shared, root, 01777}, {inShared, other, 0700}}, own, true},
+      {"the user's folder in .Trash open to others", {{shared, root, 01777}, {inShared, me, 0755}}, {}},
+      {"the user's folder in .Trash a link", {{shared, root, 01777}, {inShared, me, 0700, true}}, {}},
+      {".Trash refused, the user's own .Trash-uid", {{shared, other, 01777}, {own, me, 0700}}, own},
+      {".Trash-uid of another account", {{own, other, 0700}}, {}},
+      {".Trash-uid open to others", {{own, me, 0777}}, {}},
+      {".Trash-uid a link", {{own, me, 0700, true}}, {}},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir top;
+    QHash<QString, uint> owners;
+    for (const Made& m : c.made) {
+      const QString path = folder(top.path() + u'/' + m.rel, m.mode, m.link);
+      owners.insert(path, m.owner);
+      if (m.link) owners.insert(QFileInfo(path).path() + QStringLiteral("/target-") + QFileInfo(path).fileName(), m.owner);
+    }
+    PretendOwners pretend(owners);
+    const std::optional<QString> taken = Platform::volumeTrashFolder(top.path(), c.create);
+    EXPECT_EQ(taken.value_or(QString()), c.taken.isEmpty() ? QString() : top.path() + u'/' + c.taken) << c.what;
+  }
+}
+
+TEST(VolumeTrash, SystemMountsHoldNoTrash) {
+  // A mount table as the kernel writes it: "\040" is a space; other backslashes stay as they are.
+  const QByteArray table =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "23 22 0:5 / /dev rw,nosuid - devtmpfs udev rw\n"
+      "24 23 0:25 / /dev/shm rw,nosuid,nodev shared:4 - tmpfs tmpfs rw\n"
+      "25 22 0:26 / /run rw,nosuid - tmpfs tmpfs rw\n"
+      "26 25 0:27 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+      "27 22 0:4 / /proc rw - proc proc rw\n"
+      "28 22 0:21 / /sys rw - sysfs sysfs rw\n"
+      "29 28 0:22 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+      "30 22 0:30 / /tmp rw,nosuid shared:9 master:2 - tmpfs tmpfs rw\n"
+      "31 25 8:17 / /run/media/u/USB\\040KEY rw - vfat /dev/sdb1 rw\n"
+      "32 22 8:33 / /mnt/data rw - ext4 /dev/sdc1 rw\n"
+      "33 22 8:34 / /mnt/ends\\040 rw - ext4 /dev/sdc2 rw\n"
+      "34 22 8:49 / /srv/odd\\9\\400\\04 rw - xfs /dev/sdd1 rw\n"
+      "35 22 0:50 / /binfmt rw - binfmt_misc binfmt_misc rw\n";
+  QList<QByteArray> kept;
+  for (const Platform::MountEntry& m : Platform::parseMountInfo(table))
+    if (Platform::trashableMount(m)) kept << m.point;
+  EXPECT_EQ(kept, (QList<QByteArray>{"/", "/run/media/u/USB KEY", "/mnt/data", "/mnt/ends ", "/srv/odd\\9\\400\\04"}));
+}
+
 // ---- Put-back ----
 
 TEST(PutBack, OnlyOutOfOwnTrashTowardsTheHomeOrItsVolume) {
@@ -400,6 +523,37 @@ TEST(PutBack, FailureKeepsTheRecord) {
   EXPECT_EQ(read(h("vol/tree/keep/inner.txt")), "i");
   EXPECT_TRUE(there(t.inTrash));
   EXPECT_TRUE(there(recordOf(t.inTrash)));
+}
+
+TEST(PutBack, AFailedCopyRemovesOnlyWhatItMade) {
+  HomeDir h;
+  write(h("tree/a.txt"), "a");
+  // A pipe is never copied: a copy of the tree always fails part way.
+  ASSERT_EQ(::mkfifo(enc(h("tree/pipe")).constData(), 0600), 0);
+  write(h("single.txt"), "s");
+  struct Case {
+    const char* what;
+    QString from;
+    bool theirsIsFolder;
+  };
+  const QList<Case> cases = {
+      {"a folder, the place taken by another's file", h("tree"), false},
+      {"a folder, the place taken by another's folder", h("tree"), true},
+      {"a file, the place taken by another's file", h("single.txt"), false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const QString to = h("dest-%1").arg(++n);
+    const QString theirs = c.theirsIsFolder ? to + QStringLiteral("/theirs.txt") : to;
+    // Another process makes its own item there between the check and the copy.
+    Platform::setCopyHookForTesting([theirs](const QString&) { write(theirs, "theirs"); });
+    EXPECT_FALSE(Platform::copyTreeNoReplace(c.from, to)) << c.what;
+    Platform::setCopyHookForTesting({});
+    EXPECT_EQ(read(theirs), "theirs") << c.what;
+  }
+  // Nobody else there: what the failed copy made goes again.
+  EXPECT_FALSE(Platform::copyTreeNoReplace(h("tree"), h("mine")));
+  EXPECT_FALSE(there(h("mine")));
 }
 
 // ---- Folders from the environment ----
@@ -494,6 +648,58 @@ TEST(SingleInstanceTest, SecondLaunchWakesTheFirst) {
   SingleInstance third(d.path() + QStringLiteral("/stale.socket"));
   write(d.path() + QStringLiteral("/stale.socket"), "");
   EXPECT_TRUE(third.claim());
+}
+
+TEST(SingleInstanceTest, SocketOnlyInAFolderPrivateToTheUser) {
+  struct Saved {
+    QList<QPair<const char*, QByteArray>> vars;
+    Saved() {
+      for (const char* v : {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"}) vars.append({v, qgetenv(v)});
+    }
+    ~Saved() {
+      for (const auto& [name, value] : vars) value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+  } saved;
+  const QString uid = QString::number(Platform::userId());
+  struct Case {
+    const char* what;
+    QString runtime;          // relative to the work folder
+    mode_t runtimeMode;
+    bool runtimeLink, runtimeOthers;
+    bool tmpPlanted, cachePlanted;  // "glimbo-<uid>" / "glimbo" already there, open to others
+    QString socketFolder;     // relative to the work folder; empty: none (the program runs alone)
+  };
+  const QString inTmp = QStringLiteral("tmp/glimbo-") + uid;
+  const QList<Case> cases = {
+      {"a private runtime folder", QStringLiteral("run"), 0700, false, false, false, false, QStringLiteral("run")},
+      {"a runtime folder open to others", QStringLiteral("run"), 0755, false, false, false, false, inTmp},
+      {"a runtime folder that is a link", QStringLiteral("run"), 0700, true, false, false, false, inTmp},
+      {"another account's runtime folder", QStringLiteral("run"), 0700, false, true, false, false, inTmp},
+      {"no runtime folder", QString(), 0, false, false, false, false, inTmp},
+      {"the temporary folder's planted by another", QString(), 0, false, false, true, false, QStringLiteral("cache/glimbo")},
+      {"no private place at all", QString(), 0, false, false, true, true, QString()},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir d;
+    const auto at = [&d](const QString& rel) { return d.path() + u'/' + rel; };
+    folder(at(QStringLiteral("tmp")), 01777);
+    folder(at(QStringLiteral("cache")), 0700);
+    if (c.tmpPlanted) folder(at(inTmp), 0777);
+    if (c.cachePlanted) folder(at(QStringLiteral("cache/glimbo")), 0777);
+    QHash<QString, uint> owners;
+    if (!c.runtime.isEmpty()) folder(at(c.runtime), c.runtimeMode, c.runtimeLink);
+    if (c.runtimeOthers) owners.insert(at(c.runtime), 4242);
+    PretendOwners pretend(owners);
+    c.runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", enc(at(c.runtime)));
+    qputenv("TMPDIR", enc(at(QStringLiteral("tmp"))));
+    qputenv("XDG_CACHE_HOME", enc(at(QStringLiteral("cache"))));
+    const QString name = SingleInstance::defaultName();
+    EXPECT_EQ(name, c.socketFolder.isEmpty() ? QString() : at(c.socketFolder) + QStringLiteral("/glimbo.socket")) << c.what;
+    if (name.isEmpty()) {
+      SingleInstance alone(name);
+      EXPECT_TRUE(alone.claim()) << c.what;
+    }
+  }
 }
 
 TEST(JournalWarning, MainWindowShowsItWhileTheJournalCannotBeWritten) {

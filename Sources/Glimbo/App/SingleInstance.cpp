@@ -1,24 +1,36 @@
 #include "App/SingleInstance.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 
 #include "Platform/Platform.h"
+#include "Platform/Walker.h"
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
 
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultName() {
+  // Only a folder private to the user: anyone who could put a socket there could keep the program
+  // from starting, or be asked in its place.
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + QStringLiteral("/glimbo.socket");
-  return QDir::tempPath() + QStringLiteral("/glimbo-%1.socket").arg(Platform::userId());
+  if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && Platform::privateFolder(runtime))
+    return QDir::cleanPath(runtime) + QStringLiteral("/glimbo.socket");
+  for (const QString& folder : {QDir::tempPath() + QStringLiteral("/glimbo-%1").arg(Platform::userId()),
+                                Platform::cacheFolder() + QStringLiteral("/glimbo")}) {
+    ::mkdir(Platform::encodePath(folder).constData(), 0700);
+    if (Platform::privateFolder(folder)) return folder + QStringLiteral("/glimbo.socket");
+  }
+  return {};
 }
 
 bool SingleInstance::claim() {
   if (server_) return true;
+  if (name_.isEmpty()) return true;  // no private place for the socket: this one runs alone
   // Two launches at the same moment must not both take the socket: the lock orders them.
   QLockFile lock(name_ + QStringLiteral(".lock"));
   lock.setStaleLockTime(10'000);

@@ -12,11 +12,12 @@ class SingleInstance : public QObject {
   explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // True when this process is the first (it answers later launches from now on); false when
-  // another one answered and was asked to show its window.
+  // True when this process is the first (it answers later launches from now on), or runs alone
+  // (no name); false when another one answered and was asked to show its window.
   bool claim();
-  // The socket's path: in XDG_RUNTIME_DIR (private to the user), else the temporary folder with
-  // the user's id in the name.
+  // The socket's path, in a folder private to the user (the user's, mode 0700, not a link):
+  // XDG_RUNTIME_DIR, else "glimbo-<uid>" in the temporary folder, else "glimbo" in the cache
+  // folder (either made when missing). Empty when none is: the program then runs alone.
   static QString defaultName();
 
  Q_SIGNALS:

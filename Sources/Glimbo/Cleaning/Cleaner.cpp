@@ -11,6 +11,7 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
+#include "Platform/Trash.h"
 
 Cleaner::Cleaner() : Cleaner(CleanEnv::system()) {}
 
@@ -302,22 +303,30 @@ bool Cleaner::emptyTrash() {
   start<Purged>(
       Run::emptyTrash,
       [items, env = env_] {
-        // The Trash is listed again now: only what is still there, as it was listed, goes.
-        const QList<Platform::TrashFolder> folders = trashes(env);
-        QSet<QString> present;
-        for (const Platform::TrashFolder& trash : folders)
-          for (const QString& p : CleanItems::list(trash.files)) present.insert(p);
-        QList<CleanItem> still;
-        for (const CleanItem& i : items)
-          if (present.contains(i.url)) still << i;
-        Purged p = purge(still, env);
-        // Each removed item's record goes from its own Trash's info folder.
-        for (const auto& [path, size] : p.deleted) {
-          const QFileInfo fi(path);
-          if (Platform::existsNoFollow(path)) continue;
-          for (const Platform::TrashFolder& trash : folders)
-            if (fi.path() == trash.files && !trash.info.isEmpty())
-              Platform::removeNoFollow(trash.info + u'/' + fi.fileName() + QStringLiteral(".trashinfo"));
+        // Each Trash is opened once and listed again now: only what is still there, as the scan
+        // identified it, goes, removed through the opened folders alone.
+        Purged p;
+        for (const Platform::TrashFolder& trash : trashes(env)) {
+          Platform::OpenTrash opened(trash);
+          if (!opened.isOpen()) continue;
+          const QStringList present = opened.names();
+          for (const CleanItem& item : items) {
+            const QFileInfo fi(item.url);
+            if (fi.path() != trash.files || !present.contains(fi.fileName())) continue;
+            const bool removed = env.removeFromTrash ? env.removeFromTrash(opened, fi.fileName(), item.guard.identity)
+                                                     : opened.remove(fi.fileName(), item.guard.identity);
+            if (removed) {
+              p.freed += item.size;
+              p.deleted.append({item.url, item.size});
+            } else if (CleanItems::unchanged(item) && Platform::existsNoFollow(item.url)) {
+              // Still the listed item, yet not (all) gone; one replaced since is no failure.
+              ++p.failed;
+              if (const qint64 gone = partlyRemoved(item)) {
+                p.freed += gone;
+                p.deleted.append({item.url, gone});
+              }
+            }
+          }
         }
         return p;
       },

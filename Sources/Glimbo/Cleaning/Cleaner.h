@@ -13,6 +13,9 @@
 #include "Core/Disk.h"
 
 class Journal;
+namespace Platform {
+class OpenTrash;
+}
 
 // Where a cleaning scan looks and how it asks the system what runs; the defaults are the user's
 // folders and this machine, tests give fixture trees and fixed answers.
@@ -43,6 +46,8 @@ struct CleanEnv {
   using Seen = std::optional<Platform::FileIdentity>;
   std::function<bool(const QString&, const Seen&)> remove;
   std::function<std::optional<Moved>(const QString&, const Seen&)> moveToTrash;
+  // Emptying the Trash: the item `name` of an opened Trash, only while still what the scan saw.
+  std::function<bool(Platform::OpenTrash&, const QString& name, const Seen&)> removeFromTrash;
 
   static CleanEnv system();
   // The same layout under another home folder, asking the system nothing: no application runs

@@ -10,11 +10,15 @@
 #include "Core/I18n.h"
 #include "Core/Symbol.h"
 #include "Platform/Platform.h"
+#include "Platform/Trash.h"
 #include "Platform/UserFolders.h"
 
 namespace {
 bool gateRemove(const QString& path, const CleanEnv::Seen& seen) {
   return seen ? Disk::remove(path, *seen) : Disk::remove(path);
+}
+bool gateRemoveFromTrash(Platform::OpenTrash& trash, const QString& name, const CleanEnv::Seen& seen) {
+  return trash.remove(name, seen);
 }
 std::optional<Moved> gateTrash(const QString& path, const CleanEnv::Seen& seen) {
   return seen ? Disk::trashKeepingTrace(path, *seen) : Disk::trashKeepingTrace(path);
@@ -137,6 +141,7 @@ CleanEnv CleanEnv::system() {
   e.knownApp = [](const QString& id) { return RunningApps::knownApp(id); };
   e.remove = gateRemove;
   e.moveToTrash = gateTrash;
+  e.removeFromTrash = gateRemoveFromTrash;
   return e;
 }
 
@@ -158,6 +163,7 @@ CleanEnv CleanEnv::under(const QString& home) {
   e.knownApp = [](const QString&) { return false; };
   e.remove = gateRemove;
   e.moveToTrash = gateTrash;
+  e.removeFromTrash = gateRemoveFromTrash;
   return e;
 }
 

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "Platform/Platform.h"
+#include "Platform/Trash.h"
 #include "Platform/Walker.h"
 
 Q_LOGGING_CATEGORY(lcFiles, "glimbo.files")
@@ -58,6 +59,20 @@ bool writeAll(int fd, const QByteArray& data, const QString& path) {
   }
   // A full disk may show only here, when the data reaches it.
   return ::fsync(fd) == 0;
+}
+
+QMutex testHookLock;
+std::function<void(const QString&)>& copyHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+std::function<void(const QString&)> currentCopyHook() {
+  QMutexLocker lock(&testHookLock);
+  return copyHook();
+}
+std::function<void(const TrashFolder&)>& trashRemovalHook() {
+  static std::function<void(const TrashFolder&)> hook;
+  return hook;
 }
 
 bool lstatPath(const QString& path, struct stat* st) {
@@ -101,6 +116,18 @@ bool renameNoReplace(const QString& from, const QString& to, int* err) {
   return true;
 }
 
+// The identity of what an open handle names.
+FileIdentity identityOf(const struct stat& st) {
+  FileIdentity id;
+  id.device = quint64(st.st_dev);
+  id.number = quint64(st.st_ino);
+  id.kind = S_ISREG(st.st_mode)   ? FileIdentity::Kind::file
+            : S_ISDIR(st.st_mode) ? FileIdentity::Kind::folder
+            : S_ISLNK(st.st_mode) ? FileIdentity::Kind::link
+                                  : FileIdentity::Kind::other;
+  return id;
+}
+
 // Removes what `dirfd` (at `path`) holds, never descending through a link nor onto another mount:
 // a mount point inside is left alone, and so the folder holding it stays.
 bool emptyFolderAt(int dirfd, const QByteArray& path) {
@@ -120,7 +147,7 @@ bool emptyFolderAt(int dirfd, const QByteArray& path) {
     }
     if (S_ISDIR(st.st_mode)) {
       const QByteArray child = path + '/' + n;
-      if (isMountPoint(child)) {
+      if (crossesMountAt(::dirfd(d), n, child)) {
         qCWarning(lcFiles) << "mount point skipped, not removed:" << decodePath(child);
         ok = false;
         continue;
@@ -136,7 +163,35 @@ bool emptyFolderAt(int dirfd, const QByteArray& path) {
   return ok;
 }
 
-bool copyFileAt(int fromDir, const char* fromName, int toDir, const char* toName, const struct stat& st) {
+// Notes in `made` (when given) the identity of what the handle names: the item a copy made.
+void noteMade(int fd, std::optional<FileIdentity>* made) {
+  struct stat st;
+  if (made && ::fstat(fd, &st) == 0) *made = identityOf(st);
+}
+
+// Removes the entry `name` of the open folder `dirfd` (at `path`) for good, only while it is still
+// `seen`: a folder is opened without following a link, checked again on its handle, and emptied
+// through it. A mount point is left alone.
+bool removeAt(int dirfd, const char* name, const QByteArray& path, const FileIdentity& seen) {
+  struct stat st;
+  if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || identityOf(st) != seen) return false;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirfd, name, 0) == 0;
+  if (crossesMountAt(dirfd, name, path)) {
+    qCWarning(lcFiles) << "mount point skipped, not removed:" << decodePath(path);
+    return false;
+  }
+  const int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (::fstat(fd, &st) != 0 || identityOf(st) != seen) {
+    ::close(fd);
+    return false;
+  }
+  emptyFolderAt(fd, path);
+  return ::unlinkat(dirfd, name, AT_REMOVEDIR) == 0;
+}
+
+bool copyFileAt(int fromDir, const char* fromName, int toDir, const char* toName, const struct stat& st,
+                std::optional<FileIdentity>* made) {
   const int in = ::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return false;
   const int out = ::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
@@ -144,6 +199,7 @@ bool copyFileAt(int fromDir, const char* fromName, int toDir, const char* toName
     ::close(in);
     return false;
   }
+  noteMade(out, made);
   bool ok = true;
   char buf[1 << 16];
   for (;;) {
@@ -173,21 +229,23 @@ bool copyFileAt(int fromDir, const char* fromName, int toDir, const char* toName
 }
 
 // Copies the entry `fromName` of `fromDir` to the new name `toName` of `toDir`; never replaces.
-bool copyAt(int fromDir, const char* fromName, int toDir, const char* toName) {
+// `made` (when given) gets the identity of the item made at `toName`, as soon as it is made.
+bool copyAt(int fromDir, const char* fromName, int toDir, const char* toName, std::optional<FileIdentity>* made = nullptr) {
   struct stat st;
   if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISREG(st.st_mode)) return copyFileAt(fromDir, fromName, toDir, toName, st);
+  if (S_ISREG(st.st_mode)) return copyFileAt(fromDir, fromName, toDir, toName, st, made);
   if (S_ISLNK(st.st_mode)) {
     QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
     const ssize_t n = ::readlinkat(fromDir, fromName, target.data(), size_t(target.size()));
     if (n < 0 || n >= target.size()) return false;
     target.truncate(n);
-    return ::symlinkat(target.constData(), toDir, toName) == 0;
+    return ::symlinkat(target.constData(), toDir, toName) == 0;  // whole at once: nothing to take back
   }
   if (!S_ISDIR(st.st_mode)) return false;  // devices, sockets and pipes are not copied
   if (::mkdirat(toDir, toName, 0700) != 0) return false;
   const int src = ::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const int dst = ::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dst >= 0) noteMade(dst, made);
   bool ok = src >= 0 && dst >= 0;
   DIR* d = ok ? ::fdopendir(src) : nullptr;
   if (ok && !d) ok = false;
@@ -268,33 +326,25 @@ bool ownFolder(const QString& path, bool create) {
   return ::lstat(p.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The top of the mount that holds `path` (the longest mount point it lies under).
-QString volumeTop(const QString& path) {
+// The mount that holds `path` (the longest mount point it lies under).
+MountEntry volumeOf(const QString& path) {
   const QByteArray p = enc(path);
-  QByteArray best = "/";
-  for (const QByteArray& m : mountPoints())
-    if (m.size() > best.size() && (p == m || p.startsWith(m + '/'))) best = m;
-  return decodePath(best);
+  MountEntry best{"/", {}};
+  for (const MountEntry& m : mounts())
+    if ((m.point.size() > best.point.size() && (p == m.point || p.startsWith(m.point + '/'))) || m.point == best.point) best = m;
+  return best;
 }
 
-// The volume's Trash for this user as freedesktop.org's Trash layout has it: "$top/.Trash/$uid"
-// when an administrator made a sticky, real ".Trash", otherwise "$top/.Trash-$uid".
-std::optional<TrashPlace> volumeTrash(const QString& top, bool create) {
-  const QString uid = QString::number(::geteuid());
-  const QString base = top == QLatin1String("/") ? QString() : top;
-  struct stat st;
-  const QString shared = base + QStringLiteral("/.Trash");
-  QString trash;
-  if (::lstat(enc(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
-      ownFolder(shared + u'/' + uid, create))
-    trash = shared + u'/' + uid;
-  if (trash.isEmpty()) {
-    trash = base + QStringLiteral("/.Trash-") + uid;
-    if (!ownFolder(trash, create)) return std::nullopt;
-    // Another user's folder under our name is not ours to fill.
-    if (::lstat(enc(trash).constData(), &st) != 0 || st.st_uid != ::geteuid()) return std::nullopt;
-  }
-  TrashPlace t{trash + QStringLiteral("/files"), trash + QStringLiteral("/info"), top};
+QString volumeTop(const QString& path) { return decodePath(volumeOf(path).point); }
+
+// The volume's Trash for this user, as the freedesktop.org Trash rules allow it (see
+// volumeTrashFolder): never on a mount any account may write, never a folder another made.
+std::optional<TrashPlace> volumeTrash(const MountEntry& volume, bool create) {
+  if (!trashableMount(volume)) return std::nullopt;
+  const QString top = decodePath(volume.point);
+  const std::optional<QString> trash = volumeTrashFolder(top, create);
+  if (!trash) return std::nullopt;
+  TrashPlace t{*trash + QStringLiteral("/files"), *trash + QStringLiteral("/info"), top};
   if (!ownFolder(t.files, create) || !ownFolder(t.info, create)) return std::nullopt;
   return t;
 }
@@ -328,10 +378,89 @@ void setWriteFailureForTesting(std::function<bool(const QString& path)> fails) {
   writeHook() = std::move(fails);
 }
 
+void setCopyHookForTesting(std::function<void(const QString& to)> hook) {
+  QMutexLocker lock(&testHookLock);
+  copyHook() = std::move(hook);
+}
+
+void setTrashRemovalHookForTesting(std::function<void(const TrashFolder&)> hook) {
+  QMutexLocker lock(&testHookLock);
+  trashRemovalHook() = std::move(hook);
+}
+
+namespace {
+// A folder of the Trash, opened at `name` of `dirfd` without following a link: the user's, and
+// writable by no one else. -1 otherwise.
+int openTrashPart(int dirfd, const QByteArray& name) {
+  const int fd = ::openat(dirfd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+}  // namespace
+
+OpenTrash::OpenTrash(const TrashFolder& trash) : trash_(trash) {
+  const QFileInfo files(trash.files);
+  if (!files.isAbsolute() || files.fileName().isEmpty()) return;
+  const int root = openTrashPart(AT_FDCWD, enc(files.path()));
+  if (root < 0) {
+    qCWarning(lcFiles) << "Trash not emptied: not a folder of this user's alone:" << files.path();
+    return;
+  }
+  files_ = openTrashPart(root, enc(files.fileName()));
+  // Records are removed only from the info folder beside the files folder.
+  const QFileInfo info(trash.info);
+  if (files_ >= 0 && !trash.info.isEmpty() && info.path() == files.path()) info_ = openTrashPart(root, enc(info.fileName()));
+  ::close(root);
+  std::function<void(const TrashFolder&)> hook;
+  {
+    QMutexLocker lock(&testHookLock);
+    hook = trashRemovalHook();
+  }
+  if (hook && files_ >= 0) hook(trash_);
+}
+
+OpenTrash::~OpenTrash() {
+  if (files_ >= 0) ::close(files_);
+  if (info_ >= 0) ::close(info_);
+}
+
+QStringList OpenTrash::names() const {
+  QStringList out;
+  if (files_ < 0) return out;
+  // A handle of its own for the listing: the files folder's stays for the removals.
+  const int fd = ::openat(files_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return out;
+  }
+  while (dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    out << decodePath(QByteArray(n));
+  }
+  ::closedir(d);
+  return out;
+}
+
+bool OpenTrash::remove(const QString& name, const std::optional<FileIdentity>& seen) {
+  const QByteArray n = enc(name);
+  if (files_ < 0 || !seen || n.isEmpty() || n.contains('/') || n == "." || n == "..") return false;
+  if (!removeAt(files_, n.constData(), enc(trash_.files) + '/' + n, *seen)) return false;
+  // The record goes with the item, and only a record (a regular file).
+  const QByteArray record = n + ".trashinfo";
+  struct stat st;
+  if (info_ >= 0 && ::fstatat(info_, record.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    ::unlinkat(info_, record.constData(), 0);
+  return true;
+}
+
 QList<TrashFolder> trashFolders() {
   QList<TrashFolder> out{TrashFolder{trashFilesFolder(), trashInfoFolder(), {}}};
-  for (const QByteArray& m : mountPoints()) {
-    const std::optional<TrashPlace> t = volumeTrash(decodePath(m), false);
+  for (const MountEntry& m : mounts()) {
+    const std::optional<TrashPlace> t = volumeTrash(m, false);
     if (!t || t->files == out.first().files) continue;
     if (std::any_of(out.begin(), out.end(), [&](const TrashFolder& f) { return f.files == t->files; })) continue;
     out.append(TrashFolder{t->files, t->info, t->top});
@@ -418,7 +547,7 @@ std::optional<QString> moveToTrash(const QString& path, QString* why) {
     return fail(ENOTDIR);  // the home Trash is broken, and it is this item's Trash
   }
   // Another volume than the home Trash's: that volume's own Trash, made in the freedesktop layout.
-  const std::optional<TrashPlace> volume = volumeTrash(volumeTop(path), true);
+  const std::optional<TrashPlace> volume = volumeTrash(volumeOf(path), true);
   if (!volume) return fail(err);
   if (std::optional<QString> out = trashInto(path, *volume, &err)) return out;
   return fail(err);
@@ -433,19 +562,11 @@ QHash<QString, QString> trashedSince(const QDateTime& notBefore) {
     for (const QString& record : records) {
       const std::optional<QByteArray> text = readOutsideFile(t.info + u'/' + record, 64 * 1024, Links::refuse);
       if (!text) continue;
-      QByteArray path, date;
-      for (const QByteArray& line : text->split('\n')) {
-        if (line.startsWith("Path=")) path = QByteArray::fromPercentEncoding(line.mid(5));
-        else if (line.startsWith("DeletionDate=")) date = line.mid(13).trimmed();
-      }
-      if (path.isEmpty()) continue;
-      QString named = decodePath(path);
-      // A volume's records name the item from the volume's top.
-      if (!QDir::isAbsolutePath(named)) named = t.top + u'/' + named;
-      named = QDir::cleanPath(named);
+      const std::optional<TrashRecord> r = readTrashRecord(*text, t.top);
       // Records keep local time to the second.
-      const QDateTime when = QDateTime::fromString(QString::fromLatin1(date), Qt::ISODate);
-      if (!when.isValid() || when < notBefore.addSecs(-1)) continue;
+      if (!r || !r->deleted.isValid() || r->deleted < notBefore.addSecs(-1)) continue;
+      const QString& named = r->path;
+      const QDateTime& when = r->deleted;
       const QString item = t.files + u'/' + record.chopped(int(sizeof ".trashinfo") - 1);
       if (!existsNoFollow(item) || (dates.contains(named) && when < dates.value(named))) continue;
       items.insert(named, item);
@@ -489,11 +610,18 @@ bool removeNoFollow(const QString& path) {
 
 bool copyTreeNoReplace(const QString& from, const QString& to) {
   if (existsNoFollow(to)) return false;
-  const QByteArray f = enc(from), t = enc(to);
-  if (copyAt(AT_FDCWD, f.constData(), AT_FDCWD, t.constData())) return true;
-  // Only what this copy created is there: the place was free when it began.
-  removeNoFollow(to);
-  return false;
+  if (const auto hook = currentCopyHook()) hook(to);
+  const QFileInfo place(to);
+  const int parent = ::open(enc(place.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return false;
+  const QByteArray name = enc(place.fileName());
+  // The first item is made exclusively (never over one that appeared meanwhile) and its identity
+  // kept: a failed copy takes back only that item, never what another process put there.
+  std::optional<FileIdentity> made;
+  const bool ok = copyAt(AT_FDCWD, enc(from).constData(), parent, name.constData(), &made);
+  if (!ok && made) removeAt(parent, name.constData(), enc(to), *made);
+  ::close(parent);
+  return ok;
 }
 
 std::optional<quint64> fileNumber(const QString& path) {
@@ -523,14 +651,7 @@ bool existsNoFollow(const QString& path) {
 std::optional<FileIdentity> identity(const QString& path) {
   struct stat st;
   if (!lstatPath(path, &st)) return std::nullopt;
-  FileIdentity id;
-  id.device = quint64(st.st_dev);
-  id.number = quint64(st.st_ino);
-  id.kind = S_ISREG(st.st_mode)   ? FileIdentity::Kind::file
-            : S_ISDIR(st.st_mode) ? FileIdentity::Kind::folder
-            : S_ISLNK(st.st_mode) ? FileIdentity::Kind::link
-                                  : FileIdentity::Kind::other;
-  return id;
+  return identityOf(st);
 }
 
 std::optional<QByteArray> extendedAttribute(const QString& path, const QString& name) {

@@ -111,6 +111,9 @@ std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Lin
 
 // ---- Folders ----
 QString homeFolder();       // HOME
+// Whether the folder is private to this user: a real folder (not a link) owned by the user, which
+// no one else may read, enter or write.
+bool privateFolder(const QString& path);
 // A folder named by the environment (XDG_*) or a setting is used only when it is absolute and
 // neither "/", the home itself nor an ancestor of it, and is owned by the user (when it exists);
 // otherwise the default under the home is used and the refusal logged.

@@ -92,6 +92,10 @@ SizeTree measure(const QByteArray& root, const WalkOptions& options, qint64 keep
 // parent's. Compares mount ids (a bind mount keeps the device number), from statx or, where the
 // kernel has no mount ids, /proc/self/mountinfo.
 bool isMountPoint(const QByteArray& path);
+// The same for the entry `name` of the open folder `dirfd` (at `path`), judged on the handle: a
+// name on the way swapped for a link since cannot mislead it. An entry that cannot be read counts
+// as a mount (it is left alone).
+bool crossesMountAt(int dirfd, const char* name, const QByteArray& path);
 // The tops of the mounted file systems, from /proc/self/mountinfo.
 QList<QByteArray> mountPoints();
 // Tests only: replaces the mount check of every walk and removal (nothing: the system's own).

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/Platform.h"
+#include "Platform/Trash.h"
 
 namespace Platform {
 namespace {
@@ -34,37 +35,11 @@ std::function<bool(const QByteArray&)> currentHook() {
   return mountHook();
 }
 
-// "\040" and friends in /proc/self/mountinfo's paths.
-QByteArray unescapeMountPath(const QByteArray& field) {
-  QByteArray out;
-  out.reserve(field.size());
-  for (qsizetype i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      bool ok = false;
-      const int v = field.mid(i + 1, 3).toInt(&ok, 8);
-      if (ok) {
-        out += char(v);
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 QList<QByteArray> mountPoints() {
   QList<QByteArray> out;
-  QFile f(QStringLiteral("/proc/self/mountinfo"));
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  // One bounded read: the table is small, and a read that never ends must not hang a walk.
-  const QByteArray all = f.read(8 << 20);
-  for (const QByteArray& line : all.split('\n')) {
-    const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() > 4) out.append(unescapeMountPath(fields[4]));
-  }
+  for (const MountEntry& m : mounts()) out.append(m.point);
   return out;
 }
 
@@ -457,6 +432,19 @@ bool isMountPoint(const QByteArray& path) {
   if (st.st_dev != up.st_dev) return true;
   const std::optional<quint64> own = mountId(AT_FDCWD, path.constData());
   const std::optional<quint64> above = mountId(AT_FDCWD, parent.constData());
+  if (own && above) return *own != *above;
+  return listedMountPoint(path);
+}
+
+bool crossesMountAt(int dirfd, const char* name, const QByteArray& path) {
+  if (const auto hook = currentHook()) return hook(path);
+  struct stat st, up;
+  // Unreadable: taken for a mount, so left alone.
+  if (::fstat(dirfd, &up) != 0 || ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  if (!S_ISDIR(st.st_mode)) return false;
+  if (st.st_dev != up.st_dev) return true;
+  const std::optional<quint64> own = mountId(dirfd, name);
+  const std::optional<quint64> above = mountId(dirfd, "");
   if (own && above) return *own != *above;
   return listedMountPoint(path);
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The Trash on shared volumes, where another account may have made any folder first: which
+// volumes may hold this user's Trash, which folder on them is it, what its records may name, and
+// its removal through folders held open (never by paths that could be re-resolved elsewhere).
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "Platform/Platform.h"
+
+namespace Platform {
+
+// ---- Mounts ----
+struct MountEntry {
+  QByteArray point;  // where it is mounted, the file system's bytes
+  QByteArray type;   // its file system type ("ext4", "tmpfs", …); empty when the line has none
+  bool operator==(const MountEntry&) const = default;
+};
+// The mounts of a mountinfo table (/proc/self/mountinfo), in its order. Only a backslash followed
+// by exactly three octal digits of at most \377 stands for a byte; any other backslash is kept.
+QList<MountEntry> parseMountInfo(const QByteArray& text);
+// This process's mounts.
+QList<MountEntry> mounts();
+// Whether this user's Trash may live on the mount: never on the kernel's own file systems, nor
+// under /proc, /sys, /dev (/dev/shm included) or /run (apart from the removable disks mounted
+// under /run/media/<user>), nor on a tmpfs /tmp: places any account can write or that are no disk.
+bool trashableMount(const MountEntry& mount);
+
+// ---- This user's Trash on a volume ----
+// The user's Trash folder on the volume whose top is `top`, made when missing if `create`:
+// "$top/.Trash/$uid" when ".Trash" is a real folder (not a link) owned by root with the sticky bit
+// and "$uid" in it is private to the user; otherwise "$top/.Trash-$uid" when private to the user.
+// Nothing when neither qualifies.
+std::optional<QString> volumeTrashFolder(const QString& top, bool create = false);
+// Tests only: the owner these checks (and privateFolder's) read for a path (nothing: the file's own).
+void setOwnerForTesting(std::function<std::optional<uint>(const QString& path)> owner);
+
+// ---- Records ----
+// What a Trash's record (".trashinfo") says: the item's original place, absolute and clean, and
+// when it was moved (invalid when the record does not say).
+struct TrashRecord {
+  QString path;
+  QDateTime deleted;
+  bool operator==(const TrashRecord&) const = default;
+};
+// Reads a record of the Trash of the volume whose top is `top` (empty: the home Trash). A volume's
+// record names a place under that volume's top only: relative to it, or absolute and inside it;
+// ".." never. A record of the home Trash names an absolute place. Nothing for anything else.
+std::optional<TrashRecord> readTrashRecord(const QByteArray& text, const QString& top);
+
+// ---- Removal ----
+// One Trash opened once: the folder holding "files" and "info", then those two, each opened
+// without following a link and checked to be the user's and writable by no one else. Listing and
+// removal go through these handles only, so a name on the way swapped for a link afterwards
+// leads nowhere.
+class OpenTrash {
+ public:
+  explicit OpenTrash(const TrashFolder& trash);
+  ~OpenTrash();
+  OpenTrash(const OpenTrash&) = delete;
+  OpenTrash& operator=(const OpenTrash&) = delete;
+
+  bool isOpen() const { return files_ >= 0; }
+  const TrashFolder& folder() const { return trash_; }
+  // The names its files folder holds now.
+  QStringList names() const;
+  // Removes the item `name` of the files folder for good, a folder with all it holds (never
+  // through a link nor onto another mount), then its record; only while it is still the item
+  // whose identity the scan recorded. An item without a recorded identity is never removed.
+  bool remove(const QString& name, const std::optional<FileIdentity>& seen);
+
+ private:
+  TrashFolder trash_;
+  int files_ = -1;
+  int info_ = -1;
+};
+// Tests only: runs once every Trash to empty is opened, before anything is removed (nothing: none).
+void setTrashRemovalHookForTesting(std::function<void(const TrashFolder&)> hook);
+// Tests only: runs when a copy (copyTreeNoReplace) has found its place free, just before it makes
+// its first item there (nothing: none).
+void setCopyHookForTesting(std::function<void(const QString& to)> hook);
+
+}  // namespace Platform
