@@ -487,6 +487,8 @@ bool removeNoFollow(const QString& path) {
   return ::rmdir(p.constData()) == 0;
 }
 
+bool removeEmptyFolder(const QString& path) { return ::rmdir(enc(path).constData()) == 0; }
+
 bool copyTreeNoReplace(const QString& from, const QString& to) {
   if (existsNoFollow(to)) return false;
   const QByteArray f = enc(from), t = enc(to);
