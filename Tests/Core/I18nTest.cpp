@@ -136,6 +136,13 @@ TEST(I18n, AuditChecksTheWordingTable) {
     QTextStream out(&text);
     const bool sound = c.missing.isEmpty() && c.problems.isEmpty();
     EXPECT_EQ(I18n::printAudit(w, dir.path(), out), sound ? 0 : 1) << c.name;
-    EXPECT_TRUE(text.endsWith(QStringLiteral(", %1 formulations pour Linux\n").arg(c.wording.size()))) << text.toStdString();
+    // The wording table's count on its own line, then the summary alone as the last line.
+    const QStringList lines = text.split(u'\n');
+    ASSERT_GE(lines.size(), 3) << text.toStdString();
+    EXPECT_EQ(lines.last(), QString()) << text.toStdString();
+    EXPECT_EQ(lines.at(lines.size() - 3), QStringLiteral("%1 formulations pour Linux").arg(c.wording.size())) << c.name;
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("2 textes, %1 sans traduction, %2 problèmes")
+                                              .arg(c.missing.size()).arg(c.problems.size()))
+        << c.name;
   }
 }

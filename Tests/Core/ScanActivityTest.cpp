@@ -40,7 +40,7 @@ TEST(ScanActivity, DemonstrationGivesTheFixedPair) {
   Demo::active = true;
   const auto shown = s.snapshot();
   Demo::active = false;
-  EXPECT_EQ(shown, std::make_pair(QStringLiteral("~/Library/Caches/com.spotify.client"), qint64(214380)));
+  EXPECT_EQ(shown, std::make_pair(QStringLiteral("~/.cache/spotify"), qint64(214380)));
 }
 
 TEST(FDAWatcher, PollsOnlyWhileMissingWithOneTimer) {

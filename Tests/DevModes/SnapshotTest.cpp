@@ -352,7 +352,7 @@ TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
   const Finished f = runProgram({"--snapshot-demo", folder}, environmentFor(root.path()));
   ASSERT_EQ(f.status, 0) << f.errors.toStdString();
   QList<std::pair<QString, QSize>> want = sectionPictures(1720);
-  want << std::pair{QString("8-doublons"), QSize()} << std::pair{QString("5-menubar"), QSize(390, 0)}
+  want << std::pair{QString("8-doublons"), QSize(640, 0)} << std::pair{QString("5-menubar"), QSize(390, 0)}
        << std::pair{QString("10-analyse-en-cours"), QSize(1040, 1960)}
        << std::pair{QString("11-analyse-resultat"), QSize(1040, 2420)};
   want << flowPictures();
@@ -366,6 +366,16 @@ TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
     want << std::pair{QString("site-") + n, QSize(1200, 780)};
   ASSERT_EQ(want.size(), 50);
   expectPictures(folder, want);
+  // The result and its last button fit the optimisation's 700-point frame: nothing is cut at the
+  // bottom, whose last point is the background alone.
+  const QImage fini(folder + "/73-essai-fini.png");
+  ASSERT_FALSE(fini.isNull());
+  const QRgb background = fini.pixel(0, fini.height() - 1);
+  int drawnAtTheBottom = 0;
+  for (int y = fini.height() - 2; y < fini.height(); ++y)
+    for (int x = 0; x < fini.width(); ++x)
+      if (fini.pixel(x, y) != background) ++drawnAtTheBottom;
+  EXPECT_EQ(drawnAtTheBottom, 0);
   // The sample journal and history stay on screen only.
   EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/journal.json")));
   EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/history.json")));
@@ -416,7 +426,7 @@ TEST(SnapshotRun, RealDataWritesItsSummaryAndPictures) {
   EXPECT_EQ(QFile(folder + "/other.txt").size(), 5);
 
   QList<std::pair<QString, QSize>> want = sectionPictures(std::nullopt);
-  want << std::pair{QString("8-doublons"), QSize()} << std::pair{QString("5-menubar"), QSize(390, 0)}
+  want << std::pair{QString("8-doublons"), QSize(640, 0)} << std::pair{QString("5-menubar"), QSize(390, 0)}
        << std::pair{QString("10-analyse-en-cours"), QSize(1040, 1720)}
        << std::pair{QString("11-analyse-resultat"), QSize(1040, 2000)};
   want << flowPictures();

@@ -171,10 +171,10 @@ TEST(MenuBarThresholds, EachSideOfEveryLimit) {
        "Pression : 85 %|-|alert|warn/-"},
 
       // Rates: anything not a finite, non-negative number is 0; at most 10^15 bytes a second.
-      {"rate -1", [] { return MenuBarPanel::debit(-1); }, L("%@/s", Fmt::bytes(0))},
-      {"rate infinity", [inf] { return MenuBarPanel::debit(inf); }, L("%@/s", Fmt::bytes(0))},
-      {"rate minus infinity", [inf] { return MenuBarPanel::debit(-inf); }, L("%@/s", Fmt::bytes(0))},
-      {"rate NaN", [nan] { return MenuBarPanel::debit(nan); }, L("%@/s", Fmt::bytes(0))},
+      {"rate -1", [] { return MenuBarPanel::debit(-1); }, "0 o/s"},
+      {"rate infinity", [inf] { return MenuBarPanel::debit(inf); }, "0 o/s"},
+      {"rate minus infinity", [inf] { return MenuBarPanel::debit(-inf); }, "0 o/s"},
+      {"rate NaN", [nan] { return MenuBarPanel::debit(nan); }, "0 o/s"},
       {"rate 2e15", [] { return MenuBarPanel::debit(2e15); }, L("%@/s", Fmt::bytes(1'000'000'000'000'000))},
       {"rate 2500.9", [] { return MenuBarPanel::debit(2500.9); }, L("%@/s", Fmt::bytes(2500))},
 
@@ -198,6 +198,7 @@ TEST(MenuBarThresholds, EnglishPercentagesHaveNoSpace) {
   EXPECT_EQ(MenuBarPanel::pourcentage(63), QStringLiteral("63%"));
   EXPECT_EQ(tile(calm(), MesuresPanneau::Batterie{14, false}, "tileBattery"), QStringLiteral("On battery|14%|alert|soft/warn"));
   EXPECT_EQ(MenuBarPanel::duree(90'000), QStringLiteral("1 d 1 h"));
+  EXPECT_EQ(MenuBarPanel::debit(0), QStringLiteral("0 B/s"));
   // The label reads the same in both languages.
   EXPECT_EQ(labelText(50, 100, 52.3), QStringLiteral("50% · 52°"));
 }

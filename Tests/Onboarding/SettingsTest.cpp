@@ -274,8 +274,9 @@ TEST(Settings, LanguageSwitchesTheOpenWindows) {
   EXPECT_TRUE(before.isNull()) << "the settings content was rebuilt";
   auto* fresh = qobject_cast<SettingsView*>(window->content());
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(fresh->tab(), SettingsTab::general) << "back on the starting tab";
-  EXPECT_TRUE(texts(fresh).contains(QStringLiteral("Open Glimbo when your Mac starts")));
+  EXPECT_EQ(fresh->tab(), SettingsTab::language) << "still on the tab it was on";
+  EXPECT_NE(find<PillPicker>(fresh, "languagePicker"), nullptr);
+  EXPECT_TRUE(texts(fresh).contains(QStringLiteral("The change is immediate, no need to relaunch.")));
   EXPECT_EQ(main.screenIdentity(), QStringLiteral("journal-true"));
   LangState::shared().setChoice(AppLanguage::fr);
   settle();

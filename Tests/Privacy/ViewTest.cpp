@@ -143,6 +143,13 @@ TEST(PrivacyView, ExtensionReview) {
   EXPECT_EQ(PrivacyView::summary({}), "Aucune extension trouvée.");
   const QList<PrivacyView::ExtGroup> quiet = PrivacyView::groups({ext("a", "Chromium", false), ext("b", "Chromium", false)});
   EXPECT_EQ(PrivacyView::summary(quiet), "2 extensions, aucune ne lit tes pages.");
+  // One extension, or one that reads the pages, is told in the singular.
+  const QList<PrivacyView::ExtGroup> oneBroad = PrivacyView::groups({ext("a", "Chromium", true), ext("b", "Chromium", false)});
+  EXPECT_EQ(PrivacyView::summary(oneBroad),
+            "2 extensions, dont 1 qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais.");
+  EXPECT_EQ(PrivacyView::summary(PrivacyView::groups({ext("a", "Chromium", true)})),
+            "1 extension, qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais.");
+  EXPECT_EQ(PrivacyView::summary(PrivacyView::groups({ext("a", "Chromium", false)})), "1 extension, qui ne lit pas tes pages.");
   EXPECT_TRUE(PrivacyView::shownGroups(quiet, false).isEmpty());
   // A page that is not an address opens nothing.
   ChromiumBrowser bad = ChromiumBrowser::all().first();
@@ -183,7 +190,7 @@ TEST(PrivacyView, BrowsersCardStates) {
   s.model.setSelected("org.mozilla.firefox", false);
   EXPECT_FALSE(find<QWidget>(view.page(), "openWarning"));
   EXPECT_EQ(view.page()->findChildren<QLabel*>("openLabel").size(), 2);
-  EXPECT_EQ(find<PrimaryButton>(view.page(), "cleanButton")->title(), "Nettoyer Rien");
+  EXPECT_EQ(find<PrimaryButton>(view.page(), "cleanButton")->title(), "Nettoyer");
   EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
   s.running.clear();
 

@@ -77,6 +77,11 @@ const QStringList kAddedRows = {
     QStringLiteral("Paquets du système"),
     QStringLiteral("Glimbo lit leurs mises à jour en attente avec %@."),
     QStringLiteral("Aucun gestionnaire de fichiers n'a répondu."),
+    // The singulars of the privacy screen's extensions summary, and the tray panel's idle rate.
+    QStringLiteral("1 extension, qui ne lit pas tes pages."),
+    QStringLiteral("1 extension, qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais."),
+    QStringLiteral("%@ extensions, dont 1 qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais."),
+    QStringLiteral("0 o/s"),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;
@@ -193,6 +198,12 @@ TEST(Translations, RowsOtherScreensRelyOn) {
       {"Masquer", "Hide"},
       {"Entretien fait : %@ tâches.", "Maintenance done: %@ tasks."},
       {"Entretien fait : 1 tâche.", "Maintenance done: 1 task."},
+      {"1 extension, qui ne lit pas tes pages.", "1 extension, which can't read your pages."},
+      {"1 extension, qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais.",
+       "1 extension, which can read the pages you visit. Keep it only if you recognize it."},
+      {"%@ extensions, dont 1 qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais.",
+       "%@ extensions, 1 of which can read the pages you visit. Keep it only if you recognize it."},
+      {"0 o/s", "0 B/s"},
   };
   const auto& table = I18n::en();
   for (const Row& r : rows) {

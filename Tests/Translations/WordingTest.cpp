@@ -23,11 +23,11 @@ class Switches {
 
 // Words that are false on Linux: the other system's name, its file manager, its key, its store,
 // its menu bar (the tray icon lives in the notification area here).
-const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd)\b|App Store|barre de menu|menu bar)"));
+const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd)\b|App Store|Touch ID|barre de menu|menu bar)"));
 
 // What named the other system in a text the table changes.
 const QRegularExpression kNamesOtherSystem(QStringLiteral(
-    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault)\b|App Store|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité|barre de menu|Glisser une app à la Corbeille)"));
+    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault)\b|App Store|Touch ID|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité|barre de menu|Glisser une app à la Corbeille)"));
 
 // Texts of the sources that keep the other system's words on Linux: each belongs to a state,
 // a row or a button that never shows here (a settings page that cannot be opened, a permission
@@ -48,11 +48,9 @@ const QStringList kNeverShownHere = {
     "Pour compter tes onglets, macOS va te demander si Glimbo peut piloter %@. Je ne lis ni tes pages ni ton historique : seulement le nombre d'onglets.",
     "macOS n'a pas accepté : Glimbo doit être lancé depuis le dossier Applications.",
     "macOS protège %@ : elle a été installée avec ton mot de passe. Le Finder vient de s'ouvrir dessus, glisse-la dans la Corbeille et tape ton mot de passe.",
-    // Screens still to come: full disk access, settings pages, profiles and Safari do not exist here.
+    // Screens still to come: settings pages, profiles and Safari do not exist here.
     "Accessibilité (contrôle du Mac)",
-    "Clique sur « Ouvrir les Réglages » : macOS s'ouvre sur Confidentialité et sécurité.",
     "Copie ton numéro de série et ouvre le site d'Apple : il suffit de le coller.",
-    "Sans lui, macOS m'empêche de regarder dans certains dossiers, comme ta Corbeille. Je ne lis jamais tes documents : je mesure seulement la place qu'ils prennent.",
     "Un profil peut régler ton Mac à ta place (réseau, certificats, restrictions). Garde seulement ceux que ton travail ou ton école t'a demandé d'installer.",
     "Un profil règle ton Mac à ta place. Garde seulement ceux que ton travail ou ton école t'a demandés.",
     "macOS garde cette liste pour lui seul : ouvre les Réglages pour la voir.",

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QVariantAnimation>
 #include <QPainter>
 #include <QShowEvent>
@@ -146,7 +147,11 @@ QList<JournalView::Group> JournalView::groups(const QList<JournalEntry>& entries
 }
 
 QString JournalView::timeText(const QDateTime& date) {
-  return QLocale::system().toString(date.toLocalTime().time(), QLocale::ShortFormat);
+  // The locale's short time, less any seconds (the C locale's short form keeps them).
+  static const QRegularExpression seconds(QStringLiteral("[^hHmaApPt ]?s+"));
+  const QLocale locale = QLocale::system();
+  const QString format = locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
+  return locale.toString(date.toLocalTime().time(), format);
 }
 
 QString JournalView::subtitle(const JournalEntry& entry, const QString& time, int restorable) {

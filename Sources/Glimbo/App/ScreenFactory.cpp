@@ -71,4 +71,7 @@ QWidget* makePlaceholderScreen(Section section) {
 
 QWidget* makeFirstLaunch(std::function<void()> fini) { return new PremierLancement(std::move(fini)); }
 
-QWidget* makeSettingsView() { return new SettingsView(SettingsTab::general); }
+QWidget* makeSettingsView(const QWidget* previous) {
+  const auto* before = qobject_cast<const SettingsView*>(previous);
+  return new SettingsView(before ? before->tab() : SettingsTab::general);
+}

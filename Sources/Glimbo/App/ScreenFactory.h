@@ -16,5 +16,6 @@ QWidget* makeFirstLaunch(std::function<void()> fini);
 // A screen not built yet: its title over the sleeping mascot.
 QWidget* makePlaceholderScreen(Section section);
 
-// The settings window's content, opened on its first tab.
-QWidget* makeSettingsView();
+// The settings window's content, opened on the tab `previous` (the content it replaces, rebuilt
+// for another language) was on, or on its first tab.
+QWidget* makeSettingsView(const QWidget* previous = nullptr);

@@ -28,13 +28,15 @@ SettingsWindow::SettingsWindow() {
 }
 
 void SettingsWindow::rebuild() {
+  // The new language's content stays on the tab the user was on.
+  QWidget* next = makeSettingsView(content_);
   if (content_) {
     content_->hide();
     layout()->removeWidget(content_);
     content_->setParent(nullptr);
     content_->deleteLater();
   }
-  content_ = makeSettingsView();
+  content_ = next;
   content_->setParent(this);
   layout()->addWidget(content_);
   content_->show();

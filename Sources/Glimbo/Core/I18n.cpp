@@ -173,12 +173,14 @@ WordingAudit auditAll(const QString& dir) { return auditAll(dir, en(), wording()
 
 AuditResult audit(const QString& dir) { return auditAll(dir).texts; }
 
-static int printLines(const AuditResult& r, const QString& dir, QTextStream& out, const QString& summaryEnd) {
+// The summary is always the last line, in the same form whether the wording table is counted
+// (on a line of its own just before it) or not.
+static int printLines(const AuditResult& r, const QString& dir, QTextStream& out, const QString& beforeSummary) {
   if (!r.found) out << "Sources introuvables : " << dir << "\n";
   for (const QString& m : r.missing) out << "MANQUE  " << m << "\n";
   for (const QString& p : r.problems) out << "PROBLÈME " << p << "\n";
-  out << r.total << " textes, " << r.missing.size() << " sans traduction, " << r.problems.size() << " problèmes" << summaryEnd
-      << "\n";
+  if (!beforeSummary.isEmpty()) out << beforeSummary << "\n";
+  out << r.total << " textes, " << r.missing.size() << " sans traduction, " << r.problems.size() << " problèmes\n";
   out.flush();
   return (r.found && r.missing.isEmpty() && r.problems.isEmpty()) ? 0 : 1;
 }
@@ -186,7 +188,7 @@ static int printLines(const AuditResult& r, const QString& dir, QTextStream& out
 int printAudit(const AuditResult& r, const QString& dir, QTextStream& out) { return printLines(r, dir, out, {}); }
 
 int printAudit(const WordingAudit& w, const QString& dir, QTextStream& out) {
-  return printLines(w.texts, dir, out, QStringLiteral(", %1 formulations pour Linux").arg(w.rows));
+  return printLines(w.texts, dir, out, QStringLiteral("%1 formulations pour Linux").arg(w.rows));
 }
 
 }  // namespace I18n

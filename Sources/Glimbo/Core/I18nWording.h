@@ -33,6 +33,7 @@ struct WordingAudit {
 WordingAudit auditAll(const QString& dir = sourcesDir());
 WordingAudit auditAll(const QString& dir, const QHash<QString, QString>& table, const QHash<QString, QString>& wording);
 
-// The lines the translation report prints, its summary counting the wording rows, and its exit status.
+// The lines the translation report prints, the wording rows counted on the line before its
+// summary, and its exit status.
 int printAudit(const WordingAudit& result, const QString& dir, QTextStream& out);
 }  // namespace I18n

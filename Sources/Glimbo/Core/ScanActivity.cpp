@@ -21,7 +21,7 @@ void ScanActivity::reset() {
 }
 
 std::pair<QString, qint64> ScanActivity::snapshot() {
-  if (Demo::active) return {QStringLiteral("~/Library/Caches/com.spotify.client"), 214380};
+  if (Demo::active) return {QStringLiteral("~/.cache/spotify"), 214380};
   QString p;
   qint64 n;
   {

@@ -281,15 +281,17 @@ MacInfo macInfo() {
   m.gpuCores = L("%@ cœurs graphiques", 10);
   m.memory = pick("18 Go", "18 GB");
   m.memoryType = QStringLiteral("LPDDR5");
-  m.macOS = QStringLiteral("macOS 15.6");
+  // The machine as this system reads it: the system's own name and kernel, and only the
+  // security settings it has.
+  m.fromKernel = true;
+  m.laptop = true;
+  m.macOS = L("%@ · noyau %@", QStringLiteral("Ubuntu 24.04.3 LTS"), QStringLiteral("6.14.0"));
   m.firmware = QStringLiteral("11881.140.96");
-  m.activationLock = L("Activé");
   m.ssdName = QStringLiteral("APPLE SSD AP0512Z");
   m.ssdTotal = 494'380'000'000;
   m.ssdFree = 96'000'000'000;
   m.ssdSmart = L("Vérifié, aucun problème");
   m.ssdVerified = true;
-  m.activationLockOn = true;
   m.hasBattery = true;
   m.batteryCharge = 78;
   m.batteryCycles = 312;
@@ -301,9 +303,7 @@ MacInfo macInfo() {
   m.bluetooth = {row(QStringLiteral("AirPods Pro"), L("connecté · batterie %@", QStringLiteral("80%")))};
   m.network = {row(L("Adresse sur ta box"), QStringLiteral("192.168.4.17")),
                row(L("Adresse Wi-Fi (MAC)"), QStringLiteral("02:5e:a1:7c:3b:d4"))};
-  m.security = {row(L("Chiffrement (FileVault)"), L("Activé"), true), row(L("Protection système (SIP)"), L("Activée"), true),
-                row(QStringLiteral("Gatekeeper"), L("Activé"), true), row(L("Pare-feu"), L("Activé"), true),
-                row(L("Verrouillage d'activation"), L("Activé"), true)};
+  m.security = {row(L("Chiffrement du disque"), L("Activé"), true), row(L("Pare-feu"), L("Activé"), true)};
   return m;
 }
 

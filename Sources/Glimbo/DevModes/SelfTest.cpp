@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <unistd.h>
 
 #include "Core/Disk.h"
 #include "Platform/Platform.h"
@@ -83,7 +82,7 @@ int run(QTextStream& out, const QString& home, const QString& realJournal) {
   removeFolder(dir);
   report.check(QStringLiteral("ménage fait"), !Platform::existsNoFollow(dir));
   report.check(QStringLiteral("vrai journal intact"), readFile(realJournal) == before);
-  for (const QString& f : absentTrash) ::rmdir(QFile::encodeName(f).constData());
+  for (const QString& f : absentTrash) Platform::removeEmptyFolder(f);
 
   report.summary();
   return report.failed();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QWidget>
@@ -73,6 +74,9 @@ bool Output::save(QWidget* view, const QString& name) {
   }
   // A view without a size of its own takes the size it asks for.
   view->setAttribute(Qt::WA_DontShowOnScreen);
+  // Laid out before its window exists: the least size a layout sets on a window already made
+  // goes to the platform as a size hint, which the offscreen platform refuses with a warning.
+  if (view->layout()) view->layout()->activate();
   if (!view->testAttribute(Qt::WA_Resized)) view->adjustSize();
   view->show();
   settle();

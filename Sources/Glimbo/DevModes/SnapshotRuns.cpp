@@ -25,9 +25,12 @@
 #include "Files/DuplicatesSheet.h"
 #include "Files/FilesModel.h"
 #include "Health/ActiviteVue.h"
+#include "Health/BilanParts.h"
 #include "Health/Boost.h"
 #include "Health/FullScan.h"
 #include "Kit/Decor.h"
+#include "Kit/KitSheet.h"
+#include "Kit/Theme.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "Onboarding/OnboardingView.h"
@@ -111,10 +114,16 @@ void settingsTabs(Output& out) {
     out.save(settings(tabs.at(i)), u'3' + QString::number(i) + QStringLiteral("-reglages-") + SettingsTabs::raw(tabs.at(i)));
 }
 
-// The duplicates sheet open on the large-files model, then closed again for the later pictures.
+// The duplicates sheet open on the large-files model, in the panel a sheet is drawn on (its
+// margin all round), then closed again for the later pictures.
 void duplicatesSheet(Output& out, FilesModel& files) {
   files.openDuplicates();
-  out.save(new DuplicatesSheet(files, Section::files), QStringLiteral("8-doublons"));
+  auto* panel = new Panneau(Sheet::radius, Palette::surface, Palette::cardStroke);
+  Theme::applyDark(panel);
+  auto* col = new QVBoxLayout(panel);
+  col->setContentsMargins(Sheet::margin, Sheet::margin, Sheet::margin, Sheet::margin);
+  col->addWidget(new DuplicatesSheet(files, Section::files, panel));
+  out.save(panel, QStringLiteral("8-doublons"));
   files.setShowDuplicates(false);
 }
 

@@ -128,7 +128,9 @@ BoostView::BoostView(Boost& b, SystemMonitor& monitor, const BilanModeles& m, QW
              L("Vider"), Kit::SheetButton::destructive, true, std::move(answer));
   };
   page_ = Kit::scrollPage(this);
-  page_->setContentsMargins(0, 24, 0, 24);
+  // Only the flexible spaces above and below centre the content: no margin of its own, so the
+  // result with its follow-up lines still fits a 700-point frame.
+  page_->setContentsMargins(0, 0, 0, 0);
   page_->addStretch(1);
   cadre_ = new QWidget;
   cadre_->setAttribute(Qt::WA_TranslucentBackground);
@@ -367,10 +369,13 @@ QWidget* BoostView::fini() {
       auto* r = new QHBoxLayout(row);
       r->setContentsMargins(0, 0, 0, 0);
       r->setSpacing(12);
+      // Title and text stay together, 2 points apart, centred in the row whatever its height.
       auto* texts = new QVBoxLayout;
       texts->setSpacing(2);
+      texts->addStretch(1);
       texts->addWidget(Kit::label(s.titre, 13, Theme::semibold, Qt::white, false, row));
       texts->addWidget(Kit::label(s.texte, 13, Theme::regular, Palette::textSoft, true, row));
+      texts->addStretch(1);
       r->addLayout(texts, 1);
       std::function<void()> action;
       QString name;

@@ -10,10 +10,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Health/BilanParts.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
+#include "Kit/Spring.h"
 
 // ---- LigneVue ----
 
@@ -29,7 +31,16 @@ LigneVue::LigneVue(const Boost::Ligne& ligne, QWidget* parent) : QAbstractButton
 bool LigneVue::lien() const { return Familles::aUnLien(ligne_.genre); }
 
 void LigneVue::setLigne(const Boost::Ligne& ligne) {
+  // A tick that flips fades from the old box to the new one.
+  const bool flips = ligne.id == ligne_.id && ligne.oui != ligne_.oui && isVisible() && !Snapshot::active;
   ligne_ = ligne;
+  if (flips) {
+    bascule_ = 0;
+    Spring::easeOut(this, "bascule", 0.0, 1.0, basculeMs, [this](const QVariant& v) {
+      bascule_ = v.toReal();
+      update();
+    });
+  }
   setAccessibleName(ligne_.titre);
   setAccessibleDescription(valeurAccessible());
   update();
@@ -48,7 +59,14 @@ void LigneVue::paintEvent(QPaintEvent*) {
   const qreal markW = 30;
   const QRectF mark(r.right() - markW, r.top(), markW, r.height());
   if (lien()) Symbols::draw(p, mark, "chevron.right"_sym, 13, Palette::textFaint);
-  else CaseVue::paint(p, mark, ligne_.oui, Palette::framboise);
+  else if (bascule_ >= 1) CaseVue::paint(p, mark, ligne_.oui, Palette::framboise);
+  else {
+    p.setOpacity(1 - bascule_);
+    CaseVue::paint(p, mark, !ligne_.oui, Palette::framboise);
+    p.setOpacity(bascule_);
+    CaseVue::paint(p, mark, ligne_.oui, Palette::framboise);
+    p.setOpacity(1);
+  }
   const QRectF value(mark.left() - 12 - 88, r.top(), 88, r.height());
   const QFont f = Theme::font(13);
   const QFontMetricsF fm(f);

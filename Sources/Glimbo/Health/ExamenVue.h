@@ -28,7 +28,9 @@ class LigneVue : public QAbstractButton {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  static constexpr int basculeMs = 150;
   Boost::Ligne ligne_;
+  qreal bascule_ = 1;  // the tick's fade after a flip, 0 to 1
 };
 
 class ExamenVue : public QWidget {

@@ -271,17 +271,4 @@ QPixmap demoTile(const QString& name) {
   return QPixmap::fromImage(img);
 }
 
-QPixmap computer() {
-  static const QString key = QStringLiteral("::computer");
-  QHash<QString, QPixmap>& c = cache();
-  if (auto it = c.constFind(key); it != c.constEnd()) return it.value();
-  QIcon icon = QIcon::fromTheme(QStringLiteral("computer"));
-  if (icon.isNull()) icon = provider().icon(QAbstractFileIconProvider::Computer);
-  if (icon.isNull()) return {};
-  const QPixmap flat = flatten(icon, 128);
-  if (flat.isNull()) return unflattened(icon, 128);
-  c.insert(key, flat);
-  return flat;
-}
-
 }  // namespace Icons

@@ -15,8 +15,6 @@ QPixmap forFile(const QString& path, qreal size);
 bool hasOwnIcon(const QString& bundlePath);
 // A 128-point lettered tile standing in for a demonstration application's icon.
 QPixmap demoTile(const QString& name);
-// The computer's image, 128 points.
-QPixmap computer();
 // The icon redrawn into a bitmap of `size` points (twice as many pixels); a null pixmap when the
 // icon gives no bitmap.
 QPixmap flatten(const QIcon& icon, qreal size);

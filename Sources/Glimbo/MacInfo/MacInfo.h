@@ -52,4 +52,6 @@ struct MacInfo {
   // Read from the kernel's facts rather than from the hardware reporter: the facts this system
   // does not have (graphics cores, the drive's self-test) are left out instead of shown empty.
   bool fromKernel = false;
+  // A portable machine (by the firmware's chassis type), drawn as a laptop rather than a desktop.
+  bool laptop = false;
 };

@@ -176,3 +176,74 @@ void CapacityRing::paintEvent(QPaintEvent*) {
   p.setFont(small);
   p.drawText(QRectF(0, top + fb.height(), width(), fs.height()), Qt::AlignCenter, L("santé"));
 }
+
+// ---- MachinePicture ----
+
+MachinePicture::MachinePicture(bool laptop, QWidget* parent) : QWidget(parent), laptop_(laptop) {
+  setObjectName(QStringLiteral("machinePicture"));
+  setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void MachinePicture::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  // Drawn on a 100-unit square centred in the widget, so every size is as sharp as any other.
+  const qreal side = std::min(width(), height());
+  p.translate((width() - side) / 2, (height() - side) / 2);
+  p.scale(side / 100, side / 100);
+
+  const QColor frame(58, 52, 66), frameEdge(150, 144, 160);
+  // A display in its dark bezel, 4 units wide.
+  const auto screen = [&](const QRectF& outer) {
+    QPainterPath bezel;
+    bezel.addRoundedRect(outer, 5, 5);
+    p.fillPath(bezel, frame);
+    p.setPen(QPen(frameEdge, 1.2));
+    p.drawPath(bezel);
+    p.setPen(Qt::NoPen);
+    const QRectF r = outer.adjusted(4, 4, -4, -4);
+    QLinearGradient glow(r.topLeft(), r.bottomRight());
+    glow.setColorAt(0, Palette::ink.lighter(150));
+    glow.setColorAt(0.55, Palette::framboise.darker(130));
+    glow.setColorAt(1, Palette::sakura);
+    QPainterPath path;
+    path.addRoundedRect(r, 2, 2);
+    p.fillPath(path, glow);
+  };
+  const auto metal = [](qreal top, qreal bottom) {
+    QLinearGradient g(0, top, 0, bottom);
+    g.setColorAt(0, QColor(226, 222, 232));
+    g.setColorAt(1, QColor(150, 144, 160));
+    return g;
+  };
+
+  if (laptop_) {
+    screen(QRectF(15, 20, 70, 48));
+    // The base: wider than the lid, thin, rounded underneath, with the opening notch.
+    QPainterPath base;
+    base.moveTo(6, 69);
+    base.lineTo(94, 69);
+    base.lineTo(94, 72);
+    base.quadTo(94, 76, 88, 76);
+    base.lineTo(12, 76);
+    base.quadTo(6, 76, 6, 72);
+    base.closeSubpath();
+    p.fillPath(base, metal(69, 76));
+    QPainterPath notch;
+    notch.addRoundedRect(QRectF(42, 69, 16, 2.4), 1.2, 1.2);
+    p.fillPath(notch, QColor(120, 114, 130));
+  } else {
+    // The screen on its stand.
+    screen(QRectF(10, 14, 80, 54));
+    QPainterPath neck;
+    neck.moveTo(44, 68);
+    neck.lineTo(56, 68);
+    neck.lineTo(59, 81);
+    neck.lineTo(41, 81);
+    neck.closeSubpath();
+    p.fillPath(neck, metal(68, 81));
+    QPainterPath foot;
+    foot.addRoundedRect(QRectF(30, 80, 40, 5), 2.5, 2.5);
+    p.fillPath(foot, metal(80, 85));
+  }
+}

@@ -37,6 +37,20 @@ QFont monoFont();
 QString shownValue(const QString& value);
 }  // namespace MacInfoKit
 
+// The machine, drawn as a laptop or as a desktop screen on its stand, sharp at any size.
+class MachinePicture : public QWidget {
+  Q_OBJECT
+ public:
+  MachinePicture(bool laptop, QWidget* parent = nullptr);
+  bool laptop() const { return laptop_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  bool laptop_;
+};
+
 // The startup disk's fill: a track and the used share from the leading edge.
 class FillBar : public QWidget {
   Q_OBJECT

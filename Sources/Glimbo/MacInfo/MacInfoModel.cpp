@@ -173,7 +173,10 @@ QList<MacInfo::Row> MacInfoModel::screens() {
     QString label;
     if (builtIn) label = L("Écran intégré");
     else label = QStringList{s->manufacturer(), s->model()}.join(u' ').trimmed();
-    if (label.isEmpty()) label = connector.isEmpty() ? L("Écran") : connector;
+    // A connector's name ends with its number ("HDMI-A-1"); anything else ("screen" of a virtual
+    // display) is no name to show.
+    const bool namesConnector = !connector.isEmpty() && connector.back().isDigit();
+    if (label.isEmpty()) label = namesConnector ? connector : L("Écran");
     rows << MacInfo::Row(label, value);
   }
   return rows;

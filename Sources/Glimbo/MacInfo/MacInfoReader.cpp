@@ -269,6 +269,7 @@ MacInfo fromKernel(const KernelSources& src) {
   info.modelNumber = fw.sku;
   info.serial = fw.serial;
   info.firmware = fw.biosVersion;
+  info.laptop = Platform::portableChassis(fw.chassisType);
   if (const auto known = MacNames::name(fw.product)) {
     info.marketingName = MacNames::shown(*known);
   } else {

@@ -9,7 +9,6 @@
 #include "Activity/SystemMonitor.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Kit/Icons.h"
 #include "Kit/Kit.h"
 #include "Kit/KitPageBody.h"
 #include "MacInfo/MacInfoKit.h"
@@ -215,15 +214,8 @@ QWidget* MacInfoView::hero(const MacInfo& i) {
   card->setObjectName(QStringLiteral("heroCard"));
   QHBoxLayout* row = nullptr;
   QWidget* w = hbox(card, 24, &row);
-  auto* picture = new QLabel(w);
+  auto* picture = new MachinePicture(i.laptop, w);
   picture->setFixedSize(104, 104);
-  picture->setAlignment(Qt::AlignCenter);
-  picture->setPixmap(Icons::computer().scaled(QSize(104, 104) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  if (!picture->pixmap().isNull()) {
-    QPixmap pm = picture->pixmap();
-    pm.setDevicePixelRatio(2);
-    picture->setPixmap(pm);
-  }
   row->addWidget(picture, 0, Qt::AlignVCenter);
 
   auto* textCol = new QWidget(w);
@@ -252,25 +244,28 @@ QWidget* MacInfoView::hero(const MacInfo& i) {
     (*out)->addWidget(l, 0, Qt::AlignVCenter);
     return line;
   };
-  QHBoxLayout* serialRow = nullptr;
-  QWidget* serial = idLine(L("Numéro de série"), 6, &serialRow);
-  auto* serialValue = new QLabel(serial);
-  serialValue->setObjectName(QStringLiteral("serialValue"));
-  serialValue->setTextFormat(Qt::PlainText);
-  serialValue->setText(serialText(i.serial, model_.showSerial()));
-  serialValue->setFont(monoFont());
-  Kit::setColor(serialValue, Qt::white);
-  serialRow->addWidget(serialValue, 0, Qt::AlignVCenter);
-  const bool shown = model_.showSerial();
-  auto* eye = iconButton(shown ? "eye.slash"_sym : "eye"_sym, shown ? L("Masquer") : L("Afficher"),
-                         [this] { model_.setShowSerial(!model_.showSerial()); }, serial);
-  eye->setObjectName(QStringLiteral("serialEye"));
-  serialRow->addWidget(eye, 0, Qt::AlignVCenter);
-  auto* copy = iconButton("doc.on.doc"_sym, L("Copier le numéro de série"), [this] { model_.copySerial(); }, serial);
-  copy->setObjectName(QStringLiteral("copySerial"));
-  serialRow->addWidget(copy, 0, Qt::AlignVCenter);
-  serialRow->addStretch(1);
-  col->addWidget(serial);
+  // Without a serial there is nothing to mask, reveal or copy: no row.
+  if (!i.serial.isEmpty()) {
+    QHBoxLayout* serialRow = nullptr;
+    QWidget* serial = idLine(L("Numéro de série"), 6, &serialRow);
+    auto* serialValue = new QLabel(serial);
+    serialValue->setObjectName(QStringLiteral("serialValue"));
+    serialValue->setTextFormat(Qt::PlainText);
+    serialValue->setText(serialText(i.serial, model_.showSerial()));
+    serialValue->setFont(monoFont());
+    Kit::setColor(serialValue, Qt::white);
+    serialRow->addWidget(serialValue, 0, Qt::AlignVCenter);
+    const bool shown = model_.showSerial();
+    auto* eye = iconButton(shown ? "eye.slash"_sym : "eye"_sym, shown ? L("Masquer") : L("Afficher"),
+                           [this] { model_.setShowSerial(!model_.showSerial()); }, serial);
+    eye->setObjectName(QStringLiteral("serialEye"));
+    serialRow->addWidget(eye, 0, Qt::AlignVCenter);
+    auto* copy = iconButton("doc.on.doc"_sym, L("Copier le numéro de série"), [this] { model_.copySerial(); }, serial);
+    copy->setObjectName(QStringLiteral("copySerial"));
+    serialRow->addWidget(copy, 0, Qt::AlignVCenter);
+    serialRow->addStretch(1);
+    col->addWidget(serial);
+  }
 
   for (const auto& [label, value, objName] : {std::tuple{L("Référence"), i.modelNumber, "modelNumber"},
                                                std::tuple{L("Identifiant"), i.modelIdentifier, "modelIdentifier"}}) {

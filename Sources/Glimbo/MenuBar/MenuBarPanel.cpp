@@ -314,6 +314,8 @@ QString MenuBarPanel::duree(double seconds) {
 QString MenuBarPanel::debit(double rate) {
   if (!std::isfinite(rate)) rate = 0;
   rate = std::clamp(rate, 0.0, 1e15);
+  // A rate below one byte is a number too: "0 o/s", never "Rien/s".
+  if (qint64(rate) <= 0) return L("0 o/s");
   return L("%@/s", Fmt::bytes(qint64(rate)));
 }
 

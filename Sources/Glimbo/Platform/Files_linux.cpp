@@ -608,6 +608,8 @@ bool removeNoFollow(const QString& path) {
   return ::rmdir(p.constData()) == 0;
 }
 
+bool removeEmptyFolder(const QString& path) { return ::rmdir(enc(path).constData()) == 0; }
+
 bool copyTreeNoReplace(const QString& from, const QString& to) {
   if (existsNoFollow(to)) return false;
   if (const auto hook = currentCopyHook()) hook(to);

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
+#include <algorithm>
+#include <iterator>
 
 #include "Platform/Admin.h"
 #include "Platform/Platform.h"
@@ -101,9 +103,16 @@ FirmwareIdentity firmwareIdentity(const QString& sysRoot) {
   id.family = field("product_family");
   id.serial = field("product_serial");
   id.biosVersion = field("bios_version");
+  id.chassisType = firstLine(dmi + QStringLiteral("chassis_type")).trimmed().toInt();
   // The device tree's strings end in a NUL byte.
   id.deviceTreeModel = firstLine(sysRoot + QStringLiteral("/firmware/devicetree/base/model")).remove(QChar(0)).trimmed();
   return id;
+}
+
+bool portableChassis(int chassisType) {
+  // Portable, laptop, notebook, sub-notebook, tablet, convertible, detachable.
+  static constexpr int portable[] = {8, 9, 10, 14, 30, 31, 32};
+  return std::find(std::begin(portable), std::end(portable), chassisType) != std::end(portable);
 }
 
 ProcessorDescription processorDescription(const QString& procRoot, const QString& sysRoot) {

@@ -53,6 +53,8 @@ bool writeFileAtomically(const QString& file, const QByteArray& data, QString* e
 void setWriteFailureForTesting(std::function<bool(const QString& path)> fails);
 // Deletes an item for good, never following symbolic links (a link is removed as a link).
 bool removeNoFollow(const QString& path);
+// Removes a folder only when it is empty (a folder with anything inside stays, as does a link).
+bool removeEmptyFolder(const QString& path);
 // File number (inode) of the item itself (a final link is not followed).
 std::optional<quint64> fileNumber(const QString& path);
 // Allocated bytes of the item itself (lstat st_blocks * 512); 0 when unreadable.
@@ -351,7 +353,10 @@ bool isPlainName(const QString& name);
 struct FirmwareIdentity {
   QString vendor, product, version, sku, family, serial, biosVersion;
   QString deviceTreeModel;  // boards without DMI name themselves in the device tree
+  int chassisType = 0;      // the firmware's enclosure type (SMBIOS), 0 when unknown
 };
+// Whether the firmware's chassis type is a portable one (laptop, notebook, convertible…).
+bool portableChassis(int chassisType);
 FirmwareIdentity firmwareIdentity(const QString& sysRoot = QStringLiteral("/sys"));
 // The processor's name and core counts; `performance` and `efficiency` are 0 unless the kernel
 // tells the two kinds of core apart.

@@ -179,9 +179,14 @@ QList<PrivacyView::ExtGroup> PrivacyView::shownGroups(const QList<ExtGroup>& gro
 QString PrivacyView::summary(const QList<ExtGroup>& groups) {
   if (groups.isEmpty()) return L("Aucune extension trouvée.");
   const auto flagged = std::count_if(groups.begin(), groups.end(), [](const ExtGroup& g) { return g.broad(); });
-  if (flagged == 0) return L("%@ extensions, aucune ne lit tes pages.", groups.size());
-  return L("%@ extensions, dont %@ qui peuvent lire les pages que tu visites. Garde seulement celles que tu reconnais.",
-           groups.size(), qint64(flagged));
+  const qsizetype n = groups.size();
+  if (n == 1) return flagged == 0 ? L("1 extension, qui ne lit pas tes pages.")
+                                  : L("1 extension, qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais.");
+  if (flagged == 0) return L("%@ extensions, aucune ne lit tes pages.", n);
+  if (flagged == 1)
+    return L("%@ extensions, dont 1 qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais.", n);
+  return L("%@ extensions, dont %@ qui peuvent lire les pages que tu visites. Garde seulement celles que tu reconnais.", n,
+           qint64(flagged));
 }
 
 QString PrivacyView::detail(const ExtGroup& group) {

@@ -108,7 +108,9 @@ QWidget* PrivacyView::browsersCard() {
   head->addWidget(titleBlock(L("Navigateurs"),
                              L("Je vide ce qu'ils gardent en réserve. Tes mots de passe, favoris et extensions ne bougent pas."), h),
                   1, Qt::AlignVCenter);
-  auto* clean = new PrimaryButton(model_.cleaning() ? L("Nettoyage…") : L("Nettoyer %@", Fmt::bytes(total)), std::nullopt,
+  // With nothing to clean the button reads plainly, not "Nettoyer Rien".
+  const QString title = model_.cleaning() ? L("Nettoyage…") : total > 0 ? L("Nettoyer %@", Fmt::bytes(total)) : L("Nettoyer");
+  auto* clean = new PrimaryButton(title, std::nullopt,
                                   model_.cleaning() || total == 0 || !open.isEmpty(), false, [this] { askClean(); }, h);
   clean->setObjectName(QStringLiteral("cleanButton"));
   head->addWidget(clean, 0, Qt::AlignVCenter);

@@ -165,6 +165,16 @@ constexpr Row kRows[] = {
     // Applications are not dragged to the Trash here: what their removal leaves lies in the home.
     {"Glisser une app à la Corbeille laisse derrière elle ses réglages et ses fichiers cachés. Ici, Glimbo retrouve tout et le range dans la Corbeille : si tu te trompes, tu peux encore la récupérer.",
      "Supprimer une app laisse derrière elle ses réglages et ses fichiers cachés dans ton dossier personnel. Ici, Glimbo les retrouve et les range dans la Corbeille : si tu te trompes, tu peux encore les récupérer."},
+    // The welcome flow's access step and its picture of the settings.
+    {"Sans lui, macOS m'empêche de regarder dans certains dossiers, comme ta Corbeille. Je ne lis jamais tes documents : je mesure seulement la place qu'ils prennent.",
+     "Sans lui, le système m'empêche de regarder dans certains dossiers, comme ta Corbeille. Je ne lis jamais tes documents : je mesure seulement la place qu'ils prennent."},
+    {"Clique sur « Ouvrir les Réglages » : macOS s'ouvre sur Confidentialité et sécurité.",
+     "Clique sur « Ouvrir les Réglages » : les réglages du système s'ouvrent sur Confidentialité et sécurité."},
+    {"Active l'interrupteur à côté de Glimbo, puis confirme avec ton mot de passe ou Touch ID.",
+     "Active l'interrupteur à côté de Glimbo, puis confirme avec ton mot de passe si le système le demande."},
+    {"Touch ID et mot de passe", "Utilisateurs"},
+    {"Réglages Système, Confidentialité et sécurité, Accès complet au disque, interrupteur de Glimbo",
+     "Réglages du système, Confidentialité et sécurité, Accès complet au disque, interrupteur de Glimbo"},
 };
 
 }  // namespace
