@@ -167,8 +167,8 @@ TEST(KeyboardUse, KeysOnAControlDoWhatAClickDoes) {
     QObject::connect(picker, &PillPicker::picked, [&](const QVariant& v) { picked << v; });
     picker->setFocus(Qt::TabFocusReason);
     QTest::keyClick(picker, m.key);
-    EXPECT_EQ(picker->selection(), m.to);
-    EXPECT_EQ(picked.size(), m.picks);
+    EXPECT_EQ(picker->selection().toInt(), m.to.toInt());
+    ASSERT_EQ(picked.size(), m.picks);
     if (m.picks) {
       EXPECT_EQ(picked.first(), m.to);
       EXPECT_EQ(picker->accessibleDescription(), picker->options().at(m.to.toInt() - 1).second);
@@ -185,8 +185,8 @@ TEST(KeyboardUse, MainWindowShortcutsAndArrows) {
     auto w = shownWindow(Section::dashboard);
     QTest::keyClick(w.get(), Qt::Key_Comma, Qt::ControlModifier);
     QWidget* settings = visibleSettingsWindow();
-    ASSERT_NE(settings, nullptr);
-    settings->close();
+    EXPECT_NE(settings, nullptr);
+    if (settings) settings->close();
   }
   {
     SCOPED_TRACE("Ctrl+W closes the window and leaves the program running");
