@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -20,6 +21,7 @@
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
+#include "App/SettingsWindow.h"
 #include "App/Sidebar.h"
 #include "Kit/Spring.h"
 #include "App/Store.h"
@@ -34,6 +36,20 @@ namespace {
 constexpr int switchMs = 250;
 constexpr int pagesInMs = 400;
 constexpr int pagesOutMs = 500;
+
+// The desktop's key for `standard`, with `fallback` added where the platform names none or another.
+QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, const QKeySequence& fallback) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+  if (!keys.contains(fallback)) keys << fallback;
+  return keys;
+}
+
+void addShortcut(QWidget* window, const QList<QKeySequence>& keys, std::function<void()> action) {
+  auto* shortcut = new QShortcut(window);
+  shortcut->setKeys(keys);
+  shortcut->setContext(Qt::WindowShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
+}
 
 // Takes a widget out of its window now and deletes it once the current event has finished (it
 // may be the sender of the click that asked for the change).
@@ -85,6 +101,11 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   connect(&Navigation::shared(), &Navigation::glimboGo, this, &ContentView::setSelection);
   connect(&LangState::shared(), &LangState::englishChanged, this, &ContentView::languageChanged);
   connect(&Prefs::shared(), &Prefs::changed, this, &ContentView::prefsChanged);
+
+  // Closing leaves the program running in the tray, as the window's close button does.
+  addShortcut(this, keysFor(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)), [] { showSettingsWindow(); });
+  addShortcut(this, keysFor(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)), [this] { close(); });
+  addShortcut(this, keysFor(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)), [] { QCoreApplication::quit(); });
 
   if (!accueilVu_) showFirstLaunch(0);
 }

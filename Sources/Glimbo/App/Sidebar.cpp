@@ -1,6 +1,8 @@
 #include "App/Sidebar.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +12,7 @@
 #include "Core/I18n.h"
 #include "App/SettingsWindow.h"
 #include "Kit/Symbols.h"
+#include "Kit/KitButtons.h"
 #include "Kit/Theme.h"
 #include "Kit/Zibou.h"
 #include "Startup/StartupModel.h"
@@ -56,7 +59,7 @@ class Wordmark : public QWidget {
 
 SidebarRow::SidebarRow(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   if (kind == Kind::settings) {
     symbol_ = "gearshape"_sym;
@@ -126,6 +129,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     const QRectF versionBox = textBox.translated(0, fm.height() + 2);
     p.drawText(versionBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                fm.elidedText(L("Version %@", version_), Qt::ElideRight, versionBox.width()));
+    KeyFocus::paintRing(p, this, r, 10);
     return;
   }
 
@@ -149,6 +153,24 @@ void SidebarRow::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, titleBox.width()));
+  KeyFocus::paintRing(p, this, r, 8);
+}
+
+void SidebarRow::focusInEvent(QFocusEvent* e) {
+  KeyFocus::note(this, e);
+  QAbstractButton::focusInEvent(e);
+}
+
+void SidebarRow::keyPressEvent(QKeyEvent* e) {
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+    click();
+    return;
+  }
+  if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+    e->ignore();  // the sidebar moves between its rows
+    return;
+  }
+  QAbstractButton::keyPressEvent(e);
 }
 
 MenuGauche::MenuGauche(Section selection, StartupModel& startup, Updater& updater, QWidget* parent)
@@ -222,6 +244,21 @@ void MenuGauche::refresh() {
   update_->setVersion(updater_.nouvelleVersion);
   update_->setVisible(newer);
   updateGap_->setVisible(newer);
+}
+
+void MenuGauche::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Up && e->key() != Qt::Key_Down) return QWidget::keyPressEvent(e);
+  QList<SidebarRow*> order = rows_;
+  if (update_->isVisible()) order << update_;
+  order << settings_;
+  const qsizetype at = order.indexOf(qobject_cast<SidebarRow*>(focusWidget()));
+  if (at < 0) return QWidget::keyPressEvent(e);
+  const qsizetype to = at + (e->key() == Qt::Key_Down ? 1 : -1);
+  e->accept();
+  if (to < 0 || to >= order.size()) return;
+  order.at(to)->setFocus(Qt::OtherFocusReason);
+  // Opening a row's window or starting an update waits for Return or Space; a group simply shows.
+  if (to < rows_.size()) clicked(Rubriques::all().at(to));
 }
 
 void MenuGauche::paintEvent(QPaintEvent*) {

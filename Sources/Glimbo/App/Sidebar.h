@@ -34,6 +34,8 @@ class SidebarRow : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   Kind kind_;
@@ -63,6 +65,8 @@ class MenuGauche : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // Up and Down go to the neighbouring row; a group row reached so shows its screen.
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   void refresh();

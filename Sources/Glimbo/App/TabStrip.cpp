@@ -1,12 +1,15 @@
 #include "App/TabStrip.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Kit/KitButtons.h"
 #include "Kit/Spring.h"
 #include "Kit/Theme.h"
 #include "Core/Demo.h"
@@ -25,10 +28,12 @@ TabRow::TabRow(const QList<Section>& ecrans, Section selection, QWidget* parent)
   setObjectName(QStringLiteral("tabRow"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
   pill_ = tabRect(int(ecrans_.indexOf(selection_)));
   QStringList names;
   for (Section s : ecrans_) names << Sections::title(s);
   setAccessibleName(names.join(QStringLiteral(", ")));
+  setAccessibleDescription(Sections::title(selection_));
 }
 
 QList<qreal> TabRow::widths() const {
@@ -56,6 +61,7 @@ QSize TabRow::sizeHint() const {
 void TabRow::setSelection(Section section) {
   if (section == selection_) return;
   selection_ = section;
+  setAccessibleDescription(Sections::title(selection_));
   const QRectF target = tabRect(int(ecrans_.indexOf(section)));
   if (Snapshot::active || target.isNull() || pill_.isNull()) {
     pill_ = target;
@@ -85,6 +91,20 @@ void TabRow::mouseReleaseEvent(QMouseEvent* e) {
   if (hit) Q_EMIT tabClicked(ecrans_.at(i));
 }
 
+void TabRow::keyPressEvent(QKeyEvent* e) {
+  const bool left = e->key() == Qt::Key_Left, right = e->key() == Qt::Key_Right;
+  if (!left && !right) return QWidget::keyPressEvent(e);
+  e->accept();
+  const bool forward = right != (layoutDirection() == Qt::RightToLeft);
+  const int to = int(ecrans_.indexOf(selection_)) + (forward ? 1 : -1);
+  if (to >= 0 && to < ecrans_.size()) Q_EMIT tabClicked(ecrans_.at(to));
+}
+
+void TabRow::focusInEvent(QFocusEvent* e) {
+  KeyFocus::note(this, e);
+  QWidget::focusInEvent(e);
+}
+
 void TabRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -102,6 +122,7 @@ void TabRow::paintEvent(QPaintEvent*) {
     p.setPen(ecrans_.at(i) == selection_ ? Palette::ink : QColor(Qt::white));
     p.drawText(tabRect(i), Qt::AlignCenter | Qt::TextSingleLine, Sections::title(ecrans_.at(i)));
   }
+  KeyFocus::paintRing(p, this, tabRect(int(ecrans_.indexOf(selection_))).adjusted(-1, -1, 1, 1), 8);
 }
 
 Onglets::Onglets(const QList<Section>& ecrans, Section selection, QWidget* parent) : QWidget(parent) {

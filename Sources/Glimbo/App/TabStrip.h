@@ -29,6 +29,9 @@ class TabRow : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(class QMouseEvent*) override;
   void mouseReleaseEvent(class QMouseEvent*) override;
+  // Left and Right ask for the neighbouring tab.
+  void keyPressEvent(class QKeyEvent*) override;
+  void focusInEvent(class QFocusEvent*) override;
 
  private:
   int tabAt(const QPointF& pos) const;

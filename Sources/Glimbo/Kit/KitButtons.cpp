@@ -1,6 +1,8 @@
 #include "Kit/KitButtons.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QPainter>
@@ -25,15 +27,13 @@ void innerBorder(QPainter& p, const QRectF& r, qreal radius, qreal width, const 
   p.drawRoundedRect(r.adjusted(h, h, -h, -h), qMax<qreal>(0, radius - h), qMax<qreal>(0, radius - h));
 }
 
-// The keyboard's button (a sheet's default, or reached with Tab) wears a light ring.
-void focusRing(QPainter& p, const QWidget* w, qreal radius) {
-  if (!w->hasFocus()) return;
-  p.save();
-  p.setOpacity(1);
-  p.setPen(QPen(Theme::white(0.8), 1.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(w->rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-  p.restore();
+void focusRing(QPainter& p, const QWidget* w, qreal radius) { KeyFocus::paintRing(p, w, QRectF(w->rect()), radius); }
+
+// Return and Enter press a focused button as Space does.
+bool pressOnReturn(QAbstractButton* b, const QKeyEvent* e) {
+  if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || e->isAutoRepeat() || !b->isEnabled()) return false;
+  b->click();
+  return true;
 }
 
 void wire(QAbstractButton* b, std::function<void()> action) {
@@ -44,6 +44,42 @@ void wire(QAbstractButton* b, std::function<void()> action) {
 }
 
 }  // namespace
+
+namespace KeyFocus {
+
+void note(QWidget* w, const QFocusEvent* e) {
+  switch (e->reason()) {
+    case Qt::MouseFocusReason:
+      w->setProperty("keyFocus", false);
+      break;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+      w->setProperty("keyFocus", true);
+      break;
+    default:  // the window coming back to the front keeps how the focus had come
+      break;
+  }
+}
+
+bool shown(const QWidget* w) { return w->hasFocus() && w->property("keyFocus").toBool(); }
+
+void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius) {
+  if (!shown(w)) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(1);
+  p.setPen(QPen(Palette::accent, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, radius - 1), qMax<qreal>(0, radius - 1));
+  // A dark hairline inside keeps the ring apart from a fill of nearly its colour.
+  p.setPen(QPen(Theme::black(0.45), 1));
+  p.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), qMax<qreal>(0, radius - 2.5), qMax<qreal>(0, radius - 2.5));
+  p.restore();
+}
+
+}  // namespace KeyFocus
 
 namespace BoutonFond {
 
@@ -144,6 +180,15 @@ void PrimaryButton::changeEvent(QEvent* e) {
   QAbstractButton::changeEvent(e);
 }
 
+void PrimaryButton::focusInEvent(QFocusEvent* e) {
+  KeyFocus::note(this, e);
+  QAbstractButton::focusInEvent(e);
+}
+
+void PrimaryButton::keyPressEvent(QKeyEvent* e) {
+  if (!pressOnReturn(this, e)) QAbstractButton::keyPressEvent(e);
+}
+
 void PrimaryButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -217,6 +262,15 @@ void SecondaryButton::changeEvent(QEvent* e) {
   if (e->type() == QEvent::EnabledChange) setHover(isEnabled() && underMouse());
   else if (e->type() == QEvent::FontChange) updateGeometry();
   QAbstractButton::changeEvent(e);
+}
+
+void SecondaryButton::focusInEvent(QFocusEvent* e) {
+  KeyFocus::note(this, e);
+  QAbstractButton::focusInEvent(e);
+}
+
+void SecondaryButton::keyPressEvent(QKeyEvent* e) {
+  if (!pressOnReturn(this, e)) QAbstractButton::keyPressEvent(e);
 }
 
 void SecondaryButton::paintEvent(QPaintEvent*) {

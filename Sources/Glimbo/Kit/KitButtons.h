@@ -10,6 +10,19 @@
 
 class QPainter;
 class QGraphicsDropShadowEffect;
+class QFocusEvent;
+
+// The ring that shows which control the keyboard is on. It shows when focus came by Tab, Shift+Tab,
+// a shortcut or the program (a sheet's default button), never after a click, and is drawn inside
+// the control so nothing moves.
+namespace KeyFocus {
+// Records, from a focus-in event, whether the keyboard brought the focus.
+void note(QWidget* w, const QFocusEvent* e);
+// Whether `w` has focus that the keyboard brought.
+bool shown(const QWidget* w);
+// Paints the accent ring along `r` when shown(w).
+void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius);
+}  // namespace KeyFocus
 
 // The background of buttons: a rounded pink gradient with a soft border and shadow (`plein`), or
 // a flat white veil; `survol` lightens the filled form while the pointer is over it.
@@ -39,6 +52,8 @@ class PrimaryButton : public QAbstractButton {
   void leaveEvent(QEvent*) override;
   void hideEvent(QHideEvent*) override;
   void changeEvent(QEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   void setHover(bool on);
@@ -67,6 +82,8 @@ class SecondaryButton : public QAbstractButton {
   void hideEvent(QHideEvent*) override;
   void changeEvent(QEvent*) override;
   bool hitButton(const QPoint& pos) const override;
+  void focusInEvent(QFocusEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   void setHover(bool on);

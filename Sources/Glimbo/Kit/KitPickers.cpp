@@ -1,10 +1,13 @@
 #include "Kit/KitPickers.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "Core/I18n.h"
+#include "Kit/KitButtons.h"
 #include "Kit/Spring.h"
 #include "Kit/Symbols.h"
 #include "Kit/Theme.h"
@@ -80,9 +83,17 @@ QString Checkbox::accessibilityValue() const { return isChecked() ? L("Coché") 
 
 void Checkbox::updateAccessible() { setAccessibleDescription(accessibilityValue()); }
 
+void Checkbox::focusInEvent(QFocusEvent* e) {
+  KeyFocus::note(this, e);
+  QAbstractButton::focusInEvent(e);
+}
+
 void Checkbox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   CaseVue::paint(p, rect(), isChecked(), tint_);
+  // Around the 16-point box, clear of its border.
+  const QRectF box(rect().center().x() - 8 + 0.5, rect().center().y() - 8 + 0.5, 16, 16);
+  KeyFocus::paintRing(p, this, box.adjusted(-4, -4, 4, 4), 7);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,10 +107,21 @@ PillPicker::PillPicker(const QList<Option>& options, const QVariant& selection, 
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+  // Reached with Tab; a click picks a pill without taking the focus from a text field.
+  setFocusPolicy(Qt::TabFocus);
+  updateAccessible();
+}
+
+void PillPicker::updateAccessible() {
+  QString shown;
+  for (int i = 0; i < options_.size(); ++i)
+    if (isSelected(i)) shown = options_[i].second;
+  setAccessibleDescription(shown);
 }
 
 void PillPicker::setOptions(const QList<Option>& options) {
   options_ = options;
+  updateAccessible();
   updateGeometry();
   update();
 }
@@ -109,6 +131,7 @@ void PillPicker::setSelection(const QVariant& value) {
   previous_ = selection_;
   selection_ = value;
   fade_ = 0;
+  updateAccessible();
   Spring::easeOut(this, "pill", 0.0, 1.0, Spring::pillMs, [this](const QVariant& v) {
     fade_ = v.toReal();
     update();
@@ -166,10 +189,32 @@ void PillPicker::mouseReleaseEvent(QMouseEvent* e) {
   const bool hit = e->button() == Qt::LeftButton && index >= 0 && index == pressed_;
   pressed_ = -1;
   e->accept();
-  if (!hit) return;
+  if (hit) pick(index);
+}
+
+void PillPicker::pick(int index) {
   const QVariant value = options_[index].first;
   Q_EMIT picked(value);
   setSelection(value);
+}
+
+void PillPicker::keyPressEvent(QKeyEvent* e) {
+  const bool left = e->key() == Qt::Key_Left, right = e->key() == Qt::Key_Right;
+  if ((!left && !right) || options_.isEmpty()) return QWidget::keyPressEvent(e);
+  int current = -1;
+  for (int i = 0; i < options_.size(); ++i)
+    if (isSelected(i)) current = i;
+  // Leading to trailing in the layout's direction; the ends stay where they are.
+  const bool forward = right != (layoutDirection() == Qt::RightToLeft);
+  const int target = current < 0 ? (forward ? 0 : int(options_.size()) - 1)
+                                  : qBound(0, current + (forward ? 1 : -1), int(options_.size()) - 1);
+  if (target != current) pick(target);
+  e->accept();
+}
+
+void PillPicker::focusInEvent(QFocusEvent* e) {
+  KeyFocus::note(this, e);
+  QWidget::focusInEvent(e);
 }
 
 void PillPicker::paintEvent(QPaintEvent*) {
@@ -203,7 +248,12 @@ void PillPicker::paintEvent(QPaintEvent*) {
     p.setPen(text);
     p.setFont(Theme::font(13, selected ? Theme::semibold : Theme::medium));
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, options_[i].second);
+    if (selected) KeyFocus::paintRing(p, this, r.adjusted(-1, -1, 1, 1), 7);
   }
+  // With no pill selected, the ring goes round the whole row.
+  bool any = false;
+  for (int i = 0; i < options_.size(); ++i) any = any || isSelected(i);
+  if (!any) KeyFocus::paintRing(p, this, QRectF(QPointF(0, 0), QSizeF(sizeHint())), 8);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,6 +286,11 @@ QString PillToggle::accessibilityValue() const { return on_ ? L("Activé") : L("
 
 void PillToggle::updateAccessible() { setAccessibleDescription(accessibilityValue()); }
 
+void PillToggle::focusInEvent(QFocusEvent* e) {
+  KeyFocus::note(this, e);
+  QAbstractButton::focusInEvent(e);
+}
+
 void PillToggle::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -253,4 +308,6 @@ void PillToggle::paintEvent(QPaintEvent*) {
   const qreal x = capsule.left() + 2 + knob_ * (36 - 4 - 17);
   p.setBrush(Qt::white);
   p.drawEllipse(QRectF(x, capsule.top() + 2, 17, 17));
+  // Around the capsule: room above and below, none at the sides of the 36-point frame.
+  KeyFocus::paintRing(p, this, QRectF(0, capsule.top() - 3, 36, 27), 13.5);
 }

@@ -43,6 +43,7 @@ class Checkbox : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
 
  private:
   void updateAccessible();
@@ -52,7 +53,8 @@ class Checkbox : public QAbstractButton {
 // A pill-shaped segmented picker over (value, label) pairs. Values are compared with QVariant
 // equality; a selection equal to no value shows no pill selected, equal values select together.
 // Pressing a pill emits `picked` with its value (even when already selected) and then moves the
-// selection to it, emitting `selectionChanged` when it changed.
+// selection to it, emitting `selectionChanged` when it changed. With the keyboard, Left and Right
+// pick the neighbouring pill the same way.
 class PillPicker : public QWidget {
   Q_OBJECT
  public:
@@ -78,9 +80,13 @@ class PillPicker : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(class QMouseEvent*) override;
   void mouseReleaseEvent(class QMouseEvent*) override;
+  void keyPressEvent(class QKeyEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
 
  private:
   int pillAt(const QPointF& pos) const;
+  void pick(int index);
+  void updateAccessible();
   QList<qreal> pillWidths() const;
   QList<Option> options_;
   QVariant selection_;
@@ -106,6 +112,7 @@ class PillToggle : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
 
  private:
   void updateAccessible();
