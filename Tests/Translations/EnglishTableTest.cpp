@@ -67,6 +67,8 @@ const QStringList kAddedRows = {
     // The dashboard's applications card when the updates check read nothing.
     QStringLiteral("Non vérifié"),
     QStringLiteral("Rien n'a pu être vérifié"),
+    // A login item read from its file while the service manager did not answer.
+    QStringLiteral("État inconnu"),
     // The settings where a notification service, a self-updater or a file manager is missing,
     // and where this machine's updates come from.
     QStringLiteral("Aucun service de notification ne répond sur cette session."),
