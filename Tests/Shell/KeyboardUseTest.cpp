@@ -10,12 +10,23 @@
 #include <QTimer>
 #include <functional>
 
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
 #include "App/MainWindow.h"
 #include "App/SettingsWindow.h"
 #include "App/Sidebar.h"
 #include "App/TabStrip.h"
+#include "Apps/AppRow.h"
+#include "Files/CarteVue.h"
+#include "Files/FileRow.h"
 #include "Kit/KitButtons.h"
 #include "Kit/KitPickers.h"
+#include "Kit/KitSheet.h"
 #include "Kit/Theme.h"
 #include "ShellSupport.h"
 #include "Support.h"
@@ -82,6 +93,63 @@ QWidget* visibleSettingsWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<SettingsWindow*>(w) && w->isVisible()) return w;
   return nullptr;
+}
+
+// What Tab should stop on: every control that shows and can be used (a scroll view, its bar and
+// plain containers are no stops).
+bool isControl(QWidget* w) {
+  if (!w->isVisible() || !w->isEnabled()) return false;
+  // A button is one where the pointer shows it can be pressed, or where Tab is meant to stop.
+  if (qobject_cast<QAbstractButton*>(w) && ((w->focusPolicy() & Qt::TabFocus) ||
+                                            (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor)))
+    return true;
+  if (qobject_cast<QLineEdit*>(w) || qobject_cast<PillPicker*>(w) || qobject_cast<TabRow*>(w)) return true;
+  return qobject_cast<AppRow*>(w) || qobject_cast<FileRow*>(w) || qobject_cast<BlocVue*>(w);
+}
+
+QList<QWidget*> controlsUnder(QWidget* root) {
+  QList<QWidget*> out;
+  for (QWidget* w : root->findChildren<QWidget*>())
+    if (isControl(w) && !w->window()->isHidden() && w->window() == root->window()) out << w;
+  return out;
+}
+
+QString describe(const QWidget* w) {
+  if (!w) return QStringLiteral("(nothing)");
+  QString name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) name += QLatin1Char('/') + b->text();
+  return name;
+}
+
+// Presses Tab (or Shift+Tab) from a window with no focus until the focus comes back to where the
+// first press put it; the stops in order (at most `limit`).
+QList<QWidget*> tabRound(QWidget* window, bool forward, int limit = 400) {
+  if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+  const auto press = [&] {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(target, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+  };
+  QList<QWidget*> stops;
+  press();
+  QWidget* first = QApplication::focusWidget();
+  if (!first) return stops;
+  stops << first;
+  for (int i = 0; i < limit; ++i) {
+    press();
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == first) break;
+    stops << now;
+  }
+  return stops;
+}
+
+// Whether `b` comes after `a` in reading order: below it, or on its line further right, or up
+// in a further column.
+bool readsAfter(QWidget* a, QWidget* b) {
+  const QRect ra(a->mapTo(a->window(), QPoint(0, 0)), a->size());
+  const QRect rb(b->mapTo(b->window(), QPoint(0, 0)), b->size());
+  if (rb.top() >= ra.top() - 2) return rb.top() > ra.bottom() - 2 || rb.left() >= ra.left() || ra.contains(rb);
+  return rb.left() > ra.left();
 }
 
 }  // namespace
@@ -235,6 +303,184 @@ TEST(KeyboardUse, MainWindowShortcutsAndArrows) {
     if (a.sidebar) {
       // The focus follows to the row now chosen, so the arrows keep going.
       EXPECT_EQ(QApplication::focusWidget(), w->sidebar()->groupRow(*Rubriques::de(a.after)));
+    }
+  }
+}
+
+// From the window's start, Tab reaches every control of each screen once, sidebar first, then the
+// tab strip, then the screen in reading order, and comes back to the start; Shift+Tab goes the
+// same way backwards.
+TEST(KeyboardUse, TabGoesRoundEachScreenInReadingOrder) {
+  for (AppLanguage lang : {AppLanguage::fr, AppLanguage::en}) {
+    LanguageScope scope(lang);
+    for (Section section : Sections::all()) {
+      SCOPED_TRACE(Sections::raw(section).toStdString() + (lang == AppLanguage::en ? " en" : " fr"));
+      auto w = shownWindow(section);
+      flushDeletes();
+      const QList<QWidget*> stops = tabRound(w.get(), true);
+      ASSERT_FALSE(stops.isEmpty());
+      QStringList twice, notControls, missed;
+      for (QWidget* s : stops) {
+        if (stops.count(s) > 1) twice << describe(s);
+        if (!isControl(s)) notControls << describe(s);
+      }
+      for (QWidget* c : controlsUnder(w.get()))
+        if (!stops.contains(c)) missed << describe(c);
+      EXPECT_EQ(twice.join(QStringLiteral("; ")).toStdString(), "") << "each control once";
+      EXPECT_EQ(notControls.join(QStringLiteral("; ")).toStdString(), "") << "only controls";
+      EXPECT_EQ(missed.join(QStringLiteral("; ")).toStdString(), "") << "every control";
+      // Sidebar, then tab strip, then the screen.
+      const auto part = [&](QWidget* s) {
+        if (w->sidebar()->isAncestorOf(s)) return 0;
+        if (w->tabStrip() && w->tabStrip()->isAncestorOf(s)) return 1;
+        return 2;
+      };
+      for (qsizetype i = 1; i < stops.size(); ++i) {
+        EXPECT_LE(part(stops.at(i - 1)), part(stops.at(i))) << describe(stops.at(i)).toStdString();
+        if (part(stops.at(i - 1)) == 2 && part(stops.at(i)) == 2)
+          EXPECT_TRUE(readsAfter(stops.at(i - 1), stops.at(i))) << describe(stops.at(i - 1)).toStdString() << " then " << describe(stops.at(i)).toStdString();
+      }
+      QList<QWidget*> back = tabRound(w.get(), false);
+      std::reverse(back.begin(), back.end());
+      EXPECT_EQ(back, stops) << "Shift+Tab goes the same round backwards";
+    }
+  }
+}
+
+// While a sheet or the first-launch pages show, Tab goes round them only, in reading order.
+TEST(KeyboardUse, SheetsAndFirstLaunchPagesKeepTheKeyboard) {
+  LanguageScope fr;
+  {
+    SCOPED_TRACE("sheet");
+    auto w = shownWindow(Section::files);
+    Sheet* sheet = Kit::confirm(w->screen(), QStringLiteral("Titre"), QStringLiteral("Texte"),
+                                {{QStringLiteral("Annuler"), Kit::SheetButton::cancel, {}},
+                                 {QStringLiteral("Continuer"), Kit::SheetButton::main, {}}});
+    flushDeletes();  // the buttons show once the layout has run
+    const QList<QWidget*> stops = tabRound(w.get(), true);
+    ASSERT_EQ(stops.size(), 2);
+    for (QWidget* s : stops) EXPECT_TRUE(sheet->isAncestorOf(s)) << describe(s).toStdString();
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(stops.at(0))->text(), QStringLiteral("Annuler"));
+    sheet->reject();
+  }
+  {
+    SCOPED_TRACE("first-launch pages");
+    QSettings().setValue(QStringLiteral("accueilVu2"), false);
+    auto w = std::make_unique<ContentView>(Section::dashboard);
+    w->resize(ContentView::minWidth, ContentView::minHeight);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    ASSERT_NE(w->firstLaunch(), nullptr);
+    const QList<QWidget*> stops = tabRound(w.get(), true);
+    ASSERT_FALSE(stops.isEmpty());
+    for (QWidget* s : stops) EXPECT_TRUE(w->firstLaunch()->isAncestorOf(s)) << describe(s).toStdString();
+    QSettings().setValue(QStringLiteral("accueilVu2"), true);
+  }
+}
+
+namespace {
+InstalledApp sampleApp(const QString& name) {
+  InstalledApp a;
+  a.id = a.url = QStringLiteral("/opt/") + name;
+  a.name = name;
+  a.size = 120'000'000;
+  return a;
+}
+
+BigFile sampleFile(const QString& name) {
+  BigFile f;
+  f.id = f.url = QStringLiteral("/tmp/") + name;
+  f.size = 2'000'000'000;
+  return f;
+}
+
+QAbstractButton* buttonTitled(QWidget* root, const QString& text) {
+  for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+    if (b->isVisible() && b->text() == text) return b;
+  return nullptr;
+}
+}  // namespace
+
+// The keys within lists of rows, on the disk map and in the main window, and what each does.
+TEST(KeyboardUse, KeysOnRowsTheMapAndScreens) {
+  LanguageScope fr;
+  {
+    SCOPED_TRACE("rows: Return opens, Escape closes, Down and Up move, Escape from a button inside");
+    auto* list = new QWidget;
+    auto* col = new QVBoxLayout(list);
+    auto* first = new AppRow(sampleApp(QStringLiteral("Alpha")), false, {}, {}, false);
+    auto* second = new FileRow(sampleFile(QStringLiteral("film.mkv")), {}, {}, false);
+    col->addWidget(first);
+    col->addWidget(second);
+    Host host(list);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus()) << "a row takes the keyboard";
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_TRUE(first->isOpen());
+    QTest::keyClick(first, Qt::Key_Escape);
+    EXPECT_FALSE(first->isOpen());
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_TRUE(first->isOpen());
+    first->revealButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first->revealButton(), Qt::Key_Escape);
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), first) << "the keyboard stays on the row";
+    QTest::keyClick(first, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_TRUE(second->isOpen());
+    QTest::keyClick(second, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+  }
+  {
+    SCOPED_TRACE("disk map: Escape, Backspace, Alt+Left and the back button go up one level");
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("a/b/c/d")));
+    CarteModel model(home.path());
+    auto* vue = new CarteVue(model);
+    Host host(vue);
+    model.entrer(home.path() + QStringLiteral("/a"));
+    model.entrer(home.path() + QStringLiteral("/a/b"));
+    model.entrer(home.path() + QStringLiteral("/a/b/c"));
+    model.entrer(home.path() + QStringLiteral("/a/b/c/d"));
+    vue->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(model.chemin().size(), 5);
+    QTest::keyClick(vue, Qt::Key_Escape);
+    EXPECT_EQ(model.chemin().size(), 4);
+    QTest::keyClick(vue, Qt::Key_Backspace);
+    EXPECT_EQ(model.chemin().size(), 3);
+    QTest::keyClick(vue, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(model.chemin().size(), 2);
+    QTest::mouseClick(vue, Qt::BackButton);
+    EXPECT_EQ(model.chemin().size(), 1);
+    QTest::keyClick(vue, Qt::Key_Escape);
+    EXPECT_EQ(model.chemin().size(), 1) << "the top stays";
+  }
+  struct Refresh {
+    Section section;
+    const char* button;
+  };
+  for (const Refresh& r : QList<Refresh>{{Section::startup, "Actualiser"}, {Section::carte, "Relire"}}) {
+    SCOPED_TRACE(std::string("F5 presses ") + r.button);
+    auto w = shownWindow(r.section);
+    flushDeletes();
+    QAbstractButton* b = buttonTitled(w->screen(), L(r.button));
+    ASSERT_NE(b, nullptr);
+    int pressed = 0;
+    QObject::connect(b, &QAbstractButton::clicked, [&] { ++pressed; });
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(pressed, 1);
+  }
+  {
+    SCOPED_TRACE("Ctrl+F goes to the search field");
+    auto w = shownWindow(Section::apps);
+    flushDeletes();
+    QLineEdit* field = w->screen()->findChild<QLineEdit*>();
+    if (field && field->isVisible()) {
+      w->sidebar()->groupRow(*Rubriques::de(Section::apps))->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+      EXPECT_TRUE(field->hasFocus());
     }
   }
 }

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -17,6 +19,7 @@
 #include "App/MenuBarItem.h"
 #include "Core/Journal.h"
 #include "Kit/KitCards.h"
+#include "Kit/KitKeys.h"
 #include "Kit/KitSheet.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
@@ -106,6 +109,9 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   addShortcut(this, keysFor(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)), [] { showSettingsWindow(); });
   addShortcut(this, keysFor(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)), [this] { close(); });
   addShortcut(this, keysFor(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)), [] { QCoreApplication::quit(); });
+  addShortcut(this, keysFor(QKeySequence::Refresh, QKeySequence(Qt::Key_F5)), [this] { refreshScreen(); });
+  addShortcut(this, keysFor(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { focusSearch(); });
+  KeyFocus::install();
 
   if (!accueilVu_) showFirstLaunch(0);
 }
@@ -132,6 +138,38 @@ void ContentView::setSelection(Section section) {
   syncScreen();
   if (fading_) fading_->raise();
   Q_EMIT selectionChanged(section);
+}
+
+QAbstractButton* ContentView::refreshButton() const {
+  if (!screen_) return nullptr;
+  const QStringList names{L("Analyser à nouveau"), L("Actualiser"), L("Relire"), L("Vérifier")};
+  for (QAbstractButton* b : screen_->findChildren<QAbstractButton*>())
+    if (b->isVisible() && names.contains(b->text())) return b;
+  return nullptr;
+}
+
+QLineEdit* ContentView::searchField() const {
+  if (!screen_) return nullptr;
+  for (QLineEdit* field : screen_->findChildren<QLineEdit*>())
+    if (field->isVisible() && field->isEnabled()) return field;
+  return nullptr;
+}
+
+bool ContentView::keysGoToScreen() const {
+  // A sheet or the first-launch pages have the keyboard; the screen below waits.
+  return !Sheet::openIn(this) && !overlay_;
+}
+
+void ContentView::refreshScreen() {
+  QAbstractButton* b = keysGoToScreen() ? refreshButton() : nullptr;
+  if (b && b->isEnabled()) b->click();
+}
+
+void ContentView::focusSearch() {
+  QLineEdit* field = keysGoToScreen() ? searchField() : nullptr;
+  if (!field) return;
+  field->setFocus(Qt::ShortcutFocusReason);
+  field->selectAll();
 }
 
 void ContentView::rebuildSidebar() {
@@ -227,6 +265,7 @@ void ContentView::showFirstLaunch(int fadeMs) {
     if (self) self->finishFirstLaunch();
   });
   page->setParent(this);
+  KeyFocus::setScope(page);
   page->setGeometry(rect());
   page->show();
   page->raise();

@@ -11,6 +11,8 @@
 #include "Core/Sections.h"
 
 class MenuGauche;
+class QAbstractButton;
+class QLineEdit;
 class Onglets;
 class QLabel;
 class QVBoxLayout;
@@ -46,6 +48,10 @@ class ContentView : public QWidget {
   void finishFirstLaunch();
   // The message shown while the journal cannot be written (hidden otherwise).
   QLabel* journalWarning() const { return journalWarning_; }
+  // What F5 presses on the shown screen ("Analyser à nouveau", "Actualiser", "Relire" or
+  // "Vérifier"), and the field Ctrl+F goes to; null where the screen has none.
+  QAbstractButton* refreshButton() const;
+  QLineEdit* searchField() const;
 
  Q_SIGNALS:
   void selectionChanged(Section section);
@@ -63,6 +69,9 @@ class ContentView : public QWidget {
   void prefsChanged();
   void showFirstLaunch(int fadeMs);
   void syncJournalWarning();
+  bool keysGoToScreen() const;
+  void refreshScreen();
+  void focusSearch();
 
   Section selection_;
   bool accueilVu_ = false;

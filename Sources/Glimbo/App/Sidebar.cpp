@@ -13,6 +13,7 @@
 #include "App/SettingsWindow.h"
 #include "Kit/Symbols.h"
 #include "Kit/KitButtons.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 #include "Kit/Zibou.h"
 #include "Startup/StartupModel.h"
@@ -60,6 +61,7 @@ class Wordmark : public QWidget {
 SidebarRow::SidebarRow(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  KeyFocus::paintsOwnRing(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   if (kind == Kind::settings) {
     symbol_ = "gearshape"_sym;

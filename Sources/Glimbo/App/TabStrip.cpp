@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/KitButtons.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Spring.h"
 #include "Kit/Theme.h"
 #include "Core/Demo.h"
@@ -29,6 +30,7 @@ TabRow::TabRow(const QList<Section>& ecrans, Section selection, QWidget* parent)
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  KeyFocus::paintsOwnRing(this);
   pill_ = tabRect(int(ecrans_.indexOf(selection_)));
   QStringList names;
   for (Section s : ecrans_) names << Sections::title(s);

@@ -12,6 +12,7 @@
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
 #include "Kit/KitChevron.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Kit.h"
 #include "Core/Demo.h"
 #include "Platform/Applications.h"
@@ -122,6 +123,10 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   under->addWidget(revealFailed_);
   col->addWidget(details_);
   details_->setVisible(open_);
+  setProperty("keyRingRadius", 12);
+  KeyRows::make(
+      this, [this] { toggle(); }, [this] { return open_; },
+      app.name + QStringLiteral(", ") + lastUsed_ + QStringLiteral(", ") + Fmt::bytes(app.size));
 }
 
 QString AppRow::lastUsedText(const InstalledApp& app, bool running, const QDateTime& now) {

@@ -88,6 +88,7 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
     searchField_->setObjectName(QStringLiteral("appsSearch"));
     searchField_->setFrame(false);
     searchField_->setPlaceholderText(L("Rechercher une app"));
+    searchField_->setAccessibleName(searchField_->placeholderText());
     searchField_->setFont(Theme::font(13));
     searchField_->setAttribute(Qt::WA_TranslucentBackground);
     QPalette pal = searchField_->palette();

@@ -20,10 +20,12 @@ class ChevronButton : public QAbstractButton {
   explicit ChevronButton(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(L("Déplier"));
   }
   void setTurned(bool up, bool animated) {
     up_ = up;
+    setAccessibleName(up ? L("Replier") : L("Déplier"));
     const qreal to = up ? 180 : 0;
     if (!animated) {
       angle_ = to;

@@ -1,6 +1,8 @@
 #include "Files/CarteVue.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Core/Demo.h"
 #include "Files/FilesUi.h"
 #include "Files/Plan.h"
@@ -86,6 +89,7 @@ BlocVue::BlocVue(const CarteModel::Bloc& bloc, int rang, int total, std::functio
   setObjectName(QStringLiteral("carteCell"));
   setCursor(Qt::PointingHandCursor);
   Kit::setPlainToolTip(this, nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets));
+  KeyRows::make(this, [this] { click(); }, {}, nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets));
 }
 
 void BlocVue::setRang(int rang, int total) {
@@ -174,6 +178,8 @@ class CarteMap : public QWidget {
 CarteVue::CarteVue(CarteModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("carteVue"));
   Theme::applyDark(this);
+  // A click anywhere on the map gives it the keys that go up a level.
+  setFocusPolicy(Qt::ClickFocus);
   col_ = new QVBoxLayout(this);
   col_->setContentsMargins(24, 16, 24, 24);
   col_->setSpacing(14);
@@ -193,6 +199,34 @@ void CarteVue::showEvent(QShowEvent* e) {
   // Demonstration pictures show the sample map; the real-data run reads this home like a user's
   // visit does, so its picture never calls a full folder empty.
   if (!Snapshot::active || !Demo::active) m_.ouvrir();
+}
+
+bool CarteVue::remonterDUn() {
+  const qsizetype niveaux = m_.chemin().size();
+  if (niveaux < 2) return false;
+  m_.remonter(int(niveaux) - 2);
+  return true;
+}
+
+void CarteVue::keyPressEvent(QKeyEvent* e) {
+  const bool back = (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) ||
+                    (e->key() == Qt::Key_Backspace && e->modifiers() == Qt::NoModifier) ||
+                    (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier) || e->matches(QKeySequence::Back);
+  if (back && remonterDUn()) {
+    e->accept();
+    // The cell that had the keyboard went with the level: the map keeps it.
+    if (!QApplication::focusWidget() || !QApplication::focusWidget()->isVisible()) setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void CarteVue::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::BackButton && remonterDUn()) {
+    e->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(e);
 }
 
 QString CarteVue::nomDe(int index, const QString& folder) {

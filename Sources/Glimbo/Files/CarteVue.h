@@ -54,6 +54,9 @@ class CarteVue : public QWidget {
   // The opening action of a cell or list row: enter a folder, reveal anything else.
   void ouvrir(const CarteModel::Bloc& bloc);
   static QString nomDe(int index, const QString& folder);
+  // Goes up one level of folders (Escape, Backspace, Alt+Left, the mouse's back button); false
+  // at the top.
+  bool remonterDUn();
 
   // Parts, for tests.
   QList<BlocVue*> cells() const;
@@ -64,6 +67,8 @@ class CarteVue : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   void rebuild();

@@ -12,6 +12,7 @@
 #include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Icons.h"
 #include "Kit/KitChevron.h"
 #include "Kit/Kit.h"
@@ -144,6 +145,10 @@ FileRow::FileRow(const BigFile& file, std::function<bool()> onReveal, std::funct
   under->addWidget(revealFailed_);
   details_->setVisible(open_);
   col->addWidget(details_);
+  setProperty("keyRingRadius", 10);
+  KeyRows::make(
+      this, [this] { toggle(); }, [this] { return open_; },
+      QFileInfo(file.url).fileName() + QStringLiteral(", ") + subtitle(file) + QStringLiteral(", ") + Fmt::bytes(file.size));
 }
 
 qreal FileRow::chevronAngle() const { return chevron_->angle(); }

@@ -145,6 +145,8 @@ void CarteFamille::set(const QString& chiffre, const QString& legende, bool ouvr
     setAccessibleDescription(QString());
   }
   setCursor(ouvrable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  // Only a card that opens is a stop for Tab.
+  setFocusPolicy(ouvrable ? Qt::TabFocus : Qt::NoFocus);
   if (!ouvrable) survol_ = false;
   update();
 }

@@ -21,7 +21,7 @@
 
 LigneVue::LigneVue(const Boost::Ligne& ligne, QWidget* parent) : QAbstractButton(parent), ligne_(ligne) {
   setAttribute(Qt::WA_TranslucentBackground);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setMinimumHeight(48);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);

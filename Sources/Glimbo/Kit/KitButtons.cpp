@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Core/I18n.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 
 namespace {
@@ -39,6 +41,8 @@ bool pressOnReturn(QAbstractButton* b, const QKeyEvent* e) {
 void wire(QAbstractButton* b, std::function<void()> action) {
   b->setCursor(Qt::PointingHandCursor);
   b->setFocusPolicy(Qt::TabFocus);
+  KeyFocus::install();
+  KeyFocus::paintsOwnRing(b);
   b->setAttribute(Qt::WA_Hover);
   if (action) QObject::connect(b, &QAbstractButton::clicked, b, [action = std::move(action)] { action(); });
 }
@@ -211,12 +215,27 @@ SecondaryButton::SecondaryButton(const QString& title, std::optional<Symbol> ico
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   wire(this, std::move(action));
   setEnabled(!disabled);
+  nameIcon();
 }
 
 void SecondaryButton::setTitle(const QString& title) {
   setText(title);
+  nameIcon();
   updateGeometry();
   update();
+}
+
+void SecondaryButton::nameIcon() {
+  // A bare symbol says nothing to a screen reader: its help text, or what the symbol does.
+  if (!text().isEmpty()) {
+    setAccessibleName(QString());
+    return;
+  }
+  const QString symbol = shownSymbol().name();
+  if (!toolTip().isEmpty()) setAccessibleName(toolTip());
+  else if (symbol == QLatin1String("chevron.down")) setAccessibleName(L("Déplier"));
+  else if (symbol == QLatin1String("chevron.up")) setAccessibleName(L("Replier"));
+  else setAccessibleName(L("Plus d'options"));
 }
 
 Symbol SecondaryButton::shownSymbol() const {

@@ -87,6 +87,7 @@ class SecondaryButton : public QAbstractButton {
 
  private:
   void setHover(bool on);
+  void nameIcon();
   std::optional<Symbol> icon_;
   bool hover_ = false;
 };

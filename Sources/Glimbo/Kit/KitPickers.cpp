@@ -8,6 +8,7 @@
 
 #include "Core/I18n.h"
 #include "Kit/KitButtons.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Spring.h"
 #include "Kit/Symbols.h"
 #include "Kit/Theme.h"
@@ -63,6 +64,8 @@ Checkbox::Checkbox(bool on, const QColor& tint, QWidget* parent) : QAbstractButt
   setFixedSize(30, 30);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  KeyFocus::install();
+  KeyFocus::paintsOwnRing(this);
   connect(this, &QAbstractButton::toggled, this, [this] { updateAccessible(); });
   updateAccessible();
 }
@@ -109,6 +112,8 @@ PillPicker::PillPicker(const QList<Option>& options, const QVariant& selection, 
   setAttribute(Qt::WA_Hover);
   // Reached with Tab; a click picks a pill without taking the focus from a text field.
   setFocusPolicy(Qt::TabFocus);
+  KeyFocus::install();
+  KeyFocus::paintsOwnRing(this);
   updateAccessible();
 }
 
@@ -263,6 +268,8 @@ PillToggle::PillToggle(bool on, const QColor& tint, std::function<void()> action
   setFixedSize(36, 30);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  KeyFocus::install();
+  KeyFocus::paintsOwnRing(this);
   if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
   updateAccessible();
 }

@@ -14,6 +14,7 @@
 #include "Kit/KitAsk.h"
 #include "Kit/KitButtons.h"
 #include "Kit/KitCards.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Spring.h"
 #include "Kit/Symbols.h"
 #include "Kit/Theme.h"
@@ -44,6 +45,8 @@ Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(h
   setObjectName(QStringLiteral("sheet"));
   Theme::applyDark(this);
   setFocusPolicy(Qt::StrongFocus);
+  KeyFocus::install();
+  KeyFocus::setScope(this);
   setAttribute(Qt::WA_DeleteOnClose);
   // The veil takes every click and wheel turn meant for the window below.
   setAttribute(Qt::WA_NoMousePropagation);
@@ -178,14 +181,8 @@ void Sheet::keyPressEvent(QKeyEvent* e) {
 void Sheet::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 bool Sheet::focusNextPrevChild(bool next) {
-  // Tab goes round the sheet's own buttons and never into the window below.
-  QList<QWidget*> chain;
-  for (QWidget* w : findChildren<QWidget*>())
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) chain << w;
-  if (chain.isEmpty()) return true;
-  qsizetype at = chain.indexOf(window()->focusWidget());
-  at = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
-  chain.at(at)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  // Tab goes round the sheet's own controls and never into the window below.
+  KeyFocus::move(this, next);
   return true;
 }
 

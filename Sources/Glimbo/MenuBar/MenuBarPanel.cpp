@@ -14,6 +14,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Zibou.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/PanelMeasures.h"
@@ -335,6 +336,8 @@ MenuBarPanel::MenuBarPanel(SystemMonitor& monitor, StartupModel& startup, ZibouS
   setObjectName(QStringLiteral("menuBarPanel"));
   Theme::applyDark(this);
   setFixedWidth(largeur);
+  // Its symbol buttons take their names from their help texts, as they are set.
+  KeyFocus::install();
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(16, 16, 16, 16);

@@ -1,0 +1,364 @@
+#include "Kit/KitKeys.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <algorithm>
+
+#include "Kit/KitButtons.h"
+#include "Kit/KitPickers.h"
+#include "Kit/KitText.h"
+
+namespace {
+
+const char* const kScope = "keyScope";
+const char* const kOwnRing = "keyOwnRing";
+const char* const kRow = "keyRow";
+
+bool focusable(const QWidget* w) {
+  if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
+  // A scroll view is gone through by its page's controls, never stopped on itself.
+  return !qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollBar*>(w);
+}
+
+// The child widgets of `w` that show, in reading order of their places.
+QList<QWidget*> childrenInReadingOrder(const QWidget* w) {
+  QList<QWidget*> kids;
+  for (QObject* o : w->children()) {
+    auto* c = qobject_cast<QWidget*>(o);
+    if (c && !c->isWindow() && !c->isHidden()) kids << c;
+  }
+  std::stable_sort(kids.begin(), kids.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  // Lines: a part joins the line above while it starts before that line's bottom.
+  QList<QWidget*> out;
+  qsizetype start = 0;
+  while (start < kids.size()) {
+    int bottom = kids.at(start)->geometry().bottom();
+    qsizetype end = start + 1;
+    while (end < kids.size() && kids.at(end)->y() < bottom - 2) {
+      bottom = std::max(bottom, kids.at(end)->geometry().bottom());
+      ++end;
+    }
+    QList<QWidget*> line = kids.mid(start, end - start);
+    std::stable_sort(line.begin(), line.end(), [](QWidget* a, QWidget* b) {
+      return a->x() != b->x() ? a->x() < b->x() : a->y() < b->y();
+    });
+    out << line;
+    start = end;
+  }
+  return out;
+}
+
+void collect(QWidget* w, QWidget* root, QList<QWidget*>& out) {
+  if (w != root && (w->isWindow() || w->isHidden() || w->property(kScope).toBool())) return;
+  if (w != root && focusable(w)) out << w;
+  for (QWidget* c : childrenInReadingOrder(w)) collect(c, root, out);
+}
+
+// The text of the label on the same line as `w`, nearest to it: what a switch or a check box
+// stands for when it carries no text of its own.
+QString lineLabel(const QWidget* w) {
+  const QWidget* area = w->parentWidget();
+  for (int level = 0; area && level < 3; ++level, area = area->parentWidget()) {
+    const int mid = w->mapTo(area, w->rect().center()).y();
+    const int x = w->mapTo(area, QPoint(0, 0)).x();
+    QString best;
+    int bestDistance = INT_MAX;
+    const auto consider = [&](const QWidget* l, const QString& text) {
+      if (text.trimmed().isEmpty() || l->isHidden()) return;
+      const QRect r(l->mapTo(area, QPoint(0, 0)), l->size());
+      if (mid < r.top() || mid > r.bottom()) return;
+      const int d = std::abs(r.center().x() - x);
+      if (d < bestDistance) bestDistance = d, best = text;
+    };
+    for (const QLabel* l : area->findChildren<QLabel*>()) consider(l, l->text());
+    for (const TextLine* l : area->findChildren<TextLine*>()) consider(l, l->text());
+    if (!best.isEmpty()) return best;
+  }
+  return {};
+}
+
+QString nameOf(const QWidget* w) {
+  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) return b->text();
+  if (!w->toolTip().isEmpty()) return w->toolTip();
+  return lineLabel(w);
+}
+
+bool rowOpen(const QWidget* row);
+
+// A painted kit control as assistive technologies see it.
+class KitAccess : public QAccessibleWidget {
+ public:
+  KitAccess(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+  QString text(QAccessible::Text t) const override {
+    const QWidget* w = widget();
+    switch (t) {
+      case QAccessible::Name:
+        if (role() == QAccessible::Graphic) return w->accessibleName();
+        if (const auto* picker = qobject_cast<const PillPicker*>(w); picker && nameOf(w).isEmpty()) {
+          // A picker alone on its line is named by its choices.
+          QStringList labels;
+          for (const PillPicker::Option& option : picker->options()) labels << option.second;
+          return labels.join(QStringLiteral(", "));
+        }
+        return nameOf(w);
+      case QAccessible::Value:
+        if (qobject_cast<const PillPicker*>(w) || w->inherits("TabRow")) return w->accessibleDescription();
+        if (const auto* t = qobject_cast<const PillToggle*>(w)) return t->accessibilityValue();
+        if (const auto* c = qobject_cast<const Checkbox*>(w)) return c->accessibilityValue();
+        return {};
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    const QWidget* w = widget();
+    if (const auto* t = qobject_cast<const PillToggle*>(w)) {
+      s.checkable = true;
+      s.checked = t->isOn();
+    } else if (const auto* c = qobject_cast<const Checkbox*>(w)) {
+      s.checkable = true;
+      s.checked = c->isOn();
+    } else if (KeyRows::isRow(w)) {
+      s.expandable = true;
+      s.expanded = rowOpen(w);
+      s.collapsed = !s.expanded;
+    }
+    return s;
+  }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* o) {
+  auto* w = qobject_cast<QWidget*>(o);
+  if (!w) return nullptr;
+  if (className == QLatin1String("PillToggle") || className == QLatin1String("Checkbox"))
+    return new KitAccess(w, QAccessible::CheckBox);
+  if (className == QLatin1String("PillPicker") || className == QLatin1String("TabRow"))
+    return new KitAccess(w, QAccessible::PageTabList);
+  if (className == QLatin1String("ZibouView")) return new KitAccess(w, QAccessible::Graphic);
+  if (KeyRows::isRow(w)) return new KitAccess(w, QAccessible::ListItem);
+  return nullptr;
+}
+
+// The accent ring laid over the control that has the keyboard, for controls that do not paint
+// their own: it rides on the control, so it moves and scrolls with it.
+class Ring : public QWidget {
+ public:
+  Ring() {
+    setObjectName(QStringLiteral("keyFocusRing"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QWidget* target = parentWidget();
+    if (!target) return;
+    QPainter p(this);
+    const QVariant radius = target->property("keyRingRadius");
+    KeyFocus::paintRing(p, target, QRectF(rect()), radius.isValid() ? radius.toReal() : 8);
+  }
+};
+
+class Keys : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::FocusIn:
+        if (o->isWidgetType()) focusIn(static_cast<QWidget*>(o), static_cast<QFocusEvent*>(e));
+        break;
+      case QEvent::FocusOut:
+        if (ring_ && ring_->parentWidget() == o) ring_->hide();
+        break;
+      case QEvent::Resize:
+        if (ring_ && ring_->parentWidget() == o) ring_->setGeometry(static_cast<QWidget*>(o)->rect());
+        break;
+      case QEvent::KeyPress:
+        if (o->isWidgetType() && tab(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e))) return true;
+        break;
+      case QEvent::ToolTipChange:
+        // A button showing only a symbol is named by its help text.
+        if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->text().isEmpty()) b->setAccessibleName(b->toolTip());
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void focusIn(QWidget* w, QFocusEvent* e) {
+    if (w->property(kOwnRing).toBool()) return;
+    KeyFocus::note(w, e);
+    if (!KeyFocus::shown(w) || w->isWindow()) {
+      if (ring_) ring_->hide();
+      return;
+    }
+    if (!ring_) ring_ = new Ring;
+    ring_->setParent(w);
+    ring_->setGeometry(w->rect());
+    ring_->raise();
+    ring_->show();
+  }
+
+  static bool tab(QWidget* w, QKeyEvent* e) {
+    const bool forward = e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+    const bool back = e->key() == Qt::Key_Backtab || (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier));
+    if ((!forward && !back) || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+    // Once per press: the widget with the keyboard, or the window while nothing has it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus ? w != focus : !w->isWindow()) return false;
+    if (w->window()->windowType() == Qt::Popup) return false;
+    // Fields that type a tab keep it.
+    if (auto* t = qobject_cast<QTextEdit*>(w); t && !t->tabChangesFocus()) return false;
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && !t->tabChangesFocus()) return false;
+    return KeyFocus::move(w, forward);
+  }
+
+  QPointer<Ring> ring_;
+};
+
+// Scrolls every scroll view holding `target` so that it shows.
+void showInView(QWidget* target) {
+  for (QWidget* p = target->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(target, 16, 16);
+}
+
+// What a row does with its keys.
+class RowKeys : public QObject {
+ public:
+  RowKeys(QWidget* row, std::function<void()> toggle, std::function<bool()> isOpen)
+      : QObject(row), row_(row), toggle_(std::move(toggle)), isOpen_(std::move(isOpen)) {}
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o != row_ || e->type() != QEvent::KeyPress) return false;
+    // Keys come here from the row or, unused, from the buttons in its details.
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (k->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+        if (QApplication::focusWidget() != row_) return false;
+        if (!k->isAutoRepeat()) run();
+        return true;
+      case Qt::Key_Escape:
+        if (!isOpen_ || !isOpen_()) return false;  // the key goes on (a sheet, the screen)
+        run();
+        return true;
+      case Qt::Key_Up:
+      case Qt::Key_Down: {
+        QList<QWidget*> rows;
+        for (QWidget* w : KeyFocus::chain(KeyFocus::scope(row_)))
+          if (KeyRows::isRow(w)) rows << w;
+        if (QApplication::focusWidget() != row_ && !row_->isAncestorOf(QApplication::focusWidget())) return false;
+        const qsizetype at = rows.indexOf(row_);
+        const qsizetype to = at + (k->key() == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && to >= 0 && to < rows.size()) {
+          rows.at(to)->setFocus(Qt::OtherFocusReason);
+          showInView(rows.at(to));
+        }
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  bool open() const { return isOpen_ && isOpen_(); }
+
+ private:
+  void run() {
+    const bool inside = row_->isAncestorOf(QApplication::focusWidget());
+    toggle_();
+    // Closed from a button in its details: the keyboard stays on the row, not on a hidden button.
+    if (inside && !open()) row_->setFocus(Qt::OtherFocusReason);
+  }
+  QWidget* row_;
+  std::function<void()> toggle_;
+  std::function<bool()> isOpen_;
+};
+
+bool rowOpen(const QWidget* row) {
+  for (QObject* c : row->children())
+    if (auto* keys = dynamic_cast<RowKeys*>(c)) return keys->open();
+  return false;
+}
+
+}  // namespace
+
+namespace KeyFocus {
+
+void install() {
+  static bool done = false;
+  if (done || !qApp) return;
+  done = true;
+  auto* keys = new Keys;
+  keys->setParent(qApp);
+  qApp->installEventFilter(keys);
+  QAccessible::installFactory(factory);
+}
+
+void setScope(QWidget* w) { w->setProperty(kScope, true); }
+
+QWidget* scope(const QWidget* w) {
+  QWidget* window = w->window();
+  QWidget* top = window;
+  for (QWidget* c : window->findChildren<QWidget*>())
+    if (c->property(kScope).toBool() && c->isVisible()) top = c;
+  return top;
+}
+
+QList<QWidget*> chain(QWidget* root) {
+  QList<QWidget*> out;
+  if (root) collect(root, root, out);
+  return out;
+}
+
+bool move(QWidget* from, bool next) {
+  QWidget* root = scope(from);
+  const QList<QWidget*> list = chain(root);
+  // A sheet without controls still keeps the keyboard from the window below.
+  if (list.isEmpty()) return !root->isWindow();
+  const qsizetype n = list.size();
+  const qsizetype at = list.indexOf(QApplication::focusWidget());
+  const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+  QWidget* target = list.at(to);
+  target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  showInView(target);
+  return true;
+}
+
+void paintsOwnRing(QWidget* w) { w->setProperty(kOwnRing, true); }
+
+}  // namespace KeyFocus
+
+namespace KeyRows {
+
+void make(QWidget* row, std::function<void()> toggle, std::function<bool()> isOpen, const QString& name) {
+  KeyFocus::install();
+  row->setProperty(kRow, true);
+  row->setFocusPolicy(Qt::TabFocus);
+  row->setAccessibleName(name);
+  row->installEventFilter(new RowKeys(row, std::move(toggle), std::move(isOpen)));
+}
+
+bool isRow(const QWidget* w) { return w && w->property(kRow).toBool(); }
+
+}  // namespace KeyRows

@@ -1,0 +1,39 @@
+#pragma once
+// The keyboard across the whole program: Tab in reading order, the focus ring on every control
+// (the kit's own controls paint theirs), rows that open with the keyboard, and what assistive
+// technologies are told about the kit's painted controls.
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace KeyFocus {
+// Installs, once for the application, the focus ring and the reading-order Tab, and the
+// accessible descriptions of the kit's painted controls. Safe to call any number of times.
+void install();
+
+// Marks `w` as a place Tab goes round on its own while it shows (a sheet, the first-launch
+// pages): the rest of its window is out of reach meanwhile.
+void setScope(QWidget* w);
+// Where Tab goes round for the focus in `w`'s window: its topmost shown scope, else the window.
+QWidget* scope(const QWidget* w);
+// The controls Tab reaches under `root`, in reading order: a container's parts line by line,
+// top to bottom, and left to right within a line, each part's own controls together.
+QList<QWidget*> chain(QWidget* root);
+// Moves the keyboard from the focus of `from`'s window to the next (or previous) control of its
+// scope, going round at the ends, and scrolls it into view. False when Tab is left to Qt.
+bool move(QWidget* from, bool next);
+
+// Marks a control that paints its own ring (the shared one is not laid over it).
+void paintsOwnRing(QWidget* w);
+}  // namespace KeyFocus
+
+namespace KeyRows {
+// Makes `row` a row of a list the keyboard uses: Tab reaches it (with the ring), Return or Space
+// runs `toggle` (opens the details), Escape runs it while `isOpen` says the row is open, Up and
+// Down go to the neighbouring row. `name` is what assistive technologies read (title, subtitle).
+void make(QWidget* row, std::function<void()> toggle, std::function<bool()> isOpen, const QString& name);
+// Whether `w` was made a row.
+bool isRow(const QWidget* w);
+}  // namespace KeyRows
