@@ -84,6 +84,10 @@ const QStringList kAddedRows = {
     QStringLiteral("1 extension, qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais."),
     QStringLiteral("%@ extensions, dont 1 qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais."),
     QStringLiteral("0 o/s"),
+    // What a screen reader hears for a button showing only a symbol.
+    QStringLiteral("Déplier"),
+    QStringLiteral("Replier"),
+    QStringLiteral("Plus d'options"),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;
