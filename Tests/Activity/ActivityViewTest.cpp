@@ -106,8 +106,9 @@ TEST(ActivityViewLive, PlaceholderThenTheTopEight) {
 
   QList<ProcessGroup> groups;
   for (int i = 0; i < 9; ++i) groups << group(QStringLiteral("proc%1").arg(i), std::nullopt, i, 1, 0, 4);
-  groups << group("Slack", QStringLiteral("/Applications/Slack.app"), 79.6, 400'000'000, 12)
-         << group("Compilateur", QStringLiteral("/Applications/Xcode.app"), 80.0, 1, 1);
+  // Eight cores: the rows give the share of the whole processor (79.6 % and 80 % of it).
+  groups << group("Slack", QStringLiteral("/Applications/Slack.app"), 79.6 * 8, 400'000'000, 12)
+         << group("Compilateur", QStringLiteral("/Applications/Xcode.app"), 80.0 * 8, 1, 1);
   model.setGroups(groups, kNow);
   QApplication::processEvents();
   EXPECT_FALSE(card.placeholder()->isVisible());

@@ -339,6 +339,8 @@ TEST_F(Dashboard, ApplicationsCardNeverClaimsWhatNothingRead) {
   };
   for (const Case& c : cases) {
     UpdatesTest::World w;
+    // The system's updates are counted too: here they cannot be read.
+    w.env.softwareUpdate = w.dir.filePath(QStringLiteral("missing-tool"));
     c.setUp(w);
     UpdatesModel u(w.env);
     u.scan();
@@ -349,6 +351,7 @@ TEST_F(Dashboard, ApplicationsCardNeverClaimsWhatNothingRead) {
 
   // While the first check runs, the card says so.
   UpdatesTest::World w;
+  w.env.softwareUpdate = w.dir.filePath(QStringLiteral("missing-tool"));
   UpdatesTest::makeApp(w.apps, "Editor.app", {{"SUFeedURL", feed}});
   std::function<void(std::optional<QByteArray>)> pending;
   w.env.fetch = [&pending](const QUrl&, QObject*, std::function<void(std::optional<QByteArray>)> done) { pending = done; };

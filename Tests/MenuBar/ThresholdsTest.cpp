@@ -157,7 +157,7 @@ TEST(MenuBarThresholds, EachSideOfEveryLimit) {
        "7 j 0 h|-|calm|soft/-"},
       {"uptime 604,801 s", [] { return tile(with([](auto& s) { s.uptime = 604'801; }), std::nullopt, "tileUptime"); },
        "7 j 0 h|-|alert|warn/-"},
-      {"duree 3,599 s", [] { return MenuBarPanel::duree(3'599); }, "0 h"},
+      {"duree 3,599 s", [] { return MenuBarPanel::duree(3'599); }, "59 min"},
       {"duree 90,000 s", [] { return MenuBarPanel::duree(90'000); }, "1 j 1 h"},
 
       // Disk and memory tiles: strictly above 0.85.

@@ -58,7 +58,8 @@ ActivitySources ActivitySources::live() {
     return std::nullopt;
   };
   s.onBattery = [] { return ActivityModel::onBattery(); };
-  s.cores = [] { return Platform::processorCount(); };
+  // The demonstration's figures are already shares of its imaginary processor.
+  s.cores = [] { return Demo::active ? 1 : Platform::processorCount(); };
   s.now = [] { return QDateTime::currentDateTimeUtc(); };
   s.processes = [] { return Platform::processes(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
@@ -438,18 +439,34 @@ std::optional<QString> ActivityModel::systemExplanation(const QString& name) {
   return std::nullopt;
 }
 
-QString ActivityModel::sentence(const ProcessGroup& g) const {
-  const QString memory = Fmt::bytes(g.mem, true);
-  if (g.bundlePath) {
-    for (const BrowserLoad& l : browsers_) {
-      const std::optional<QString> at = location(l.browser);
-      if (!at || *at != *g.bundlePath) continue;
-      if (auto n = tabs_.constFind(l.browser.bundleID); n != tabs_.constEnd()) {
-        if (n.value() == 1) return L("%@ utilise %@ avec 1 onglet ouvert.", g.name, memory);
-        return L("%@ utilise %@ avec %@ onglets ouverts.", g.name, memory, n.value());
-      }
-      break;
+std::optional<QString> ActivityModel::tabsSentence(const ProcessGroup& g) const {
+  if (!g.bundlePath) return std::nullopt;
+  for (const BrowserLoad& l : browsers_) {
+    const std::optional<QString> at = location(l.browser);
+    if (!at || *at != *g.bundlePath) continue;
+    const QString memory = Fmt::bytes(g.mem, true);
+    if (auto n = tabs_.constFind(l.browser.bundleID); n != tabs_.constEnd()) {
+      if (n.value() == 1) return L("%@ utilise %@ avec 1 onglet ouvert.", g.name, memory);
+      return L("%@ utilise %@ avec %@ onglets ouverts.", g.name, memory, n.value());
     }
+    break;
+  }
+  return std::nullopt;
+}
+
+QString ActivityModel::memorySentence(const ProcessGroup& g) const {
+  const QString memory = Fmt::bytes(g.mem, true);
+  if (g.count < 4) return L("%@ utilise %@ de mémoire.", g.name, memory);
+  return L("%@ utilise %@ répartis sur %@ processus.", g.name, memory, g.count);
+}
+
+QString ActivityModel::processorSentence(const ProcessGroup& g) const {
+  return L("%@ occupe %@ du processeur.", g.name, percentText(processorShare(g.cpu)));
+}
+
+QString ActivityModel::sentence(const ProcessGroup& g) const {
+  if (auto tabs = tabsSentence(g)) return *tabs;
+  if (g.bundlePath) {
     const std::optional<QString> front = src_.frontmost ? src_.frontmost() : std::nullopt;
     if ((!front || *front != *g.bundlePath) && g.power >= 10) {
       const bool battery = src_.onBattery && src_.onBattery();
@@ -459,15 +476,33 @@ QString ActivityModel::sentence(const ProcessGroup& g) const {
   } else if (const auto why = systemExplanation(g.name)) {
     return *why;
   }
-  if (g.cpu >= 50) {
-    int cores = src_.cores ? src_.cores() : 1;
-    if (cores < 2) cores = 1;
-    const long long p = std::llround(g.cpu / double(cores));  // halves away from zero
-    const QString share = QString::number(p) + (I18n::english ? QStringLiteral("%") : QStringLiteral(" %"));
-    return L("%@ occupe %@ du processeur.", g.name, share);
+  if (g.cpu >= 50) return processorSentence(g);
+  return memorySentence(g);
+}
+
+QString ActivityModel::sentence(const ProcessGroup& g, Sort tab) const {
+  switch (tab) {
+    case Sort::cpu:
+      if (!g.bundlePath)
+        if (const auto why = systemExplanation(g.name)) return *why;
+      return processorSentence(g);
+    case Sort::memory:
+      // Counted tabs explain a browser's memory.
+      if (auto tabs = tabsSentence(g)) return *tabs;
+      return memorySentence(g);
+    case Sort::energy: break;
   }
-  if (g.count < 4) return L("%@ utilise %@ de mémoire.", g.name, memory);
-  return L("%@ utilise %@ répartis sur %@ processus.", g.name, memory, g.count);
+  return sentence(g);
+}
+
+double ActivityModel::processorShare(double cpu) const {
+  int cores = src_.cores ? src_.cores() : 1;
+  if (cores < 2) cores = 1;
+  return cpu / double(cores);
+}
+
+QString ActivityModel::percentText(double percent) {
+  return QString::number(std::llround(percent)) + (I18n::english ? QStringLiteral("%") : QStringLiteral(" %"));
 }
 
 PoliteQuit::Plan ActivityModel::quitPlan(const ProcessGroup& g) {

@@ -90,6 +90,15 @@ class ActivityModel : public QObject {
   void scanExtensions();
   void countTabs(const ChromiumBrowser& browser);
   QString sentence(const ProcessGroup& group) const;
+  // The sentence a tab's headline gives: the processor tab speaks of the processor, the memory tab
+  // of memory, the energy tab says what `sentence` says.
+  QString sentence(const ProcessGroup& group, Sort tab) const;
+  // The one processor convention of this screen, its rows and sentences alike: a group's share of
+  // the whole processor in percent (its use of single cores, summed, divided by the cores), as
+  // the tray's processor load counts it.
+  double processorShare(double cpu) const;
+  // A whole percentage: "62 %" in French, "62%" in English (halves away from zero).
+  static QString percentText(double percent);
   // Asks the group's application to quit politely (see PoliteQuit).
   void quit(const ProcessGroup& group);
   // How it would be asked now: its windows, or its main processes when it has none to close.
@@ -136,6 +145,9 @@ class ActivityModel : public QObject {
     bool extension = false;
     bool renderer = false;
   };
+  std::optional<QString> tabsSentence(const ProcessGroup& group) const;
+  QString memorySentence(const ProcessGroup& group) const;
+  QString processorSentence(const ProcessGroup& group) const;
   std::optional<QString> pathOf(qint32 pid);
   std::optional<QString> bundleOf(const QString& executable);
   std::optional<QString> bundleOfProcess(qint32 pid, const QString& executable);

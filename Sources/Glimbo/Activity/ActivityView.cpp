@@ -34,11 +34,9 @@ QLabel* column(const QString& text, int width, QFont::Weight weight, const QColo
 
 // ---------------------------------------------------------------------------------------------
 
-QString ActivityRow::cpuText(double cpu) {
-  return QString::number(std::llround(cpu)) + (I18n::english ? QStringLiteral("%") : QStringLiteral(" %"));
-}
+QString ActivityRow::cpuText(double share) { return ActivityModel::percentText(share); }
 
-bool ActivityRow::cpuWarns(double cpu) { return cpu >= 80; }
+bool ActivityRow::cpuWarns(double share) { return share >= 80; }
 
 QString ActivityRow::energyText(double power) { return QString::asprintf("%.0f", power); }
 
@@ -96,8 +94,10 @@ void ActivityRow::setGroup(const ProcessGroup& group) {
   icon_->setVisible(app);
   gear_->setVisible(!app);
   if (app) icon_->setPixmap(card_.iconFor(*group.bundlePath));
-  cpu_->setText(cpuText(group.cpu));
-  Kit::setColor(cpu_, cpuWarns(group.cpu) ? Palette::warn : QColor(Qt::white));
+  // The headline's convention: the share of the whole processor.
+  const double share = card_.model().processorShare(group.cpu);
+  cpu_->setText(cpuText(share));
+  Kit::setColor(cpu_, cpuWarns(share) ? Palette::warn : QColor(Qt::white));
   mem_->setText(Fmt::bytes(group.mem, true));
   energy_->setText(energyText(group.power));
   refreshState();
@@ -211,7 +211,7 @@ ActivityLiveCard::ActivityLiveCard(ActivityModel& model, QWidget* parent) : Card
 QString ActivityLiveCard::headline() const {
   const QList<ProcessGroup> top = model_.top();
   if (top.isEmpty()) return L("Je regarde ce qui travaille sur ton Mac.");
-  return model_.sentence(top.first());
+  return model_.sentence(top.first(), model_.sort());
 }
 
 QPixmap ActivityLiveCard::iconFor(const QString& bundlePath) {

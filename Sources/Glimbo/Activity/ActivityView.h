@@ -34,9 +34,10 @@ class ActivityRow : public QWidget {
   QLabel* sentenceLabel() const { return sentence_; }
   SecondaryButton* quitButton() const { return quit_; }
 
-  // The processor figure as the row writes it, and whether it warns.
-  static QString cpuText(double cpu);
-  static bool cpuWarns(double cpu);
+  // The processor figure as the row writes it, from the group's share of the whole processor
+  // (`ActivityModel::processorShare`), and whether it warns.
+  static QString cpuText(double share);
+  static bool cpuWarns(double share);
   static QString energyText(double power);
 
  protected:

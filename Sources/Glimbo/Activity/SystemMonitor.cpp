@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Activity/Grouping.h"
 #include "Activity/PoliteQuit.h"
+#include "Activity/ProcessStream.h"
 #include "Platform/Processes.h"
 #include "Kit/Icons.h"
 #include "Core/Demo.h"
+#include "Core/I18n.h"
 
 namespace {
 constexpr qint64 memoryStep = 49'999'999;   // published when it moves by more than this
@@ -56,6 +59,7 @@ MonitorSources MonitorSources::live(const QString& procRoot, const QString& sysR
   s.executable = [procRoot](qint64 pid) { return Platform::executablePath(pid, procRoot); };
   // Told by the executable alone here (no process number): the desktop entry that launches it.
   s.owner = [](const QString& exe) { return Platform::applicationOfProcess(0, exe); };
+  s.processOwner = [](qint64 pid, const QString& exe) { return Platform::applicationOfProcess(pid, exe); };
   s.icon = liveIcon;
   s.windowVisible = anyLargeWindowShown;
   s.now = [] { return QDateTime::currentDateTimeUtc(); };
@@ -240,23 +244,99 @@ void SystemMonitor::loadTopApps() {
     u.memory = sum.memory;
     u.cpu = sum.cpu;
     u.bundlePath = sum.owner.folder;
-    if (src_.icon) {
-      auto icon = iconCache_.constFind(sum.owner.folder);
-      if (icon == iconCache_.constEnd()) icon = iconCache_.insert(sum.owner.folder, src_.icon(sum.owner));
-      u.icon = icon.value();
-    }
+    u.icon = iconOf(sum.owner);
     apps.append(u);
   }
-  if (publishTopApps(std::move(apps))) Q_EMIT changed();
+  QList<AppUsage> heavy = loadHeaviest(procs);
+  // Processor time alone publishes nothing.
+  const bool appsMoved = !sameList(apps, topApps_);
+  const bool heavyMoved = !sameList(heavy, heaviest_);
+  if (appsMoved) topApps_ = std::move(apps);
+  if (heavyMoved) heaviest_ = std::move(heavy);
+  if (appsMoved || heavyMoved) Q_EMIT changed();
 }
 
-bool SystemMonitor::publishTopApps(QList<AppUsage> apps) {
-  bool same = apps.size() == topApps_.size();
-  for (qsizetype i = 0; same && i < apps.size(); ++i)
-    same = apps[i].id == topApps_[i].id && std::llabs(apps[i].memory - topApps_[i].memory) <= appMemoryStep;
-  if (same) return false;  // processor time alone publishes nothing
-  topApps_ = std::move(apps);
+QPixmap SystemMonitor::iconOf(const Platform::AppOwner& owner) {
+  if (!src_.icon) return {};
+  auto icon = iconCache_.constFind(owner.folder);
+  if (icon == iconCache_.constEnd()) icon = iconCache_.insert(owner.folder, src_.icon(owner));
+  return icon.value();
+}
+
+QList<AppUsage> SystemMonitor::loadHeaviest(const QList<Platform::ProcessFacts>& procs) {
+  // The rows the speed screen's process stream gives, folded by the same grouping, so that the
+  // heaviest named anywhere is the one its memory list puts first.
+  QList<ProcSample> rows;
+  rows.reserve(procs.size());
+  QSet<qint64> present;
+  for (const Platform::ProcessFacts& p : procs) {
+    if (p.pid < 1 || p.pid == src_.ownPid || p.kernelThread) continue;
+    rows.append(ProcSample{qint32(p.pid), TopText::safeCommand(p.name).simplified(), 0, p.resident, 0});
+    present.insert(p.pid);
+  }
+  for (auto it = processOwners_.begin(); it != processOwners_.end();)
+    it = present.contains(it.key()) ? std::next(it) : processOwners_.erase(it);
+
+  auto folderOf = [this](qint32 pid, const QString& exe) -> std::optional<QString> {
+    std::optional<Platform::AppOwner> owner;
+    if (src_.processOwner) {
+      auto it = processOwners_.constFind(pid);
+      if (it == processOwners_.constEnd() || it->first != exe)
+        it = processOwners_.insert(pid, {exe, src_.processOwner(pid, exe)});
+      owner = it->second;
+    } else {
+      auto it = ownerCache_.constFind(exe);
+      if (it == ownerCache_.constEnd()) it = ownerCache_.insert(exe, src_.owner ? src_.owner(exe) : std::nullopt);
+      owner = it.value();
+    }
+    if (!owner) return std::nullopt;
+    if (!owners_.contains(owner->folder)) owners_.insert(owner->folder, *owner);
+    return owner->folder;
+  };
+  QList<ProcessGroup> groups = ProcessGroups::group(
+      rows,
+      [this](qint32 pid) -> std::optional<QString> {
+        const auto it = pathCache_.constFind(pid);
+        if (it == pathCache_.constEnd()) return std::nullopt;
+        return it.value();
+      },
+      [this](const QString& folder) {
+        const QString n = owners_.value(folder).name;
+        return n.isEmpty() ? QFileInfo(folder).completeBaseName() : n;
+      },
+      {}, [](qint32, const QString&) { return false; }, folderOf);
+  groups.removeIf([this](const ProcessGroup& g) {
+    return g.name == QLatin1String("Glimbo") || (g.bundlePath && !src_.ownFolder.isEmpty() && *g.bundlePath == src_.ownFolder);
+  });
+  // Largest first; equal amounts keep the order in which they were met, as on the speed screen.
+  std::stable_sort(groups.begin(), groups.end(), [](const ProcessGroup& a, const ProcessGroup& b) { return a.mem > b.mem; });
+  if (groups.size() > maxApps) groups.resize(maxApps);
+
+  QList<AppUsage> out;
+  out.reserve(groups.size());
+  for (const ProcessGroup& g : groups) {
+    AppUsage u;
+    u.id = u.name = g.name;
+    u.memory = g.mem;
+    u.bundlePath = g.bundlePath;
+    if (g.bundlePath) u.icon = iconOf(owners_.value(*g.bundlePath, Platform::AppOwner{*g.bundlePath, g.name, QString()}));
+    out.append(u);
+  }
+  return out;
+}
+
+bool SystemMonitor::sameList(const QList<AppUsage>& a, const QList<AppUsage>& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i].id != b[i].id || std::llabs(a[i].memory - b[i].memory) > appMemoryStep) return false;
   return true;
+}
+
+QString SystemMonitor::uptimeText(double seconds) {
+  const qint64 s = std::isfinite(seconds) && seconds > 0 ? qint64(seconds) : 0;
+  if (s < 3600) return L("%@ min", s / 60);
+  if (s < 86400) return L("%@ h %@ min", s / 3600, (s % 3600) / 60);
+  return L("%@ j %@ h", s / 86400, (s % 86400) / 3600);
 }
 
 int SystemMonitor::nextInterval() const {
@@ -317,5 +397,6 @@ void SystemMonitor::loadDemo(const MonitorState& state) {
   temps_ = state.temps;
   thermal_ = ThermalState::nominal;
   topApps_ = state.apps;
+  heaviest_ = state.apps;
   Q_EMIT changed();
 }

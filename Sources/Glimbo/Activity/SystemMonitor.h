@@ -36,6 +36,9 @@ struct MonitorSources {
   std::function<QList<Platform::ProcessFacts>()> processes;
   std::function<std::optional<QString>(qint64 pid)> executable;
   std::function<std::optional<Platform::AppOwner>(const QString& executable)> owner;
+  // The application of a process, told by the process itself too (its Flatpak sandbox); preferred
+  // to `owner` for the heaviest list when set, as the speed screen's grouping does.
+  std::function<std::optional<Platform::AppOwner>(qint64 pid, const QString& executable)> processOwner;
   std::function<QPixmap(const Platform::AppOwner&)> icon;
   std::function<bool()> windowVisible;  // a large window of the application is on screen
   std::function<QDateTime()> now;
@@ -60,7 +63,7 @@ struct MonitorState {
   qint64 diskTotal = 1;
   double uptime = 0;
   Temperatures temps;
-  QList<AppUsage> apps;
+  QList<AppUsage> apps;  // also the heaviest processes: the demonstration lists applications only
 };
 
 // The shared live measurements: memory, swap, processor, disk, temperatures, thermal state,
@@ -82,7 +85,13 @@ class SystemMonitor : public QObject {
   qint64 diskFree() const { return diskFree_; }
   qint64 diskTotal() const { return diskTotal_; }
   const QList<AppUsage>& topApps() const { return topApps_; }
+  // The heaviest processes as the speed screen groups them (an application with its helpers, any
+  // other process under its own name), largest memory first: what every screen names as the
+  // heaviest. Entries without `bundlePath` are system processes and cannot be quit.
+  const QList<AppUsage>& heaviest() const { return heaviest_; }
   double uptime() const { return uptime_; }
+  // The one text of an uptime every screen shows: "23 min", "5 h 12 min", "2 j 3 h".
+  static QString uptimeText(double seconds);
   const Temperatures& temps() const { return temps_; }
   ThermalState thermal() const { return thermal_; }
   // Used fraction of the startup volume.
@@ -111,7 +120,9 @@ class SystemMonitor : public QObject {
  private:
   void schedule();
   void loadTopApps();
-  bool publishTopApps(QList<AppUsage> apps);
+  static bool sameList(const QList<AppUsage>& a, const QList<AppUsage>& b);
+  QList<AppUsage> loadHeaviest(const QList<Platform::ProcessFacts>& procs);
+  QPixmap iconOf(const Platform::AppOwner& owner);
   std::optional<double> readCPU();
 
   MonitorSources src_;
@@ -122,6 +133,7 @@ class SystemMonitor : public QObject {
   qint64 diskFree_ = 0;
   qint64 diskTotal_ = 1;
   QList<AppUsage> topApps_;
+  QList<AppUsage> heaviest_;
   double uptime_ = 0;
   Temperatures temps_;
   ThermalState thermal_ = ThermalState::nominal;
@@ -130,6 +142,8 @@ class SystemMonitor : public QObject {
   QHash<qint64, double> prevAppTime_;
   QHash<qint64, QString> pathCache_;
   QHash<QString, std::optional<Platform::AppOwner>> ownerCache_;  // executable -> application
+  QHash<qint64, std::pair<QString, std::optional<Platform::AppOwner>>> processOwners_;  // pid -> (executable, application)
+  QHash<QString, Platform::AppOwner> owners_;       // install folder -> the first application met there
   QHash<QString, QPixmap> iconCache_;               // install folder -> icon
   QTimer* timer_ = nullptr;
   int tick_ = 0;

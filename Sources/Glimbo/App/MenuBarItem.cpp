@@ -136,6 +136,7 @@ QWidget* MenuBarItem::showPanel() {
   };
   actions.settings = [] { showSettingsWindow(); };
   actions.quit = [] { QCoreApplication::quit(); };
+  actions.activity = Store::shared().activity;
   auto* panel = new MenuBarPanel(SystemMonitor::shared(), *Store::shared().startup, ZibouState::shared(), actions);
   panel->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   panel->setAttribute(Qt::WA_DeleteOnClose);

@@ -131,7 +131,7 @@ void CategoryCard::build() {
       controls->addWidget(chevron_, 0, Qt::AlignVCenter);
     }
     if (c->mode != CleanMode::emptyTrash) {
-      check_ = new Checkbox(c->selected, Palette::framboise, header);
+      check_ = new Checkbox(Cleaner::ticked(*c), Palette::framboise, header);
       check_->setObjectName(QStringLiteral("categoryCheckbox"));
       connect(check_, &Checkbox::toggled, this, [this](bool on) { cleaner_.setSelected(id_, on); });
       controls->addWidget(check_, 0, Qt::AlignVCenter);
@@ -163,9 +163,13 @@ void CategoryCard::buildList(const CleanCategory& c) {
     r->setContentsMargins(0, 0, 0, 0);
     if (selectable) {
       r->setSpacing(10);
-      auto* box = new Checkbox(item.selected, Palette::framboise, line);
+      auto* box = new Checkbox(Cleaner::ticked(c, item), Palette::framboise, line);
       const QUuid itemId = item.id;
-      connect(box, &Checkbox::toggled, this, [this, itemId](bool on) { cleaner_.setItemSelected(id_, itemId, on); });
+      connect(box, &Checkbox::toggled, this, [this, itemId](bool on) {
+        cleaner_.setItemSelected(id_, itemId, on);
+        // A row ticked under an unticked category ticks it: the card follows even shown alone.
+        refresh();
+      });
       itemChecks_ << box;
       r->addWidget(box, 0, Qt::AlignVCenter);
     }
@@ -195,8 +199,13 @@ void CategoryCard::refresh() {
     if (!c->items.isEmpty()) size_->setText(Fmt::bytes(c->total()));
     else size_->setText(c->mode == CleanMode::emptyTrash ? L("Déjà vide") : L("Déjà propre"));
   }
-  if (check_) check_->setOn(c->selected);
-  for (qsizetype i = 0; i < itemChecks_.size() && i < c->items.size(); ++i) itemChecks_[i]->setOn(c->items.at(i).selected);
+  if (check_) {
+    check_->setOn(Cleaner::ticked(*c));
+    // Nothing to clean: nothing to tick.
+    check_->setEnabled(!c->items.isEmpty());
+  }
+  for (qsizetype i = 0; i < itemChecks_.size() && i < c->items.size(); ++i)
+    itemChecks_[i]->setOn(Cleaner::ticked(*c, c->items.at(i)));
   if (list_ && c->expanded != shownExpanded_) showList(c->expanded, true);
 }
 

@@ -66,11 +66,19 @@ void Cleaner::setExpanded(const QString& categoryId, bool expanded) {
 void Cleaner::setItemSelected(const QString& categoryId, const QUuid& itemId, bool selected) {
   for (CleanCategory& c : categories_) {
     if (c.id != categoryId) continue;
-    for (CleanItem& i : c.items)
+    const bool alone = selected && !c.selected;
+    if (alone) c.selected = true;
+    for (CleanItem& i : c.items) {
       if (i.id == itemId) i.selected = selected;
+      else if (alone) i.selected = false;
+    }
   }
   Q_EMIT changed();
 }
+
+bool Cleaner::ticked(const CleanCategory& c) { return c.selected && !c.items.isEmpty(); }
+
+bool Cleaner::ticked(const CleanCategory& c, const CleanItem& item) { return c.selected && item.selected; }
 
 void Cleaner::setUndo(const QList<Moved>& undo) {
   undo_ = undo;

@@ -90,7 +90,13 @@ class Cleaner : public QObject {
   void setLastScan(const std::optional<QDateTime>& date);
   void setSelected(const QString& categoryId, bool selected);
   void setExpanded(const QString& categoryId, bool expanded);
+  // Ticking an item under an unticked category ticks the category with that item alone, as the
+  // boxes showed it; unticking leaves the category as it is.
   void setItemSelected(const QString& categoryId, const QUuid& itemId, bool selected);
+  // What the check boxes show: a category only when it has something to clean, an item only under
+  // a ticked category, so that a tick always means the next cleaning acts on it.
+  static bool ticked(const CleanCategory& category);
+  static bool ticked(const CleanCategory& category, const CleanItem& item);
   void setUndo(const QList<Moved>& undo);
   void setUndoneCount(const std::optional<int>& count);
   void setLastTrashed(qint64 bytes);

@@ -149,9 +149,9 @@ QString BilanVue::apercu(Famille f, const BilanModeles& m) {
       return n == 1 ? L("1 panne") : L("%@ pannes", n);
     }
     case Famille::applications: {
-      const qsizetype n = m.updates ? m.updates->apps().size() : 0;
+      const qint64 n = m.updates ? m.updates->listedCount() : 0;
       if (n == 0) return appsVerifiees(m) ? L("À jour") : L("Non vérifié");
-      return n == 1 ? L("1 mise à jour") : L("%@ mises à jour", qint64(n));
+      return n == 1 ? L("1 mise à jour") : L("%@ mises à jour", n);
     }
     case Famille::gros: {
       const qint64 s = m.files ? grosFichiers(*m.files, true) : 0;
@@ -186,12 +186,13 @@ std::pair<QString, QString> BilanVue::resume(Famille f, const QList<Boost::Ligne
       return {k == 1 ? L("1 panne") : L("%@ pannes", k), coupe ? L("Seront coupées") : L("À vérifier, hors sélection")};
     }
     case Famille::applications: {
-      const qsizetype u = m.updates ? m.updates->apps().size() : 0;
+      // The count the updates screen lists, system updates included.
+      const qint64 u = m.updates ? m.updates->listedCount() : 0;
       if (u == 0 && !appsVerifiees(m))
-        return m.updates && m.updates->scanning() ? std::pair{L("En cours"), L("Je vérifie tes apps…")}
+        return m.updates && (m.updates->scanning() || m.updates->systemScanning()) ? std::pair{L("En cours"), L("Je vérifie tes apps…")}
                                                   : std::pair{L("Non vérifié"), L("Rien n'a pu être vérifié")};
       if (u == 0) return {L("À jour"), L("Tout va bien")};
-      return {u == 1 ? L("1 mise à jour") : L("%@ mises à jour", qint64(u)), L("Hors sélection")};
+      return {u == 1 ? L("1 mise à jour") : L("%@ mises à jour", u), L("Hors sélection")};
     }
     case Famille::gros: {
       if (n == 0) return {L("Rien"), L("Tout va bien")};
@@ -213,16 +214,10 @@ std::pair<QString, QString> BilanVue::resume(Famille f, const QList<Boost::Ligne
   return {};
 }
 
-bool BilanVue::appsVerifiees(const BilanModeles& m) {
-  const UpdatesModel* u = m.updates;
-  if (!u || !u->lastScan()) return false;
-  // Read: an application feed or Flatpak answered, or Homebrew was there to list its casks while
-  // nothing else was to be checked. No source, or only sources that never answered, read nothing.
-  return u->checkedCount() > 0 || (u->brewFound() && u->feedCount() == 0);
-}
+bool BilanVue::appsVerifiees(const BilanModeles& m) { return m.updates && m.updates->anythingChecked(); }
 
 bool BilanVue::vaQuelquePart(Famille f, const Boost& b, const BilanModeles& m) {
-  if (f == Famille::applications) return m.updates && !m.updates->apps().isEmpty();
+  if (f == Famille::applications) return m.updates && m.updates->listedCount() > 0;
   return std::any_of(b.lignes().begin(), b.lignes().end(), [f](const Boost::Ligne& l) { return Familles::contient(f, l.genre); });
 }
 

@@ -49,12 +49,7 @@ void MacInfoView::showEvent(QShowEvent* e) {
 
 // ---- Texts ----
 
-QString MacInfoView::uptime(double seconds) {
-  const qint64 s = std::isfinite(seconds) && seconds > 0 ? qint64(seconds) : 0;
-  if (s < 3600) return L("%@ min", s / 60);
-  if (s < 86400) return L("%@ h %@ min", s / 3600, (s % 3600) / 60);
-  return L("%@ j %@ h", s / 86400, (s % 86400) / 3600);
-}
+QString MacInfoView::uptime(double seconds) { return SystemMonitor::uptimeText(seconds); }
 
 QList<MacInfo::Row> MacInfoView::temperatureRows(const Temperatures& t, ThermalState thermal, bool fromKernel) {
   QList<MacInfo::Row> rows;

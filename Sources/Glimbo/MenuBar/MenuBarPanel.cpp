@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Activity/ActivityModel.h"
 #include "Activity/SystemMonitor.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -303,14 +304,7 @@ QString MenuBarPanel::etat(int score) {
   return L("Correcte");
 }
 
-QString MenuBarPanel::duree(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-  const qint64 s = MenuBarLabel::rounded(std::trunc(seconds));
-  const qint64 d = s / 86'400;
-  const qint64 h = (s % 86'400) / 3'600;
-  if (d <= 0) return L("%@ h", h);
-  return L("%@ j %@ h", d, h);
-}
+QString MenuBarPanel::duree(double seconds) { return SystemMonitor::uptimeText(seconds); }
 
 QString MenuBarPanel::debit(double rate) {
   if (!std::isfinite(rate)) rate = 0;
@@ -350,7 +344,7 @@ MenuBarPanel::MenuBarPanel(SystemMonitor& monitor, StartupModel& startup, ZibouS
   row1->setSpacing(8);
   disk_ = new PanelTile(QStringLiteral("espace"), L("Disque"), L("Libérer"), [this] { ouvrir(Section::cleanup); }, this);
   disk_->setObjectName(QStringLiteral("tileDisk"));
-  memory_ = new PanelTile(QStringLiteral("optimiser"), L("Mémoire"), L("Libérer"), [this] { ouvrir(Section::activity); }, this);
+  memory_ = new PanelTile(QStringLiteral("optimiser"), L("Mémoire"), L("Libérer"), [this] { ouvrirMemoire(); }, this);
   memory_->setObjectName(QStringLiteral("tileMemory"));
   row1->addWidget(disk_, 1);
   row1->addWidget(memory_, 1);
@@ -477,6 +471,11 @@ void MenuBarPanel::ouvrir(Section section) {
   if (actions_.open) actions_.open(section);
 }
 
+void MenuBarPanel::ouvrirMemoire() {
+  if (actions_.activity) actions_.activity->setSort(ActivityModel::Sort::memory);
+  ouvrir(Section::activity);
+}
+
 void MenuBarPanel::refresh() {
   const ScoreProvider& p = provider();
   score_ = p ? p() : std::nullopt;
@@ -519,7 +518,8 @@ void MenuBarPanel::refresh() {
 }
 
 void MenuBarPanel::refreshApps() {
-  const QList<AppUsage> apps = monitor_.topApps().mid(0, 2);
+  // The heaviest as the speed screen's memory list names it, system processes included.
+  const QList<AppUsage> apps = monitor_.heaviest().mid(0, 2);
   // Rebuilt only when what it shows changed: the monitor publishes often.
   QString key;
   for (const AppUsage& a : apps) key += a.id + u'\n' + Fmt::bytes(a.memory, true) + u'\n' + (a.icon.isNull() ? u'0' : u'1');

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QVBoxLayout;
+class ActivityModel;
 class MesuresPanneau;
 class StartupModel;
 class SystemMonitor;
@@ -54,6 +55,8 @@ class MenuBarPanel : public FondRose {
     std::function<void(std::optional<Section>)> open;  // bring the main window (on a screen)
     std::function<void()> settings;
     std::function<void()> quit;
+    // The speed screen's model: the memory tile opens that screen on its memory tab.
+    ActivityModel* activity = nullptr;
   };
   // The health score out of 100, or none while it cannot be computed; set by the application.
   using ScoreProvider = std::function<std::optional<int>()>;
@@ -68,7 +71,7 @@ class MenuBarPanel : public FondRose {
 
   // The state word of a score.
   static QString etat(int score);
-  // An uptime as "5 h" or "2 j 3 h".
+  // An uptime, in the one form every screen shows it ("23 min", "5 h 12 min", "2 j 3 h").
   static QString duree(double seconds);
   // A rate in bytes per second as "1,2 Ko/s".
   static QString debit(double bytesPerSecond);
@@ -77,6 +80,8 @@ class MenuBarPanel : public FondRose {
 
   // The "Libérer" action: the main window, on that screen.
   void ouvrir(Section section);
+  // The memory tile's "Libérer": the speed screen, on its memory tab.
+  void ouvrirMemoire();
   MesuresPanneau& mesures() const { return *mesures_; }
   std::optional<int> score() const { return score_; }
   // The header's title line as shown ("Santé du Mac : Correcte") and the state word's colour.

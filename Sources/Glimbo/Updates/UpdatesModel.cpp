@@ -100,6 +100,11 @@ UpdatesModel::~UpdatesModel() = default;
 
 const char* UpdatesModel::feedKey() { return "SUFeedURL"; }
 
+bool UpdatesModel::anythingChecked() const {
+  const bool apps = lastScan_ && (checkedCount_ > 0 || (brewFound_ && feedCount_ == 0));
+  return apps || (systemChecked_ && !systemError_ && !systemUnavailable_);
+}
+
 void UpdatesModel::setShowLog(bool show) {
   if (showLog_ == show) return;
   showLog_ = show;

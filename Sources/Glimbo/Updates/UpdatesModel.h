@@ -119,6 +119,12 @@ class UpdatesModel : public QObject {
   const QString& logTool() const { return logTool_; }
   int checkedCount() const { return checkedCount_; }
   int feedCount() const { return feedCount_; }
+  // The one update count every screen gives: what the updates screen lists, application and
+  // system updates together.
+  int listedCount() const { return int(apps_.size() + system_.size()); }
+  // Whether anything was read: an application source answered (or Homebrew was there to list its
+  // casks while nothing else was to be checked), or the system's updates were read.
+  bool anythingChecked() const;
   const std::optional<QString>& upgrading() const { return upgrading_; }
   const QString& log() const { return log_; }
   bool showLog() const { return showLog_; }
