@@ -71,7 +71,7 @@ TEST(DemoData, BuildersKeepTheirInvariants) {
       {"journal newest first", [&] { return std::is_sorted(journal.begin(), journal.end(), [](auto& a, auto& b) { return a.date > b.date; }); }, 1},
       {"duplicates entry videos", [&] { return ofKind(journal, JournalEntry::Kind::duplicates).items.size(); }, 12},
       {"uninstall entry items", [&] { return uninstall.items.size(); }, 15},
-      {"uninstall's first item is the bundle", [&] { return uninstall.items.first().original == QLatin1String("/Applications/KivoMeet.app"); }, 1},
+      {"uninstall's first item is the application", [&] { return uninstall.items.first().original == Disk::home() + QLatin1String("/Applications/KivoMeet.AppImage"); }, 1},
       {"uninstall's last support file", [&] { return uninstall.items.last().size; }, 2'100'000},
       {"cleaning categories", [&] { return Demo::cleanCategories().size(); }, 6},
       {"cleaning items", [&] { qint64 n = 0; for (const auto& c : Demo::cleanCategories()) n += c.items.size(); return n; }, 13},
@@ -110,12 +110,12 @@ TEST(DemoData, FileNamesFollowTheEnglishSwitch) {
     ScopedFlag en(Demo::english, c.english);
     const QList<JournalEntry> journal = Demo::journal(kNow);
     EXPECT_EQ(journal.first().items.first().original, Disk::home() + QLatin1String(c.folder));
-    EXPECT_EQ(journal.first().items.first().inTrash, Disk::home() + QStringLiteral("/.Trash/IMG_3200.MOV"));
+    EXPECT_EQ(journal.first().items.first().inTrash, Disk::home() + QStringLiteral("/.local/share/Trash/files/IMG_3200.MOV"));
     EXPECT_TRUE(journal.last().title.contains(QLatin1String(c.backup))) << journal.last().title.toStdString();
     EXPECT_EQ(journal.last().items.first().original, Disk::home() + QStringLiteral("/Downloads/") + QLatin1String(c.backup));
     const BigFile first = Demo::bigFiles(kNow).first();
     EXPECT_EQ(first.url, Disk::home() + QStringLiteral("/Downloads/") + QLatin1String(c.movie));
-    EXPECT_EQ(first.keepPath, Disk::home() + QStringLiteral("/Movies/") + QLatin1String(c.movie));
+    EXPECT_EQ(first.keepPath, Disk::home() + QStringLiteral("/Videos/") + QLatin1String(c.movie));
   }
 }
 
@@ -134,7 +134,37 @@ TEST(DemoData, RepairedAgentsAreSwitchedOffAndTheOthersUnchanged) {
   EXPECT_EQ(before[0].state.status, 1);
   EXPECT_EQ(before[1].state.status, 78);
   for (int i : {2, 3, 4}) EXPECT_EQ(before[i], after[i]);
-  EXPECT_EQ(before[3].plist, Disk::home() + QStringLiteral("/Library/LaunchAgents/com.google.GoogleUpdater.wake.plist"));
+  EXPECT_EQ(before[3].plist, Disk::home() + QStringLiteral("/.config/systemd/user/google-updater.timer"));
+}
+
+// Every place the samples name is one this system's reading finds on a Linux home: no folder or
+// file form of the other system (its Library, its Trash, its Movies, its bundles, disk images,
+// packages and property lists), and every agent a unit of the user's service manager.
+TEST(DemoData, PlacesAreThoseOfALinuxHome) {
+  QStringList places;
+  for (bool english : {false, true}) {
+    ScopedFlag en(Demo::english, english);
+    for (const JournalEntry& e : Demo::journal(kNow))
+      for (const JournalEntry::Item& i : e.items) places << i.original << i.inTrash.value_or(QString());
+    for (const CleanCategory& c : Demo::cleanCategories())
+      for (const CleanItem& i : c.items) places << i.url;
+    for (const BigFile& f : Demo::bigFiles(kNow)) places << f.url << f.keepPath.value_or(QString());
+  }
+  for (bool fixed : {false, true})
+    for (const BackgroundAgent& a : Demo::agents(fixed)) {
+      EXPECT_TRUE(a.unit) << a.id.toStdString();
+      EXPECT_TRUE(a.id.endsWith(QLatin1String(".service")) || a.id.endsWith(QLatin1String(".timer"))) << a.id.toStdString();
+      places << a.plist << a.appPath.value_or(QString());
+    }
+  places.removeAll(QString());
+  ASSERT_GT(places.size(), 150);
+  for (const QString& p : places) {
+    const QString home = p.startsWith(Disk::home() + u'/') ? p.mid(Disk::home().size()) : p;
+    for (const char* part : {"Library/", "/.Trash", "/Movies/", ".app/"})
+      EXPECT_FALSE(home.contains(QLatin1String(part))) << p.toStdString();
+    for (const char* end : {".app", ".dmg", ".pkg", ".plist", ".savedState", ".binarycookies"})
+      EXPECT_FALSE(home.endsWith(QLatin1String(end))) << p.toStdString();
+  }
 }
 
 TEST(DemoMachine, AppPathTriesEachNameInEveryFolderBeforeTheNext) {
@@ -244,7 +274,7 @@ TEST(DemoData, LoadFillsEveryModel) {
   EXPECT_EQ(updates.apps().size(), 3);
   EXPECT_TRUE(updates.system().isEmpty());
   ASSERT_TRUE(privacy.grants().has_value());
-  EXPECT_EQ(privacy.grants()->size(), 7);
+  EXPECT_EQ(privacy.grants()->size(), 5);  // the camera, the microphone and the screen only
   EXPECT_EQ(privacy.browsers().size(), 2);
   EXPECT_EQ(Journal::shared().entries().size(), 6);
   EXPECT_EQ(History::shared().samples().size(), 720);

@@ -366,16 +366,21 @@ TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
     want << std::pair{QString("site-") + n, QSize(1200, 780)};
   ASSERT_EQ(want.size(), 50);
   expectPictures(folder, want);
-  // The result and its last button fit the optimisation's 700-point frame: nothing is cut at the
-  // bottom, whose last point is the background alone.
+  // The result and its last button fit the optimisation's 700-point frame with room: the level
+  // picture clear of the top, the last button clear of the bottom (8 points, 16 pixels, of
+  // background alone at each edge).
   const QImage fini(folder + "/73-essai-fini.png");
   ASSERT_FALSE(fini.isNull());
   const QRgb background = fini.pixel(0, fini.height() - 1);
-  int drawnAtTheBottom = 0;
-  for (int y = fini.height() - 2; y < fini.height(); ++y)
-    for (int x = 0; x < fini.width(); ++x)
-      if (fini.pixel(x, y) != background) ++drawnAtTheBottom;
-  EXPECT_EQ(drawnAtTheBottom, 0);
+  const auto drawn = [&fini, background](int from, int to) {
+    int n = 0;
+    for (int y = from; y < to; ++y)
+      for (int x = 0; x < fini.width(); ++x)
+        if (fini.pixel(x, y) != background) ++n;
+    return n;
+  };
+  EXPECT_EQ(drawn(0, 16), 0) << "at the top";
+  EXPECT_EQ(drawn(fini.height() - 16, fini.height()), 0) << "at the bottom";
   // The sample journal and history stay on screen only.
   EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/journal.json")));
   EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/history.json")));

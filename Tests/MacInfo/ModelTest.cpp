@@ -125,6 +125,13 @@ TEST(MacInfoModel, ReportText) {
   EXPECT_TRUE(r.contains(QStringLiteral("\nPuce : Apple M2 · 8 cœurs (4 performance, 4 efficacité)\n")));
   EXPECT_TRUE(r.contains(QStringLiteral("\nStockage : APPLE SSD · 494 Go · 62,5 Go libres\n")));
 
+  // No serial read: no serial line, the reference right after the names.
+  MacInfo none = sample();
+  none.serial.clear();
+  const QString n = MacInfoModel::report(none);
+  EXPECT_FALSE(n.contains(QStringLiteral("Numéro de série"))) << n.toStdString();
+  EXPECT_TRUE(n.contains(QStringLiteral("Atelier\n\nRéférence : MLY33FN/A\n"))) << n.toStdString();
+
   // Values are filled in one pass: a placeholder inside a value stays as written.
   MacInfo odd = sample();
   odd.serial = QStringLiteral("%@%@");

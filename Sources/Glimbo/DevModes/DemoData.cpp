@@ -6,6 +6,7 @@
 #include "Activity/Browsers.h"
 #include "Activity/Grouping.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Disk.h"
 #include "Kit/Icons.h"
 #include "MacInfo/MacInfoModel.h"
 #include "Privacy/PrivacyModel.h"
@@ -45,10 +46,10 @@ QList<ProcessGroup> groups() {
   return {
       group(chrome, appPath(chrome), 38, 3'328'599'654, 41, 27, 19),
       group(photoshop, appPath(photoshop, kPhotoshop), 12, 2'576'980'377, 14, 3, 0),
-      group(QStringLiteral("WindowServer"), std::nullopt, 18, 639'631'360, 18, 1, 0),
+      group(QStringLiteral("gnome-shell"), std::nullopt, 18, 639'631'360, 18, 1, 0),
       group(slack, appPath(slack), 6, 1'288'490'188, 7, 5, 0),
       group(spotify, appPath(spotify), 9, 933'232'640, 12, 4, 0),
-      group(QStringLiteral("mds_stores"), std::nullopt, 11, 94'371'840, 11, 1, 0),
+      group(QStringLiteral("tracker-miner-fs-3"), std::nullopt, 11, 94'371'840, 11, 1, 0),
       group(zoom, appPath(zoom, kZoom), 4, 796'917'760, 5, 3, 0),
       group(notion, appPath(notion), 2, 671'088'640, 2, 4, 0),
   };
@@ -58,10 +59,11 @@ QList<BrowserExtension> extensions(const QDateTime& now) {
   struct Ext {
     const char* name;
     bool broad;
+    const char* english = nullptr;  // the name the store shows in English, when it differs
   };
-  static const Ext list[] = {{"uBlock Origin", true},  {"Grammarly", true},   {"Google Traduction", true},
+  static const Ext list[] = {{"uBlock Origin", true},  {"Grammarly", true},   {"Google Traduction", true, "Google Translate"},
                              {"1Password", true},      {"Loom", true},        {"Honey", true},
-                             {"Dark Reader", true},    {"Google Docs hors connexion", false},
+                             {"Dark Reader", true},    {"Google Docs hors connexion", false, "Google Docs Offline"},
                              {"ColorZilla", false},    {"JSON Viewer", false}, {"Wappalyzer", true},
                              {"Momentum", false}};
   QList<BrowserExtension> out;
@@ -69,7 +71,7 @@ QList<BrowserExtension> extensions(const QDateTime& now) {
   for (const Ext& e : list) {
     BrowserExtension x;
     x.extID = QStringLiteral("demo%1").arg(i);
-    x.name = QString::fromUtf8(e.name);
+    x.name = QString::fromUtf8(Demo::english && e.english ? e.english : e.name);
     x.version = QStringLiteral("1.%1").arg(i);
     x.browser = QStringLiteral("Google Chrome");
     x.profile = QStringLiteral("Default");
@@ -104,8 +106,9 @@ QList<AppUpdate> updates() {
                     QStringLiteral("1.2.52"), {}};
   AppUpdate zoom{QStringLiteral("Zoom"), appPath(QStringLiteral("Zoom"), kZoom), QStringLiteral("6.2.5"),
                  QStringLiteral("6.3.1"), {}};
-  AppUpdate code{QStringLiteral("visual-studio-code"), std::nullopt, QStringLiteral("1.93.1"), QStringLiteral("1.94.0"),
-                 AppUpdate::Source::cask(QStringLiteral("visual-studio-code"))};
+  // Named as the system's Flatpak installation lists it.
+  AppUpdate code{QStringLiteral("Visual Studio Code"), std::nullopt, QStringLiteral("1.93.1"), QStringLiteral("1.94.0"),
+                 AppUpdate::Source{AppUpdate::Source::flatpakSystem, QStringLiteral("com.visualstudio.code")}};
   return {spotify, zoom, code};
 }
 
@@ -121,7 +124,7 @@ QList<BrowserData> browsers() {
     b.historyAllowed = true;
     return b;
   };
-  return {browser("Safari", "com.apple.Safari", 480'000'000, 6'200'000, 38'000'000),
+  return {browser("Firefox", "org.mozilla.firefox", 480'000'000, 6'200'000, 38'000'000),
           browser("Google Chrome", "com.google.Chrome", 2'340'000'000, 11'800'000, 64'000'000)};
 }
 
@@ -134,13 +137,13 @@ QList<PrivacyGrant> grants() {
     g.path = appPath(g.name, alt);
     return g;
   };
-  return {grant("kTCCServiceCamera", "us.zoom.xos", "Zoom", kZoom),
+  // As the portals' permission store gives them: sandboxed applications by their Flatpak id, and
+  // only the camera, the microphone and the screen, the permissions it keeps.
+  return {grant("kTCCServiceCamera", "us.zoom.Zoom", "Zoom", kZoom),
           grant("kTCCServiceCamera", "com.google.Chrome", "Google Chrome"),
-          grant("kTCCServiceMicrophone", "us.zoom.xos", "Zoom", kZoom),
-          grant("kTCCServiceMicrophone", "com.tinyspeck.slackmacgap", "Slack"),
-          grant("kTCCServiceScreenCapture", "us.zoom.xos", "Zoom", kZoom),
-          grant("kTCCServiceAccessibility", "com.spotify.client", "Spotify"),
-          grant("kTCCServiceSystemPolicyAllFiles", "fr.quellon.glimbo", "Glimbo")};
+          grant("kTCCServiceMicrophone", "us.zoom.Zoom", "Zoom", kZoom),
+          grant("kTCCServiceMicrophone", "com.slack.Slack", "Slack"),
+          grant("kTCCServiceScreenCapture", "us.zoom.Zoom", "Zoom", kZoom)};
 }
 }  // namespace
 
@@ -163,7 +166,9 @@ void load(const Models& m) {
   }
   if (m.startup) {
     StartupModel& s = *m.startup;
-    s.setLoginItems({LoginItem{QStringLiteral("Spotify")}, LoginItem{QStringLiteral("Zoom")}});
+    const QString autostart = Disk::home() + QStringLiteral("/.config/autostart/");
+    s.setLoginItems({LoginItem{QStringLiteral("Spotify"), autostart + QStringLiteral("spotify.desktop")},
+                     LoginItem{QStringLiteral("Zoom"), autostart + QStringLiteral("Zoom.desktop")}});
     s.setLoginError(std::nullopt);
     s.setAgents(agents(false));
     s.setLastScan(now);
@@ -199,10 +204,8 @@ void loadScreens(const Models& m) {
   // Counts the history file as read, so it is never read afterwards.
   History::shared().setSamples(history(now));
   if (m.updates) m.updates->loadDemo(updates(), {});
-  if (m.privacy)
-    m.privacy->loadDemo(browsers(), grants(),
-                        {SafariExtension{QStringLiteral("1Password"), QStringLiteral("1Password"),
-                                         QStringLiteral("/Applications/1Password.app")}});
+  // No browser here keeps its extensions in applications of their own.
+  if (m.privacy) m.privacy->loadDemo(browsers(), grants(), {});
 }
 
 QString appPath(const QString& name, const QStringList& altNames, const QStringList& folders) {

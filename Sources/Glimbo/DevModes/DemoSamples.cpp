@@ -19,11 +19,14 @@ QString underHome(const QString& relative) { return Disk::home() + u'/' + relati
 
 QDateTime daysBefore(const QDateTime& now, qint64 days) { return now.addSecs(-days * 86'400); }
 
+// The home Trash's files folder, where the desktop's Trash keeps what it holds.
+const QString kTrash = QStringLiteral(".local/share/Trash/files");
+
 // An item moved to the home Trash under its own name.
 JournalEntry::Item trashed(const QString& relative, qint64 size) {
   JournalEntry::Item i;
   i.original = underHome(relative);
-  i.inTrash = underHome(QStringLiteral(".Trash/") + relative.section(u'/', -1));
+  i.inTrash = underHome(kTrash + u'/' + relative.section(u'/', -1));
   i.size = size;
   return i;
 }
@@ -94,18 +97,25 @@ QList<JournalEntry> journal(const QDateTime& now) {
 
   QList<JournalEntry::Item> uninstalled;
   JournalEntry::Item app;
-  app.original = QStringLiteral("/Applications/KivoMeet.app");
-  app.inTrash = underHome(QStringLiteral(".Trash/KivoMeet.app"));
+  app.original = underHome(QStringLiteral("Applications/KivoMeet.AppImage"));
+  app.inTrash = underHome(kTrash + QStringLiteral("/KivoMeet.AppImage"));
   app.size = 480'000'000;
   uninstalled << app;
   static const char* const support[] = {
-      "Library/Application Support/KivoMeet",        "Library/Caches/us.zoom.xos",
-      "Library/Preferences/us.zoom.xos.plist",       "Library/Logs/KivoMeet",
-      "Library/Saved Application State/us.zoom.xos.savedState", "Library/HTTPStorages/us.zoom.xos",
-      "Library/WebKit/us.zoom.xos",                  "Library/Cookies/us.zoom.xos.binarycookies",
-      "Library/LaunchAgents/us.zoom.ZoomDaemon.plist", "Library/Application Scripts/us.zoom.xos",
-      "Library/Containers/us.zoom.xos.ZoomShareExtension", "Library/Group Containers/BJ4HAAB9B3.ZoomClient3rd",
-      "Library/Preferences/ZoomChat.plist",          "Library/Caches/KivoMeet"};
+      ".config/KivoMeet",
+      ".cache/zoom",
+      ".config/zoomus.conf",
+      ".local/state/KivoMeet",
+      ".local/share/KivoMeet",
+      ".zoom",
+      ".local/share/applications/KivoMeet.desktop",
+      ".local/share/icons/hicolor/256x256/apps/KivoMeet.png",
+      ".config/autostart/KivoMeet.desktop",
+      ".config/systemd/user/zoom-daemon.service",
+      ".local/share/mime/packages/KivoMeet.xml",
+      ".var/app/us.zoom.Zoom",
+      ".config/zoomchat.conf",
+      ".cache/KivoMeet"};
   qint64 size = 6'000'000;
   for (const char* relative : support) {
     uninstalled << trashed(QString::fromLatin1(relative), size);
@@ -116,19 +126,19 @@ QList<JournalEntry> journal(const QDateTime& now) {
                520'000'000, uninstalled);
 
   out << entry(now.addSecs(-90'000), Kind::cleanup, L("Fichiers temporaires nettoyés"), 4'200'000'000,
-               {deleted(underHome(QStringLiteral("Library/Caches/com.spotify.client")), 1'400'000'000),
-                deleted(underHome(QStringLiteral("Library/Caches/Google")), 1'100'000'000),
-                deleted(underHome(QStringLiteral("Library/Caches/com.tinyspeck.slackmacgap")), 900'000'000),
-                deleted(underHome(QStringLiteral("Library/Caches/com.adobe.Photoshop")), 800'000'000)});
+               {deleted(underHome(QStringLiteral(".cache/spotify")), 1'400'000'000),
+                deleted(underHome(QStringLiteral(".cache/google-chrome")), 1'100'000'000),
+                deleted(underHome(QStringLiteral(".cache/slack")), 900'000'000),
+                deleted(underHome(QStringLiteral(".cache/photoshop")), 800'000'000)});
 
   out << entry(now.addSecs(-90'180), Kind::cleanup, L("Corbeille vidée"), 2'600'000'000,
-               {deleted(underHome(QStringLiteral(".Trash")), 2'600'000'000)});
+               {deleted(underHome(kTrash), 2'600'000'000)});
 
   const QString categories = (L("Fichiers temporaires des apps") + QStringLiteral(", ") + L("Journaux des apps")).toLower();
   out << entry(now.addSecs(-1'047'600), Kind::cleanup, L("Nettoyage (%@)", categories), 7'300'000'000,
-               {deleted(underHome(QStringLiteral("Library/Caches/Google")), 3'900'000'000),
-                deleted(underHome(QStringLiteral("Library/Caches/com.spotify.client")), 2'300'000'000),
-                deleted(underHome(QStringLiteral("Library/Logs/Adobe")), 1'100'000'000)});
+               {deleted(underHome(QStringLiteral(".cache/google-chrome")), 3'900'000'000),
+                deleted(underHome(QStringLiteral(".cache/spotify")), 2'300'000'000),
+                deleted(underHome(QStringLiteral(".local/state/Adobe/logs")), 1'100'000'000)});
 
   out << entry(now.addSecs(-1'048'800), Kind::file, L("%@ mis à la Corbeille", backupName()), 5'680'000'000,
                {deleted(underHome(QStringLiteral("Downloads/") + backupName()), 5'680'000'000)});
@@ -136,23 +146,25 @@ QList<JournalEntry> journal(const QDateTime& now) {
 }
 
 QList<CleanCategory> cleanCategories() {
-  const QString trashPhotos = QStringLiteral(".Trash/") + pick("Anciennes-photos", "Old-Photos");
-  const QString trashVideo = QStringLiteral(".Trash/") + pick("Brouillons-video.mov", "Video-Drafts.mov");
+  const QString trashPhotos = kTrash + u'/' + pick("Anciennes-photos", "Old-Photos");
+  const QString trashVideo = kTrash + u'/' + pick("Brouillons-video.mov", "Video-Drafts.mov");
   return {
       category("caches", true,
-               {{QStringLiteral("Library/Caches/com.spotify.client"), 1'400'000'000},
-                {QStringLiteral("Library/Caches/Google"), 1'100'000'000},
-                {QStringLiteral("Library/Caches/com.tinyspeck.slackmacgap"), 900'000'000},
-                {QStringLiteral("Library/Caches/us.zoom.xos"), 500'000'000},
-                {QStringLiteral("Library/Caches/Tabulo"), 300'000'000}}),
+               {{QStringLiteral(".cache/spotify"), 1'400'000'000},
+                {QStringLiteral(".cache/google-chrome"), 1'100'000'000},
+                {QStringLiteral(".cache/slack"), 900'000'000},
+                {QStringLiteral(".cache/zoom"), 500'000'000},
+                {QStringLiteral(".cache/Tabulo"), 300'000'000}}),
       category("logs", true,
-               {{QStringLiteral("Library/Logs/KivoMeet"), 620'000'000}, {QStringLiteral("Library/Logs/Adobe"), 480'000'000}}),
+               {{QStringLiteral(".config/KivoMeet/logs"), 620'000'000}, {QStringLiteral(".local/state/Adobe/logs"), 480'000'000}}),
       category("trash", false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
       category("installers", true,
-               {{QStringLiteral("Downloads/Spotify.dmg"), 290'000'000}, {QStringLiteral("Downloads/Zoom.pkg"), 250'000'000}}),
+               {{QStringLiteral("Downloads/spotify-client_1.2.48_amd64.deb"), 290'000'000},
+                {QStringLiteral("Downloads/zoom_amd64.deb"), 250'000'000}}),
+      // What removed Flatpak applications left in their data folders.
       category("orphans", true,
-               {{QStringLiteral("Library/Application Support/com.skype.skype"), 180'000'000},
-                {QStringLiteral("Library/Caches/com.evernote.Evernote"), 80'000'000}}),
+               {{QStringLiteral(".var/app/com.skype.Client"), 180'000'000},
+                {QStringLiteral(".var/app/com.evernote.Evernote"), 80'000'000}}),
       category("dev", false, {}),
   };
 }
@@ -209,12 +221,14 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
 }
 
 QList<BackgroundAgent> agents(bool fixed) {
-  auto make = [](const char* id, const char* appPath, bool enabled, std::optional<qint64> interval, bool keepAlive,
+  // The user's service-manager units, named as their unit files are; a repeating one is a timer.
+  auto make = [](const char* id, const char* description, bool enabled, std::optional<qint64> interval, bool keepAlive,
                  BackgroundAgent::State state) {
     BackgroundAgent a;
+    a.unit = true;
     a.id = QString::fromLatin1(id);
-    a.plist = underHome(QStringLiteral("Library/LaunchAgents/") + a.id + QStringLiteral(".plist"));
-    a.appPath = QString::fromLatin1(appPath);
+    a.description = QString::fromLatin1(description);
+    a.plist = underHome(QStringLiteral(".config/systemd/user/") + a.id);
     a.enabled = enabled;
     a.interval = interval;
     a.keepAlive = keepAlive;
@@ -225,11 +239,11 @@ QList<BackgroundAgent> agents(bool fixed) {
   // Repaired means switched off: the optimisation disables what keeps failing.
   const auto brokenOr = [fixed](qint32 status) { return fixed ? S{S::off, 0} : S{S::broken, status}; };
   return {
-      make("com.dropbox.DropboxHelper", "/Library/Application Support/Dropbox Helper.app", !fixed, std::nullopt, false, brokenOr(1)),
-      make("us.zoom.ZoomUpdater", "/Library/Application Support/Zoom Updater.app", !fixed, std::nullopt, true, brokenOr(78)),
-      make("com.adobe.AdobeUpdater", "/Library/Application Support/Adobe Updater.app", true, 3600, false, S{S::idle, 0}),
-      make("com.google.GoogleUpdater.wake", "/Library/Application Support/Google Updater.app", true, 3600, false, S{S::running, 0}),
-      make("com.microsoft.update.agent", "/Library/Application Support/Microsoft AutoUpdate.app", true, 7200, false, S{S::idle, 0}),
+      make("dropbox-helper.service", "Dropbox Helper", !fixed, std::nullopt, false, brokenOr(1)),
+      make("zoom-updater.service", "Zoom Updater", !fixed, std::nullopt, true, brokenOr(78)),
+      make("adobe-updater.timer", "Adobe Updater", true, 3600, false, S{S::idle, 0}),
+      make("google-updater.timer", "Google Updater", true, 3600, false, S{S::running, 0}),
+      make("microsoft-autoupdate.timer", "Microsoft AutoUpdate", true, 7200, false, S{S::idle, 0}),
   };
 }
 
@@ -237,19 +251,19 @@ QList<BigFile> bigFiles(const QDateTime& now) {
   const QString movie = pick("Vacances-Italie-2024.mov", "Italy-Vacation-2024.mov");
   const QString wedding = pick("Mariage-Lison-montage.mov", "Lison-Wedding-edit.mov");
   QList<BigFile> out;
-  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + movie, 4'600'000'000, 210), QStringLiteral("Movies"));
+  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + movie, 4'600'000'000, 210), QStringLiteral("Videos"));
   BigFile exported = bigFile(now, QStringLiteral("Downloads/") + pick("Export-iMovie-final.mp4", "iMovie-Export-final.mp4"), 2'100'000'000, 160);
   exported.oldDownload = true;
   out << exported;
   BigFile photos = bigFile(now, QStringLiteral("Downloads/Photos-2023.zip"), 1'800'000'000, 190);
   photos.alreadyExtracted = true;
   out << photos;
-  BigFile installer = bigFile(now, QStringLiteral("Downloads/") + pick("Installeur-Office.pkg", "Office-Installer.pkg"), 1'200'000'000, 230);
+  BigFile installer = bigFile(now, QStringLiteral("Downloads/") + pick("Installeur-Office.deb", "Office-Installer.deb"), 1'200'000'000, 230);
   installer.oldDownload = true;
   out << installer;
-  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + wedding, 980'000'000, 95), QStringLiteral("Movies"));
+  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + wedding, 980'000'000, 95), QStringLiteral("Videos"));
   out << bigFile(now, QStringLiteral("Documents/") + pick("Maquette-affiche.psd", "Poster-Mockup.psd"), 740'000'000, 12);
-  out << bigFile(now, QStringLiteral("Movies/") + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
+  out << bigFile(now, QStringLiteral("Videos/") + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
   out << bigFile(now, QStringLiteral("Desktop/") + pick("Enregistrement-reunion.mov", "Meeting-Recording.mov"), 560'000'000, 3);
   out << bigFile(now, pick("Documents/Cours/Cours-compta-S2.pdf", "Documents/Courses/Accounting-Course-S2.pdf"), 520'000'000, 20);
 
@@ -278,11 +292,10 @@ MacInfo macInfo() {
   m.serial = QString(12, u'X');
   m.chip = QStringLiteral("Apple M2");
   m.cpuCores = L("%@ cœurs (%@ performance, %@ efficacité)", 8, 4, 4);
-  m.gpuCores = L("%@ cœurs graphiques", 10);
   m.memory = pick("18 Go", "18 GB");
   m.memoryType = QStringLiteral("LPDDR5");
-  // The machine as this system reads it: the system's own name and kernel, and only the
-  // security settings it has.
+  // The machine as this system reads it: the system's own name and kernel, no count of graphics
+  // cores, and only the security settings it has.
   m.fromKernel = true;
   m.laptop = true;
   m.macOS = L("%@ · noyau %@", QStringLiteral("Ubuntu 24.04.3 LTS"), QStringLiteral("6.14.0"));

@@ -198,6 +198,18 @@ int renderReal(const QString& folder, int maxChecks) {
   return finish(out);
 }
 
+namespace {
+// The home folder's map: its largest folders, for every picture that shows it.
+void mapHome() {
+  const QString home = Disk::home();
+  QList<CarteModel::Bloc> blocs;
+  for (const auto& [name, gb] : QList<std::pair<const char*, qint64>>{
+           {"resources", 125}, {"VirtualBox VMs", 40}, {"code", 25}, {"Desktop", 10}, {"Documents", 4}, {"Pictures", 3}, {"Videos", 2}})
+    blocs << CarteModel::Bloc{home + u'/' + QString::fromLatin1(name), gb * 1'000'000'000, true};
+  CarteModel::shared().setBlocs(blocs);
+}
+}  // namespace
+
 void saveCelebrating(Output& out, QWidget* view, const QString& name) {
   ZibouState::shared().celebrate();
   out.save(view, name);
@@ -215,6 +227,7 @@ int renderDemo(const QString& folder, bool english) {
 
   const Models m = models();
   Demo::load();
+  mapHome();
   pause(300);
 
   if (!m.boost) return finish(out);
@@ -274,15 +287,7 @@ int renderDemo(const QString& folder, bool english) {
   }
   out.save(onPink(new ActiviteVue(Journal::shared(), SystemMonitor::shared(), m.startup), {808, 640}),
            QStringLiteral("77-essai-activite"));
-  {
-    const QString home = Disk::home();
-    QList<CarteModel::Bloc> blocs;
-    for (const auto& [name, gb] : QList<std::pair<const char*, qint64>>{
-             {"resources", 125}, {"Parallels", 40}, {"code", 25}, {"Desktop", 10}, {"Documents", 4}, {"Pictures", 3}, {"Movies", 2}})
-      blocs << CarteModel::Bloc{home + u'/' + QString::fromLatin1(name), gb * 1'000'000'000, true};
-    CarteModel::shared().setBlocs(blocs);
-    out.save(onPink(new CarteVue(CarteModel::shared()), {808, 640}), QStringLiteral("78-essai-carte"));
-  }
+  out.save(onPink(new CarteVue(CarteModel::shared()), {808, 640}), QStringLiteral("78-essai-carte"));
   travail();
   out.boost(QStringLiteral("72-essai-travail"));
   fini();

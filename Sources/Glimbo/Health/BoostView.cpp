@@ -299,7 +299,8 @@ QWidget* BoostView::fini() {
   w->setAttribute(Qt::WA_TranslucentBackground);
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(24);
+  // 16 between the parts leaves room above the level and below the last button in a 700-point frame.
+  col->setSpacing(16);
 
   auto* head = new QVBoxLayout;
   head->setSpacing(4);

@@ -187,8 +187,9 @@ std::optional<QString> MacInfoModel::localIP() { return Platform::localIPv4(); }
 QString MacInfoModel::report(const MacInfo& i) {
   QStringList lines;
   lines << i.marketingName << i.computerName << QString();
-  lines << L("Numéro de série : %@", i.serial) << L("Référence : %@", i.modelNumber)
-        << L("Identifiant : %@", i.modelIdentifier);
+  // No serial, no line: as on the screen, which then shows no serial row.
+  if (!i.serial.isEmpty()) lines << L("Numéro de série : %@", i.serial);
+  lines << L("Référence : %@", i.modelNumber) << L("Identifiant : %@", i.modelIdentifier);
   // Read from the kernel, the description has no graphics cores nor drive self-test: the report
   // leaves their places out, as the screen does.
   if (i.fromKernel) lines << L("Puce : %@ · %@", i.chip, i.cpuCores);
