@@ -5,8 +5,8 @@
 #include <cmath>
 #include <thread>
 
-#include "Core/Changes.h"
 #include "Core/Background.h"
+#include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
