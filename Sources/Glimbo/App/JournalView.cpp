@@ -236,7 +236,9 @@ void JournalView::rebuild() {
 
   const QFont body13 = Theme::font(13);
   QWidget* trailing = nullptr;
-  if (const qint64 total = journal_.totalFreed(); total >= 1) {
+  // The bytes gone for good, as the summary page's "Libérés" reads them.
+  const qint64 gone = Demo::active ? journal_.totalFreed() : JournalTotals::of(journal_.entries()).liberes();
+  if (const qint64 total = gone; total >= 1) {
     trailing = textLabel(L("%@ traités depuis l'installation", Fmt::bytes(total)), body13, Palette::textSoft, nullptr);
     trailing->setObjectName(QStringLiteral("journalTotal"));
   }

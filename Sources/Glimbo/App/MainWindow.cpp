@@ -15,6 +15,7 @@
 
 #include "Activity/SystemMonitor.h"
 #include "Updates/Updater.h"
+#include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "App/MenuBarItem.h"
 #include "Core/Journal.h"
@@ -102,6 +103,8 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   connect(&Journal::shared(), &Journal::saveFailedChanged, this, &ContentView::syncJournalWarning);
 
   connect(&Navigation::shared(), &Navigation::glimboGo, this, &ContentView::setSelection);
+  // After the store's models have marked themselves (connected first), the screen on view reloads.
+  connect(&Changes::shared(), &Changes::changed, this, [this] { Store::reloadShown(Store::shared().followers(), selection_); });
   connect(&LangState::shared(), &LangState::englishChanged, this, &ContentView::languageChanged);
   connect(&Prefs::shared(), &Prefs::changed, this, &ContentView::prefsChanged);
 

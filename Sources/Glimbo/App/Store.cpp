@@ -10,6 +10,7 @@
 #include "Apps/AppsModel.h"
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
@@ -46,6 +47,47 @@ Store::Store()
       boost(make<Boost>(BoostEnv::system(BoostEnv::Models{cleaner, files, startup, fullScan}))) {
   // The machine description holds translated values: read it again in the new language.
   QObject::connect(&LangState::shared(), &LangState::englishChanged, mac, [m = mac] { m->reload(); });
+  followChanges(followers(), cleaner);
+}
+
+QMetaObject::Connection Store::followChanges(const Followers& m, QObject* context) {
+  return QObject::connect(&Changes::shared(), &Changes::changed, context, [m](Changes::Kinds kinds, const QObject* source) {
+    // The model that made the change has taken it in already.
+    auto takes = [&](const QObject* model, Changes::Kinds shown) { return model && model != source && (kinds & shown); };
+    const Changes::Kinds onDisk = Changes::files | Changes::trash;
+    if (takes(m.cleaner, onDisk)) m.cleaner->markStale();
+    if (takes(m.files, onDisk)) m.files->markStale();
+    if (takes(m.apps, Changes::apps)) m.apps->markStale();
+    if (takes(m.startup, Changes::startup)) m.startup->markStale();
+    // The browsers' caches are what the cleaner lists too: both say the same after its scans.
+    if (takes(m.privacy, Changes::files | Changes::cleaningScan)) m.privacy->markStale();
+    if (takes(m.boost, onDisk | Changes::apps | Changes::startup)) m.boost->markStale();
+  });
+}
+
+void Store::reloadShown(const Followers& m, Section shown) {
+  switch (shown) {
+    case Section::cleanup:
+      // The outcome of a cleaning stays in front of the user until they leave it.
+      if (m.cleaner && m.cleaner->phase().kind != Cleaner::Phase::done) m.cleaner->scanIfStale();
+      break;
+    case Section::files:
+      if (m.files) m.files->scanIfStale();
+      break;
+    case Section::apps:
+      if (m.apps && m.apps->stale() && !m.apps->loading()) m.apps->load();
+      break;
+    case Section::startup:
+      if (m.startup) m.startup->loadIfStale();
+      break;
+    case Section::privacy:
+      if (m.privacy && m.privacy->stale()) m.privacy->load();
+      break;
+    case Section::dashboard:
+      if (m.boost) m.boost->analyseIfStale();
+      break;
+    default: break;
+  }
 }
 
 Store& Store::shared() {

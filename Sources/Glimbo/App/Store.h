@@ -1,4 +1,9 @@
 #pragma once
+#include <QMetaObject>
+
+#include "Core/Sections.h"
+
+class QObject;
 class Cleaner;
 class AppsModel;
 class StartupModel;
@@ -24,6 +29,22 @@ class Store {
   PrivacyModel* const privacy;
   FullScan* const fullScan;  // handed every model above
   Boost* const boost;        // the optimisation engine, over the models above and the full scan
+
+  // The models that follow the change signal (any may be null).
+  struct Followers {
+    Cleaner* cleaner = nullptr;
+    AppsModel* apps = nullptr;
+    StartupModel* startup = nullptr;
+    FilesModel* files = nullptr;
+    PrivacyModel* privacy = nullptr;
+    Boost* boost = nullptr;
+  };
+  Followers followers() const { return {cleaner, apps, startup, files, privacy, boost}; }
+  // Every model showing a kind of data marks itself stale when another announces a change of that
+  // kind; the connection lives as long as `context`.
+  static QMetaObject::Connection followChanges(const Followers& models, QObject* context);
+  // The screen on view reloads its model at once when it is stale (an outcome on show stays).
+  static void reloadShown(const Followers& models, Section shown);
 
  private:
   Store();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Core/Background.h"
+#include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
@@ -67,6 +68,7 @@ void AppsModel::setLeftoverSelected(const QUuid& id, bool selected) {
 
 void AppsModel::load() {
   loading_ = true;
+  stale_ = false;
   Q_EMIT changed();
   start<QList<InstalledApp>>([env = env_] { return scanApps(env); },
                              [this](const QList<InstalledApp>& result) {
@@ -185,6 +187,7 @@ void AppsModel::uninstall() {
         return out;
       },
       [this, app, first, chosen, pending = begun.id](const UninstallOutcome& out) {
+        const Changes::Source self(this);  // the list drops the application itself
         if (!out.closed) {
           notClosed_ = app.name;
         } else if (out.bundleMoved) {
@@ -247,6 +250,7 @@ void AppsModel::revert() {
         return out;
       },
       [this, name, ids, appInTrash](const RevertOutcome& out) {
+        const Changes::Source self(this);
         reverting_ = false;
         QSet<QString> backPaths;
         for (const Moved& m : out.back) backPaths.insert(m.original);

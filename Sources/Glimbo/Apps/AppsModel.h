@@ -167,6 +167,9 @@ class AppsModel : public QObject {
 
   // ---- Operations (main thread) ----
   void load();
+  // Something it shows changed elsewhere (an uninstall put back from the journal).
+  void markStale() { stale_ = true; }
+  bool stale() const { return stale_; }
   void prepare(const InstalledApp& app);
   void cancelUninstall();
   void uninstall();
@@ -218,6 +221,7 @@ class AppsModel : public QObject {
   std::optional<Removed> lastRemoved_;
   std::optional<QString> blocked_;
   std::optional<QDateTime> lastScan_;
+  bool stale_ = false;
   QList<Moved> undo_;
   QHash<QString, quint64> undoIDs_;
   std::optional<QString> restored_;

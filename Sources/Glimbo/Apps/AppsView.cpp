@@ -125,7 +125,7 @@ AppsView::~AppsView() {
 void AppsView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
-  if (AppsModel::needsLoad(model_.apps(), model_.lastScan(), QDateTime::currentDateTime())) model_.load();
+  if (model_.stale() || AppsModel::needsLoad(model_.apps(), model_.lastScan(), QDateTime::currentDateTime())) model_.load();
 }
 
 QList<InstalledApp> AppsView::rowList(const QList<InstalledApp>& visible) {

@@ -7,6 +7,7 @@
 #include "Cleaning/AITools.h"
 #include "Cleaning/RunningApps.h"
 #include "Core/Background.h"
+#include "Core/Changes.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -163,7 +164,10 @@ bool Cleaner::scan() {
         categories_ = found;
         lastScan_ = clock_();
         phase_ = {Phase::ready, 0};
+        // Other screens that show the same files (the browsers' caches) follow what was found.
+        Changes::announce(Changes::cleaningScan, this);
       });
+  stale_ = false;
   return true;
 }
 
@@ -171,8 +175,14 @@ bool Cleaner::scanIfStale() {
   if (busy()) return false;
   if (phase_.kind == Phase::idle) return scan();
   if (phase_.kind == Phase::ready && lastScan_ && lastScan_->secsTo(clock_()) > staleAfterSeconds) return scan();
+  const bool settled = phase_.kind == Phase::ready || phase_.kind == Phase::done;
+  if (settled && stale_) return scan();
+  // An outcome shown again long after is no longer what the disk holds.
+  if (phase_.kind == Phase::done && doneAt_ && doneAt_->secsTo(clock_()) > staleAfterSeconds) return scan();
   return false;
 }
+
+void Cleaner::markStale() { stale_ = true; }
 
 namespace {
 // What a removal that failed part way took of a folder that is still the one the scan saw.
@@ -266,16 +276,21 @@ bool Cleaner::clean() {
         return runJobs(jobs, env);
       },
       [this, jobs, title, pending = begun.id](const CleanResult& r) {
+        const Changes::Source self(this);  // this engine shows its own outcome
         undo_ = r.moved;
         QHash<QString, qint64> sizes;
         for (const CleanCategory& j : jobs)
           for (const CleanItem& i : j.items) sizes.insert(i.url, i.size);
+        undoSizes_.clear();
+        for (const Moved& m : r.moved)
+          if (sizes.contains(m.original)) undoSizes_.insert(m.original, sizes.value(m.original));
         journal().complete(pending, JournalEntry::Kind::cleanup, title, r.deleted + r.trashed, r.moved, r.deletedList, sizes);
         Stats::addFreed(r.deleted);
         Stats::addTrashed(r.trashed);
         lastTrashed_ = r.trashed;
         trashFailures_ = 0;
         phase_ = {Phase::done, r.deleted};
+        doneAt_ = clock_();
       });
   return true;
 }
@@ -339,7 +354,9 @@ bool Cleaner::emptyTrash() {
         return p;
       },
       [this, items](const Purged& p) {
+        const Changes::Source self(this);
         undo_.clear();
+        undoSizes_.clear();
         QHash<QString, qint64> sizes;
         for (const CleanItem& i : items)
           if (!sizes.contains(i.url)) sizes.insert(i.url, i.size);
@@ -348,6 +365,7 @@ bool Cleaner::emptyTrash() {
         lastTrashed_ = 0;
         trashFailures_ = p.failed;
         phase_ = {Phase::done, p.freed};
+        doneAt_ = clock_();
       });
   return true;
 }
@@ -355,13 +373,25 @@ bool Cleaner::emptyTrash() {
 bool Cleaner::revert() {
   if (busy()) return false;
   const QList<Moved> list = undoAvailable();
-  start<int>(
-      Run::revert, [list] { return Disk::restore(list); },
-      [this, list](int count) {
+  using Back = std::pair<int, QSet<QString>>;
+  start<Back>(
+      Run::revert,
+      [list] {
+        const int count = Disk::restore(list);
+        QSet<QString> back;
+        for (const Moved& m : list)
+          if (Platform::existsNoFollow(m.original) && !Platform::existsNoFollow(m.inTrash)) back.insert(m.original);
+        return Back{count, back};
+      },
+      [this, list](const Back& r) {
+        const Changes::Source self(this);
         QSet<QString> originals;
         for (const Moved& m : list) originals.insert(m.original);
         journal().markRestored(originals);
-        undoneCount_ = count;
+        // What came back is no longer in the Trash: the outcome says what is still there.
+        for (const QString& path : r.second) lastTrashed_ -= undoSizes_.take(path);
+        lastTrashed_ = std::max<qint64>(0, lastTrashed_);
+        undoneCount_ = r.first;
         undo_.clear();
       });
   return true;

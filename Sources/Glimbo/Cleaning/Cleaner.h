@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -104,7 +105,12 @@ class Cleaner : public QObject {
 
   // Each returns at once; false when refused because another run is in progress.
   bool scan();
+  // Scans when nothing was scanned yet, the last scan is old, the data changed elsewhere since
+  // (markStale), or the outcome on show is old.
   bool scanIfStale();
+  // Something this engine shows changed elsewhere: the next scanIfStale scans, whatever the phase.
+  void markStale();
+  bool stale() const { return stale_; }
   bool clean();
   bool emptyTrash();
   bool revert();
@@ -169,6 +175,9 @@ class Cleaner : public QObject {
   std::optional<int> undoneCount_;
   qint64 lastTrashed_ = 0;
   int trashFailures_ = 0;
+  bool stale_ = false;
+  std::optional<QDateTime> doneAt_;    // when the outcome on show was reached
+  QHash<QString, qint64> undoSizes_;   // bytes of each main item the last clean trashed
   Run busy_ = Run::none;
   std::function<QDateTime()> clock_;
 };

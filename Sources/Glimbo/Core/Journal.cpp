@@ -167,6 +167,59 @@ QList<JournalEntry::Item> JournalEntry::restorable() const {
   return out;
 }
 
+QList<JournalEntry> JournalTotals::counted(const QList<JournalEntry>& entries) {
+  QList<JournalEntry> out;
+  for (const JournalEntry& e : entries) {
+    if (e.kind == JournalEntry::Kind::restore) continue;
+    // Back from the Trash is not back whole when part of it was removed for good.
+    const bool deletedSome = std::any_of(e.items.begin(), e.items.end(), [](const JournalEntry::Item& i) { return !i.inTrash; });
+    if (e.restoredAt && !deletedSome) continue;
+    out.append(e);
+  }
+  return out;
+}
+
+JournalTotals JournalTotals::of(const QList<JournalEntry>& entries) {
+  // Emptying the Trash removes for good what an earlier entry moved there: counted once, there.
+  QSet<QString> trashed;
+  for (const JournalEntry& e : entries)
+    for (const JournalEntry::Item& i : e.items)
+      if (i.inTrash) trashed.insert(*i.inTrash);
+  JournalTotals t;
+  for (const JournalEntry& e : counted(entries)) {
+    ++t.actions;
+    qint64 bytes = 0;
+    if (e.items.isEmpty() || Demo::active) {
+      bytes = e.freedNow();  // nothing itemised: the entry's own figure
+    } else {
+      // What went for good and what left for the Trash without coming back.
+      for (const JournalEntry::Item& i : e.items)
+        if (i.inTrash ? !i.restoredAt : !trashed.contains(i.original)) bytes += i.size;
+    }
+    switch (e.kind) {
+      case JournalEntry::Kind::cleanup: t.nettoyages += bytes; break;
+      case JournalEntry::Kind::duplicates: t.doublons += bytes; break;
+      case JournalEntry::Kind::file:
+      case JournalEntry::Kind::uninstall: t.appsEtFichiers += bytes; break;
+      case JournalEntry::Kind::restore: break;
+    }
+    for (const JournalEntry::Item& i : e.restorable()) t.enCorbeille += i.size;
+  }
+  return t;
+}
+
+Changes::Kinds changeKinds(JournalEntry::Kind kind) {
+  const Changes::Kinds removal = Changes::files | Changes::trash | Changes::journal;
+  switch (kind) {
+    case JournalEntry::Kind::cleanup:
+    case JournalEntry::Kind::duplicates: return removal;
+    case JournalEntry::Kind::uninstall: return removal | Changes::apps;
+    case JournalEntry::Kind::file: return removal | Changes::startup;  // a login item's entry goes as a file
+    case JournalEntry::Kind::restore: break;
+  }
+  return Changes::putBack();
+}
+
 qint64 JournalEntry::freedNow() const {
   const bool allTrashed = std::all_of(items.begin(), items.end(), [](const Item& i) { return i.inTrash.has_value(); });
   if (restoredAt && allTrashed) return 0;
@@ -600,6 +653,7 @@ void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QStr
   if (entries_.size() > maxEntries) entries_.resize(maxEntries);
   Q_EMIT changed();
   save();
+  Changes::announce(changeKinds(kind), Changes::current());
 }
 
 void Journal::markRestored(const QSet<QString>& paths) {
@@ -620,6 +674,7 @@ void Journal::markRestored(const QSet<QString>& paths) {
   }
   if (changedAny) Q_EMIT changed();
   save();
+  if (changedAny) Changes::announce(Changes::putBack(), Changes::current());
 }
 
 int Journal::restore(const JournalEntry& entry) {
@@ -647,6 +702,7 @@ int Journal::restore(const JournalEntry& entry) {
   stored->refreshRestored();
   Q_EMIT changed();
   save();
+  if (count > 0) Changes::announce(Changes::putBack(), Changes::current());
   return count;
 }
 

@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "Core/Changes.h"
 #include "Core/Disk.h"
 
 // One removal operation and what it removed.
@@ -44,7 +46,26 @@ struct JournalEntry {
   void refreshRestored();
 };
 
+// What the journal says was handled since installation, the one source of the screens that show
+// it: every entry but those of kind restore and those that came back whole, each counting what it
+// removed less what came back since.
+struct JournalTotals {
+  qint64 nettoyages = 0;      // cleanups
+  qint64 doublons = 0;        // duplicates
+  qint64 appsEtFichiers = 0;  // files and uninstalls
+  qint64 enCorbeille = 0;     // what can still be put back from the Trash (reads the disk)
+  int actions = 0;
+  qint64 total() const { return nettoyages + doublons + appsEtFichiers; }
+  qint64 dansLaCorbeille() const { return std::min(total(), enCorbeille); }
+  qint64 liberes() const { return total() - dansLaCorbeille(); }
+  // The entries that count, in journal order.
+  static QList<JournalEntry> counted(const QList<JournalEntry>& entries);
+  static JournalTotals of(const QList<JournalEntry>& entries);
+};
+
 QString journalKindRaw(JournalEntry::Kind k);
+// The kinds of data an operation of that kind touches.
+Changes::Kinds changeKinds(JournalEntry::Kind kind);
 std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw);
 
 // The removal journal, newest first, kept in "journal.json" in the application data folder.

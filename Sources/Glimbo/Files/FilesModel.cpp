@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Core/Background.h"
+#include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
@@ -157,6 +158,7 @@ QList<FilesModel::Group> FilesModel::duplicateGroups() const {
 
 void FilesModel::scan() {
   scanning_ = true;
+  stale_ = false;
   dupNote_.reset();
   Q_EMIT changed();
   const qint64 threshold = threshold_;
@@ -199,6 +201,22 @@ void FilesModel::forget(const BigFile& file) {
   }
 }
 
+void FilesModel::markStale() {
+  // A Trash copy gone, or its place taken again, cannot be put back by this screen any more.
+  auto gone = [](const Moved& m) { return !Platform::existsNoFollow(m.inTrash) || Platform::existsNoFollow(m.original); };
+  const qsizetype before = undo_.size() + dupUndo_.size();
+  if (!reverting_) undo_.removeIf(gone);
+  dupUndo_.removeIf(gone);
+  if (dupDone_ && dupUndo_.isEmpty()) dupDone_.reset();
+  else if (dupDone_) dupDone_->count = int(dupUndo_.size());
+  if (scanned_) stale_ = true;
+  if (undo_.size() + dupUndo_.size() != before) Q_EMIT changed();
+}
+
+void FilesModel::scanIfStale() {
+  if (stale_ && !scanning_ && !dupRunning_ && !reverting_) scan();
+}
+
 void FilesModel::trash(const BigFile& file) {
   if (dupRunning_ || trashing_.contains(file.id)) return;
   // Only what was listed goes: a file replaced since by a folder or a link stays where it is.
@@ -215,6 +233,7 @@ void FilesModel::trash(const BigFile& file) {
         return Disk::trashKeepingTrace(url, seen);
       },
       [this, file, title, pending = begun.id](const std::optional<Moved>& moved) {
+        const Changes::Source self(this);  // the list drops the file itself
         trashing_.remove(file.id);
         if (!moved) {
           journal().complete(pending, JournalEntry::Kind::file, title, 0, {});
@@ -244,6 +263,7 @@ void FilesModel::revertLast() {
         return std::pair<bool, qint64>(back, back ? Disk::size(m.original) : 0);
       },
       [this, m](const std::pair<bool, qint64>& r) {
+        const Changes::Source self(this);
         const auto [back, bytes] = r;
         reverting_ = false;
         if (dupUndo_.removeOne(m)) {
@@ -293,6 +313,7 @@ void FilesModel::trashDuplicates() {
         return r;
       },
       [this, pending = begun.id](const BatchResult& r) {
+        const Changes::Source self(this);
         dupRunning_ = false;
         const qsizetype left = r.batch - r.moved.size();
         if (left == 1)
@@ -342,6 +363,7 @@ void FilesModel::revertDuplicates() {
         return r;
       },
       [this, remembered](const RevertResult& r) {
+        const Changes::Source self(this);
         freed_ = std::max<qint64>(0, freed_ - std::min(remembered, r.bytes));
         Q_EMIT changed();
         journal().markRestored(r.back);

@@ -128,6 +128,12 @@ class FilesModel : public QObject {
 
   // ---- Operations (main thread) ----
   void scan();
+  // Files changed elsewhere (put back from the journal, cleaned, emptied from the Trash): the undo
+  // lists keep only what can still come back, and a listing made before is read again on the next
+  // scanIfStale.
+  void markStale();
+  bool stale() const { return stale_; }
+  void scanIfStale();
   void openDuplicates();
   void trash(const BigFile& file);
   void revertLast();
@@ -214,6 +220,7 @@ class FilesModel : public QObject {
   bool reverting_ = false;
   QSet<QString> trashing_;  // files on their way to the Trash
   std::optional<QString> dupNote_;
+  bool stale_ = false;
   Background::Generation scans_;
 };
 

@@ -1,6 +1,7 @@
 #include "Files/FilesView.h"
 
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "Core/Fmt.h"
@@ -20,6 +21,11 @@ QWidget* boxed(QWidget* content, qreal padding) {
   return card;
 }
 }  // namespace
+
+void FilesView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) model_.scanIfStale();
+}
 
 FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(parent), model_(model), s_(s) {
   setObjectName(QStringLiteral("filesView"));

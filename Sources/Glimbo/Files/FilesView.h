@@ -35,6 +35,10 @@ class FilesView : public QWidget {
   DuplicatesSheet* sheet() const { return sheet_; }
   QAbstractButton* searchButton() const { return search_; }
 
+ protected:
+  // Coming back after the files changed elsewhere shows them as they are now.
+  void showEvent(QShowEvent* e) override;
+
  private:
   void rebuild();
   void syncSheet();

@@ -17,28 +17,9 @@
 #include "Kit/Kit.h"
 #include "Startup/StartupModel.h"
 
-QList<JournalEntry> ActiviteVue::actions(const QList<JournalEntry>& entries) {
-  QList<JournalEntry> out;
-  for (const JournalEntry& e : entries)
-    if (e.kind != JournalEntry::Kind::restore && !e.restoredAt) out.append(e);
-  return out;
-}
+QList<JournalEntry> ActiviteVue::actions(const QList<JournalEntry>& entries) { return JournalTotals::counted(entries); }
 
-ActiviteVue::Sommes ActiviteVue::sommes(const QList<JournalEntry>& entries) {
-  Sommes s;
-  for (const JournalEntry& e : actions(entries)) {
-    ++s.actions;
-    switch (e.kind) {
-      case JournalEntry::Kind::cleanup: s.nettoyages += e.freed; break;
-      case JournalEntry::Kind::duplicates: s.doublons += e.freed; break;
-      case JournalEntry::Kind::file:
-      case JournalEntry::Kind::uninstall: s.appsEtFichiers += e.freed; break;
-      case JournalEntry::Kind::restore: break;
-    }
-    for (const JournalEntry::Item& i : e.restorable()) s.enCorbeille += i.size;
-  }
-  return s;
-}
+ActiviteVue::Sommes ActiviteVue::sommes(const QList<JournalEntry>& entries) { return JournalTotals::of(entries); }
 
 double ActiviteVue::niveau(double used) { return BoostView::niveau(used); }
 

@@ -21,17 +21,8 @@ class ActiviteVue : public QWidget {
  public:
   ActiviteVue(Journal& journal, SystemMonitor& monitor, StartupModel* startup, QWidget* parent = nullptr);
 
-  // What the journal says; `enCorbeille` is what could still be put back from the Trash.
-  struct Sommes {
-    qint64 nettoyages = 0;  // cleanups
-    qint64 doublons = 0;
-    qint64 appsEtFichiers = 0;
-    qint64 enCorbeille = 0;
-    int actions = 0;
-    qint64 total() const { return nettoyages + doublons + appsEtFichiers; }
-    qint64 dansLaCorbeille() const { return std::min(total(), enCorbeille); }
-    qint64 liberes() const { return total() - dansLaCorbeille(); }
-  };
+  // What the journal says, read as the journal screen reads it.
+  using Sommes = JournalTotals;
   // Entries put back as a whole and entries of kind "restore" do not count.
   static QList<JournalEntry> actions(const QList<JournalEntry>& entries);
   // Reads the disk for the Trash part: call it when the journal changes or the page appears.

@@ -161,9 +161,20 @@ void Boost::ouvrir(const Ligne& ligne) const {
 
 // ---- Analysis ----
 
+void Boost::markStale() {
+  if (!occupe_) stale_ = true;
+}
+
+bool Boost::analyseIfStale() {
+  if (occupe_ || etape_ != Etape::pret) return false;
+  const bool old = analysedAt_ && analysedAt_->secsTo(QDateTime::currentDateTime()) > staleAfterSeconds;
+  return (stale_ || old) && analyser();
+}
+
 bool Boost::analyser() {
   if (occupe_) return false;
   occupe_ = true;
+  stale_ = false;
   etape_ = Etape::analyse;
   apres_.reset();
   avant_.reset();
@@ -196,6 +207,7 @@ void Boost::attendreScanners(int sleeps) {
         machines_ = found.second;
         construire();
         etape_ = Etape::pret;
+        analysedAt_ = QDateTime::currentDateTime();
         occupe_ = false;
         Q_EMIT changed();
       });

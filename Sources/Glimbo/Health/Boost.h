@@ -5,6 +5,7 @@
 //
 // Everything here lives on the main thread; file work runs on the thread pool and comes back
 // before it touches a model. Every change of the published state below emits `changed()`.
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -151,6 +152,14 @@ class Boost : public QObject {
   // ---- Operations (main thread) ----
   // Starts an analysis; false (nothing done) while the engine is busy.
   bool analyser();
+  // What the checklist counts changed elsewhere (a cleaning, a put-back, an uninstall, a login
+  // item): the next analyseIfStale analyses again. Changes made while the engine works are its own.
+  void markStale();
+  bool stale() const { return stale_; }
+  // Analyses again when the checklist on show is stale or old; a run's result (with its undo)
+  // stays until the user leaves it.
+  bool analyseIfStale();
+  static constexpr qint64 staleAfterSeconds = 1800;
   // Builds the checklist from the models' current state, the browsers and the machines.
   void construire();
   // Takes a measure now.
@@ -231,6 +240,8 @@ class Boost : public QObject {
   bool annulable_ = false;
   bool occupe_ = false;
   bool nettoyageSaute_ = false;
+  bool stale_ = false;
+  std::optional<QDateTime> analysedAt_;
   QList<Range> deplaces_;
   QList<BackgroundAgent> coupes_;
   bool lance_ = false;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "Core/Background.h"
+#include "Core/Changes.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
 #include "Health/Boost.h"
@@ -32,6 +33,7 @@ bool Boost::annuler() {
           if (intact(r)) Disk::restore({r.moved});
       },
       [this, copie, agents] {
+        const Changes::Source self(this);  // analysed again below
         QSet<QString> paths;
         for (const Range& r : copie) paths.insert(r.moved.original);
         Journal& journal = env_.journal ? *env_.journal : Journal::shared();

@@ -154,6 +154,9 @@ void BoostView::showEvent(QShowEvent* e) {
   if (!Snapshot::active && !b_.lance()) {
     b_.setLance();
     b_.analyser();
+  } else if (!Snapshot::active && !e->spontaneous()) {
+    // Back on a checklist that a change made elsewhere since has outdated.
+    b_.analyseIfStale();
   }
 }
 

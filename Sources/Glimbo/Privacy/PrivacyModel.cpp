@@ -4,6 +4,7 @@
 #include <QtConcurrent>
 
 #include "Activity/ActivityModel.h"
+#include "Core/Changes.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -72,10 +73,15 @@ void PrivacyModel::setWipeHistory(bool on) {
   Q_EMIT changed();
 }
 
+void PrivacyModel::loadIfStale() {
+  if (!lastScan_ || stale_) load();
+}
+
 void PrivacyModel::load() {
   if (src_.demo || Demo::active) return;
   if (measuring_) return;
   measuring_ = true;
+  stale_ = false;
   result_.reset();
   resultFailed_ = false;
   const quint64 generation = ++generation_;
@@ -214,6 +220,7 @@ void PrivacyModel::clean() {
     return cleanFiles(targets, caches, cookies, history, move);
   })
       .then(this, [this, pending = begun.id](const CleanOutcome& r) {
+        const Changes::Source self(this);  // read again below
         journal().complete(pending, JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
         if (!r.moved.isEmpty()) {
           Stats::addTrashed(r.total);

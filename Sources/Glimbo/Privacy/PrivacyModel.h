@@ -70,6 +70,10 @@ class PrivacyModel : public QObject {
 
   // Starts a reading of every list unless one runs (or in demonstration mode); returns at once.
   void load();
+  // Reads when never read, or when what it shows changed elsewhere since (markStale).
+  void loadIfStale();
+  void markStale() { stale_ = true; }
+  bool stale() const { return stale_; }
   // Demonstration data: fills the lists at once, every browser ticked.
   void loadDemo(const QList<BrowserData>& browsers, const QList<PrivacyGrant>& grants, const QList<SafariExtension>& safari);
   // What cleaning the browser would move with the current options.
@@ -131,4 +135,5 @@ class PrivacyModel : public QObject {
   // Each load's number: only the newest publishes, so a reading started before a cleaning never
   // overwrites the one that follows it.
   quint64 generation_ = 0;
+  bool stale_ = false;
 };

@@ -35,7 +35,7 @@ PrivacyView::PrivacyView(PrivacyModel& model, ActivityModel& activity, Section s
 
 void PrivacyView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous() && !model_.lastScan()) model_.load();
+  if (!e->spontaneous()) model_.loadIfStale();
 }
 
 void PrivacyView::modelChanged() { rebuild(); }

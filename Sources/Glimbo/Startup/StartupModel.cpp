@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "Core/Changes.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -158,8 +159,13 @@ void StartupModel::background(Work work, Done done) {
   watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
+void StartupModel::loadIfStale() {
+  if (stale_ && !loading_) load();
+}
+
 void StartupModel::load() {
   loading_ = true;
+  stale_ = false;
   removeError_.reset();
   Q_EMIT changed();
 
@@ -224,11 +230,14 @@ void StartupModel::toggle(const BackgroundAgent& agent) {
   }
   // What launchd really did shows with the next scan.
   refreshAgents();
+  Changes::announce(Changes::startup, this);
 }
 
 void StartupModel::removeLogin(const LoginItem& given) {
   const LoginItem item = given;  // `given` may be one of the rows replaced below
+  const Changes::Source self(this);  // this model lists the change itself
   removeError_ = env_.logins.remove ? env_.logins.remove(item) : std::optional<QString>(L("Erreur"));
+  if (!removeError_) Changes::announce(Changes::startup, this);
   if (!removeError_) {
     if (env_.logins.relist && env_.logins.list) {
       relistLogins();
@@ -247,7 +256,9 @@ void StartupModel::relistLogins() {
 
 void StartupModel::restoreLogin(const LoginItem& given) {
   const LoginItem item = given;  // `given` may be one of the rows replaced below
+  const Changes::Source self(this);
   removeError_ = env_.logins.restore ? env_.logins.restore(item) : std::optional<QString>(L("Erreur"));
+  if (!removeError_) Changes::announce(Changes::startup, this);
   if (!removeError_ && env_.logins.list) {
     relistLogins();
   }

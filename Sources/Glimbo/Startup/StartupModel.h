@@ -148,6 +148,12 @@ class StartupModel : public QObject {
   // Reads the login items and scans the agents in the background (their files come from outside),
   // and runs the first shutdown analysis.
   void load();
+  // Something it shows changed elsewhere (a login item put back from the journal): the screen
+  // loads again when it is on view or next shown.
+  void markStale() { stale_ = true; }
+  bool stale() const { return stale_; }
+  // Loads again when marked stale (and not loading already).
+  void loadIfStale();
   // Scans the agents again in the background and replaces them; nothing else changes.
   void refreshAgents();
   // Switches an agent off when it is enabled, on otherwise, then rescans.
@@ -253,4 +259,5 @@ class StartupModel : public QObject {
   QList<ShutdownCulprit> culprits_;
   bool stallsScanning_ = false;
   bool stallsScanned_ = false;
+  bool stale_ = false;
 };

@@ -88,7 +88,7 @@ StartupView::StartupView(StartupModel& model, Section s, QWidget* parent) : QWid
 
 void StartupView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous() && needsLoad(model_.lastScan(), QDateTime::currentDateTime())) model_.load();
+  if (!e->spontaneous() && (model_.stale() || needsLoad(model_.lastScan(), QDateTime::currentDateTime()))) model_.load();
 }
 
 bool StartupView::needsLoad(const std::optional<QDateTime>& lastScan, const QDateTime& now) {

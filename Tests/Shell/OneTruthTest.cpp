@@ -1,0 +1,276 @@
+// One truth: after each change made through a model, every other model that shows the touched
+// data is marked stale and reloads when its screen is on view; the freed totals have one source.
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <functional>
+
+#include "App/JournalView.h"
+#include "App/Store.h"
+#include "Apps/AppsModel.h"
+#include "Cleaning/Cleaner.h"
+#include "Core/Changes.h"
+#include "Core/Disk.h"
+#include "Core/Fmt.h"
+#include "Core/Journal.h"
+#include "Files/FilesModel.h"
+#include "Health/ActiviteVue.h"
+#include "Privacy/PrivacyModel.h"
+#include "Startup/StartupModel.h"
+#include "Shell/ShellSupport.h"
+#include "Support.h"
+#include "Files/FilesSupport.h"
+
+namespace {
+using testsupport::waitFor;
+
+// A login item of the user's.
+void entry(const QString& path) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write("[Desktop Entry]\nType=Application\nName=Syncer\nExec=syncer\n");
+}
+
+QString write(const QString& path, qint64 bytes = 8192) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(qsizetype(bytes), 'x'));
+  return path;
+}
+
+// Lets queued announcements arrive.
+void deliver() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class OneTruth : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The test's own home: the Trash the removal gate uses is the one the cleaner lists.
+    h = Disk::home();
+    journal = std::make_unique<Journal>(h + QStringLiteral("/onetruth-journal.json"));
+    cleaner = std::make_unique<Cleaner>(CleanEnv::under(h), journal.get());
+    files = std::make_unique<FilesModel>(FilesPlaces::under(h), journal.get());
+    apps = std::make_unique<AppsModel>(AppsEnv{}, journal.get());
+    StartupEnv env;
+    autostart = h + QStringLiteral("/.config/autostart");
+    env.logins = LoginItems::autostart(autostart);
+    startup = std::make_unique<StartupModel>(env);
+    PrivacySources src;
+    src.browsers = [] { return QList<BrowserData>{}; };
+    src.journal = journal.get();
+    privacy = std::make_unique<PrivacyModel>(src);
+    models = {cleaner.get(), apps.get(), startup.get(), files.get(), privacy.get(), nullptr};
+    link = Store::followChanges(models, cleaner.get());
+  }
+  void TearDown() override {
+    QObject::disconnect(link);
+    for (const char* made : {"/.cache/someapp", "/.local/state/someapp", "/Documents", "/Downloads", "/.config/autostart"})
+      QDir(h + QLatin1String(made)).removeRecursively();
+    QFile::remove(h + QStringLiteral("/onetruth-journal.json"));
+  }
+
+  // Every model fresh, as after its screen last loaded it.
+  void settleAll() {
+    deliver();  // what the preparation itself announced
+    ASSERT_TRUE(cleaner->scan());
+    ASSERT_TRUE(waitFor([&] { return !cleaner->busy(); }));
+    files->scan();
+    ASSERT_TRUE(waitFor([&] { return !files->scanning(); }));
+    startup->load();
+    ASSERT_TRUE(waitFor([&] { return !startup->loading() && !startup->stallsScanning(); }));
+    apps->load();
+    ASSERT_TRUE(waitFor([&] { return !apps->loading(); }));
+    privacy->load();
+    ASSERT_TRUE(waitFor([&] { return !privacy->measuring(); }));
+    deliver();
+    cleanerStaleBefore = cleaner->stale();
+  }
+
+  QString h;
+  QString autostart;
+  std::unique_ptr<Journal> journal;
+  std::unique_ptr<Cleaner> cleaner;
+  std::unique_ptr<FilesModel> files;
+  std::unique_ptr<AppsModel> apps;
+  std::unique_ptr<StartupModel> startup;
+  std::unique_ptr<PrivacyModel> privacy;
+  Store::Followers models;
+  QMetaObject::Connection link;
+  bool cleanerStaleBefore = false;
+};
+
+// Which models must be stale after an action (the others keep what they show).
+struct Stale {
+  bool cleaner = false, files = false, apps = false, startup = false, privacy = false;
+};
+
+TEST_F(OneTruth, EveryScreenShowingTheTouchedDataFollowsTheChange) {
+  const QString cache = h + QStringLiteral("/.cache/someapp/blob.bin");
+  const QString doc = h + QStringLiteral("/Documents/report.pdf");
+  const QString login = autostart + QStringLiteral("/syncer.desktop");
+  auto trashed = [&](const QString& path) {
+    const std::optional<Moved> m = Disk::trashKeepingTrace(path);
+    EXPECT_TRUE(m) << path.toStdString();
+    return m.value_or(Moved{});
+  };
+
+  struct Row {
+    const char* action;
+    std::function<void()> prepare;  // before the models settle
+    std::function<void()> act;
+    Stale expected;
+  };
+  const QList<Row> rows = {
+      {"clean (logs to the Trash)", [&] { write(h + QStringLiteral("/.local/state/someapp/log/a.log")); },
+       [&] {
+         for (const CleanCategory& c : cleaner->categories()) cleaner->setSelected(c.id, c.id == QLatin1String("logs"));
+         ASSERT_TRUE(cleaner->clean());
+         ASSERT_TRUE(waitFor([&] { return !cleaner->busy(); }));
+         ASSERT_EQ(cleaner->phase().kind, Cleaner::Phase::done);
+       },
+       {.files = true, .privacy = true}},
+      {"put-back of a cleanup from the journal screen",
+       [&] {
+         write(cache);
+         journal->add(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage"), 8192, {trashed(cache)}, {}, {{cache, 8192}});
+       },
+       [&] { ASSERT_EQ(journal->restore(journal->entries().first()), 1); },
+       {.cleaner = true, .files = true, .apps = true, .startup = true, .privacy = true}},
+      {"login item removed (to the Trash, journalled)",
+       [&] { entry(login); },
+       [&] {
+         ASSERT_FALSE(startup->loginItems().isEmpty());
+         startup->removeLogin(startup->loginItems().first());
+         ASSERT_FALSE(startup->removeError());
+       },
+       {.cleaner = true, .files = true, .privacy = true}},
+      {"put-back of a login item from the journal screen",
+       [&] {
+         entry(login);
+         Journal::shared().add(JournalEntry::Kind::file, QStringLiteral("syncer"), 64, {trashed(login)}, {}, {{login, 64}});
+       },
+       [&] { ASSERT_EQ(Journal::shared().restore(Journal::shared().entries().first()), 1); },
+       {.cleaner = true, .files = true, .apps = true, .startup = true, .privacy = true}},
+      {"emptying the Trash",
+       [&] { trashed(write(h + QStringLiteral("/old.bin"))); },
+       [&] {
+         ASSERT_TRUE(cleaner->emptyTrash());
+         ASSERT_TRUE(waitFor([&] { return !cleaner->busy(); }));
+       },
+       {.files = true, .privacy = true}},
+      {"uninstall recorded by the applications",
+       [] {},
+       [&] {
+         // The record the uninstaller makes, from outside the applications model.
+         write(doc);
+         journal->add(JournalEntry::Kind::uninstall, QStringLiteral("App désinstallée"), 8192, {trashed(doc)}, {}, {{doc, 8192}});
+       },
+       {.cleaner = true, .files = true, .apps = true, .privacy = true}},
+      {"completed cleaning scan", [] {}, [&] {
+         ASSERT_TRUE(cleaner->scan());
+         ASSERT_TRUE(waitFor([&] { return !cleaner->busy(); }));
+       },
+       {.privacy = true}},
+  };
+
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.action);
+    r.prepare();
+    settleAll();
+    ASSERT_FALSE(cleanerStaleBefore);
+    r.act();
+    deliver();
+    EXPECT_EQ(cleaner->stale(), r.expected.cleaner);
+    EXPECT_EQ(files->stale(), r.expected.files);
+    EXPECT_EQ(apps->stale(), r.expected.apps);
+    EXPECT_EQ(startup->stale(), r.expected.startup);
+    EXPECT_EQ(privacy->stale(), r.expected.privacy);
+
+    // The screen on view reloads a stale model at once.
+    struct Shown {
+      Section section;
+      bool stale;
+      std::function<bool()> reloading;
+    };
+    // A reload takes the mark away as it starts (an empty one may end before this looks).
+    for (const Shown& s : {Shown{Section::cleanup, r.expected.cleaner, [&] { return !cleaner->stale(); }},
+                           Shown{Section::files, r.expected.files, [&] { return !files->stale(); }},
+                           Shown{Section::startup, r.expected.startup, [&] { return !startup->stale(); }},
+                           Shown{Section::privacy, r.expected.privacy, [&] { return !privacy->stale(); }}}) {
+      if (!s.stale) continue;
+      Store::reloadShown(models, s.section);
+      EXPECT_TRUE(s.reloading()) << Sections::raw(s.section).toStdString();
+    }
+    ASSERT_TRUE(waitFor([&] {
+      return !cleaner->busy() && !files->scanning() && !startup->loading() && !privacy->measuring();
+    }));
+    deliver();
+  }
+}
+
+TEST_F(OneTruth, UndoneCleanNoLongerSaysItsBytesAreInTheTrash) {
+  // An installer (it goes to the Trash), marked as a download.
+  const QString installer = write(h + QStringLiteral("/Downloads/tool.deb"), 16384);
+  if (::lsetxattr(QFile::encodeName(installer).constData(), "user.xdg.origin.url", "x", 1, 0) != 0)
+    GTEST_SKIP() << "no extended attributes here";
+  settleAll();
+  for (const CleanCategory& c : cleaner->categories()) cleaner->setSelected(c.id, c.id == QLatin1String("installers"));
+  ASSERT_TRUE(cleaner->clean());
+  ASSERT_TRUE(waitFor([&] { return !cleaner->busy(); }));
+  ASSERT_GT(cleaner->lastTrashed(), 0);
+  ASSERT_TRUE(cleaner->revert());
+  ASSERT_TRUE(waitFor([&] { return !cleaner->busy(); }));
+  EXPECT_EQ(cleaner->undoneCount(), std::optional<int>(1));
+  EXPECT_TRUE(QFile::exists(installer));
+  EXPECT_EQ(cleaner->lastTrashed(), 0) << "everything came back: nothing is in the Trash any more";
+}
+
+TEST_F(OneTruth, DuplicatePutBackFromTheJournalLeavesNoUndoOnTheFilesScreen) {
+  fx::Scanned s;
+  fx::copy(s / "Desktop/a.mov", 'a');
+  fx::copy(s / "Movies/a.mov", 'a');
+  FilesModel& m = s.scan(FilesModel::smallest);
+  const QMetaObject::Connection follow = Store::followChanges({.files = &m}, &m);
+  m.openDuplicates();
+  m.setDupSelection({s / "Movies/a.mov"});
+  m.trashDuplicates();
+  ASSERT_TRUE(waitFor([&] { return !m.dupRunning(); }));
+  ASSERT_TRUE(m.dupDone());
+  ASSERT_FALSE(m.undo().isEmpty());
+  deliver();
+  ASSERT_TRUE(m.dupDone()) << "its own batch leaves its undo in place";
+
+  ASSERT_EQ(s.journal.restore(s.journal.entries().first()), 1);
+  deliver();
+  EXPECT_FALSE(m.dupDone()) << "\"Annuler l'action\" has nothing left to put back";
+  EXPECT_TRUE(m.undo().isEmpty()) << "\"Annuler le dernier\" has nothing left to put back";
+  EXPECT_TRUE(m.stale());
+  QObject::disconnect(follow);
+  s.settle();
+}
+
+// The summary page and the journal screen read the same totals: an optimisation whose Trash part
+// came back still removed its caches for good.
+TEST_F(OneTruth, FreedTotalsHaveOneSource) {
+  const QString log = write(h + QStringLiteral("/.cache/app/x.bin"), 4096);
+  const Moved m = *Disk::trashKeepingTrace(log);
+  journal->add(JournalEntry::Kind::cleanup, QStringLiteral("Optimisation"), 4096 + 27'900'000, {m},
+               {{h + QStringLiteral("/.xsession-errors"), 27'900'000}}, {{log, 4096}});
+  ASSERT_EQ(journal->restore(journal->entries().first()), 1);
+
+  const JournalTotals t = JournalTotals::of(journal->entries());
+  EXPECT_EQ(t.actions, 1) << "part of it is gone for good: it still counts as a cleaning";
+  EXPECT_EQ(t.total(), 27'900'000);
+  EXPECT_EQ(t.liberes(), 27'900'000);
+  EXPECT_EQ(ActiviteVue::sommes(journal->entries()).total(), t.total());
+
+  JournalView v(*journal);
+  const auto labels = v.findChildren<QLabel*>(QStringLiteral("journalTotal"));
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_TRUE(labels.first()->text().contains(Fmt::bytes(t.liberes()))) << labels.first()->text().toStdString();
+}
+}  // namespace
