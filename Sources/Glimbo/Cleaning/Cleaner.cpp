@@ -10,6 +10,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/PutBack.h"
 #include "Core/Stats.h"
 #include "Platform/Trash.h"
 
@@ -346,15 +347,13 @@ bool Cleaner::emptyTrash() {
 
 bool Cleaner::revert() {
   if (busy()) return false;
-  const QList<Moved> list = undoAvailable();
-  start<int>(
-      Run::revert, [list] { return Disk::restore(list); },
-      [this, list](int count) {
-        QSet<QString> originals;
-        for (const Moved& m : list) originals.insert(m.original);
-        journal().markRestored(originals);
-        undoneCount_ = count;
-        undo_.clear();
-      });
+  busy_ = Run::revert;
+  PutBack::run(this, journal(), undoAvailable(), [this](const PutBack::Outcome& o) {
+    busy_ = Run::none;
+    undoneCount_ = int(o.back.size());
+    undo_.clear();
+    Q_EMIT changed();
+    Q_EMIT finished();
+  });
   return true;
 }
