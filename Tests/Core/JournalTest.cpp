@@ -468,7 +468,7 @@ TEST(JournalWrites, ThePendingEntryIsOnDiskBeforeTheMovesAndFailuresAreStillHear
   }));
   EXPECT_TRUE(j.saveFailed());
   Platform::setWriteFailureForTesting({});
-  EXPECT_TRUE(testsupport::waitForSignal(&j, &Journal::saveFailedChanged, [&] { j.markRestored({}); }));
+  EXPECT_TRUE(testsupport::waitForSignal(&j, &Journal::saveFailedChanged, [&] { j.markRestored(QSet<QString>{}); }));
   EXPECT_FALSE(j.saveFailed());
   EXPECT_EQ(parse(read(fx.file())).size(), 2);
 }

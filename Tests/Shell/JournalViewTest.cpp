@@ -128,6 +128,7 @@ TEST_F(JournalFixture, RestoresAnEntryFromTheTrash) {
   ASSERT_EQ(restoreButtons(v).size(), 1);
 
   restoreButtons(v).first()->click();
+  ASSERT_TRUE(testsupport::waitFor([&v] { return v.message().has_value(); }));
   flushDeletes();
   EXPECT_TRUE(QFile::exists(a));
   EXPECT_TRUE(QFile::exists(b));
@@ -170,6 +171,7 @@ TEST_F(JournalFixture, RestorableIsComputedOnChangeAndAppearance) {
   EXPECT_EQ(v.restorable(journal.entries().first().id).size(), 1);
 
   restoreButtons(v).first()->click();
+  ASSERT_TRUE(testsupport::waitFor([&v] { return v.message().has_value(); }));
   flushDeletes();
   EXPECT_EQ(v.message(), std::optional<QString>(QStringLiteral("0 éléments remis à leur place.")));
   EXPECT_FALSE(QFile::exists(a));
@@ -275,7 +277,9 @@ TEST_F(JournalFixture, AChangeRebuildsOnlyTheRowsItTouches) {
 
   // Putting "a" back changes its row only: the old one is gone, a new one shows the entry.
   QPointer<QWidget> oldA = rowA;
-  ASSERT_EQ(v.restore(idA), 1);
+  ASSERT_TRUE(v.restore(idA));
+  ASSERT_TRUE(testsupport::waitFor([&v] { return v.message().has_value(); }));
+  EXPECT_EQ(v.message(), std::optional<QString>(QStringLiteral("1 élément remis à sa place.")));
   flushDeletes();
   EXPECT_EQ(rowOf(idB), rowB);
   EXPECT_TRUE(oldA.isNull());

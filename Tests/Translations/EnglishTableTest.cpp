@@ -88,6 +88,18 @@ const QStringList kAddedRows = {
     QStringLiteral("Déplier"),
     QStringLiteral("Replier"),
     QStringLiteral("Plus d'options"),
+    // Outcomes told as they happened: a journal entry restored in part, the optimisation's review
+    // by way of removal, and its undo's outcome.
+    QStringLiteral("1 sur %@ restauré à %@, le reste supprimé pour de bon"),
+    QStringLiteral("%@ sur %@ restaurés à %@, le reste supprimé pour de bon"),
+    QStringLiteral("Supprimé pour de bon : %@"),
+    QStringLiteral("Mis à la Corbeille, restaurable : %@"),
+    QStringLiteral("Cache de %@"),
+    QStringLiteral("Remettre en place ce qui peut revenir"),
+    QStringLiteral("Ce qui est dans la Corbeille revient, les programmes coupés repartent. Les %@ supprimés pour de bon ne reviennent pas."),
+    QStringLiteral("1 élément n'a pas pu revenir : sa place est prise ou il n'est plus dans la Corbeille."),
+    QStringLiteral("%@ éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille."),
+    QStringLiteral("%@ supprimés pour de bon ne reviennent pas."),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

@@ -13,6 +13,7 @@
 #include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Core/PutBack.h"
 #include "Kit/Kit.h"
 
 namespace {
@@ -158,15 +159,22 @@ QString JournalView::subtitle(const JournalEntry& entry, const QString& time, in
   QStringList parts{time};
   const qsizetype n = entry.items.size();
   parts << (n == 1 ? L("1 élément") : L("%@ éléments", n));
-  if (entry.restoredAt) parts << L("restauré à %@", timeText(*entry.restoredAt));
+  if (entry.restoredAt) {
+    // Items deleted for good never come back: beside items back from the Trash, the entry reads as
+    // restored in part.
+    const qsizetype trashed =
+        std::count_if(entry.items.begin(), entry.items.end(), [](const JournalEntry::Item& i) { return i.inTrash.has_value(); });
+    const QString at = timeText(*entry.restoredAt);
+    if (trashed == n || trashed == 0) parts << L("restauré à %@", at);
+    else if (trashed == 1) parts << L("1 sur %@ restauré à %@, le reste supprimé pour de bon", n, at);
+    else parts << L("%@ sur %@ restaurés à %@, le reste supprimé pour de bon", trashed, n, at);
+  }
   else if (restorable == 1) parts << L("1 restaurable");
   else if (restorable > 1) parts << L("%@ restaurables", restorable);
   return parts.join(QStringLiteral(" · "));
 }
 
-QString JournalView::restoreMessage(int count) {
-  return count == 1 ? L("1 élément remis à sa place.") : L("%@ éléments remis à leur place.", count);
-}
+QString JournalView::restoreMessage(int count) { return PutBack::backText(count); }
 
 QWidget* JournalView::itemList(const QUuid& id) const {
   if (!body_) return nullptr;
@@ -207,21 +215,28 @@ void JournalView::reveal(QWidget* w, int ms) {
   connect(anim, &QVariantAnimation::finished, w, [w] { w->setMaximumHeight(QWIDGETSIZE_MAX); });
 }
 
-int JournalView::restore(const QUuid& id) {
+bool JournalView::restore(const QUuid& id) {
   const auto& entries = journal_.entries();
   auto it = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.id == id; });
-  if (it == entries.end()) return 0;
-  const JournalEntry entry = *it;  // the journal replaces its list while restoring
-  const bool hadMessage = message_.has_value();
-  const int n = journal_.restore(entry);
-  message_ = restoreMessage(n);
-  // The journal normally announces its change; look again in any case so the row is current.
-  recompute();
-  rebuild();
-  // A first message slides in; a later one replaces the text in place.
-  if (!hadMessage && isVisible() && !Snapshot::active)
-    if (auto* note = body_->findChild<QWidget*>(QStringLiteral("journalMessage"))) reveal(note, Spring::easeOutMs);
-  return n;
+  if (it == entries.end() || restoring_.contains(id)) return false;
+  // Looked at again now (the Trash may have changed since the row was drawn); the put-back checks
+  // each place once more as it moves.
+  QList<Moved> items;
+  for (const JournalEntry::Item& i : it->restorable()) items.append(Moved{i.original, *i.inTrash});
+  restoring_.insert(id);
+  PutBack::run(this, journal_, items, [this, id](const PutBack::Outcome& o) {
+    restoring_.remove(id);
+    const bool hadMessage = message_.has_value();
+    message_ = restoreMessage(int(o.back.size()));
+    // The journal normally announces its change; look again in any case so the row is current.
+    recompute();
+    rebuild();
+    // A first message slides in; a later one replaces the text in place.
+    if (!hadMessage && isVisible() && !Snapshot::active)
+      if (auto* note = body_->findChild<QWidget*>(QStringLiteral("journalMessage"))) reveal(note, Spring::easeOutMs);
+    Q_EMIT restored(int(o.back.size()));
+  });
+  return true;
 }
 
 void JournalView::rebuild() {

@@ -43,10 +43,14 @@ class JournalView : public QWidget {
   const std::optional<QString>& message() const { return message_; }
   // Opens or closes an entry's item list.
   void toggle(const QUuid& id);
-  // Puts back what can be of the entry (the "Restaurer" button); returns how many came back.
-  int restore(const QUuid& id);
+  // Puts back, off the window's thread, what can be of the entry (the "Restaurer" button); false
+  // when the entry is unknown or already being put back. `restored` follows with the count.
+  bool restore(const QUuid& id);
   // What could be put back when the journal last changed or the screen last appeared.
   QList<JournalEntry::Item> restorable(const QUuid& id) const { return restorable_.value(id); }
+
+ Q_SIGNALS:
+  void restored(int count);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -68,6 +72,7 @@ class JournalView : public QWidget {
   QSet<QUuid> expanded_;
   std::optional<QString> message_;
   QHash<QUuid, QList<JournalEntry::Item>> restorable_;
+  QSet<QUuid> restoring_;  // entries whose put-back is under way
   QVBoxLayout* page_ = nullptr;
   QWidget* body_ = nullptr;
   bool fresh_ = true;

@@ -9,6 +9,7 @@
 #include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/PutBack.h"
 #include "Core/Stats.h"
 
 AppsModel::AppsModel() : AppsModel(AppsEnv::system()) {}
@@ -219,12 +220,6 @@ void AppsModel::uninstall() {
       });
 }
 
-namespace {
-struct RevertOutcome {
-  QList<Moved> back;
-};
-}  // namespace
-
 void AppsModel::revert() {
   // A second press while the first undo runs would find nothing left and report a lost Trash.
   if (!lastRemoved_ || reverting_) return;
@@ -232,30 +227,19 @@ void AppsModel::revert() {
   // After Flatpak's removal only the application's files are in the Trash.
   const bool appInTrash = lastRemoved_->appInTrash;
   const QHash<QString, quint64> ids = undoIDs_;
-  QList<Moved> items;
-  for (const Moved& m : undo_) {
-    // A Trash copy that is gone or was replaced by another file is not put back.
-    if (!ids.contains(m.inTrash) || Journal::fileID(m.inTrash) == ids.value(m.inTrash)) items << m;
-  }
+  PutBack::Options checked;
+  // A Trash copy that is gone or was replaced by another file is not put back.
+  checked.allowed = [ids](const Moved& m) {
+    return !ids.contains(m.inTrash) || Journal::fileID(m.inTrash) == ids.value(m.inTrash);
+  };
   reverting_ = true;
-  start<RevertOutcome>(
-      [items] {
-        QList<Moved> free;
-        for (const Moved& m : items)
-          if (!Platform::existsNoFollow(m.original)) free << m;
-        Disk::restore(items);
-        RevertOutcome out;
-        for (const Moved& m : free)
-          if (Platform::existsNoFollow(m.original)) out.back << m;
-        return out;
-      },
-      [this, name, ids, appInTrash](const RevertOutcome& out) {
-        const Changes::Source self(this);
+  PutBack::run(
+      this, journal(), undo_,
+      [this, name, ids, appInTrash](const PutBack::Outcome& out) {
         reverting_ = false;
         QSet<QString> backPaths;
         for (const Moved& m : out.back) backPaths.insert(m.original);
         const bool appBack = !appInTrash || (!undo_.isEmpty() && backPaths.contains(undo_.first().original));
-        if (!out.back.isEmpty()) journal().markRestored(backPaths);
         QList<Moved> remaining;
         for (const Moved& m : undo_) {
           if (backPaths.contains(m.original) || !Platform::existsNoFollow(m.inTrash)) continue;
@@ -282,7 +266,9 @@ void AppsModel::revert() {
           }
         }
         load();
-      });
+        Q_EMIT changed();
+      },
+      checked);
 }
 
 QStringList AppsModel::ownPaths(const InstalledApp& app, const AppsEnv& env) {

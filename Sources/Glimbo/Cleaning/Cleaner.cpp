@@ -11,6 +11,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/PutBack.h"
 #include "Core/Stats.h"
 #include "Platform/Trash.h"
 
@@ -372,27 +373,16 @@ bool Cleaner::emptyTrash() {
 
 bool Cleaner::revert() {
   if (busy()) return false;
-  const QList<Moved> list = undoAvailable();
-  using Back = std::pair<int, QSet<QString>>;
-  start<Back>(
-      Run::revert,
-      [list] {
-        const int count = Disk::restore(list);
-        QSet<QString> back;
-        for (const Moved& m : list)
-          if (Platform::existsNoFollow(m.original) && !Platform::existsNoFollow(m.inTrash)) back.insert(m.original);
-        return Back{count, back};
-      },
-      [this, list](const Back& r) {
-        const Changes::Source self(this);
-        QSet<QString> originals;
-        for (const Moved& m : list) originals.insert(m.original);
-        journal().markRestored(originals);
-        // What came back is no longer in the Trash: the outcome says what is still there.
-        for (const QString& path : r.second) lastTrashed_ -= undoSizes_.take(path);
-        lastTrashed_ = std::max<qint64>(0, lastTrashed_);
-        undoneCount_ = r.first;
-        undo_.clear();
-      });
+  busy_ = Run::revert;
+  PutBack::run(this, journal(), undoAvailable(), [this](const PutBack::Outcome& o) {
+    busy_ = Run::none;
+    // What came back is no longer in the Trash: the outcome says what is still there.
+    for (const Moved& m : o.back) lastTrashed_ -= undoSizes_.take(m.original);
+    lastTrashed_ = std::max<qint64>(0, lastTrashed_);
+    undoneCount_ = int(o.back.size());
+    undo_.clear();
+    Q_EMIT changed();
+    Q_EMIT finished();
+  });
   return true;
 }

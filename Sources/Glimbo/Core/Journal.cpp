@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "Core/Demo.h"
+#include "Core/PutBack.h"
 #include "Platform/Platform.h"
 
 Q_LOGGING_CATEGORY(lcJournal, "glimbo.journal")
@@ -657,14 +658,23 @@ void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QStr
 }
 
 void Journal::markRestored(const QSet<QString>& paths) {
+  QList<Moved> back;
+  for (const QString& path : paths) back.append(Moved{path, QString()});
+  markRestored(back);
+}
+
+void Journal::markRestored(const QList<Moved>& back) {
   const QDateTime now = nowWholeSeconds();
   bool changedAny = false;
-  for (const QString& path : paths) {
-    auto waiting = [&path](const JournalEntry::Item& i) { return i.original == path && i.inTrash && !i.restoredAt; };
+  for (const Moved& m : back) {
+    auto waiting = [&m](const JournalEntry::Item& i) {
+      return i.original == m.original && i.inTrash && !i.restoredAt && (m.inTrash.isEmpty() || *i.inTrash == m.inTrash);
+    };
     for (JournalEntry& e : entries_) {
       auto it = std::find_if(e.items.begin(), e.items.end(), waiting);
       if (it == e.items.end()) continue;
-      if (exists(it->original) && !exists(*it->inTrash)) {
+      // Demonstration entries name made-up places: what the put-back says came back is taken as is.
+      if (Demo::active || (exists(it->original) && !exists(*it->inTrash))) {
         it->restoredAt = now;
         e.refreshRestored();
         changedAny = true;
@@ -678,32 +688,11 @@ void Journal::markRestored(const QSet<QString>& paths) {
 }
 
 int Journal::restore(const JournalEntry& entry) {
-  const QList<JournalEntry::Item> back = entry.restorable();
-  int count = 0;
-  if (Demo::active) {
-    // Demonstration entries name made-up places: nothing on disk is touched.
-    count = int(back.size());
-  } else {
-    QList<Moved> moves;
-    for (const JournalEntry::Item& i : back) moves.append(Moved{i.original, *i.inTrash});
-    count = Disk::restore(moves);
-  }
-  auto stored = std::find_if(entries_.begin(), entries_.end(), [&](const JournalEntry& e) { return e.id == entry.id; });
-  if (stored == entries_.end()) {
-    save();
-    return count;
-  }
-  const QDateTime now = nowWholeSeconds();
-  for (JournalEntry::Item& i : stored->items) {
-    if (!back.contains(i)) continue;
-    if (!Demo::active && (!i.inTrash || !exists(i.original) || exists(*i.inTrash))) continue;
-    i.restoredAt = now;
-  }
-  stored->refreshRestored();
-  Q_EMIT changed();
-  save();
-  if (count > 0) Changes::announce(Changes::putBack(), Changes::current());
-  return count;
+  QList<Moved> moves;
+  for (const JournalEntry::Item& i : entry.restorable()) moves.append(Moved{i.original, *i.inTrash});
+  const PutBack::Outcome o = PutBack::move(moves);
+  markRestored(o.back);
+  return int(o.back.size());
 }
 
 qint64 Journal::totalFreed() const {

@@ -112,7 +112,13 @@ class Journal : public QObject {
                 const QHash<QString, qint64>& sizes = {});
   // Pending entries of this process and of others still running.
   const QList<JournalEntry>& pending() const { return pending_; }
+  // Marks restored the items seen back in place: for each record, the newest unrestored item with
+  // that former place and that Trash copy (any Trash copy when `inTrash` is empty). Every
+  // put-back ends here, whichever screen started it.
+  void markRestored(const QList<Moved>& back);
   void markRestored(const QSet<QString>& paths);
+  // Puts an entry's restorable items back on the calling thread (the command-line self-test); the
+  // screens go through PutBack::run, which moves off the window's thread and records alike.
   int restore(const JournalEntry& entry);
   qint64 totalFreed() const;
   // Whether the last write of the file failed (a full disk, a folder that cannot be written):

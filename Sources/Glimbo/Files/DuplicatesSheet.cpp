@@ -103,66 +103,78 @@ void DuplicatesSheet::rebuildGroups() {
     if (QWidget* w = item->widget()) w->deleteLater();
     delete item;
   }
+  const Tick tick = [this](const BigFile& f, QWidget* cell) {
+    auto* box = new Checkbox(model_.dupSelection().contains(f.id), Palette::framboise, cell);
+    const QString id = f.id;
+    connect(box, &QAbstractButton::toggled, this, [this, id](bool on) { model_.setTicked(id, on); });
+    boxes_.insert(id, box);
+    return box;
+  };
+  for (const FilesModel::Group& g : groups(model_)) groupsLayout_->addWidget(groupRows(g, model_.places().home, tick, groupsBody_));
+}
+
+QWidget* DuplicatesSheet::groupRows(const FilesModel::Group& g, const QString& home, const Tick& tick, QWidget* parent) {
   const QFont f13 = Theme::font(13), f13s = Theme::font(13, Theme::semibold);
   // The first column is 150 points, wider only where this font needs it for the whole label.
   const QString moveLabel = L("Mettre à la Corbeille");
   const int column = std::max(150, 22 + QFontMetrics(f13).horizontalAdvance(moveLabel) + 2);
-  for (const FilesModel::Group& g : groups(model_)) {
-    auto* group = new QWidget(groupsBody_);
-    group->setObjectName(QStringLiteral("dupGroup"));
-    auto* gl = new QVBoxLayout(group);
-    gl->setContentsMargins(0, 6, 0, 6);
-    gl->setSpacing(0);
-    auto* keepLine = new QWidget(group);
-    keepLine->setMinimumHeight(36);
-    auto* kl = new QHBoxLayout(keepLine);
-    kl->setContentsMargins(0, 0, 0, 0);
-    kl->setSpacing(8);
-    auto* conserver = new TextLine(L("Conserver"), f13s, Qt::white, Qt::ElideRight, keepLine);
-    conserver->setFixedWidth(column);
-    conserver->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    kl->addWidget(conserver);
-    auto* keep = new TextLine(FilesUi::shortened(g.keep), f13, Palette::textSoft, Qt::ElideMiddle, keepLine);
-    keep->setObjectName(QStringLiteral("dupKeep"));
-    kl->addWidget(keep, 1);
-    gl->addWidget(keepLine);
-    for (const BigFile& f : g.extras) {
-      auto* line = new QWidget(group);
-      line->setObjectName(QStringLiteral("dupCopy"));
-      auto* l = new QHBoxLayout(line);
-      l->setContentsMargins(0, 0, 0, 0);
-      l->setSpacing(8);
-      // The check box sits 8 points into the leading margin, its label right after it.
-      auto* cell = new QWidget(line);
-      cell->setFixedSize(column, 30);
-      auto* box = new Checkbox(model_.dupSelection().contains(f.id), Palette::framboise, cell);
-      box->setGeometry(-8, 0, 30, 30);
-      const QString id = f.id;
-      connect(box, &QAbstractButton::toggled, this, [this, id](bool on) { model_.setTicked(id, on); });
-      boxes_.insert(id, box);
-      auto* label = new TextLine(moveLabel, f13, Palette::textSoft, Qt::ElideRight, cell);
-      label->setGeometry(22, 0, column - 22, 30);
-      l->addWidget(cell);
-      auto* path = new TextLine(FilesUi::shortened(f.url), f13, Theme::white(0.85), Qt::ElideMiddle, line);
-      path->setObjectName(QStringLiteral("dupPath"));
-      l->addWidget(path, 1);
-      if (f.keepPath && QFileInfo(*f.keepPath).fileName() != QFileInfo(f.url).fileName()) {
-        auto* tag = new TextLine(L("renommée"), f13, Palette::warn, Qt::ElideNone, line);
-        tag->setObjectName(QStringLiteral("dupRenamed"));
-        l->addWidget(tag);
-      }
-      if (FilesModel::inSyncedFolder(f.url, model_.places().home)) {
-        auto* tag = new TextLine(L("synchronisée"), f13, Palette::warn, Qt::ElideNone, line);
-        tag->setObjectName(QStringLiteral("dupSynced"));
-        l->addWidget(tag);
-      }
-      l->addStretch(0);
-      l->addWidget(new TextLine(Fmt::bytes(f.size), f13, Palette::textFaint, Qt::ElideNone, line));
-      gl->addWidget(line);
+  auto* group = new QWidget(parent);
+  group->setObjectName(QStringLiteral("dupGroup"));
+  auto* gl = new QVBoxLayout(group);
+  gl->setContentsMargins(0, 6, 0, 6);
+  gl->setSpacing(0);
+  auto* keepLine = new QWidget(group);
+  keepLine->setMinimumHeight(36);
+  auto* kl = new QHBoxLayout(keepLine);
+  kl->setContentsMargins(0, 0, 0, 0);
+  kl->setSpacing(8);
+  auto* conserver = new TextLine(L("Conserver"), f13s, Qt::white, Qt::ElideRight, keepLine);
+  conserver->setFixedWidth(column);
+  conserver->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  kl->addWidget(conserver);
+  auto* keep = new TextLine(FilesUi::shortened(g.keep), f13, Palette::textSoft, Qt::ElideMiddle, keepLine);
+  keep->setObjectName(QStringLiteral("dupKeep"));
+  kl->addWidget(keep, 1);
+  gl->addWidget(keepLine);
+  for (const BigFile& f : g.extras) {
+    auto* line = new QWidget(group);
+    line->setObjectName(QStringLiteral("dupCopy"));
+    auto* l = new QHBoxLayout(line);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    // The check box sits 8 points into the leading margin, its label right after it; a copy that
+    // goes with the others shows the Trash's mark there instead.
+    auto* cell = new QWidget(line);
+    cell->setFixedSize(column, 30);
+    if (tick) {
+      tick(f, cell)->setGeometry(-8, 0, 30, 30);
+    } else {
+      auto* mark = new SymbolView("trash"_sym, 13, Palette::textFaint, cell);
+      mark->setBox({16, 30});
+      mark->move(0, 0);
     }
-    gl->addWidget(new FilesUi::Filet(group));
-    groupsLayout_->addWidget(group);
+    auto* label = new TextLine(moveLabel, f13, Palette::textSoft, Qt::ElideRight, cell);
+    label->setGeometry(22, 0, column - 22, 30);
+    l->addWidget(cell);
+    auto* path = new TextLine(FilesUi::shortened(f.url), f13, Theme::white(0.85), Qt::ElideMiddle, line);
+    path->setObjectName(QStringLiteral("dupPath"));
+    l->addWidget(path, 1);
+    if (f.keepPath && QFileInfo(*f.keepPath).fileName() != QFileInfo(f.url).fileName()) {
+      auto* tag = new TextLine(L("renommée"), f13, Palette::warn, Qt::ElideNone, line);
+      tag->setObjectName(QStringLiteral("dupRenamed"));
+      l->addWidget(tag);
+    }
+    if (FilesModel::inSyncedFolder(f.url, home)) {
+      auto* tag = new TextLine(L("synchronisée"), f13, Palette::warn, Qt::ElideNone, line);
+      tag->setObjectName(QStringLiteral("dupSynced"));
+      l->addWidget(tag);
+    }
+    l->addStretch(0);
+    l->addWidget(new TextLine(Fmt::bytes(f.size), f13, Palette::textFaint, Qt::ElideNone, line));
+    gl->addWidget(line);
   }
+  gl->addWidget(new FilesUi::Filet(group));
+  return group;
 }
 
 void DuplicatesSheet::refresh() {

@@ -4,6 +4,7 @@
 // the content of a kit sheet, whose panel gives it its margin and background.
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 #include "Core/Sections.h"
 #include "Files/FilesModel.h"
@@ -23,6 +24,11 @@ class DuplicatesSheet : public QWidget {
   static QString summary(const FilesModel& model);
   // The groups shown (at most four while screenshots are rendered).
   static QList<FilesModel::Group> groups(const FilesModel& model);
+  // One kept copy and the copies that go: "Conserver" with the kept copy's path, then each copy
+  // with "Mettre à la Corbeille", its path, its warnings and its size. `tick` gives a copy its
+  // check box; without it the copies go as a whole and each shows the Trash's mark instead.
+  using Tick = std::function<Checkbox*(const BigFile& copy, QWidget* cell)>;
+  static QWidget* groupRows(const FilesModel::Group& g, const QString& home, const Tick& tick, QWidget* parent);
 
   PrimaryButton* trashButton() const { return trash_; }
   SecondaryButton* cancelButton() const { return cancel_; }

@@ -9,6 +9,7 @@
 #include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/PutBack.h"
 #include "Core/Stats.h"
 #include "Platform/Platform.h"
 
@@ -134,10 +135,12 @@ QList<BigFile> FilesModel::duplicates() const {
   return out;
 }
 
-QList<FilesModel::Group> FilesModel::duplicateGroups() const {
+QList<FilesModel::Group> FilesModel::duplicateGroups() const { return groupsOf(duplicates()); }
+
+QList<FilesModel::Group> FilesModel::groupsOf(const QList<BigFile>& copies) {
   QList<Group> groups;
   QHash<QString, qsizetype> index;
-  for (const BigFile& f : duplicates()) {
+  for (const BigFile& f : copies) {
     const QString key = f.keepPath.value_or(QString());
     auto it = index.constFind(key);
     if (it == index.constEnd()) {
@@ -256,28 +259,24 @@ void FilesModel::revertLast() {
   reverting_ = true;
   Q_EMIT changed();
   // A put-back across volumes is a whole copy: never on the window's thread.
-  Background::run(
-      this,
-      [m] {
-        const bool back = Disk::restore({m}) == 1;
-        return std::pair<bool, qint64>(back, back ? Disk::size(m.original) : 0);
-      },
-      [this, m](const std::pair<bool, qint64>& r) {
-        const Changes::Source self(this);
-        const auto [back, bytes] = r;
+  PutBack::Options measured;
+  measured.measure = true;
+  PutBack::run(
+      this, journal(), {m},
+      [this, m](const PutBack::Outcome& o) {
+        const bool back = !o.back.isEmpty();
+        const qint64 bytes = o.bytesBack;
         reverting_ = false;
         if (dupUndo_.removeOne(m)) {
           if (dupUndo_.isEmpty()) dupDone_.reset();
           else if (dupDone_) dupDone_ = DupDone{int(dupUndo_.size()), std::max<qint64>(0, dupDone_->bytes - bytes)};
         }
-        if (back) {
-          journal().markRestored({m.original});
-          freed_ = std::max<qint64>(0, freed_ - bytes);
-        }
+        if (back) freed_ = std::max<qint64>(0, freed_ - bytes);
         Q_EMIT changed();
         Q_EMIT revertFinished();
         if (back) scan();
-      });
+      },
+      measured);
 }
 
 void FilesModel::trashDuplicates() {
@@ -350,24 +349,15 @@ void FilesModel::revertDuplicates() {
   dupUndo_.clear();
   dupDone_.reset();
   Q_EMIT changed();
-  Background::run(
-      this,
-      [items] {
-        Disk::restore(items);
-        RevertResult r;
-        for (const Moved& m : items) {
-          if (!Platform::existsNoFollow(m.original) || Platform::existsNoFollow(m.inTrash)) continue;
-          r.back.insert(m.original);
-          r.bytes += Disk::size(m.original);
-        }
-        return r;
-      },
-      [this, remembered](const RevertResult& r) {
-        const Changes::Source self(this);
-        freed_ = std::max<qint64>(0, freed_ - std::min(remembered, r.bytes));
+  PutBack::Options measured;
+  measured.measure = true;
+  PutBack::run(
+      this, journal(), items,
+      [this, remembered](const PutBack::Outcome& o) {
+        freed_ = std::max<qint64>(0, freed_ - std::min(remembered, o.bytesBack));
         Q_EMIT changed();
-        journal().markRestored(r.back);
         Q_EMIT revertFinished();
         scan();
-      });
+      },
+      measured);
 }

@@ -125,6 +125,8 @@ class FilesModel : public QObject {
   int count(FileFilter f) const;
   QList<BigFile> duplicates() const;
   QList<Group> duplicateGroups() const;
+  // Copies grouped by the copy each one duplicates, largest first.
+  static QList<Group> groupsOf(const QList<BigFile>& copies);
 
   // ---- Operations (main thread) ----
   void scan();
@@ -190,10 +192,6 @@ class FilesModel : public QObject {
     qint64 total = 0;
     QHash<QString, qint64> sizes;
     int batch = 0;
-  };
-  struct RevertResult {
-    QSet<QString> back;
-    qint64 bytes = 0;
   };
   // Stores the copies of one cluster (its first member is the kept copy) in the results.
   static void record(const QList<DupCandidate>& candidates, const QList<qsizetype>& cluster,

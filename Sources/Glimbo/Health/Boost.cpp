@@ -224,6 +224,13 @@ QList<BigFile> Boost::doublonsSurs(const FilesModel& files) {
   return out;
 }
 
+namespace {
+// One part of a line: how it goes, and what, in the words the cleaning screen uses.
+Boost::Ligne::Part part(bool definitif, const QString& quoi, qint64 octets) {
+  return {definitif, definitif ? L("Supprimé pour de bon : %@", quoi) : L("Mis à la Corbeille, restaurable : %@", quoi), octets};
+}
+}  // namespace
+
 void Boost::construire() {
   QList<Ligne> out;
   const QList<CleanCategory> cats = env_.cleaner ? env_.cleaner->categories() : QList<CleanCategory>{};
@@ -241,8 +248,32 @@ void Boost::construire() {
   };
   auto size = [](qint64 b) { return Fmt::bytes(b, false); };
 
+  // Each part of a cleaning line: the categories that go for good, then those that go to the
+  // Trash, by their own titles and modes.
+  auto parts = [&cats](std::initializer_list<const char*> ids) {
+    QList<Ligne::Part> found;
+    for (const bool definitif : {true, false}) {
+      QStringList noms;
+      qint64 sum = 0;
+      for (const CleanCategory& c : cats) {
+        if (c.needsAccess || (c.mode == CleanMode::delete_) != definitif) continue;
+        if (std::none_of(ids.begin(), ids.end(), [&](const char* id) { return c.id == QLatin1String(id); })) continue;
+        qint64 bytes = 0;
+        for (const CleanItem& i : c.items)
+          if (i.selected) bytes += i.size;
+        if (bytes < 1) continue;
+        noms << Lk(c.title);
+        sum += bytes;
+      }
+      if (!noms.isEmpty()) found.append(part(definitif, noms.join(QStringLiteral(", ")), sum));
+    }
+    return found;
+  };
+
   const qint64 u = poids({"caches", "logs", "installers", "ai"});
-  if (u >= 1) out.append({QStringLiteral("inutiles"), L("Fichiers inutiles"), size(u), u, true, Simple::inutiles});
+  if (u >= 1)
+    out.append({QStringLiteral("inutiles"), L("Fichiers inutiles"), size(u), u, true, Simple::inutiles,
+                parts({"caches", "logs", "installers", "ai"})});
 
   if (env_.files) {
     const QList<BigFile> surs = doublonsSurs(*env_.files);
@@ -255,9 +286,9 @@ void Boost::construire() {
   }
 
   const qint64 a = poids({"ia"});
-  if (a > 0) out.append({QStringLiteral("ia"), L("Modèles d'IA téléchargés"), size(a), a, false, Simple::ia});
+  if (a > 0) out.append({QStringLiteral("ia"), L("Modèles d'IA téléchargés"), size(a), a, false, Simple::ia, parts({"ia"})});
   const qint64 c = poids({"dev"});
-  if (c > 0) out.append({QStringLiteral("dev"), L("Caches de code"), size(c), c, false, Simple::dev});
+  if (c > 0) out.append({QStringLiteral("dev"), L("Caches de code"), size(c), c, false, Simple::dev, parts({"dev"})});
   const qint64 t = poids({"trash"});
   if (t > 0) out.append({QStringLiteral("corbeille"), L("Vider ta Corbeille"), size(t), t, false, Simple::corbeille});
 
@@ -278,7 +309,7 @@ void Boost::construire() {
 
   for (const Navigateur& nav : navigateurs_)
     out.append({QStringLiteral("nav-") + nav.id, L("Fermer %@ et vider son cache", nav.nom), size(nav.octets), nav.octets,
-                false, Nav{nav}});
+                false, Nav{nav}, {part(true, L("Cache de %@", nav.nom), nav.octets)}});
 
   QList<BigFile> vieux, archives, gros;
   qint64 o = 0, x = 0, g = 0;
@@ -298,8 +329,14 @@ void Boost::construire() {
       }
     }
   }
-  if (o >= 1) out.append({QStringLiteral("vieux"), L("Vieux téléchargements"), size(o), o, false, Fichiers{vieux}});
-  if (x >= 1) out.append({QStringLiteral("archives"), L("Archives déjà décompressées"), size(x), x, false, Fichiers{archives}});
+  if (o >= 1) {
+    const QString titre = L("Vieux téléchargements");
+    out.append({QStringLiteral("vieux"), titre, size(o), o, false, Fichiers{vieux}, {part(false, titre, o)}});
+  }
+  if (x >= 1) {
+    const QString titre = L("Archives déjà décompressées");
+    out.append({QStringLiteral("archives"), titre, size(x), x, false, Fichiers{archives}, {part(false, titre, x)}});
+  }
 
   const auto trash = std::find_if(cats.begin(), cats.end(), [](const CleanCategory& k) { return k.id == QLatin1String("trash"); });
   if (trash != cats.end() && trash->needsAccess)

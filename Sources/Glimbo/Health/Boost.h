@@ -101,6 +101,15 @@ class Boost : public QObject {
     qint64 octets = 0;  // bytes the line frees (0 for lines whose gain is not counted)
     bool oui = false;   // ticked: the run carries out ticked lines only
     Genre genre;
+    // How what the line removes goes: one part per way (for good, or to the Trash where it can be
+    // put back), named in the cleaning categories' words, with its bytes.
+    struct Part {
+      bool definitif = false;
+      QString texte;  // translated
+      qint64 octets = 0;
+      bool operator==(const Part&) const = default;
+    };
+    QList<Part> parts;
     // The plain kind of the line, or none for the four kinds that carry a value.
     std::optional<Simple> simple() const;
   };
@@ -133,6 +142,17 @@ class Boost : public QObject {
   bool nettoyageSaute() const { return nettoyageSaute_; }
   // The sum of the ticked lines' bytes: the announced gain.
   qint64 total() const;
+  // What the last undo brought back and what it could not; kept until the next run.
+  struct Retour {
+    int remis = 0;          // items back in their places
+    int restes = 0;         // items the run moved that could not come back (place taken, copy gone)
+    qint64 definitif = 0;   // bytes the run removed for good: no undo brings them back
+    bool operator==(const Retour&) const = default;
+  };
+  const std::optional<Retour>& retour() const { return retour_; }
+
+  // The files model whose duplicates the engine moves (the review names them).
+  const FilesModel* fichiers() const { return env_.files; }
 
   // ---- Private lists, readable for the screen and tests ----
   const QList<Navigateur>& navigateurs() const { return navigateurs_; }
@@ -238,6 +258,7 @@ class Boost : public QObject {
   qint64 libere_ = 0;
   qint64 enCorbeille_ = 0;
   bool annulable_ = false;
+  std::optional<Retour> retour_;
   bool occupe_ = false;
   bool nettoyageSaute_ = false;
   bool stale_ = false;

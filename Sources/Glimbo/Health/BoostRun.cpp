@@ -80,6 +80,7 @@ bool Boost::lancer() {
   }
   faits_.clear();
   geste_.clear();
+  retour_.reset();
   etape_ = Etape::travail;
   occupe_ = true;
   nettoyageSaute_ = false;

@@ -6,6 +6,7 @@
 #include "Core/Background.h"
 #include "Core/Changes.h"
 #include "Core/Journal.h"
+#include "Core/PutBack.h"
 #include "Core/Stats.h"
 #include "Health/Boost.h"
 
@@ -21,23 +22,24 @@ bool Boost::annuler() {
   // Taken and cleared in one step: a second call finds nothing to put back.
   const QList<Range> copie = std::exchange(deplaces_, {});
   const QList<BackgroundAgent> agents = std::exchange(coupes_, {});
+  // What the run removed for good stays gone: the outcome says so beside what came back.
+  const qint64 definitif = libere_;
   occupe_ = true;
   annulable_ = false;
   Q_EMIT changed();
-  Background::run(
-      this,
-      [copie] {
-        for (const Range& r : copie)
-          // Only a copy that is still the one the run made goes back (never a newer item that took
-          // its name in the Trash); putting back never replaces what is at the former place.
-          if (intact(r)) Disk::restore({r.moved});
-      },
-      [this, copie, agents] {
-        const Changes::Source self(this);  // analysed again below
-        QSet<QString> paths;
-        for (const Range& r : copie) paths.insert(r.moved.original);
-        Journal& journal = env_.journal ? *env_.journal : Journal::shared();
-        journal.markRestored(paths);
+  QList<Moved> moves;
+  for (const Range& r : copie) moves.append(r.moved);
+  PutBack::Options checked;
+  // Only a copy that is still the one the run made goes back (never a newer item that took its
+  // name in the Trash); putting back never replaces what is at the former place.
+  checked.allowed = [copie](const Moved& m) {
+    const auto r = std::find_if(copie.begin(), copie.end(), [&m](const Range& x) { return x.moved == m; });
+    return r != copie.end() && intact(*r);
+  };
+  Journal& journal = env_.journal ? *env_.journal : Journal::shared();
+  PutBack::run(
+      this, journal, moves,
+      [this, agents, definitif](const PutBack::Outcome& o) {
         if (env_.startup)
           for (const BackgroundAgent& a : agents) {
             const QList<BackgroundAgent>& now = env_.startup->agents();
@@ -45,8 +47,10 @@ bool Boost::annuler() {
             if (it != now.end() && !it->enabled) env_.startup->toggle(*it);
           }
         occupe_ = false;
+        retour_ = Retour{int(o.back.size()), int(o.left.size()), definitif};
         analyser();
-      });
+      },
+      checked);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Core/PutBack.h"
 #include "Health/BilanParts.h"
 #include "Health/Health.h"
 #include "Kit/Decor.h"
@@ -107,13 +108,28 @@ QList<BoostView::Suite> BoostView::suites(const Boost& b, const SystemMonitor& m
   if (b.enCorbeille() > 0)
     out.append({Suite::vider, L("%@ dans la Corbeille", Fmt::bytes(b.enCorbeille())), L("Tu peux encore changer d'avis."),
                 L("Vider les éléments rangés…")});
-  if (b.annulable())
+  // What the run removed for good never comes back: the offer says so rather than "everything".
+  if (b.annulable() && b.libere() >= 1)
+    out.append({Suite::restaurer, L("Remettre en place ce qui peut revenir"),
+                L("Ce qui est dans la Corbeille revient, les programmes coupés repartent. Les %@ supprimés pour de bon ne reviennent pas.",
+                  Fmt::bytes(b.libere())),
+                L("Restaurer les fichiers")});
+  else if (b.annulable())
     out.append({Suite::restaurer, L("Remettre tout en place"),
                 L("Les fichiers rangés reviennent, les programmes coupés repartent."), L("Restaurer les fichiers")});
   if (monitor.swapUsed() > 1'000'000'000)
     out.append({Suite::redemarrer, L("%@ de mémoire de secours", Fmt::bytes(monitor.swapUsed())),
                 L("Un redémarrage la rend au disque."), L("Redémarrer…")});
   return out;
+}
+
+QString BoostView::texteRetour(const Boost::Retour& r) {
+  QStringList out{PutBack::backText(r.remis)};
+  if (r.restes == 1) out << L("1 élément n'a pas pu revenir : sa place est prise ou il n'est plus dans la Corbeille.");
+  else if (r.restes > 1)
+    out << L("%@ éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille.", r.restes);
+  if (r.definitif >= 1) out << L("%@ supprimés pour de bon ne reviennent pas.", Fmt::bytes(r.definitif));
+  return out.join(u' ');
 }
 
 // ---- The screen ----
@@ -170,7 +186,9 @@ QString BoostView::cle() const {
   QStringList k{QString::number(int(b_.etape()))};
   switch (b_.etape()) {
     case Boost::Etape::analyse:
-    case Boost::Etape::pret: break;  // BilanVue follows the models itself
+    case Boost::Etape::pret:  // BilanVue follows the models itself
+      if (b_.retour()) k << texteRetour(*b_.retour());
+      break;
     case Boost::Etape::travail: k << b_.geste() << b_.faits(); break;
     case Boost::Etape::fini: {
       auto mesure = [](const std::optional<Mesure>& m) {
@@ -229,8 +247,8 @@ void BoostView::rebuild(bool nouvelle) {
   QWidget* contenu = nullptr;
   int largeur = 620;
   switch (b_.etape()) {
-    case Boost::Etape::analyse: contenu = new BilanVue(true, b_, m_, this); largeur = 860; break;
-    case Boost::Etape::pret: contenu = new BilanVue(false, b_, m_, this); largeur = 860; break;
+    case Boost::Etape::analyse: contenu = avecRetour(new BilanVue(true, b_, m_, this)); largeur = 860; break;
+    case Boost::Etape::pret: contenu = avecRetour(new BilanVue(false, b_, m_, this)); largeur = 860; break;
     case Boost::Etape::travail: contenu = travail(); break;
     case Boost::Etape::fini: contenu = fini(); break;
   }
@@ -248,6 +266,22 @@ void BoostView::rebuild(bool nouvelle) {
   cadreCol_->addWidget(etage);
   etage_ = etage;
   if (nouvelle) entree(etage, cadreCol_);
+}
+
+QWidget* BoostView::avecRetour(QWidget* bilan) {
+  if (!b_.retour()) return bilan;
+  // After an undo, the analysis that follows it opens with what came back.
+  auto* w = new QWidget;
+  w->setAttribute(Qt::WA_TranslucentBackground);
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(16);
+  auto* note = new HelpNote(texteRetour(*b_.retour()), "arrow.uturn.backward.circle.fill"_sym, Palette::good, w);
+  note->setObjectName(QStringLiteral("boostRetour"));
+  col->addWidget(note);
+  bilan->setParent(w);
+  col->addWidget(bilan);
+  return w;
 }
 
 QWidget* BoostView::travail() {

@@ -41,6 +41,8 @@ class BoostView : public QWidget {
     QString titre, texte, bouton;
   };
   static QList<Suite> suites(const Boost& b, const SystemMonitor& monitor);
+  // What an undo brought back, what could not come back, and what the run removed for good.
+  static QString texteRetour(const Boost::Retour& r);
 
   // The question before emptying what the run moved (a sheet over the screen); tests may answer
   // it themselves, at once or later.
@@ -62,6 +64,8 @@ class BoostView : public QWidget {
   void sync();
   void rebuild(bool nouvelleEtape);
   QWidget* travail();
+  // The summary, under the outcome of the undo that led to it.
+  QWidget* avecRetour(QWidget* bilan);
   QWidget* fini();
   QString cle() const;
 

@@ -11,7 +11,9 @@
 #include <algorithm>
 
 #include "Core/Demo.h"
+#include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Files/DuplicatesSheet.h"
 #include "Health/BilanParts.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
@@ -99,6 +101,7 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
 
   auto* list = new QVBoxLayout;
   list->setSpacing(0);
+  bool legende = false;
   for (const Boost::Ligne& l : b_.lignes()) {
     if (!Familles::contient(famille, l.genre)) continue;
     auto* row = new LigneVue(l, this);
@@ -120,9 +123,20 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
     });
     lignes_ << row;
     list->addWidget(row);
+    if (QWidget* parts = details(l)) {
+      list->addWidget(parts);
+      legende = legende || !l.parts.isEmpty();
+    }
     list->addWidget(filet(this));
   }
   col->addLayout(list);
+  if (legende) {
+    // The journal's own words for the two ways things go.
+    QLabel* note = Kit::label(L("Corbeille : restaurable tant qu'elle n'est pas vidée. Croix : supprimé pour de bon (fichiers qui se recréent seuls)."),
+                              13, Theme::regular, Palette::textFaint, true, this);
+    note->setObjectName(QStringLiteral("examenLegende"));
+    col->addWidget(note);
+  }
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -135,6 +149,46 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
   col->addLayout(buttons);
   connect(&b_, &Boost::changed, this, &ExamenVue::refresh);
   adjustSize();
+}
+
+QWidget* ExamenVue::details(const Boost::Ligne& l) {
+  QList<FilesModel::Group> groupes;
+  if (l.simple() == Boost::Simple::doublons && b_.fichiers())
+    groupes = FilesModel::groupsOf(Boost::doublonsSurs(*b_.fichiers()));
+  if (l.parts.isEmpty() && groupes.isEmpty()) return nullptr;
+  auto* w = new QWidget(this);
+  w->setObjectName(QStringLiteral("examenDetails"));
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(12, 0, 0, 8);
+  col->setSpacing(4);
+  for (const Boost::Ligne::Part& p : l.parts) {
+    auto* row = new QWidget(w);
+    row->setObjectName(QStringLiteral("examenPart"));
+    row->setAccessibleName(p.texte);
+    auto* r = new QHBoxLayout(row);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(8);
+    auto* mark = new SymbolView(p.definitif ? "xmark.circle"_sym : "trash"_sym, 13, Palette::textFaint, row);
+    mark->setBox({14, 16});
+    r->addWidget(mark, 0, Qt::AlignTop);
+    r->addWidget(Kit::label(p.texte, 13, Theme::regular, Palette::textSoft, true, row), 1);
+    r->addWidget(Kit::label(Fmt::bytes(p.octets, false), 13, Theme::regular, Palette::textFaint, false, row), 0, Qt::AlignTop);
+    col->addWidget(row);
+  }
+  // The copies that go and the one kept of each, as the large-files screen's sheet shows them.
+  if (!groupes.isEmpty()) {
+    auto* copies = new QWidget;
+    copies->setAttribute(Qt::WA_TranslucentBackground);
+    auto* cc = new QVBoxLayout(copies);
+    cc->setContentsMargins(0, 0, 0, 0);
+    cc->setSpacing(0);
+    for (const FilesModel::Group& g : groupes) cc->addWidget(DuplicatesSheet::groupRows(g, b_.fichiers()->places().home, {}, copies));
+    // Many copies scroll inside the sheet rather than push it off the window.
+    auto* scroll = new MaybeScroll(copies, w);
+    if (!Snapshot::active) scroll->setMaximumHeight(240);
+    col->addWidget(scroll);
+  }
+  return w;
 }
 
 void ExamenVue::refresh() {

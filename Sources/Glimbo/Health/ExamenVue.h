@@ -47,6 +47,8 @@ class ExamenVue : public QWidget {
 
  private:
   void refresh();
+  // Under a line: how each part of it goes, and for duplicates which copy goes and which stays.
+  QWidget* details(const Boost::Ligne& l);
   Famille famille_;
   std::function<void()> fermer_;
   Boost& b_;

@@ -288,7 +288,7 @@ QWidget* OnboardingView::content(QWidget* parent) {
           {"puzzlepiece.extension.fill"_sym, L("Restes d'apps")},
           {"doc.on.doc.fill"_sym, L("Doublons")}}},
         {ZibouMood::endormi, L("Rien ne part sans ton accord"),
-         L("Tu vois tout avant de valider. Ce que je retire passe par la Corbeille et se remet en place depuis le Journal. Tu peux toujours changer d'avis."),
+         L("Tu vois tout avant de valider. Les caches et journaux, qui se recréent seuls, partent pour de bon ; tout le reste passe par la Corbeille et se remet en place depuis l'Historique."),
          {{"checklist"_sym, L("Tu choisis")}, {"trash.fill"_sym, L("Corbeille")}, {"arrow.uturn.backward"_sym, L("Annulable")}}},
     };
     const Intro& s = steps[step_];

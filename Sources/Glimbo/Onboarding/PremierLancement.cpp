@@ -150,7 +150,7 @@ QWidget* PremierLancement::build() {
       });
     case 1:
       return new PageAccueil(QStringLiteral("prive"), L("Rien ne part sans ton accord"),
-                             L("Tu vois tout avant de valider. Ce que Zibou range passe par la Corbeille et se remet en place en un clic. Tes fichiers restent sur ton Mac."),
+                             L("Tu vois tout avant de valider. Les caches et journaux, qui se recréent seuls, partent pour de bon ; tout le reste passe par la Corbeille et se remet en place en un clic."),
                              accessPage_ ? L("Suivant") : L("Commencer"), [self] {
                                if (self) self->next();
                              });

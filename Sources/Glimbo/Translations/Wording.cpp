@@ -149,8 +149,6 @@ constexpr Row kRows[] = {
      "Ton PC, net et rapide"},
     {"Ton disque est plein à %@. macOS ralentit sous 10 % libres.",
      "Ton disque est plein à %@. Le système ralentit sous 10 % libres."},
-    {"Tu vois tout avant de valider. Ce que Zibou range passe par la Corbeille et se remet en place en un clic. Tes fichiers restent sur ton Mac.",
-     "Tu vois tout avant de valider. Ce que Zibou range passe par la Corbeille et se remet en place en un clic. Tes fichiers restent sur ton PC."},
     {"macOS ralentit la puce pour la refroidir. Ferme les apps gourmandes ou pose le Mac sur une surface dure.",
      "Le système ralentit la puce pour la refroidir. Ferme les apps gourmandes ou pose le PC sur une surface dure."},
     {"« Système » suit la langue de ton Mac : français s'il est en français, anglais sinon. En ce moment : %@.",

@@ -1,0 +1,248 @@
+// Outcomes told as they happened: what the optimisation's review says goes for good and what goes
+// to the Trash, what an undo says came back, how a journal row reads once part of it could not
+// come back, and the one put-back path that the journal screen and the undo buttons share.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "App/JournalView.h"
+#include "Cleaning/Cleaner.h"
+#include "Core/Fmt.h"
+#include "Core/PutBack.h"
+#include "Files/FilesUi.h"
+#include "Health/BoostSupport.h"
+#include "Health/BoostView.h"
+#include "Health/ExamenVue.h"
+#include "Kit/Kit.h"
+#include "ShellSupport.h"
+#include "Support.h"
+
+namespace {
+
+using healthtest::write;
+
+// The engine's fixture, driven from plain tests of the OneTruth table.
+struct Engine : healthtest::BoostFixture {
+  Engine() { SetUp(); }
+  ~Engine() override { TearDown(); }
+  void TestBody() override {}
+  using BoostFixture::boost;
+  using BoostFixture::cleaner;
+  using BoostFixture::files;
+  using BoostFixture::home;
+  using BoostFixture::journal;
+  using BoostFixture::make;
+  using BoostFixture::monitor;
+  using BoostFixture::startup;
+  using BoostFixture::ran;
+  using BoostFixture::tick;
+};
+
+// A cleaning category with its own title and mode, holding the given items.
+CleanCategory own(const char* id, const QList<CleanItem>& items) {
+  CleanCategory c = Cleaner::category(id);
+  c.items = items;
+  return c;
+}
+
+QStringList partTexts(const QWidget& root) {
+  QStringList out;
+  for (QWidget* w : root.findChildren<QWidget*>(QStringLiteral("examenPart"))) out << w->accessibleName();
+  return out;
+}
+
+QStringList lineTexts(const QWidget& root, const QString& name) {
+  QStringList out;
+  for (TextLine* t : root.findChildren<TextLine*>(name)) out << t->text();
+  return out;
+}
+
+JournalEntry entry(int trashed, int restored, int deleted, const QDateTime& back) {
+  JournalEntry e;
+  e.id = QUuid::createUuid();
+  e.date = back.addSecs(-600);
+  for (int i = 0; i < trashed; ++i)
+    e.items.append({QStringLiteral("/t/%1").arg(i), QStringLiteral("/trash/%1").arg(i), 10, std::nullopt,
+                    i < restored ? std::optional<QDateTime>(back) : std::nullopt});
+  for (int i = 0; i < deleted; ++i) e.items.append({QStringLiteral("/d/%1").arg(i), std::nullopt, 10, std::nullopt, std::nullopt});
+  e.refreshRestored();
+  return e;
+}
+
+}  // namespace
+
+// A journal row whose Trash items all came back but some of whose items were deleted for good does
+// not read as restored in full.
+TEST(OneTruth, OutcomeJournalRowReadsRestoredInPart) {
+  LanguageScope fr;
+  const QDateTime back(QDate(2025, 3, 14), QTime(22, 11));
+  const QString at = JournalView::timeText(back);
+  struct Case {
+    const char* name;
+    JournalEntry e;
+    QString tail;
+  };
+  const QList<Case> cases = {
+      {"all in the Trash, all back", entry(2, 2, 0, back), QStringLiteral("2 éléments · restauré à ") + at},
+      {"4 back, 7 deleted for good", entry(4, 4, 7, back),
+       QStringLiteral("11 éléments · 4 sur 11 restaurés à ") + at + QStringLiteral(", le reste supprimé pour de bon")},
+      {"1 back, 2 deleted for good", entry(1, 1, 2, back),
+       QStringLiteral("3 éléments · 1 sur 3 restauré à ") + at + QStringLiteral(", le reste supprimé pour de bon")},
+      {"some still in the Trash", entry(3, 1, 2, back), QStringLiteral("5 éléments · 2 restaurables")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JournalView::subtitle(c.e, QStringLiteral("T"), c.e.restoredAt ? 0 : 2), QStringLiteral("T · ") + c.tail)
+        << c.name;
+  LanguageScope en(AppLanguage::en);
+  EXPECT_EQ(JournalView::subtitle(entry(4, 4, 7, back), QStringLiteral("T"), 0),
+            QStringLiteral("T · 11 items · 4 of 11 restored at ") + at + QStringLiteral(", the rest deleted for good"));
+}
+
+// The undo's outcome: what came back, what could not, and what the run removed for good.
+TEST(OneTruth, OutcomeUndoMessageSaysWhatCameBackAndWhatCouldNot) {
+  LanguageScope fr;
+  const QString mo = Fmt::bytes(27'900'000);
+  struct Case {
+    const char* name;
+    Boost::Retour r;
+    QString text;
+  };
+  const QList<Case> cases = {
+      {"all back", {4, 0, 0}, QStringLiteral("4 éléments remis à leur place.")},
+      {"some removed for good", {4, 0, 27'900'000},
+       QStringLiteral("4 éléments remis à leur place. ") + mo + QStringLiteral(" supprimés pour de bon ne reviennent pas.")},
+      {"one could not come back", {1, 1, 0},
+       QStringLiteral("1 élément remis à sa place. 1 élément n'a pas pu revenir : sa place est prise ou il n'est plus dans la Corbeille.")},
+      {"none back", {0, 3, 27'900'000},
+       QStringLiteral("0 éléments remis à leur place. 3 éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille. ") +
+           mo + QStringLiteral(" supprimés pour de bon ne reviennent pas.")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BoostView::texteRetour(c.r), c.text) << c.name;
+}
+
+// The useless-files line says, in the cleaning categories' own titles, what is deleted for good and
+// what goes to the Trash, each with its bytes; a run of it then undone says the same.
+TEST(OneTruth, OutcomeReviewAndUndoTellForGoodFromTrash) {
+  LanguageScope fr;
+  Engine f;
+  const QString c = f.home + QStringLiteral("/.cache/");
+  const QString installer = write(f.home + QStringLiteral("/Downloads/setup.run"), 6000);
+  f.cleaner->setCategories({
+      own("caches", {healthtest::item(write(c + "app/blob"), 20'000)}),
+      own("logs", {healthtest::item(write(f.home + "/.xsession-errors"), 7'900)}),
+      own("installers", {healthtest::item(installer, 6'000)}),
+  });
+  f.make();
+  f.boost->construire();
+  const auto& lignes = f.boost->lignes();
+  ASSERT_FALSE(lignes.isEmpty());
+  ASSERT_EQ(lignes.first().id, QStringLiteral("inutiles"));
+  const QList<Boost::Ligne::Part> expected = {
+      {true, QStringLiteral("Supprimé pour de bon : Fichiers temporaires des apps, Journaux des apps"), 27'900},
+      {false, QStringLiteral("Mis à la Corbeille, restaurable : Fichiers d'installation"), 6'000},
+  };
+  EXPECT_EQ(lignes.first().parts, expected);
+
+  // The review sheet shows one row per part, and the journal's legend of the two ways.
+  ExamenVue sheet(Famille::inutiles, [] {}, *f.boost);
+  EXPECT_EQ(partTexts(sheet), (QStringList{expected[0].texte, expected[1].texte}));
+  EXPECT_NE(sheet.findChild<QWidget*>(QStringLiteral("examenLegende")), nullptr);
+
+  // Run, then undo: the installer comes back, the caches and logs do not, and the screen says so.
+  f.tick({"inutiles"});
+  ASSERT_TRUE(f.ran());
+  ASSERT_FALSE(QFile::exists(installer));
+  const qint64 forGood = f.boost->libere();
+  ASSERT_GE(forGood, 1);
+  ASSERT_TRUE(f.boost->annuler());
+  ASSERT_TRUE(testsupport::waitFor([&f] { return f.boost->etape() == Boost::Etape::pret && !f.boost->occupe(); }));
+  EXPECT_TRUE(QFile::exists(installer));
+  ASSERT_TRUE(f.boost->retour().has_value());
+  EXPECT_EQ(*f.boost->retour(), (Boost::Retour{1, 0, forGood}));
+
+  BoostView view(*f.boost, *f.monitor, BilanModeles{f.cleaner.get(), f.files.get(), f.startup.get(), nullptr});
+  const auto* note = view.findChild<HelpNote*>(QStringLiteral("boostRetour"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), BoostView::texteRetour(*f.boost->retour()));
+
+  // The journal row of that cleaning does not read as restored in full.
+  const auto it = std::find_if(f.journal->entries().begin(), f.journal->entries().end(),
+                               [](const JournalEntry& e) { return e.kind == JournalEntry::Kind::cleanup; });
+  ASSERT_NE(it, f.journal->entries().end());
+  ASSERT_TRUE(it->restoredAt.has_value());
+  EXPECT_TRUE(JournalView::subtitle(*it, QStringLiteral("T"), 0).endsWith(QStringLiteral(", le reste supprimé pour de bon")))
+      << JournalView::subtitle(*it, QStringLiteral("T"), 0).toStdString();
+}
+
+// The duplicates line names, for each copy that goes, the copy kept, with the large-files sheet's
+// own rows.
+TEST(OneTruth, OutcomeDuplicatesReviewNamesTheCopyThatGoesAndTheOneKept) {
+  LanguageScope fr;
+  Engine f;
+  BigFile copy;
+  copy.id = copy.url = f.home + QStringLiteral("/Documents/b/report.pdf");
+  copy.size = 45'000'000;
+  copy.duplicateOf = QStringLiteral("report.pdf");
+  copy.keepPath = f.home + QStringLiteral("/Documents/a/report.pdf");
+  f.files->setFiles({copy});
+  f.make();
+  f.boost->construire();
+  ASSERT_FALSE(f.boost->lignes().isEmpty());
+  ASSERT_EQ(f.boost->lignes().first().id, QStringLiteral("doublons"));
+  ExamenVue sheet(Famille::doublons, [] {}, *f.boost);
+  EXPECT_EQ(lineTexts(sheet, QStringLiteral("dupKeep")), QStringList{FilesUi::shortened(*copy.keepPath)});
+  EXPECT_EQ(lineTexts(sheet, QStringLiteral("dupPath")), QStringList{FilesUi::shortened(copy.url)});
+  EXPECT_EQ(sheet.findChildren<Checkbox*>().size(), 0) << "the copies go with their line, not one by one";
+}
+
+// The journal screen's "Restaurer" and an undo button take one path: the moves run off the
+// window's thread, and the journal records both put-backs alike.
+TEST(OneTruth, OutcomePutBackIsOnePathOffTheWindowThread) {
+  LanguageScope fr;
+  QTemporaryDir dir(Disk::home() + QStringLiteral("/put-back-XXXXXX"));
+  ASSERT_TRUE(dir.isValid());
+  Journal journal(dir.filePath(QStringLiteral("journal.json")));
+  const auto trashed = [&dir](const QString& name) {
+    const QString path = write(dir.filePath(name), 100);
+    const std::optional<Moved> m = Disk::trashKeepingTrace(path);
+    EXPECT_TRUE(m.has_value());
+    return m.value_or(Moved{});
+  };
+  const Moved fromScreen = trashed(QStringLiteral("screen.txt"));
+  const Moved fromUndo = trashed(QStringLiteral("undo.txt"));
+  journal.add(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage"), 100, {fromUndo}, {}, {{fromUndo.original, 100}});
+  journal.add(JournalEntry::Kind::file, QStringLiteral("Fichier"), 100, {fromScreen}, {}, {{fromScreen.original, 100}});
+
+  QMutex lock;
+  QList<bool> onWindowThread;
+  PutBack::setMoveHookForTesting([&] {
+    QMutexLocker l(&lock);
+    onWindowThread << (QThread::currentThread() == qApp->thread());
+  });
+
+  JournalView screen(journal);
+  ASSERT_TRUE(screen.restore(journal.entries().first().id));
+  ASSERT_TRUE(testsupport::waitFor([&screen] { return screen.message().has_value(); }));
+
+  Cleaner cleaner(CleanEnv::under(dir.path()), &journal);
+  cleaner.setUndo({fromUndo});
+  ASSERT_TRUE(cleaner.revert());
+  ASSERT_TRUE(testsupport::waitFor([&cleaner] { return !cleaner.busy(); }));
+  PutBack::setMoveHookForTesting({});
+
+  EXPECT_TRUE(QFile::exists(fromScreen.original));
+  EXPECT_TRUE(QFile::exists(fromUndo.original));
+  EXPECT_EQ(onWindowThread, (QList<bool>{false, false}));
+  for (const JournalEntry& e : journal.entries()) {
+    ASSERT_EQ(e.items.size(), 1) << e.title.toStdString();
+    EXPECT_TRUE(e.items.first().restoredAt.has_value()) << e.title.toStdString();
+    EXPECT_EQ(e.restoredAt, e.items.first().restoredAt) << e.title.toStdString();
+  }
+  // What the file keeps is what the screen showed.
+  Journal reread(journal.file());
+  EXPECT_EQ(reread.entries(), journal.entries());
+}
