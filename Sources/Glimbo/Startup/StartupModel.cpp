@@ -5,10 +5,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryFile>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "Core/Background.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -146,29 +145,15 @@ void StartupModel::setStallsUnreadable(bool unreadable) {
   Q_EMIT changed();
 }
 
-// Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
-template <typename T, typename Work, typename Done>
-void StartupModel::background(Work work, Done done) {
-  auto* watcher = new QFutureWatcher<T>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done] {
-    const T result = watcher->result();
-    watcher->deleteLater();
-    done(result);
-  });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
 void StartupModel::load() {
   loading_ = true;
   removeError_.reset();
   Q_EMIT changed();
 
-  const quint64 generation = ++loadGeneration_;
   using Listed = std::pair<LoginItems::Listing, AgentListing>;
-  background<Listed>([env = env_] {
+  Background::latest(this, loads_, [env = env_] {
     return Listed{env.logins.list ? env.logins.list() : LoginItems::Listing{}, listAgents(env)};
-  }, [this, generation](const Listed& loaded) {
-    if (generation != loadGeneration_) return;
+  }, [this](const Listed& loaded) {
     const LoginItems::Listing& listing = loaded.first;
     loginItems_.clear();
     if (!listing.error) loginItems_ = listing.items;
@@ -183,8 +168,8 @@ void StartupModel::load() {
 }
 
 void StartupModel::refreshAgents() {
-  // Overlapping scans are not coordinated: the one published last wins.
-  background<AgentListing>([env = env_] { return listAgents(env); }, [this](const AgentListing& listing) {
+  // Of overlapping scans, the one asked for last is published.
+  Background::latest(this, agentScans_, [env = env_] { return listAgents(env); }, [this](const AgentListing& listing) {
     agents_ = listing.agents;
     agentsError_ = listing.error;
     Q_EMIT changed();
@@ -258,7 +243,7 @@ void StartupModel::scanStalls() {
   if (stallsScanning_) return;
   stallsScanning_ = true;
   Q_EMIT changed();
-  background<Stalls>([env = env_] { return env.journal ? readJournalStalls(env) : readStalls(env); }, [this](const Stalls& s) {
+  Background::run(this, [env = env_] { return env.journal ? readJournalStalls(env) : readStalls(env); }, [this](const Stalls& s) {
     stallsUnreadable_ = s.unreadable;
     stalls_ = s.reports;
     stallsDecoded_ = s.decoded;

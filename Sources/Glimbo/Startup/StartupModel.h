@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "Core/Background.h"
+
 // One login item, known by its name; two entries may share a name.
 struct LoginItem {
   QString id;
@@ -235,14 +237,13 @@ class StartupModel : public QObject {
   void changed();
 
  private:
-  template <typename T, typename Work, typename Done>
-  void background(Work work, Done done);
   void relistLogins();
   StartupEnv env_;
   QList<LoginItem> loginItems_;
   QList<BackgroundAgent> agents_;
   bool loading_ = false;
-  quint64 loadGeneration_ = 0;  // a newer load supersedes the results of an older one
+  Background::Generation loads_;       // a newer load supersedes the results of an older one
+  Background::Generation agentScans_;  // and a newer agent scan those of an older one
   std::optional<QString> loginError_;
   std::optional<QString> removeError_;
   std::optional<QString> agentsError_;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "Core/I18n.h"
+#include "Core/Background.h"
 #include "Updates/CommandRunner.h"
 #include "Updates/UpdatesModel.h"
 
@@ -97,10 +98,14 @@ void UpdatesModel::upgradeFlatpak(const AppUpdate& app) {
   log_ = QStringLiteral("$ flatpak update ") + installationFlag(user) + u' ' + id + u'\n';
   showLog_ = true;
   Q_EMIT changed();
-  Run::whenDone(Run::start(*env_.flatpak,
-                           {QStringLiteral("update"), QStringLiteral("--noninteractive"), installationFlag(user), id},
-                           env_.upgradeTimeout, {}, true),
-                this, [this, id, user, source](std::optional<Run::Output> r) {
-                  finishUpgrade(r, source, r ? flatpakFailureText(r->status, id, user) : QString());
-                });
+  Background::run(
+      &Run::pool(), this,
+      [flatpak = *env_.flatpak, id, user, timeout = env_.upgradeTimeout] {
+        return Run::commandStatus(flatpak,
+                                  {QStringLiteral("update"), QStringLiteral("--noninteractive"), installationFlag(user), id},
+                                  timeout, {}, true);
+      },
+      [this, id, user, source](std::optional<Run::Output> r) {
+        finishUpgrade(r, source, r ? flatpakFailureText(r->status, id, user) : QString());
+      });
 }

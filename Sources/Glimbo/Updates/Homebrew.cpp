@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Core/Background.h"
 #include "Updates/CommandRunner.h"
 #include "Updates/UpdatesModel.h"
 #include "Core/I18n.h"
@@ -100,10 +101,13 @@ void UpdatesModel::upgrade(const AppUpdate& app) {
   log_ = QStringLiteral("$ brew upgrade --cask ") + token + u'\n';
   showLog_ = true;
   Q_EMIT changed();
-  Run::whenDone(
-      Run::start(*brewPath, {QStringLiteral("upgrade"), QStringLiteral("--cask"), token}, env_.upgradeTimeout,
-                 brewEnvironment(), true),
-      this, [this, token](std::optional<Run::Output> r) {
+  Background::run(
+      &Run::pool(), this,
+      [brewPath = *brewPath, token, timeout = env_.upgradeTimeout] {
+        return Run::commandStatus(brewPath, {QStringLiteral("upgrade"), QStringLiteral("--cask"), token}, timeout,
+                                  brewEnvironment(), true);
+      },
+      [this, token](std::optional<Run::Output> r) {
         finishUpgrade(r, AppUpdate::Source::cask(token), r ? failureText(r->status, token) : QString());
       });
 }

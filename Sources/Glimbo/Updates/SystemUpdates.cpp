@@ -1,8 +1,8 @@
 // The system's own updates: its update tool's list, and the places where updates are installed.
+#include "Core/Background.h"
 #include "Updates/CommandRunner.h"
 #include "Updates/UpdatesModel.h"
 #include "Core/Demo.h"
-#include <QtConcurrent>
 
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
@@ -48,10 +48,10 @@ void UpdatesModel::scanSystem() {
   Q_EMIT changed();
   if (env_.systemCheck) {
     // This platform reads its updates itself (its package manager's service or cache).
-    Run::whenDone(QtConcurrent::run(&Run::pool(), [check = env_.systemCheck, timeout = env_.systemTimeout] {
+    Background::run(&Run::pool(), this, [check = env_.systemCheck, timeout = env_.systemTimeout] {
                     return check(timeout);
-                  }),
-                  this, [this](SystemCheck c) {
+                  },
+                  [this](SystemCheck c) {
                     systemUnavailable_ = !c.available;
                     if (c.updates) {
                       system_ = *c.updates;
@@ -66,8 +66,11 @@ void UpdatesModel::scanSystem() {
                   });
     return;
   }
-  Run::whenDone(
-      Run::start(env_.softwareUpdate, {QStringLiteral("-l")}, env_.systemTimeout, {}, false), this,
+  Background::run(
+      &Run::pool(), this,
+      [tool = env_.softwareUpdate, timeout = env_.systemTimeout] {
+        return Run::commandStatus(tool, {QStringLiteral("-l")}, timeout, {}, false);
+      },
       [this](std::optional<Run::Output> r) {
         if (r && r->status == 0) {
           system_ = parseSoftwareUpdate(r->output);

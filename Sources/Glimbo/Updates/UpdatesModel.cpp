@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include "Core/Background.h"
 #include "Updates/CommandRunner.h"
 #include "Updates/Feed.h"
 #include "Updates/Versions.h"
@@ -131,20 +131,19 @@ void UpdatesModel::scan() {
     finishScan();
   });
   const double timeout = env_.brewTimeout;
-  Run::whenDone(
-      QtConcurrent::run(&Run::pool(), [brewPath, timeout] { return brewUpdates(brewPath, timeout); }), this,
+  Background::run(
+      &Run::pool(), this, [brewPath, timeout] { return brewUpdates(brewPath, timeout); },
       [this](QList<AppUpdate> rows) {
         brewDone_ = std::move(rows);
         finishScan();
       });
-  Run::whenDone(QtConcurrent::run(&Run::pool(), [flatpak = env_.flatpak, user = env_.flatpakUserEntries,
-                                                 system = env_.flatpakSystemEntries, timeout = env_.flatpakTimeout] {
-                  return flatpakUpdates(flatpak, user, system, timeout);
-                }),
-                this, [this](FlatpakResult r) {
-                  flatpakDone_ = std::move(r);
-                  finishScan();
-                });
+  Background::run(&Run::pool(), this,
+                  [flatpak = env_.flatpak, user = env_.flatpakUserEntries, system = env_.flatpakSystemEntries,
+                   timeout = env_.flatpakTimeout] { return flatpakUpdates(flatpak, user, system, timeout); },
+                  [this](FlatpakResult r) {
+                    flatpakDone_ = std::move(r);
+                    finishScan();
+                  });
   Q_EMIT changed();
 
   if (systemScanning_) return;
@@ -171,8 +170,8 @@ void UpdatesModel::finishScan() {
 void UpdatesModel::checkFeeds(std::function<void(FeedResult)> done) {
   const QStringList folders = env_.folders;
   const QString own = env_.ownBundle;
-  Run::whenDone(
-      QtConcurrent::run([folders, own] { return feedEntries(folders, own); }), this,
+  Background::run(
+      this, [folders, own] { return feedEntries(folders, own); },
       [this, done](QList<FeedEntry> entries) {
         struct Tally {
           FeedResult result;
@@ -198,12 +197,12 @@ void UpdatesModel::checkFeeds(std::function<void(FeedResult)> done) {
               return;
             }
             // Feeds are read off the main thread; rows come in the order their feeds finish.
-            Run::whenDone(
-                QtConcurrent::run([entry, system, body = std::move(*body)]() -> std::optional<AppUpdate> {
+            Background::run(
+                this, [entry, system, body = std::move(*body)]() -> std::optional<AppUpdate> {
                   const std::optional<FeedRelease> release = AppcastParser::latest(body, system);
                   return release ? feedRow(entry, *release) : std::nullopt;
-                }),
-                this, [tally](std::optional<AppUpdate> row) {
+                },
+                [tally](std::optional<AppUpdate> row) {
               ++tally->result.answered;
               if (row) tally->result.rows << *row;
               tally->one();
