@@ -6,6 +6,7 @@
 #include "Cleaning/AITools.h"
 #include "Cleaning/Orphans.h"
 #include "FuzzSupport.hh"
+#include "Startup/AgentReader.h"
 #include "Startup/StartupModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString a = QString::fromUtf8(p[0]), b = QString::fromUtf8(p[1]);
   (void)Orphans::identifierOf(a, false);
   (void)Orphans::identifierOf(a, true);
-  if (const auto app = StartupModel::appPathIn(a); app && !a.contains(*app)) std::abort();
+  if (const auto app = AgentReader::appPathIn(a); app && !a.contains(*app)) std::abort();
   (void)ProcessGroups::appBundle(a);
   (void)ProcessGroups::isRendererPath(a);
   (void)AITools::modelLabel(a);

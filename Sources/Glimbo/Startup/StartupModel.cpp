@@ -16,6 +16,10 @@
 #include "Platform/Autostart.h"
 #include "Platform/Platform.h"
 #include "Platform/Units.h"
+#include "Startup/AgentReader.h"
+#include "Startup/StallReader.h"
+#include "Startup/SystemEvents.h"
+#include "Startup/UnitReader.h"
 
 namespace {
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
@@ -150,9 +154,9 @@ void StartupModel::load() {
   removeError_.reset();
   Q_EMIT changed();
 
-  using Listed = std::pair<LoginItems::Listing, AgentListing>;
+  using Listed = std::pair<LoginItems::Listing, AgentReader::AgentListing>;
   Background::latest(this, loads_, [env = env_] {
-    return Listed{env.logins.list ? env.logins.list() : LoginItems::Listing{}, listAgents(env)};
+    return Listed{env.logins.list ? env.logins.list() : LoginItems::Listing{}, AgentReader::listAgents(env)};
   }, [this](const Listed& loaded) {
     const LoginItems::Listing& listing = loaded.first;
     loginItems_.clear();
@@ -169,7 +173,7 @@ void StartupModel::load() {
 
 void StartupModel::refreshAgents() {
   // Of overlapping scans, the one asked for last is published.
-  Background::latest(this, agentScans_, [env = env_] { return listAgents(env); }, [this](const AgentListing& listing) {
+  Background::latest(this, agentScans_, [env = env_] { return AgentReader::listAgents(env); }, [this](const AgentReader::AgentListing& listing) {
     agents_ = listing.agents;
     agentsError_ = listing.error;
     Q_EMIT changed();
@@ -186,7 +190,7 @@ void StartupModel::toggle(const BackgroundAgent& agent) {
     // Only a unit's own name, never an option; switching off is undone by switching on. A unit
     // the user did not make is never switched, whoever asks.
     if (env_.units && agent.state.kind != BackgroundAgent::State::unknown && safeLabel(agent.id) && !agent.id.startsWith(u'-') &&
-        ownUnit(agent.id, agent.plist, env_.unitFolder)) {
+        UnitReader::ownUnit(agent.id, agent.plist, env_.unitFolder)) {
       if (agent.enabled) {
         // Without waiting for the stop: the rescan shows where it got.
         env_.units({QStringLiteral("disable"), QStringLiteral("--now"), QStringLiteral("--no-block"), QStringLiteral("--"), agent.id});
@@ -243,7 +247,7 @@ void StartupModel::scanStalls() {
   if (stallsScanning_) return;
   stallsScanning_ = true;
   Q_EMIT changed();
-  Background::run(this, [env = env_] { return env.journal ? readJournalStalls(env) : readStalls(env); }, [this](const Stalls& s) {
+  Background::run(this, [env = env_] { return env.journal ? StallReader::readJournalStalls(env) : StallReader::readStalls(env); }, [this](const StallReader::Stalls& s) {
     stallsUnreadable_ = s.unreadable;
     stalls_ = s.reports;
     stallsDecoded_ = s.decoded;
@@ -306,40 +310,13 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
 LoginItems LoginItems::systemEvents() {
   LoginItems l;
   l.list = [] {
-    const Shell::ScriptResult r = Shell::appleScript(StartupModel::listLoginItemsScript());
+    const Shell::ScriptResult r = Shell::appleScript(SystemEvents::listLoginItemsScript());
     Listing out;
     out.error = r.error;
     if (!r.error)
-      for (const QString& name : StartupModel::loginItemNames(r.result.value_or(QString()))) out.items << LoginItem{name};
+      for (const QString& name : SystemEvents::loginItemNames(r.result.value_or(QString()))) out.items << LoginItem{name};
     return out;
   };
-  l.remove = [](const LoginItem& item) { return Shell::appleScript(StartupModel::deleteLoginItemScript(item.id)).error; };
+  l.remove = [](const LoginItem& item) { return Shell::appleScript(SystemEvents::deleteLoginItemScript(item.id)).error; };
   return l;
-}
-
-QString StartupModel::listLoginItemsScript() {
-  // One name a line, so that a name holding a comma stays whole.
-  return QStringLiteral(
-      "tell application \"System Events\" to set itemNames to the name of every login item\n"
-      "set AppleScript's text item delimiters to linefeed\n"
-      "return itemNames as text");
-}
-
-QString StartupModel::deleteLoginItemScript(const QString& name) {
-  QString escaped = name;
-  escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-  escaped.replace(QStringLiteral("\""), QStringLiteral("\\\""));
-  return QStringLiteral("tell application \"System Events\" to delete login item \"") + escaped + u'"';
-}
-
-QStringList StartupModel::loginItemNames(const QString& result) {
-  QStringList out;
-  for (QString line : result.split(u'\n')) {
-    if (line.endsWith(u'\r')) line.chop(1);
-    qsizetype a = 0, b = line.size();
-    while (a < b && (line[a] == u' ' || line[a] == u'\t')) ++a;
-    while (b > a && (line[b - 1] == u' ' || line[b - 1] == u'\t')) --b;
-    if (b > a) out << line.mid(a, b - a);
-  }
-  return out;
 }
