@@ -2,6 +2,7 @@
 // names, command lines and executable paths, model paths, cask tokens, extension versions.
 #include "Activity/Browsers.h"
 #include "Activity/Grouping.h"
+#include "Updates/BrewReader.h"
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/AITools.h"
 #include "Cleaning/Orphans.h"
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ProcessGroups::appBundle(a);
   (void)ProcessGroups::isRendererPath(a);
   (void)AITools::modelLabel(a);
-  (void)UpdatesModel::isCaskToken(a);
+  (void)BrewReader::isCaskToken(a);
   (void)UpdatesModel::dedupeKey(a);
   (void)StartupModel::safeLabel(a);
   const int ab = ExtensionManifest::compareNumeric(a, b), ba = ExtensionManifest::compareNumeric(b, a);
