@@ -1,5 +1,6 @@
 // An application's update feed (RSS with the update framework's elements).
 #include "Updates/Feed.h"
+#include "Updates/FeedReader.h"
 #include "Updates/UpdatesModel.h"
 #include "FuzzSupport.hh"
 
@@ -11,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!latest->short_ && !latest->version) std::abort();
   const FeedEntry installed{QStringLiteral("Outil"), QStringLiteral("/Applications/Outil.app"), QStringLiteral("1.0"),
                             QStringLiteral("100"), QUrl(QStringLiteral("https://example.org/feed.xml"))};
-  (void)UpdatesModel::feedRow(installed, *latest);
+  (void)FeedReader::feedRow(installed, *latest);
   return 0;
 }

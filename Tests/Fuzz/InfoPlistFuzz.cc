@@ -1,6 +1,7 @@
 // An application bundle's information property list, as the inventory, the leftover search and the
 // update check read it.
 #include "Apps/AppInventory.h"
+#include "Updates/FeedReader.h"
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/Orphans.h"
 #include "Kit/Icons.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!AppInventory::read(bundle)) std::abort();  // a folder always opens
   (void)Orphans::bundleIdentifier(bundle);
   (void)Icons::hasOwnIcon(bundle);
-  for (const FeedEntry& e : UpdatesModel::feedEntries({apps}, QString())) {
+  for (const FeedEntry& e : FeedReader::feedEntries({apps}, QString())) {
     if (e.feed.scheme() != QLatin1String("https")) std::abort();
   }
   return 0;

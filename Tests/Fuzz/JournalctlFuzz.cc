@@ -3,19 +3,19 @@
 #include <QRegularExpression>
 
 #include "FuzzSupport.hh"
-#include "Startup/StartupModel.h"
+#include "Startup/StallReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QList<QByteArray> p = fuzz::parts(fuzz::bytes(data, size), 2);
   static const QRegularExpression bootId(QStringLiteral("^[0-9a-f]{32}$"));
-  for (const QString& id : StartupModel::bootIds(QString::fromUtf8(p[0])))
+  for (const QString& id : StallReader::bootIds(QString::fromUtf8(p[0])))
     if (!bootId.match(id).hasMatch()) std::abort();
   qint64 last = -1;
   QHash<QString, qint64> counts;
-  for (const QString& name : StartupModel::shutdownCulprits(QString::fromUtf8(p[1]), &last)) {
+  for (const QString& name : StallReader::shutdownCulprits(QString::fromUtf8(p[1]), &last)) {
     if (name.isEmpty()) std::abort();
     ++counts[name];
   }
-  if (last < 0 || StartupModel::rankCulprits(counts).size() > 5) std::abort();
+  if (last < 0 || StallReader::rankCulprits(counts).size() > 5) std::abort();
   return 0;
 }

@@ -2,10 +2,12 @@
 // names, command lines and executable paths, model paths, cask tokens, extension versions.
 #include "Activity/Browsers.h"
 #include "Activity/Grouping.h"
+#include "Updates/BrewReader.h"
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/AITools.h"
 #include "Cleaning/Orphans.h"
 #include "FuzzSupport.hh"
+#include "Startup/AgentReader.h"
 #include "Startup/StartupModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -13,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString a = QString::fromUtf8(p[0]), b = QString::fromUtf8(p[1]);
   (void)Orphans::identifierOf(a, false);
   (void)Orphans::identifierOf(a, true);
-  if (const auto app = StartupModel::appPathIn(a); app && !a.contains(*app)) std::abort();
+  if (const auto app = AgentReader::appPathIn(a); app && !a.contains(*app)) std::abort();
   (void)ProcessGroups::appBundle(a);
   (void)ProcessGroups::isRendererPath(a);
   (void)AITools::modelLabel(a);
-  (void)UpdatesModel::isCaskToken(a);
+  (void)BrewReader::isCaskToken(a);
   (void)UpdatesModel::dedupeKey(a);
   (void)StartupModel::safeLabel(a);
   const int ab = ExtensionManifest::compareNumeric(a, b), ba = ExtensionManifest::compareNumeric(b, a);

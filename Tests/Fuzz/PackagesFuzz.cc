@@ -2,6 +2,7 @@
 // pending updates, flatpak's installed applications and pending updates.
 #include "FuzzSupport.hh"
 #include "Platform/Applications.h"
+#include "Updates/FlatpakReader.h"
 #include "Updates/UpdatesModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (title.startsWith(u' ')) std::abort();
   (void)Platform::parsePackageKitIds(QString::fromUtf8(p[3]).split(u'\n'));
   // Each id is later passed to flatpak as an argument: it must have an id's form.
-  for (const UpdatesModel::FlatpakApp& a : UpdatesModel::parseFlatpakList(QString::fromUtf8(p[4])))
-    if (!UpdatesModel::isFlatpakId(a.id)) std::abort();
-  for (const UpdatesModel::FlatpakApp& a : UpdatesModel::parseFlatpakUpdates(QString::fromUtf8(p[5])))
-    if (!UpdatesModel::isFlatpakId(a.id)) std::abort();
+  for (const FlatpakReader::FlatpakApp& a : FlatpakReader::parseFlatpakList(QString::fromUtf8(p[4])))
+    if (!FlatpakReader::isFlatpakId(a.id)) std::abort();
+  for (const FlatpakReader::FlatpakApp& a : FlatpakReader::parseFlatpakUpdates(QString::fromUtf8(p[5])))
+    if (!FlatpakReader::isFlatpakId(a.id)) std::abort();
   return 0;
 }

@@ -5,31 +5,32 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "Startup/AgentReader.h"
 #include "Startup/StartupSupport.h"
 
 namespace {
 
 TEST(Launchctl, DisabledLabelsTakeOnlyQuotedDisabledLines) {
-  const QSet<QString> labels = StartupModel::disabledLabels(fixtureText("launchctl/print-disabled.txt"));
+  const QSet<QString> labels = AgentReader::disabledLabels(fixtureText("launchctl/print-disabled.txt"));
   // "=> enabled" and "=> false" lines, a line without quotes and an unterminated quote give nothing;
   // an empty quoted label is kept as launchd wrote it.
   EXPECT_EQ(labels, (QSet<QString>{"com.off.helper", "com.old.style", ""}));
-  EXPECT_TRUE(StartupModel::disabledLabels(QString()).isEmpty());
+  EXPECT_TRUE(AgentReader::disabledLabels(QString()).isEmpty());
 }
 
 TEST(Launchctl, LoadedJobsReadTabSeparatedLines) {
-  const auto jobs = StartupModel::loadedJobs(fixtureText("launchctl/list.txt"));
+  const auto jobs = AgentReader::loadedJobs(fixtureText("launchctl/list.txt"));
   struct Case {
     const char* label;
-    std::optional<StartupModel::Loaded> loaded;
+    std::optional<AgentReader::Loaded> loaded;
   };
   const Case cases[] = {
-      {"com.a.alpha", StartupModel::Loaded{false, 78}},
-      {"com.off.helper", StartupModel::Loaded{true, 0}},
-      {"com.killed.nine", StartupModel::Loaded{false, -9}},
-      {"com.term.fifteen", StartupModel::Loaded{false, -15}},
-      {"com.dash.status", StartupModel::Loaded{false, 0}},   // "-" is no number
-      {"com.huge.status", StartupModel::Loaded{false, 0}},   // out of 32-bit range
+      {"com.a.alpha", AgentReader::Loaded{false, 78}},
+      {"com.off.helper", AgentReader::Loaded{true, 0}},
+      {"com.killed.nine", AgentReader::Loaded{false, -9}},
+      {"com.term.fifteen", AgentReader::Loaded{false, -15}},
+      {"com.dash.status", AgentReader::Loaded{false, 0}},   // "-" is no number
+      {"com.huge.status", AgentReader::Loaded{false, 0}},   // out of 32-bit range
       {"com.empty.middle", std::nullopt},                     // two tabs in a row: two fields
       {"com.four", std::nullopt},                             // four fields
       {"Label", std::nullopt},                                // the header line
@@ -45,8 +46,8 @@ TEST(Launchctl, LoadedJobsReadTabSeparatedLines) {
     }
   }
   // A header alone, or nothing, loads nothing.
-  EXPECT_TRUE(StartupModel::loadedJobs(QStringLiteral("PID\tStatus\tLabel\n")).isEmpty());
-  EXPECT_TRUE(StartupModel::loadedJobs(QStringLiteral("-\t78\tcom.only.line\n")).isEmpty());
+  EXPECT_TRUE(AgentReader::loadedJobs(QStringLiteral("PID\tStatus\tLabel\n")).isEmpty());
+  EXPECT_TRUE(AgentReader::loadedJobs(QStringLiteral("-\t78\tcom.only.line\n")).isEmpty());
 }
 
 TEST(AgentRecord, ApplicationPathRule) {
@@ -70,7 +71,7 @@ TEST(AgentRecord, ApplicationPathRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(StartupModel::appPathIn(QString::fromUtf8(c.text)), c.app);
+    EXPECT_EQ(AgentReader::appPathIn(QString::fromUtf8(c.text)), c.app);
   }
 }
 
@@ -119,12 +120,12 @@ TEST(AgentRecord, WhatCountsAsBroken) {
 TEST(AgentRecord, OrderBrokenFirstThenFriendlyName) {
   QList<BackgroundAgent> agents = {agent("com.b.zeta"), agent("com.a.alpha", {BackgroundAgent::State::broken, 78}),
                                    agent("com.c.beta.tool")};
-  StartupModel::sortAgents(agents);
+  AgentReader::sortAgents(agents);
   EXPECT_EQ(ids(agents), (QStringList{"com.a.alpha", "com.c.beta.tool", "com.b.zeta"}));
 
   // Equal names keep the folder order.
   QList<BackgroundAgent> same = {agent("x.y.same"), agent("a.b.same"), agent("m.n.same")};
-  StartupModel::sortAgents(same);
+  AgentReader::sortAgents(same);
   EXPECT_EQ(ids(same), (QStringList{"x.y.same", "a.b.same", "m.n.same"}));
 }
 
@@ -137,7 +138,7 @@ TEST(AgentScan, FixtureFolderWithLaunchdAnswers) {
     if (args.value(0) == QLatin1String("list")) return fixtureText("launchctl/list.txt");
     return QString();
   };
-  const QList<BackgroundAgent> agents = StartupModel::scanAgents(env);
+  const QList<BackgroundAgent> agents = AgentReader::scanAgents(env);
   EXPECT_EQ(calls, (QStringList{"/bin/launchctl print-disabled gui/501", "/bin/launchctl list"}));
 
   // Files without a text label, not dictionaries, empty, unreadable or not ".plist" give nothing.
@@ -192,14 +193,14 @@ TEST(AgentScan, FixtureFolderWithLaunchdAnswers) {
 TEST(AgentScan, WithoutLaunchctlOrFolder) {
   StartupEnv env = fixtureEnv();
   env.run = [](const QString&, const QStringList&) { return QString(); };
-  const QList<BackgroundAgent> agents = StartupModel::scanAgents(env);
+  const QList<BackgroundAgent> agents = AgentReader::scanAgents(env);
   for (const BackgroundAgent& a : agents) {
     SCOPED_TRACE(a.id.toStdString());
     EXPECT_TRUE(a.enabled);
     EXPECT_EQ(a.state.kind, BackgroundAgent::State::idle);
   }
   env.agentsFolder = QStringLiteral("/nonexistent/LaunchAgents");
-  EXPECT_TRUE(StartupModel::scanAgents(env).isEmpty());
+  EXPECT_TRUE(AgentReader::scanAgents(env).isEmpty());
 }
 
 TEST(AgentScan, StringHoldingANulByteIsReadNotFatal) {
@@ -211,7 +212,7 @@ TEST(AgentScan, StringHoldingANulByteIsReadNotFatal) {
   f.write(QByteArray("<?xml version=\"1.0\"?><plist><dict><key>Label</key><string>com.nul</string>"
                      "<key>ProgramArguments</key><array><string>/bin/sle") + '\0' + QByteArray("ep</string></array></dict></plist>"));
   f.close();
-  const auto agent = StartupModel::agentFromPlist(file, {}, {});
+  const auto agent = AgentReader::agentFromPlist(file, {}, {});
   ASSERT_TRUE(agent);
   EXPECT_EQ(agent->id, QStringLiteral("com.nul"));
 }
@@ -225,7 +226,7 @@ TEST(AgentScan, SameLabelTwiceGivesTwoAgents) {
   env.run = [](const QString&, const QStringList& args) {
     return args.value(0) == QLatin1String("list") ? fixtureText("launchctl/list.txt") : QString();
   };
-  const QList<BackgroundAgent> agents = StartupModel::scanAgents(env);
+  const QList<BackgroundAgent> agents = AgentReader::scanAgents(env);
   ASSERT_EQ(agents.size(), 2);
   for (const BackgroundAgent& a : agents) EXPECT_EQ(a.state, (BackgroundAgent::State{BackgroundAgent::State::broken, 78}));
 }

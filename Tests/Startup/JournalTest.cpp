@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Startup/StallReader.h"
 #include "Startup/StartupSupport.h"
 
 namespace {
@@ -40,19 +41,19 @@ TEST(JournalShutdowns, CulpritsOfOneBoot) {
   qint64 last = 0;
   // A stop that ran out of time, and a stop job of 15 seconds at the end; a quick stop, and a
   // long stop an hour before the end, are no part of it.
-  EXPECT_EQ(StartupModel::shutdownCulprits(fixtureText("journal/boot-c.json"), &last),
+  EXPECT_EQ(StallReader::shutdownCulprits(fixtureText("journal/boot-c.json"), &last),
             (QSet<QString>{"packagekit", "tracker-miner-fs-3"}));
   EXPECT_EQ(last, qint64(1797357600) * 1'000'000);
   // Several lines about one unit name it once; a login session's scope is named too.
-  EXPECT_EQ(StartupModel::shutdownCulprits(fixtureText("journal/boot-b.json")), (QSet<QString>{"packagekit", "session-2"}));
-  EXPECT_TRUE(StartupModel::shutdownCulprits(QStringLiteral("garbage\n{}\n[1,2]\n")).isEmpty());
-  EXPECT_EQ(StartupModel::bootIds(fixtureText("journal/list-boots.txt")), (QStringList{A, B, C, D}));
-  EXPECT_EQ(StartupModel::bootIds(QStringLiteral(" -1 notanid Mon\n x aaaa\n")), QStringList{});
+  EXPECT_EQ(StallReader::shutdownCulprits(fixtureText("journal/boot-b.json")), (QSet<QString>{"packagekit", "session-2"}));
+  EXPECT_TRUE(StallReader::shutdownCulprits(QStringLiteral("garbage\n{}\n[1,2]\n")).isEmpty());
+  EXPECT_EQ(StallReader::bootIds(fixtureText("journal/list-boots.txt")), (QStringList{A, B, C, D}));
+  EXPECT_EQ(StallReader::bootIds(QStringLiteral(" -1 notanid Mon\n x aaaa\n")), QStringList{});
 }
 
 TEST(JournalShutdowns, WindowCountsAndCulprits) {
   FakeJournal j;
-  const StartupModel::Stalls s = StartupModel::readJournalStalls(journalEnv(j));
+  const StallReader::Stalls s = StallReader::readJournalStalls(journalEnv(j));
   EXPECT_FALSE(s.unreadable);
   // Two slow shutdowns in the window; the boot of October is older and ends the reading.
   EXPECT_EQ(s.reports, 2);
@@ -80,7 +81,7 @@ TEST(JournalShutdowns, UnreadableJournalSaysSo) {
     c.edit(j);
     StartupEnv env = journalEnv(j);
     if (j.boots.isEmpty()) env.journal = [](const QStringList&) { return std::optional<QString>(); };
-    const StartupModel::Stalls s = StartupModel::readJournalStalls(env);
+    const StallReader::Stalls s = StallReader::readJournalStalls(env);
     EXPECT_TRUE(s.unreadable);
     EXPECT_EQ(s.reports, 0);
     EXPECT_TRUE(s.culprits.isEmpty());

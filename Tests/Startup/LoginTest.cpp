@@ -8,6 +8,7 @@
 #include "Core/Journal.h"
 #include "Platform/Autostart.h"
 #include "Platform/Platform.h"
+#include "Startup/SystemEvents.h"
 #include "Startup/StartupSupport.h"
 
 namespace {
@@ -298,13 +299,13 @@ TEST(LoginItemsScript, NamesOneALineAndEscapedDeletion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
-    EXPECT_EQ(StartupModel::loginItemNames(QString::fromUtf8(c.result)), c.names);
+    EXPECT_EQ(SystemEvents::loginItemNames(QString::fromUtf8(c.result)), c.names);
   }
-  EXPECT_EQ(StartupModel::deleteLoginItemScript(QStringLiteral("My \"Best\" App\\Tool")),
+  EXPECT_EQ(SystemEvents::deleteLoginItemScript(QStringLiteral("My \"Best\" App\\Tool")),
             QStringLiteral("tell application \"System Events\" to delete login item \"My \\\"Best\\\" App\\\\Tool\""));
-  EXPECT_EQ(StartupModel::deleteLoginItemScript(QStringLiteral("Plain")),
+  EXPECT_EQ(SystemEvents::deleteLoginItemScript(QStringLiteral("Plain")),
             QStringLiteral("tell application \"System Events\" to delete login item \"Plain\""));
-  EXPECT_TRUE(StartupModel::listLoginItemsScript().contains(QLatin1String("linefeed")));
+  EXPECT_TRUE(SystemEvents::listLoginItemsScript().contains(QLatin1String("linefeed")));
 
   // This system has no script runner: both operations take their failure path.
   const LoginItems events = LoginItems::systemEvents();

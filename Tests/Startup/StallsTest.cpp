@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include "Startup/StallReader.h"
 #include "Startup/StartupSupport.h"
 
 namespace {
@@ -21,10 +22,10 @@ void makeReport(const QDir& dir, const QString& name, qint64 age) {
 }
 
 TEST(ShutdownReport, NamesFoundInOneReport) {
-  EXPECT_EQ(StartupModel::culpritsIn(fixtureText("spindump/report-a.txt")),
+  EXPECT_EQ(StallReader::culpritsIn(fixtureText("spindump/report-a.txt")),
             (QSet<QString>{"Renderer", "Foo", "backupd-agent", "Beta", "Tabbed"}));
   // A "Process:" line must start the line; a "Path:" without a pending process is ignored.
-  EXPECT_EQ(StartupModel::culpritsIn(fixtureText("spindump/report-b.txt")), (QSet<QString>{"Foo"}));
+  EXPECT_EQ(StallReader::culpritsIn(fixtureText("spindump/report-b.txt")), (QSet<QString>{"Foo"}));
 
   struct Case {
     const char* text;
@@ -47,18 +48,18 @@ TEST(ShutdownReport, NamesFoundInOneReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(StartupModel::culpritsIn(QString::fromUtf8(c.text)), c.names);
+    EXPECT_EQ(StallReader::culpritsIn(QString::fromUtf8(c.text)), c.names);
   }
 }
 
 TEST(ShutdownReport, RankTopFiveWithTies) {
   const QHash<QString, qint64> counts = {{"f", 1}, {"e", 1}, {"d", 1}, {"c", 1}, {"b", 1}, {"a", 1}};
   QStringList names;
-  for (const ShutdownCulprit& c : StartupModel::rankCulprits(counts)) names << c.name;
+  for (const ShutdownCulprit& c : StallReader::rankCulprits(counts)) names << c.name;
   EXPECT_EQ(names, (QStringList{"a", "b", "c", "d", "e"}));
 
   // Larger counts first; plain character order between equal counts (capitals before small letters).
-  const QList<ShutdownCulprit> ranked = StartupModel::rankCulprits({{"zed", 3}, {"beta", 1}, {"Alpha", 1}, {"mid", 2}});
+  const QList<ShutdownCulprit> ranked = StallReader::rankCulprits({{"zed", 3}, {"beta", 1}, {"Alpha", 1}, {"mid", 2}});
   ASSERT_EQ(ranked.size(), 4);
   EXPECT_EQ(ranked[0], (ShutdownCulprit{"zed", "zed", 3, false}));
   EXPECT_EQ(ranked[1].name, QStringLiteral("mid"));
@@ -90,7 +91,7 @@ TEST(ShutdownReport, WindowNewestEightAndOncePerReport) {
     if (name == QLatin1String("r02")) return std::nullopt;  // could not be decoded
     return QStringLiteral("Process: Gamma [1]\nPath: /opt/gamma\n");
   };
-  const StartupModel::Stalls s = StartupModel::readStalls(env);
+  const StallReader::Stalls s = StallReader::readStalls(env);
   EXPECT_EQ(s.reports, 12);
   EXPECT_EQ(s.decoded, 8);
   EXPECT_EQ(decoded, (QStringList{"r00", "r01", "r02", "r03", "r04", "r05", "r06", "r07"}));
@@ -106,7 +107,7 @@ TEST(ShutdownReport, WindowNewestEightAndOncePerReport) {
 TEST(ShutdownReport, NoFolderOrNoDecoder) {
   StartupEnv env = fixtureEnv();
   env.reportsFolder = QStringLiteral("/nonexistent/DiagnosticReports");
-  const StartupModel::Stalls none = StartupModel::readStalls(env);
+  const StallReader::Stalls none = StallReader::readStalls(env);
   EXPECT_EQ(none.reports, 0);
   EXPECT_EQ(none.decoded, 0);
   EXPECT_TRUE(none.culprits.isEmpty());
@@ -117,7 +118,7 @@ TEST(ShutdownReport, NoFolderOrNoDecoder) {
   StartupEnv sys = StartupEnv::system();
   sys.reportsFolder = tmp.path();
   sys.now = [] { return kNow; };
-  const StartupModel::Stalls s = StartupModel::readStalls(sys);
+  const StallReader::Stalls s = StallReader::readStalls(sys);
   EXPECT_EQ(s.reports, 3);
   EXPECT_EQ(s.decoded, 3);
   EXPECT_TRUE(s.culprits.isEmpty());

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "Startup/AgentReader.h"
+#include "Startup/UnitReader.h"
 #include "Startup/StartupSupport.h"
 
 namespace {
@@ -83,28 +85,28 @@ struct ScriptedManager {
 };
 
 TEST(UserUnits, ListAndShowAnswersAreRead) {
-  const auto files = StartupModel::unitFiles(fixtureText("systemd/list-unit-files.txt"));
+  const auto files = UnitReader::unitFiles(fixtureText("systemd/list-unit-files.txt"));
   ASSERT_EQ(files.size(), 11);
   EXPECT_EQ(files[2], (std::pair<QString, QString>{"backup.timer", "enabled"}));
-  const auto shown = StartupModel::unitProperties(fixtureText("systemd/show.txt"));
+  const auto shown = UnitReader::unitProperties(fixtureText("systemd/show.txt"));
   ASSERT_EQ(shown.size(), 6);
   EXPECT_EQ(shown[1].value("Id"), QStringList{"gone-tool.service"});
-  EXPECT_TRUE(StartupModel::unitProperties(QString()).isEmpty());
+  EXPECT_TRUE(UnitReader::unitProperties(QString()).isEmpty());
 
   const std::pair<const char*, std::optional<qint64>> spans[] = {
       {"1h", 3600}, {"15min", 900}, {"1h 30min", 5400}, {"1d", 86400}, {"1w", 604800}, {"45s", 45},
       {"500ms", std::nullopt}, {"0", std::nullopt}, {"", std::nullopt}, {"infinity", std::nullopt}, {"1h garbage", std::nullopt},
       {"2minutes", std::nullopt}};
-  for (const auto& [text, seconds] : spans) EXPECT_EQ(StartupModel::timespanSeconds(QString::fromUtf8(text)), seconds) << text;
+  for (const auto& [text, seconds] : spans) EXPECT_EQ(UnitReader::timespanSeconds(QString::fromUtf8(text)), seconds) << text;
   const std::pair<const char*, std::optional<qint64>> events[] = {
       {"*-*-* *:*:00", 60}, {"*-*-* *:00:00", 3600}, {"*-*-* 03:00:00", 86400}, {"*-*-* 03:*:00", std::nullopt},
       {"Mon *-*-* 00:00:00", std::nullopt}, {"*-*-01 00:00:00", std::nullopt}};
-  for (const auto& [text, seconds] : events) EXPECT_EQ(StartupModel::calendarSeconds(QString::fromUtf8(text)), seconds) << text;
+  for (const auto& [text, seconds] : events) EXPECT_EQ(UnitReader::calendarSeconds(QString::fromUtf8(text)), seconds) << text;
 }
 
 TEST(UserUnits, AgentsWithTheirStates) {
   FakeManager manager;
-  const StartupModel::AgentListing listing = StartupModel::listAgents(manager.env());
+  const AgentReader::AgentListing listing = AgentReader::listAgents(manager.env());
   EXPECT_FALSE(listing.error);
   // Only units the user can switch: no static, indirect, generated unit and no template; and
   // only the user's own: no mask of a unit shipped elsewhere.
@@ -130,9 +132,9 @@ TEST(UserUnits, AgentsWithTheirStates) {
   EXPECT_EQ(gone.state, (S{S::broken, 203}));
   EXPECT_TRUE(gone.countsAsBroken());
   // A masked unit is off and has no program.
-  StartupModel::UnitProperties maskedUnit = StartupModel::unitProperties(fixtureText("systemd/show.txt")).value(3);
+  UnitReader::UnitProperties maskedUnit = UnitReader::unitProperties(fixtureText("systemd/show.txt")).value(3);
   ASSERT_EQ(maskedUnit.value("Id"), QStringList{"masked-thing.service"});
-  const BackgroundAgent masked = StartupModel::agentFromUnit(maskedUnit, nullptr).value_or(BackgroundAgent{});
+  const BackgroundAgent masked = UnitReader::agentFromUnit(maskedUnit, nullptr).value_or(BackgroundAgent{});
   EXPECT_FALSE(masked.enabled);
   EXPECT_EQ(masked.state.kind, S::off);
   EXPECT_FALSE(masked.programMissing);
@@ -160,7 +162,7 @@ TEST(UserUnits, NoManagerIsAnErrorNotAnEmptyList) {
   FakeManager manager;
   manager.answers = false;
   StartupEnv env = manager.env();
-  const StartupModel::AgentListing listing = StartupModel::listAgents(env);
+  const AgentReader::AgentListing listing = AgentReader::listAgents(env);
   EXPECT_TRUE(listing.error);
   // The unit files are listed from the folder, their state unknown: nothing counts as broken.
   EXPECT_EQ(ids(listing.agents), (QStringList{"backup.service", "backup.timer", "gone-tool.service", "idle-agent.service",
@@ -237,7 +239,7 @@ TEST(UserUnits, UnitFilesReadWithoutAManager) {
       {"notes-sync.service", "Notes sync", "/usr/bin/notes --sync", std::nullopt},
       {"tool.service", "", "/opt/tool/run", std::nullopt},
   };
-  const QList<BackgroundAgent> got = StartupModel::unitsInFolder(folder);
+  const QList<BackgroundAgent> got = UnitReader::unitsInFolder(folder);
   ASSERT_EQ(got.size(), qsizetype(std::size(cases))) << ids(got).join(u' ').toStdString();
   for (const Case& c : cases) {
     const BackgroundAgent a = byId(got, c.id);
@@ -247,7 +249,7 @@ TEST(UserUnits, UnitFilesReadWithoutAManager) {
     EXPECT_EQ(a.state.kind, BackgroundAgent::State::unknown) << c.id;
     EXPECT_FALSE(a.countsAsBroken()) << c.id;
   }
-  EXPECT_TRUE(StartupModel::unitsInFolder(root.path() + QStringLiteral("/missing")).isEmpty());
+  EXPECT_TRUE(UnitReader::unitsInFolder(root.path() + QStringLiteral("/missing")).isEmpty());
 
   // Such a unit is never switched: nothing told what it would do.
   ScriptedManager manager;
@@ -328,8 +330,8 @@ TEST(UserUnits, OnlyTheUsersOwnUnitsAreAgents) {
   // Only the user's failed unit lowers the count.
   EXPECT_EQ(model.brokenCount(), 1);
   for (const Case& c : cases)
-    EXPECT_EQ(StartupModel::ownUnit(QLatin1String(c.id),
-                                    StartupModel::unitProperties(shown).value(int(&c - cases)).value("FragmentPath").value(0), folder),
+    EXPECT_EQ(UnitReader::ownUnit(QLatin1String(c.id),
+                                    UnitReader::unitProperties(shown).value(int(&c - cases)).value("FragmentPath").value(0), folder),
               c.agent)
         << c.id;
 
@@ -337,8 +339,8 @@ TEST(UserUnits, OnlyTheUsersOwnUnitsAreAgents) {
   // never switched, even when asked for directly.
   for (const BackgroundAgent& a : model.agents())
     if (a.countsAsBroken()) model.toggle(a);
-  for (const StartupModel::UnitProperties& p : StartupModel::unitProperties(shown))
-    if (p.value("Id").value(0) == QLatin1String("wireplumber.service")) model.toggle(*StartupModel::agentFromUnit(p, nullptr));
+  for (const UnitReader::UnitProperties& p : UnitReader::unitProperties(shown))
+    if (p.value("Id").value(0) == QLatin1String("wireplumber.service")) model.toggle(*UnitReader::agentFromUnit(p, nullptr));
   drainPool();
   EXPECT_EQ(manager.switches(), (QList<QStringList>{{"disable", "--now", "--no-block", "--", "own.service"}}));
 }

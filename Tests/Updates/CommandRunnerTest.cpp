@@ -2,11 +2,13 @@
 
 #include <signal.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "Core/Background.h"
 #include "Updates/CommandRunner.h"
 
 namespace {
@@ -109,10 +111,21 @@ TEST(UpdatesRunner, ProgramLeftBehindHoldingTheOutputDoesNotHoldTheResult) {
 }
 
 TEST(UpdatesRunner, StartRunsOffTheCallingThread) {
-  QFuture<std::optional<Run::Output>> f = Run::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf $0"), QStringLiteral("zed")}, 10);
-  f.waitForFinished();
-  ASSERT_TRUE(f.result());
-  EXPECT_EQ(f.result()->output, QStringLiteral("zed"));
+  QObject owner;
+  std::optional<Run::Output> got;
+  QThread* ranOn = nullptr;
+  Background::run(
+      &Run::pool(), &owner,
+      [&ranOn] {
+        ranOn = QThread::currentThread();
+        return Run::commandStatus(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf $0"), QStringLiteral("zed")}, 10);
+      },
+      [&got](std::optional<Run::Output> r) { got = std::move(r); });
+  Run::pool().waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_NE(ranOn, QThread::currentThread());
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->output, QStringLiteral("zed"));
 }
 
 }  // namespace

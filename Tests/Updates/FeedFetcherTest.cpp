@@ -9,6 +9,7 @@
 #include <QSslSocket>
 
 #include "Updates/FeedFetcher.h"
+#include "Updates/FeedReader.h"
 #include "Updates/UpdatesView.h"
 #include "UpdatesTestSupport.h"
 
@@ -144,7 +145,7 @@ TEST(UpdatesFetch, ScreenListsUpdatesServedOverHttps) {
   ASSERT_TRUE(local.start());
   World w;
   w.env.fetch = FeedNetwork::fetcher(fixture("loopback-cert.pem"));
-  const QString key = QString::fromLatin1(UpdatesModel::feedKey());
+  const QString key = QString::fromLatin1(FeedReader::feedKey());
   makeApp(w.apps, QStringLiteral("Quill.app"),
           {{key, local.url("/quill")}, {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},
            {QStringLiteral("CFBundleVersion"), QStringLiteral("210")}});

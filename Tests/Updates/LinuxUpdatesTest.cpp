@@ -7,6 +7,7 @@
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 #include "Platform/Applications.h"
+#include "Updates/FlatpakReader.h"
 #include "Updates/UpdatesView.h"
 #include "UpdatesTestSupport.h"
 
@@ -44,19 +45,19 @@ QString fakeFlatpak(World& w, int updateStatus = 0) {
 }  // namespace
 
 TEST(Flatpak, ListsAndUpdatesAreRead) {
-  const QList<UpdatesModel::FlatpakApp> installed = UpdatesModel::parseFlatpakList(fixture("flatpak-list.txt"));
+  const QList<FlatpakReader::FlatpakApp> installed = FlatpakReader::parseFlatpakList(fixture("flatpak-list.txt"));
   ASSERT_EQ(installed.size(), 2);  // the heading and a name that is not an id are skipped
   EXPECT_EQ(installed[0].id, QStringLiteral("org.flat.Paint"));
   EXPECT_EQ(installed[0].name, QStringLiteral("Paint"));
   EXPECT_EQ(installed[0].version, QStringLiteral("2.1.0"));
   EXPECT_EQ(installed[1].version, QString());
   EXPECT_EQ(installed[1].branch, QStringLiteral("stable"));
-  const QList<UpdatesModel::FlatpakApp> pending = UpdatesModel::parseFlatpakUpdates(fixture("flatpak-updates.txt"));
+  const QList<FlatpakReader::FlatpakApp> pending = FlatpakReader::parseFlatpakUpdates(fixture("flatpak-updates.txt"));
   ASSERT_EQ(pending.size(), 3);
   EXPECT_EQ(pending[0].version, QStringLiteral("2.2.0"));
   for (const auto& [id, ok] : std::vector<std::pair<const char*, bool>>{
            {"org.flat.Paint", true}, {"--user", false}, {"Paint", false}, {"org.x;rm", false}, {"", false}})
-    EXPECT_EQ(UpdatesModel::isFlatpakId(QString::fromUtf8(id)), ok) << id;
+    EXPECT_EQ(FlatpakReader::isFlatpakId(QString::fromUtf8(id)), ok) << id;
 }
 
 TEST(Flatpak, CheckOfBothInstallations) {
@@ -65,7 +66,7 @@ TEST(Flatpak, CheckOfBothInstallations) {
   const QString entries = w.dir.filePath(QStringLiteral("exports"));
   QDir().mkpath(entries);
   QFile(entries + QStringLiteral("/org.flat.Paint.desktop")).open(QIODevice::WriteOnly);
-  const FlatpakResult r = UpdatesModel::flatpakUpdates(flatpak, entries, QString(), 10);
+  const FlatpakResult r = FlatpakReader::flatpakUpdates(flatpak, entries, QString(), 10);
   // Two installed in the user's installation, which answered; the system's said nothing.
   EXPECT_EQ(r.found, 2);
   EXPECT_EQ(r.answered, 2);
@@ -78,7 +79,7 @@ TEST(Flatpak, CheckOfBothInstallations) {
   // Without versions, the branches are shown.
   EXPECT_EQ(r.rows[1].installed, QStringLiteral("stable"));
   EXPECT_FALSE(r.rows[1].path.has_value());
-  EXPECT_EQ(UpdatesModel::flatpakUpdates(std::nullopt, entries, QString(), 10).found, 0);
+  EXPECT_EQ(FlatpakReader::flatpakUpdates(std::nullopt, entries, QString(), 10).found, 0);
 }
 
 TEST(Flatpak, UpdateRunsThroughTheRunnerWithItsLog) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 
+#include "Updates/BrewReader.h"
 #include "Updates/Feed.h"
+#include "Updates/FeedReader.h"
+#include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"
 #include "Core/Demo.h"
 #include "UpdatesTestSupport.h"
@@ -25,7 +28,7 @@ QStringList names(const QList<AppUpdate>& rows) {
 
 TEST(UpdatesFeeds, EntriesKeepOnlyTopLevelBundlesWithAnHttpsFeed) {
   World w;
-  const QString key = QString::fromLatin1(UpdatesModel::feedKey());
+  const QString key = QString::fromLatin1(FeedReader::feedKey());
   makeApp(w.apps, QStringLiteral("Quill.app"),
           {{key, QStringLiteral("https://quill.example/feed.xml")}, {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")},
            {QStringLiteral("CFBundleVersion"), QStringLiteral("210")}});
@@ -43,7 +46,7 @@ TEST(UpdatesFeeds, EntriesKeepOnlyTopLevelBundlesWithAnHttpsFeed) {
   broken.write("<plist><array><string>https://x.example</string></array></plist>");
   broken.close();
 
-  const QList<FeedEntry> entries = UpdatesModel::feedEntries({w.apps, w.dir.filePath(QStringLiteral("missing")), w.homeApps}, own);
+  const QList<FeedEntry> entries = FeedReader::feedEntries({w.apps, w.dir.filePath(QStringLiteral("missing")), w.homeApps}, own);
   ASSERT_EQ(entries.size(), 2);
   EXPECT_EQ(entries[0], (FeedEntry{QStringLiteral("Quill"), w.apps + QStringLiteral("/Quill.app"), QStringLiteral("2.1"),
                                    QStringLiteral("210"), QUrl(QStringLiteral("https://quill.example/feed.xml"))}));
@@ -57,11 +60,11 @@ TEST(UpdatesFeeds, VersionHoldingANulByteIsReadNotFatal) {
   QDir().mkpath(w.apps + QStringLiteral("/Nul.app/Contents"));
   QFile f(w.apps + QStringLiteral("/Nul.app/Contents/Info.plist"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QByteArray("<?xml version=\"1.0\"?><plist><dict><key>") + UpdatesModel::feedKey() +
+  f.write(QByteArray("<?xml version=\"1.0\"?><plist><dict><key>") + FeedReader::feedKey() +
           "</key><string>https://nul.example/f</string><key>CFBundleVersion</key><string>1" + '\0' +
           QByteArray("2</string></dict></plist>"));
   f.close();
-  const QList<FeedEntry> entries = UpdatesModel::feedEntries({w.apps}, QString());
+  const QList<FeedEntry> entries = FeedReader::feedEntries({w.apps}, QString());
   ASSERT_EQ(entries.size(), 1);
   EXPECT_EQ(entries[0].installedBuild.size(), 3);
 }
@@ -88,7 +91,7 @@ TEST(UpdatesFeeds, RowDecision) {
   };
   for (const Case& c : cases) {
     FeedEntry e{QStringLiteral("App"), QStringLiteral("/A/App.app"), c.installedShort, c.installedBuild, QUrl()};
-    const std::optional<AppUpdate> r = UpdatesModel::feedRow(e, FeedRelease{c.releaseShort, c.releaseBuild});
+    const std::optional<AppUpdate> r = FeedReader::feedRow(e, FeedRelease{c.releaseShort, c.releaseBuild});
     ASSERT_EQ(r.has_value(), c.row.has_value()) << c.what;
     if (!r) continue;
     EXPECT_EQ(r->installed, c.row->first) << c.what;
@@ -138,7 +141,7 @@ TEST(UpdatesMerge, HomebrewCoversFeedRowsAndTheListIsSortedStably) {
 TEST(UpdatesBrew, ParsesOutdatedCasksAndKeepsOnlyTokens) {
   QFile f(QStringLiteral(GLIMBO_FIXTURES "/Updates/brew-outdated.json"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QList<AppUpdate> rows = UpdatesModel::parseBrew(f.readAll());
+  const QList<AppUpdate> rows = BrewReader::parseBrew(f.readAll());
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0], (AppUpdate{QStringLiteral("visual-studio-code"), std::nullopt, QStringLiteral("1.93.1"), QStringLiteral("1.94.0"),
                                 AppUpdate::Source::cask(QStringLiteral("visual-studio-code"))}));
@@ -150,14 +153,14 @@ TEST(UpdatesBrew, ParsesOutdatedCasksAndKeepsOnlyTokens) {
 
   const QByteArray empties[] = {"", "not json", "[]", "{\"casks\": {}}", "{\"formulae\": []}",
                                 "{\"casks\": [{\"name\": \"a\"}, 3]}"};
-  for (const QByteArray& e : empties) EXPECT_TRUE(UpdatesModel::parseBrew(e).isEmpty()) << e.constData();
+  for (const QByteArray& e : empties) EXPECT_TRUE(BrewReader::parseBrew(e).isEmpty()) << e.constData();
 }
 
 TEST(UpdatesBrew, CaskTokens) {
   for (const char* ok : {"firefox", "visual-studio-code", "font-fira-code@nightly", "a.b_c+d", "1password"})
-    EXPECT_TRUE(UpdatesModel::isCaskToken(QString::fromUtf8(ok))) << ok;
+    EXPECT_TRUE(BrewReader::isCaskToken(QString::fromUtf8(ok))) << ok;
   for (const char* bad : {"", "-x", "--force", "Firefox", "a b", "a;b", "a/b", "caf\u00e9", "a\nb"})
-    EXPECT_FALSE(UpdatesModel::isCaskToken(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(BrewReader::isCaskToken(QString::fromUtf8(bad))) << bad;
 }
 
 TEST(UpdatesBrew, OutdatedQueryAndItsFailures) {
@@ -181,17 +184,17 @@ TEST(UpdatesBrew, OutdatedQueryAndItsFailures) {
   for (const Case& c : cases) {
     writeScript(brew, c.script);
     QStringList got;
-    for (const AppUpdate& r : UpdatesModel::brewUpdates(brew, 0.5)) got << r.name;
+    for (const AppUpdate& r : BrewReader::brewUpdates(brew, 0.5)) got << r.name;
     EXPECT_EQ(got, c.expected) << c.what;
   }
-  EXPECT_TRUE(UpdatesModel::brewUpdates(std::nullopt).isEmpty());
-  EXPECT_EQ(UpdatesModel::brew({dir.filePath(QStringLiteral("none")), dir.path(), brew}), std::optional<QString>(brew));
-  EXPECT_EQ(UpdatesModel::brew({dir.filePath(QStringLiteral("none"))}), std::nullopt);
+  EXPECT_TRUE(BrewReader::brewUpdates(std::nullopt).isEmpty());
+  EXPECT_EQ(BrewReader::brew({dir.filePath(QStringLiteral("none")), dir.path(), brew}), std::optional<QString>(brew));
+  EXPECT_EQ(BrewReader::brew({dir.filePath(QStringLiteral("none"))}), std::nullopt);
 }
 
 TEST(UpdatesCheck, FeedsAndHomebrewMergeIntoTheRows) {
   World w;
-  const QString key = QString::fromLatin1(UpdatesModel::feedKey());
+  const QString key = QString::fromLatin1(FeedReader::feedKey());
   const auto app = [&](const QString& folder, const char* name, const char* feed, const char* shortV, const char* build) {
     makeApp(folder, QString::fromUtf8(name),
             {{key, QString::fromUtf8(feed)}, {QStringLiteral("CFBundleShortVersionString"), QString::fromUtf8(shortV)},
@@ -246,13 +249,13 @@ TEST(UpdatesCheck, NoFeedsNoHomebrewEndsEmptyAndDemoChangesNothing) {
 TEST(UpdatesSystem, ReadsTitlesAndVersions) {
   QFile f(QStringLiteral(GLIMBO_FIXTURES "/Updates/softwareupdate.txt"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QList<SystemUpdate> got = UpdatesModel::parseSoftwareUpdate(QString::fromUtf8(f.readAll()));
+  const QList<SystemUpdate> got = SoftwareUpdateReader::parseSoftwareUpdate(QString::fromUtf8(f.readAll()));
   const QList<SystemUpdate> expected{{QStringLiteral("macOS Sequoia 15.1")}, {QStringLiteral("Safari 18.1")},
                                      {QStringLiteral("Command Line Tools")}, {QStringLiteral("Empty 2.0")}};
   EXPECT_EQ(got, expected);
-  EXPECT_TRUE(UpdatesModel::parseSoftwareUpdate(QStringLiteral("* Label: Safari\nNo new software available.\n")).isEmpty());
+  EXPECT_TRUE(SoftwareUpdateReader::parseSoftwareUpdate(QStringLiteral("* Label: Safari\nNo new software available.\n")).isEmpty());
   // No line is skipped for an empty title.
-  EXPECT_EQ(UpdatesModel::parseSoftwareUpdate(QStringLiteral("Title:\n")), QList<SystemUpdate>{{QString()}});
+  EXPECT_EQ(SoftwareUpdateReader::parseSoftwareUpdate(QStringLiteral("Title:\n")), QList<SystemUpdate>{{QString()}});
 }
 
 TEST(UpdatesSystem, FailureKeepsTheListAndTheNextScanChecksAgain) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "Updates/FeedReader.h"
 #include "Updates/UpdatesView.h"
 #include "Core/I18n.h"
 #include "Kit/KitButtons.h"
@@ -57,7 +58,7 @@ TEST(UpdatesView, SummaryTexts) {
             QStringLiteral("2.0 installée, 2.1 disponible · mise à jour intégrée"));
 
   // Feeds found but none answered: the connection sentence; nothing to check at all: it says so.
-  const QString key = QString::fromLatin1(UpdatesModel::feedKey());
+  const QString key = QString::fromLatin1(FeedReader::feedKey());
   makeApp(w.apps, QStringLiteral("Quill.app"), {{key, QStringLiteral("https://quill.example/feed")}});
   UpdatesModel offline(w.env);
   offline.scan();
@@ -74,7 +75,7 @@ TEST(UpdatesView, SummaryTexts) {
 
 TEST(UpdatesView, ShownWithoutACheckStartsOneAndListsWhatTheFeedsSay) {
   World w;
-  const QString key = QString::fromLatin1(UpdatesModel::feedKey());
+  const QString key = QString::fromLatin1(FeedReader::feedKey());
   makeApp(w.apps, QStringLiteral("Quill.app"),
           {{key, QStringLiteral("https://quill.example/feed")}, {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1")}});
   w.feeds.bodies[QStringLiteral("https://quill.example/feed")] = feedOf(QStringLiteral("2.3"), QString());

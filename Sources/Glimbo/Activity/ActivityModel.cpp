@@ -3,14 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFuture>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Background.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Demo.h"
@@ -313,11 +312,9 @@ void ActivityModel::scanExtensions() {
   extensionsScanned_ = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
   if (!src_.scanExtensions) return;
   auto scan = src_.scanExtensions;
-  QPointer<ActivityModel> self(this);
-  // The last scan to finish wins.
-  QtConcurrent::run([scan] { return scan(); }).then(this, [self](const QList<BrowserExtension>& found) {
-    if (self) self->setExtensions(found);
-  });
+  // Of overlapping scans, the one asked for last is published.
+  Background::latest(this, extensionScans_, [scan] { return scan(); },
+                     [this](const QList<BrowserExtension>& found) { setExtensions(found); });
 }
 
 std::optional<QString> ActivityModel::tabScript(const ChromiumBrowser& browser) {
@@ -353,22 +350,21 @@ void ActivityModel::countTabs(const ChromiumBrowser& browser) {
   Q_EMIT browsersChanged();
   auto run = src_.osascript;
   const QString name = ChromiumBrowser::byID(id)->name;
-  QPointer<ActivityModel> self(this);
-  QtConcurrent::run([run, s = *script] { return run ? run(s) : OsaResult{QString(), QStringLiteral("osascript")}; })
-      .then(this, [self, id, name](const OsaResult& r) {
-        if (!self) return;
-        self->countingTabs_.remove(id);
+  Background::run(
+      this, [run, s = *script] { return run ? run(s) : OsaResult{QString(), QStringLiteral("osascript")}; },
+      [this, id, name](const OsaResult& r) {
+        countingTabs_.remove(id);
         if (r.error) {
-          self->tabErrors_.insert(id, tabError(*r.error, name));
+          tabErrors_.insert(id, tabError(*r.error, name));
         } else {
           static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
           const QString t = r.output.trimmed();
           bool ok = false;
           const qint64 n = integer.match(t).hasMatch() ? t.toLongLong(&ok) : 0;
-          if (ok) self->tabs_.insert(id, n);
+          if (ok) tabs_.insert(id, n);
         }
-        Q_EMIT self->changed();
-        Q_EMIT self->browsersChanged();
+        Q_EMIT changed();
+        Q_EMIT browsersChanged();
       });
 }
 

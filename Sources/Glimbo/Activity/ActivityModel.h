@@ -15,6 +15,7 @@
 #include "Activity/Grouping.h"
 #include "Activity/PoliteQuit.h"
 #include "Activity/ProcessStream.h"
+#include "Core/Background.h"
 #include "Platform/Platform.h"
 
 // The output of one AppleScript run.
@@ -175,5 +176,6 @@ class ActivityModel : public QObject {
   QHash<QString, QString> names_;                                 // install folder -> name
   QHash<QString, QString> icons_;                                 // install folder -> icon
   std::optional<QDateTime> extensionsScanned_;
+  Background::Generation extensionScans_;
   QSet<QString> countingTabs_;
 };

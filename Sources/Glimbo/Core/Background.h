@@ -2,16 +2,17 @@
 // Work off the main thread, its result handed back on the owner's thread.
 #include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <type_traits>
 #include <utility>
 
 namespace Background {
 
-// Runs `work` on the thread pool and gives its result to `done` on `owner`'s thread; nothing is
-// delivered once `owner` is gone.
+// Runs `work` on `pool` and gives its result to `done` on `owner`'s thread; nothing is delivered
+// once `owner` is gone (the watcher is its child and goes with it).
 template <typename Work, typename Done>
-void run(QObject* owner, Work work, Done done) {
+void run(QThreadPool* pool, QObject* owner, Work work, Done done) {
   using T = std::invoke_result_t<Work>;
   auto* watcher = new QFutureWatcher<T>(owner);
   QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done = std::move(done)]() mutable {
@@ -19,7 +20,13 @@ void run(QObject* owner, Work work, Done done) {
     if constexpr (std::is_void_v<T>) done();
     else done(watcher->result());
   });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
+  watcher->setFuture(QtConcurrent::run(pool, std::move(work)));
+}
+
+// The same on the shared thread pool.
+template <typename Work, typename Done>
+void run(QObject* owner, Work work, Done done) {
+  run(QThreadPool::globalInstance(), owner, std::move(work), std::move(done));
 }
 
 // Numbers the requests of one kind, so that an older request finishing after a newer one is

@@ -17,7 +17,9 @@
 #include "Health/Boost.h"
 #include "Platform/Platform.h"
 #include "Privacy/SafariExtensions.h"
+#include "Updates/BrewReader.h"
 #include "Updates/Feed.h"
+#include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"
 #include "Updates/Versions.h"
 
@@ -172,11 +174,11 @@ void toolChecks(Run& run) {
   const std::optional<FeedRelease> latest = AppcastParser::latest(feed());
   r.check(QStringLiteral("flux de mises à jour lu, version bêta écartée"),
           latest && latest->short_ == QStringLiteral("2.3") && latest->version == QStringLiteral("230"));
-  const QList<AppUpdate> brew = UpdatesModel::parseBrew(QByteArray(kBrew));
+  const QList<AppUpdate> brew = BrewReader::parseBrew(QByteArray(kBrew));
   r.check(QStringLiteral("Homebrew lu"),
           brew.size() == 1 && brew[0].installed == QLatin1String("1.93.1") && brew[0].available == QLatin1String("1.94.0"));
   QStringList titles;
-  for (const SystemUpdate& u : UpdatesModel::parseSoftwareUpdate(QString::fromUtf8(kSoftwareUpdate))) titles << u.title;
+  for (const SystemUpdate& u : SoftwareUpdateReader::parseSoftwareUpdate(QString::fromUtf8(kSoftwareUpdate))) titles << u.title;
   r.check(QStringLiteral("mise à jour de macOS lue"), titles == QStringList{QStringLiteral("macOS Sequoia 15.1")});
   r.check(QStringLiteral("profils lus"), ConfigProfiles::parse(QString::fromUtf8(kProfiles)) == QStringList{QStringLiteral("Wi-Fi Bureau")});
   const std::optional<BatteryHealth> battery = BatteryHealth::parse(QByteArray(kBattery));

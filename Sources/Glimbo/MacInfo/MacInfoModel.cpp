@@ -2,11 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QtConcurrent>
 
+#include "Core/Background.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Shell.h"
@@ -78,22 +77,13 @@ void MacInfoModel::load() {
   }
   loading_ = true;
   Q_EMIT changed();
-  QPointer<MacInfoModel> self(this);
   auto read = src_.read;
-  (void)QtConcurrent::run([self, read] {
-    MacInfo info = read ? read() : MacInfo();
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, info = std::move(info)]() mutable {
-          if (!self) return;
-          if (self->src_.screens) info.displays = self->src_.screens();
-          self->info_ = std::move(info);
-          self->loadedAt_ = self->src_.now();
-          self->loading_ = false;
-          Q_EMIT self->changed();
-        },
-        Qt::QueuedConnection);
+  Background::run(this, [read] { return read ? read() : MacInfo(); }, [this](MacInfo info) {
+    if (src_.screens) info.displays = src_.screens();
+    info_ = std::move(info);
+    loadedAt_ = src_.now();
+    loading_ = false;
+    Q_EMIT changed();
   });
 }
 
@@ -126,28 +116,22 @@ void MacInfoModel::enableFirewall() {
   if (firewallBusy_ || !canEnableFirewall()) return;
   firewallBusy_ = true;
   Q_EMIT changed();
-  QPointer<MacInfoModel> self(this);
   auto on = src_.switchFirewallOn;
   auto state = src_.firewallOn;
-  (void)QtConcurrent::run([self, on, state] {
+  Background::run(this, [on, state] {
     if (on) on();
-    const std::optional<bool> now = state ? state() : std::nullopt;
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, now] {
-          if (!self) return;
-          if (self->info_ && now) {
-            const QString label = L("Pare-feu");
-            for (MacInfo::Row& row : self->info_->security) {
-              if (row.label != label) continue;
-              row = MacInfo::Row(label, *now ? L("Activé") : L("Désactivé"), *now);
-              break;
-            }
-          }
-          self->firewallBusy_ = false;
-          Q_EMIT self->changed();
-        },
-        Qt::QueuedConnection);
+    return state ? state() : std::optional<bool>();
+  }, [this](const std::optional<bool>& now) {
+    if (info_ && now) {
+      const QString label = L("Pare-feu");
+      for (MacInfo::Row& row : info_->security) {
+        if (row.label != label) continue;
+        row = MacInfo::Row(label, *now ? L("Activé") : L("Désactivé"), *now);
+        break;
+      }
+    }
+    firewallBusy_ = false;
+    Q_EMIT changed();
   });
 }
 

@@ -1,9 +1,9 @@
 #include "Privacy/PrivacyModel.h"
 
 #include <QTimer>
-#include <QtConcurrent>
 
 #include "Activity/ActivityModel.h"
+#include "Core/Background.h"
 #include "Core/Changes.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -84,22 +84,18 @@ void PrivacyModel::load() {
   stale_ = false;
   result_.reset();
   resultFailed_ = false;
-  const quint64 generation = ++generation_;
   Q_EMIT changed();
   if (src_.wantExtensions) src_.wantExtensions();
   const PrivacySources src = src_;
-  QtConcurrent::run([src] {
+  // A newer reading started meanwhile has the lists to show.
+  Background::latest(this, readings_, [src] {
         Loaded l;
         if (src.browsers) l.browsers = src.browsers();
         if (src.grants) l.grants = src.grants();
         if (src.safari) l.safari = src.safari();
         if (src.profiles) l.profiles = src.profiles();
         return l;
-      }).then(this, [this, generation](const Loaded& l) {
-        // A newer reading has started since: its lists are the ones to show.
-        if (generation != generation_) return;
-        publish(l);
-      });
+      }, [this](const Loaded& l) { publish(l); });
 }
 
 void PrivacyModel::publish(const Loaded& l) {
@@ -215,11 +211,11 @@ void PrivacyModel::clean() {
   }
   const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
   auto move = src_.moveToTrash;
-  QtConcurrent::run([targets, caches, cookies, history, move, written = begun.written] {
+  Background::run(this, [targets, caches, cookies, history, move, written = begun.written] {
     written();
     return cleanFiles(targets, caches, cookies, history, move);
-  })
-      .then(this, [this, pending = begun.id](const CleanOutcome& r) {
+  },
+      [this, pending = begun.id](const CleanOutcome& r) {
         const Changes::Source self(this);  // read again below
         journal().complete(pending, JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
         if (!r.moved.isEmpty()) {

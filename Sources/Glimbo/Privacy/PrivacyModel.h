@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "Core/Background.h"
 #include "Core/Disk.h"
 #include "Platform/Platform.h"
 
@@ -132,8 +133,8 @@ class PrivacyModel : public QObject {
   QList<SafariExtension> safari_;
   QStringList profiles_;
   std::optional<QDateTime> lastScan_;
-  // Each load's number: only the newest publishes, so a reading started before a cleaning never
-  // overwrites the one that follows it.
-  quint64 generation_ = 0;
+  // Only the newest load publishes, so a reading started before a cleaning never overwrites the
+  // one that follows it.
+  Background::Generation readings_;
   bool stale_ = false;
 };

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "Startup/StartupModel.h"
+#include "Startup/StallReader.h"
 
 namespace {
 constexpr qint64 kWindowSeconds = 2'592'000;  // 30 days
@@ -42,7 +42,9 @@ bool bootIdShape(const QString& id) {
 }
 }  // namespace
 
-QStringList StartupModel::bootIds(const QString& output) {
+namespace StallReader {
+
+QStringList bootIds(const QString& output) {
   QStringList out;
   for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
     const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -53,7 +55,7 @@ QStringList StartupModel::bootIds(const QString& output) {
   return out;
 }
 
-QSet<QString> StartupModel::shutdownCulprits(const QString& entries, qint64* lastEntry) {
+QSet<QString> shutdownCulprits(const QString& entries, qint64* lastEntry) {
   struct Entry {
     qint64 at = 0;
     QString message, id, unit;
@@ -96,7 +98,7 @@ QSet<QString> StartupModel::shutdownCulprits(const QString& entries, qint64* las
   return names;
 }
 
-StartupModel::Stalls StartupModel::readJournalStalls(const StartupEnv& env) {
+Stalls readJournalStalls(const StartupEnv& env) {
   Stalls out;
   out.unreadable = true;
   const std::optional<QString> boots = env.journal({QStringLiteral("--list-boots")});
@@ -133,3 +135,5 @@ StartupModel::Stalls StartupModel::readJournalStalls(const StartupEnv& env) {
   out.culprits = rankCulprits(counts);
   return out;
 }
+
+}  // namespace StallReader

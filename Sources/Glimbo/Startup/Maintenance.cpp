@@ -2,13 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 
+#include "Core/Background.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Stats.h"
@@ -195,17 +194,7 @@ void Maintenance::run() {
     Env::Outcome outcome;
     qint64 freed = 0;
   };
-  auto* watcher = new QFutureWatcher<Result>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, chosen] {
-    const Result r = watcher->result();
-    watcher->deleteLater();
-    const Phase next = outcome(chosen, r.outcome, r.freed);
-    // Space a finished run freed is counted, even when one of its tasks failed.
-    if (r.outcome.prompt == Env::Outcome::Prompt::ran && r.freed >= 1 && env_.addFreed) env_.addFreed(r.freed);
-    phase_ = next;
-    Q_EMIT changed();
-  });
-  watcher->setFuture(QtConcurrent::run([env = env_, chosen] {
+  Background::run(this, [env = env_, chosen] {
     const qint64 before = env.freeSpace ? env.freeSpace() : 0;
     Result r;
     // The administrator's part first: a dismissed or refused prompt leaves everything as it was.
@@ -221,5 +210,11 @@ void Maintenance::run() {
     const qint64 after = env.freeSpace ? env.freeSpace() : 0;
     r.freed = after > before ? after - before : 0;
     return r;
-  }));
+  }, [this, chosen](const Result& r) {
+    const Phase next = outcome(chosen, r.outcome, r.freed);
+    // Space a finished run freed is counted, even when one of its tasks failed.
+    if (r.outcome.prompt == Env::Outcome::Prompt::ran && r.freed >= 1 && env_.addFreed) env_.addFreed(r.freed);
+    phase_ = next;
+    Q_EMIT changed();
+  });
 }

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "Startup/StartupModel.h"
+#include "Startup/StallReader.h"
 
 namespace {
 constexpr qint64 kWindowSeconds = 2'592'000;  // 30 days
@@ -44,7 +44,9 @@ QString culpritName(const QString& process, const QString& path) {
 }
 }  // namespace
 
-QSet<QString> StartupModel::culpritsIn(const QString& report) {
+namespace StallReader {
+
+QSet<QString> culpritsIn(const QString& report) {
   QSet<QString> names;
   std::optional<QString> pending;
   for (const QString& line : report.split(u'\n', Qt::SkipEmptyParts)) {
@@ -66,7 +68,7 @@ QSet<QString> StartupModel::culpritsIn(const QString& report) {
   return names;
 }
 
-QList<ShutdownCulprit> StartupModel::rankCulprits(const QHash<QString, qint64>& counts) {
+QList<ShutdownCulprit> rankCulprits(const QHash<QString, qint64>& counts) {
   QList<std::pair<QString, qint64>> pairs;
   for (auto it = counts.cbegin(); it != counts.cend(); ++it) pairs.push_back({it.key(), it.value()});
   std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
@@ -79,7 +81,7 @@ QList<ShutdownCulprit> StartupModel::rankCulprits(const QHash<QString, qint64>& 
   return out;
 }
 
-StartupModel::Stalls StartupModel::readStalls(const StartupEnv& env) {
+Stalls readStalls(const StartupEnv& env) {
   const QDateTime cutoff = env.now().addSecs(-kWindowSeconds);
   QList<std::pair<QString, QDateTime>> reports;
   const QDir dir(env.reportsFolder);
@@ -103,3 +105,5 @@ StartupModel::Stalls StartupModel::readStalls(const StartupEnv& env) {
   out.culprits = rankCulprits(counts);
   return out;
 }
+
+}  // namespace StallReader

@@ -5,10 +5,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryFile>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "Core/Background.h"
 #include "Core/Changes.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
@@ -18,6 +17,10 @@
 #include "Platform/Autostart.h"
 #include "Platform/Platform.h"
 #include "Platform/Units.h"
+#include "Startup/AgentReader.h"
+#include "Startup/StallReader.h"
+#include "Startup/SystemEvents.h"
+#include "Startup/UnitReader.h"
 
 namespace {
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
@@ -147,18 +150,6 @@ void StartupModel::setStallsUnreadable(bool unreadable) {
   Q_EMIT changed();
 }
 
-// Runs `work` on the thread pool and hands its result to `done` back on this object's thread.
-template <typename T, typename Work, typename Done>
-void StartupModel::background(Work work, Done done) {
-  auto* watcher = new QFutureWatcher<T>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done] {
-    const T result = watcher->result();
-    watcher->deleteLater();
-    done(result);
-  });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
 void StartupModel::loadIfStale() {
   if (stale_ && !loading_) load();
 }
@@ -169,12 +160,10 @@ void StartupModel::load() {
   removeError_.reset();
   Q_EMIT changed();
 
-  const quint64 generation = ++loadGeneration_;
-  using Listed = std::pair<LoginItems::Listing, AgentListing>;
-  background<Listed>([env = env_] {
-    return Listed{env.logins.list ? env.logins.list() : LoginItems::Listing{}, listAgents(env)};
-  }, [this, generation](const Listed& loaded) {
-    if (generation != loadGeneration_) return;
+  using Listed = std::pair<LoginItems::Listing, AgentReader::AgentListing>;
+  Background::latest(this, loads_, [env = env_] {
+    return Listed{env.logins.list ? env.logins.list() : LoginItems::Listing{}, AgentReader::listAgents(env)};
+  }, [this](const Listed& loaded) {
     const LoginItems::Listing& listing = loaded.first;
     loginItems_.clear();
     if (!listing.error) loginItems_ = listing.items;
@@ -189,8 +178,8 @@ void StartupModel::load() {
 }
 
 void StartupModel::refreshAgents() {
-  // Overlapping scans are not coordinated: the one published last wins.
-  background<AgentListing>([env = env_] { return listAgents(env); }, [this](const AgentListing& listing) {
+  // Of overlapping scans, the one asked for last is published.
+  Background::latest(this, agentScans_, [env = env_] { return AgentReader::listAgents(env); }, [this](const AgentReader::AgentListing& listing) {
     agents_ = listing.agents;
     agentsError_ = listing.error;
     Q_EMIT changed();
@@ -207,7 +196,7 @@ void StartupModel::toggle(const BackgroundAgent& agent) {
     // Only a unit's own name, never an option; switching off is undone by switching on. A unit
     // the user did not make is never switched, whoever asks.
     if (env_.units && agent.state.kind != BackgroundAgent::State::unknown && safeLabel(agent.id) && !agent.id.startsWith(u'-') &&
-        ownUnit(agent.id, agent.plist, env_.unitFolder)) {
+        UnitReader::ownUnit(agent.id, agent.plist, env_.unitFolder)) {
       if (agent.enabled) {
         // Without waiting for the stop: the rescan shows where it got.
         env_.units({QStringLiteral("disable"), QStringLiteral("--now"), QStringLiteral("--no-block"), QStringLiteral("--"), agent.id});
@@ -269,7 +258,7 @@ void StartupModel::scanStalls() {
   if (stallsScanning_) return;
   stallsScanning_ = true;
   Q_EMIT changed();
-  background<Stalls>([env = env_] { return env.journal ? readJournalStalls(env) : readStalls(env); }, [this](const Stalls& s) {
+  Background::run(this, [env = env_] { return env.journal ? StallReader::readJournalStalls(env) : StallReader::readStalls(env); }, [this](const StallReader::Stalls& s) {
     stallsUnreadable_ = s.unreadable;
     stalls_ = s.reports;
     stallsDecoded_ = s.decoded;
@@ -332,40 +321,13 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
 LoginItems LoginItems::systemEvents() {
   LoginItems l;
   l.list = [] {
-    const Shell::ScriptResult r = Shell::appleScript(StartupModel::listLoginItemsScript());
+    const Shell::ScriptResult r = Shell::appleScript(SystemEvents::listLoginItemsScript());
     Listing out;
     out.error = r.error;
     if (!r.error)
-      for (const QString& name : StartupModel::loginItemNames(r.result.value_or(QString()))) out.items << LoginItem{name};
+      for (const QString& name : SystemEvents::loginItemNames(r.result.value_or(QString()))) out.items << LoginItem{name};
     return out;
   };
-  l.remove = [](const LoginItem& item) { return Shell::appleScript(StartupModel::deleteLoginItemScript(item.id)).error; };
+  l.remove = [](const LoginItem& item) { return Shell::appleScript(SystemEvents::deleteLoginItemScript(item.id)).error; };
   return l;
-}
-
-QString StartupModel::listLoginItemsScript() {
-  // One name a line, so that a name holding a comma stays whole.
-  return QStringLiteral(
-      "tell application \"System Events\" to set itemNames to the name of every login item\n"
-      "set AppleScript's text item delimiters to linefeed\n"
-      "return itemNames as text");
-}
-
-QString StartupModel::deleteLoginItemScript(const QString& name) {
-  QString escaped = name;
-  escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-  escaped.replace(QStringLiteral("\""), QStringLiteral("\\\""));
-  return QStringLiteral("tell application \"System Events\" to delete login item \"") + escaped + u'"';
-}
-
-QStringList StartupModel::loginItemNames(const QString& result) {
-  QStringList out;
-  for (QString line : result.split(u'\n')) {
-    if (line.endsWith(u'\r')) line.chop(1);
-    qsizetype a = 0, b = line.size();
-    while (a < b && (line[a] == u' ' || line[a] == u'\t')) ++a;
-    while (b > a && (line[b - 1] == u' ' || line[b - 1] == u'\t')) --b;
-    if (b > a) out << line.mid(a, b - a);
-  }
-  return out;
 }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "Core/Background.h"
+
 // One login item, known by its name; two entries may share a name.
 struct LoginItem {
   QString id;
@@ -164,76 +166,8 @@ class StartupModel : public QObject {
   // Starts the slow-shutdown analysis unless one is running.
   void scanStalls();
 
-  // ---- The work itself (any thread) ----
-  struct AgentListing {
-    QList<BackgroundAgent> agents;
-    std::optional<QString> error;
-  };
-  // The user's units where the environment reaches a service manager, else the launch agents.
-  static AgentListing listAgents(const StartupEnv& env);
-  static QList<BackgroundAgent> scanAgents(const StartupEnv& env);
-  static AgentListing scanUnits(const StartupEnv& env);
-  // The user's units read from their files alone, when no manager answers: each service and
-  // timer of the folder (no template, no mask), its state unknown.
-  static QList<BackgroundAgent> unitsInFolder(const QString& folder);
-  struct Stalls {
-    qint64 reports = 0;
-    qint64 decoded = 0;
-    QList<ShutdownCulprit> culprits;
-    bool unreadable = false;
-  };
-  static Stalls readStalls(const StartupEnv& env);
-  static Stalls readJournalStalls(const StartupEnv& env);
-
-  // ---- Parsers of the system's answers ----
-  // Labels launchd lists as disabled ("print-disabled" output).
-  static QSet<QString> disabledLabels(const QString& output);
-  struct Loaded {
-    bool hasProcess = false;
-    qint32 status = 0;
-    bool operator==(const Loaded&) const = default;
-  };
-  // Loaded jobs by label ("list" output).
-  static QHash<QString, Loaded> loadedJobs(const QString& output);
-  // One agent from one property-list file; nothing when it has no text label.
-  static std::optional<BackgroundAgent> agentFromPlist(const QString& file, const QSet<QString>& disabled,
-                                                       const QHash<QString, Loaded>& loaded);
-  // The application bundle a command line belongs to (".app" followed by "/", a space or the end).
-  static std::optional<QString> appPathIn(const QString& commandLine);
-  // Broken first, then by friendly name in the current locale; stable.
-  static void sortAgents(QList<BackgroundAgent>& agents);
-  // The names found in one decoded report, each once.
-  static QSet<QString> culpritsIn(const QString& report);
-  // Counts into at most five culprits: largest count first, ties by name.
-  static QList<ShutdownCulprit> rankCulprits(const QHash<QString, qint64>& counts);
   // A label may be passed to launchctl only when it names one service of the domain.
   static bool safeLabel(const QString& label);
-
-  // ---- Parsers of the service manager's and the journal's answers ----
-  // "list-unit-files": each unit with its file state, in listing order.
-  static QList<std::pair<QString, QString>> unitFiles(const QString& output);
-  // "show": one property table per unit (a property given on several lines keeps each value).
-  using UnitProperties = QHash<QString, QStringList>;
-  static QList<UnitProperties> unitProperties(const QString& output);
-  // Whether a unit is the user's own: its entry in the user's unit folder (a file, or a link the
-  // user made) is the file the manager loaded it from. A mask (a link to /dev/null) is not.
-  static bool ownUnit(const QString& id, const QString& fragmentPath, const QString& unitFolder);
-  // One agent from a unit's properties and, for a timer, its service's.
-  static std::optional<BackgroundAgent> agentFromUnit(const UnitProperties& unit, const UnitProperties* service);
-  // A time span as the service manager writes it ("1h 30min"), in seconds.
-  static std::optional<qint64> timespanSeconds(const QString& span);
-  // How often a normalised calendar event recurs, for the simple ones (every minute, hour, day).
-  static std::optional<qint64> calendarSeconds(const QString& event);
-  // Boot identifiers of "--list-boots", oldest first.
-  static QStringList bootIds(const QString& output);
-  // The units that held up the end of one boot, from its journal entries (JSON, one a line);
-  // `lastEntry` receives the time of its last entry (microseconds since 1970).
-  static QSet<QString> shutdownCulprits(const QString& entries, qint64* lastEntry = nullptr);
-
-  // The scripts a System Events system runs, and the reading of its answer (one name a line).
-  static QString listLoginItemsScript();
-  static QString deleteLoginItemScript(const QString& name);
-  static QStringList loginItemNames(const QString& result);
 
   const StartupEnv& env() const { return env_; }
 
@@ -241,14 +175,13 @@ class StartupModel : public QObject {
   void changed();
 
  private:
-  template <typename T, typename Work, typename Done>
-  void background(Work work, Done done);
   void relistLogins();
   StartupEnv env_;
   QList<LoginItem> loginItems_;
   QList<BackgroundAgent> agents_;
   bool loading_ = false;
-  quint64 loadGeneration_ = 0;  // a newer load supersedes the results of an older one
+  Background::Generation loads_;       // a newer load supersedes the results of an older one
+  Background::Generation agentScans_;  // and a newer agent scan those of an older one
   std::optional<QString> loginError_;
   std::optional<QString> removeError_;
   std::optional<QString> agentsError_;

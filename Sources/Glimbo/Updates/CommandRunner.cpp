@@ -1,7 +1,6 @@
 #include "Updates/CommandRunner.h"
 
 #include <QThreadPool>
-#include <QtConcurrent>
 #include <algorithm>
 
 #include "Platform/Platform.h"
@@ -29,11 +28,6 @@ std::optional<Output> commandStatus(const QString& path, const QStringList& argu
   const Platform::RunResult r = Platform::run(path, arguments, options);
   if (!r.started || r.timedOut) return std::nullopt;
   return Output{QString::fromUtf8(r.out), r.signal != 0 ? r.signal : r.exitCode};
-}
-
-QFuture<std::optional<Output>> start(const QString& path, const QStringList& arguments, double timeout,
-                                     const QHash<QString, QString>& env, bool mergeErrors) {
-  return QtConcurrent::run(&pool(), [=] { return commandStatus(path, arguments, timeout, env, mergeErrors); });
 }
 
 }  // namespace Run

@@ -1,9 +1,6 @@
 #pragma once
 // Running an outside program that may take minutes, wait on the network or hang (Homebrew, the
 // system's update tool), off the main thread and with a deadline.
-#include <QFuture>
-#include <QFutureWatcher>
-#include <QObject>
 #include <QThreadPool>
 #include <QHash>
 #include <QString>
@@ -31,25 +28,8 @@ struct Output {
 std::optional<Output> commandStatus(const QString& path, const QStringList& arguments, double timeout,
                                     const QHash<QString, QString>& env = {}, bool mergeErrors = false);
 
-// The same on the runner's own threads (a run may last many minutes and must not occupy the
-// shared pool); the future's result is available once the run has ended.
-QFuture<std::optional<Output>> start(const QString& path, const QStringList& arguments, double timeout,
-                                     const QHash<QString, QString>& env = {}, bool mergeErrors = false);
-
-// The runner's own threads, for callers that wrap a run in more work.
+// The runner's own threads: a run may last many minutes and must not occupy the shared pool.
 QThreadPool& pool();
-
-// Calls `done` with the future's result on the thread of `context` once the future has finished;
-// never once `context` is gone (a continuation bound to a destroyed object is not safe here).
-template <typename T, typename F>
-void whenDone(const QFuture<T>& future, QObject* context, F done) {
-  auto* watcher = new QFutureWatcher<T>(context);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)]() mutable {
-    watcher->deleteLater();
-    done(watcher->future().result());
-  });
-  watcher->setFuture(future);
-}
 
 // How long a stopped program is given between TERM and KILL, and how long the output is still
 // read once the program has ended (seconds).

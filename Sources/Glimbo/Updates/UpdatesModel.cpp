@@ -7,13 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include "Core/Background.h"
+#include "Updates/BrewReader.h"
 #include "Updates/CommandRunner.h"
 #include "Updates/Feed.h"
+#include "Updates/FeedReader.h"
+#include "Updates/FlatpakReader.h"
 #include "Updates/Versions.h"
 #include "Core/Disk.h"
 #include "Core/Plist.h"
@@ -27,33 +30,6 @@ namespace {
 QString ownBundleOf(const QString& executable) {
   const qsizetype at = executable.lastIndexOf(QLatin1String(".app/"));
   return at > 0 ? executable.left(at + 4) : QString();
-}
-
-// The feed entry of one bundle, when it declares an HTTPS feed.
-std::optional<FeedEntry> entryOf(const QString& path, const QString& name) {
-  // An information dictionary is small; a huge file is not one.
-  const QByteArray data =
-      Platform::readOutsideFile(path + QStringLiteral("/Contents/Info.plist"), Plist::kMaxBytes).value_or(QByteArray());
-  const Plist::Owned owner = Plist::parse(data);
-  plist_t root = owner.get();
-  if (!root) return std::nullopt;
-  std::optional<FeedEntry> out;
-  if (plist_get_node_type(root) == PLIST_DICT) {
-    const std::optional<QString> feed = Plist::string(root, UpdatesModel::feedKey());
-    const QUrl url(feed.value_or(QString()), QUrl::StrictMode);
-    // Only HTTPS feeds are fetched (the scheme exactly as written); plain http is never used.
-    if (feed && url.isValid() && !url.host().isEmpty() && feed->startsWith(QLatin1String("https:")) &&
-        url.scheme() == QLatin1String("https")) {
-      FeedEntry e;
-      e.name = name.chopped(4);
-      e.path = path;
-      e.installedShort = Plist::string(root, "CFBundleShortVersionString").value_or(QString());
-      e.installedBuild = Plist::string(root, "CFBundleVersion").value_or(QString());
-      e.feed = url;
-      out = e;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -98,8 +74,6 @@ UpdatesModel::UpdatesModel(UpdatesEnv env, QObject* parent) : QObject(parent), e
 
 UpdatesModel::~UpdatesModel() = default;
 
-const char* UpdatesModel::feedKey() { return "SUFeedURL"; }
-
 bool UpdatesModel::anythingChecked() const {
   const bool apps = lastScan_ && (checkedCount_ > 0 || (brewFound_ && feedCount_ == 0));
   return apps || (systemChecked_ && !systemError_ && !systemUnavailable_);
@@ -125,7 +99,7 @@ void UpdatesModel::loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpda
 void UpdatesModel::scan() {
   if (Demo::active || scanning_) return;
   scanning_ = true;
-  const std::optional<QString> brewPath = brew(env_.brewCandidates);
+  const std::optional<QString> brewPath = BrewReader::brew(env_.brewCandidates);
   brewFound_ = brewPath.has_value();
   feedDone_.reset();
   brewDone_.reset();
@@ -136,20 +110,19 @@ void UpdatesModel::scan() {
     finishScan();
   });
   const double timeout = env_.brewTimeout;
-  Run::whenDone(
-      QtConcurrent::run(&Run::pool(), [brewPath, timeout] { return brewUpdates(brewPath, timeout); }), this,
+  Background::run(
+      &Run::pool(), this, [brewPath, timeout] { return BrewReader::brewUpdates(brewPath, timeout); },
       [this](QList<AppUpdate> rows) {
         brewDone_ = std::move(rows);
         finishScan();
       });
-  Run::whenDone(QtConcurrent::run(&Run::pool(), [flatpak = env_.flatpak, user = env_.flatpakUserEntries,
-                                                 system = env_.flatpakSystemEntries, timeout = env_.flatpakTimeout] {
-                  return flatpakUpdates(flatpak, user, system, timeout);
-                }),
-                this, [this](FlatpakResult r) {
-                  flatpakDone_ = std::move(r);
-                  finishScan();
-                });
+  Background::run(&Run::pool(), this,
+                  [flatpak = env_.flatpak, user = env_.flatpakUserEntries, system = env_.flatpakSystemEntries,
+                   timeout = env_.flatpakTimeout] { return FlatpakReader::flatpakUpdates(flatpak, user, system, timeout); },
+                  [this](FlatpakResult r) {
+                    flatpakDone_ = std::move(r);
+                    finishScan();
+                  });
   Q_EMIT changed();
 
   if (systemScanning_) return;
@@ -176,8 +149,8 @@ void UpdatesModel::finishScan() {
 void UpdatesModel::checkFeeds(std::function<void(FeedResult)> done) {
   const QStringList folders = env_.folders;
   const QString own = env_.ownBundle;
-  Run::whenDone(
-      QtConcurrent::run([folders, own] { return feedEntries(folders, own); }), this,
+  Background::run(
+      this, [folders, own] { return FeedReader::feedEntries(folders, own); },
       [this, done](QList<FeedEntry> entries) {
         struct Tally {
           FeedResult result;
@@ -203,12 +176,12 @@ void UpdatesModel::checkFeeds(std::function<void(FeedResult)> done) {
               return;
             }
             // Feeds are read off the main thread; rows come in the order their feeds finish.
-            Run::whenDone(
-                QtConcurrent::run([entry, system, body = std::move(*body)]() -> std::optional<AppUpdate> {
+            Background::run(
+                this, [entry, system, body = std::move(*body)]() -> std::optional<AppUpdate> {
                   const std::optional<FeedRelease> release = AppcastParser::latest(body, system);
-                  return release ? feedRow(entry, *release) : std::nullopt;
-                }),
-                this, [tally](std::optional<AppUpdate> row) {
+                  return release ? FeedReader::feedRow(entry, *release) : std::nullopt;
+                },
+                [tally](std::optional<AppUpdate> row) {
               ++tally->result.answered;
               if (row) tally->result.rows << *row;
               tally->one();
@@ -216,38 +189,6 @@ void UpdatesModel::checkFeeds(std::function<void(FeedResult)> done) {
           });
         }
       });
-}
-
-QList<FeedEntry> UpdatesModel::feedEntries(const QStringList& folders, const QString& ownBundle) {
-  QList<FeedEntry> out;
-  for (const QString& folder : folders) {
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) continue;
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-      if (name.size() <= 4 || !name.endsWith(QLatin1String(".app"), Qt::CaseSensitive)) continue;
-      const QString path = folder + u'/' + name;
-      // The program updates itself through its own updater.
-      if (!ownBundle.isEmpty() && path == ownBundle) continue;
-      if (std::optional<FeedEntry> e = entryOf(path, name)) out << *e;
-    }
-  }
-  return out;
-}
-
-std::optional<AppUpdate> UpdatesModel::feedRow(const FeedEntry& entry, const FeedRelease& release) {
-  Versions::Order order;
-  if (release.version && !entry.installedBuild.isEmpty()) order = Versions::compare(*release.version, entry.installedBuild);
-  else if (!release.short_) return std::nullopt;
-  else order = Versions::compare(*release.short_, entry.installedShort);
-  if (order != Versions::Order::descending) return std::nullopt;
-  AppUpdate row;
-  row.name = entry.name;
-  row.path = entry.path;
-  row.installed = entry.installedShort.isEmpty() ? entry.installedBuild : entry.installedShort;
-  row.available = release.short_ ? *release.short_ : release.version.value_or(QString());
-  row.source = AppUpdate::Source{AppUpdate::Source::feed, {}};
-  return row;
 }
 
 QString UpdatesModel::dedupeKey(const QString& name) {

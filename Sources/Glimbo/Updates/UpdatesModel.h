@@ -145,40 +145,12 @@ class UpdatesModel : public QObject {
   void loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpdate>& system);
 
   // ---- Without state, any thread ----
-  // The applications of the folders (top level only) that declare an HTTPS update feed.
-  static QList<FeedEntry> feedEntries(const QStringList& folders, const QString& ownBundle);
-  // The row a feed's newest release gives for an installed application, if it is newer.
-  static std::optional<AppUpdate> feedRow(const FeedEntry& entry, const FeedRelease& release);
-  // The Info.plist key under which an application declares its update feed.
-  static const char* feedKey();
-
-  // Homebrew's executable: the first candidate that is an executable file.
-  static std::optional<QString> brew();
-  static std::optional<QString> brew(const QStringList& candidates);
-  // Homebrew's outdated casks (blocks while brew runs, at most `timeout` seconds).
-  static QList<AppUpdate> brewUpdates(const std::optional<QString>& brew, double timeout = 90);
-  static QList<AppUpdate> parseBrew(const QByteArray& json);
-  // Whether a text has the form of a cask token, the only form passed to brew.
-  static bool isCaskToken(const QString& token);
   // The key under which a feed row and a Homebrew row count as the same application; empty for a
   // name that keeps nothing (such a row is never matched with another).
   static QString dedupeKey(const QString& name);
   // Homebrew rows, then the feed rows Homebrew does not cover, sorted by name (stable).
   static QList<AppUpdate> merge(const QList<AppUpdate>& feed, const QList<AppUpdate>& brew);
 
-  // Flatpak: the installed applications of an installation (`flatpak list --app --columns=
-  // application,name,version,branch`), the updates (`flatpak remote-ls --updates --app
-  // --columns=application,version,branch`), and the whole check of both installations.
-  struct FlatpakApp {
-    QString id, name, version, branch;
-  };
-  static QList<FlatpakApp> parseFlatpakList(const QString& output);
-  static QList<FlatpakApp> parseFlatpakUpdates(const QString& output);
-  static FlatpakResult flatpakUpdates(const std::optional<QString>& flatpak, const QString& userEntries,
-                                      const QString& systemEntries, double timeout);
-  static bool isFlatpakId(const QString& id);
-
-  static QList<SystemUpdate> parseSoftwareUpdate(const QString& output);
   static void openSystemUpdate();
   static void openAppStoreUpdates();
 

@@ -8,8 +8,9 @@
 #include <plist/plist.h>
 
 #include "Core/Plist.h"
-#include "Startup/StartupModel.h"
 #include "Platform/Platform.h"
+#include "Startup/AgentReader.h"
+#include "Startup/UnitReader.h"
 
 namespace {
 const QString kLaunchctl = QStringLiteral("/bin/launchctl");
@@ -43,7 +44,9 @@ plist_t readDictionary(const QString& file) {
 }
 }  // namespace
 
-QSet<QString> StartupModel::disabledLabels(const QString& output) {
+namespace AgentReader {
+
+QSet<QString> disabledLabels(const QString& output) {
   QSet<QString> out;
   for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
     if (!line.contains(QLatin1String("=> disabled")) && !line.contains(QLatin1String("=> true"))) continue;
@@ -56,7 +59,7 @@ QSet<QString> StartupModel::disabledLabels(const QString& output) {
   return out;
 }
 
-QHash<QString, StartupModel::Loaded> StartupModel::loadedJobs(const QString& output) {
+QHash<QString, Loaded> loadedJobs(const QString& output) {
   QHash<QString, Loaded> out;
   const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
   for (qsizetype i = 1; i < lines.size(); ++i) {  // the first line is the column header
@@ -69,7 +72,7 @@ QHash<QString, StartupModel::Loaded> StartupModel::loadedJobs(const QString& out
   return out;
 }
 
-std::optional<QString> StartupModel::appPathIn(const QString& text) {
+std::optional<QString> appPathIn(const QString& text) {
   // A bundle is ".app" closing a path component: "com.apple…" or ".appex" are not bundles.
   qsizetype at = -1;
   for (qsizetype from = 0;;) {
@@ -89,8 +92,8 @@ std::optional<QString> StartupModel::appPathIn(const QString& text) {
   return head.mid(space + 1);
 }
 
-std::optional<BackgroundAgent> StartupModel::agentFromPlist(const QString& file, const QSet<QString>& disabled,
-                                                            const QHash<QString, Loaded>& loaded) {
+std::optional<BackgroundAgent> agentFromPlist(const QString& file, const QSet<QString>& disabled,
+                                              const QHash<QString, Loaded>& loaded) {
   plist_t dict = readDictionary(file);
   if (!dict) return std::nullopt;
   const std::optional<QString> label = Plist::string(plist_dict_get_item(dict, "Label"));
@@ -135,7 +138,7 @@ std::optional<BackgroundAgent> StartupModel::agentFromPlist(const QString& file,
   return a;
 }
 
-void StartupModel::sortAgents(QList<BackgroundAgent>& agents) {
+void sortAgents(QList<BackgroundAgent>& agents) {
   QList<std::pair<QString, BackgroundAgent>> keyed;
   keyed.reserve(agents.size());
   for (const BackgroundAgent& a : agents) keyed.push_back({a.friendlyName(), a});
@@ -148,7 +151,7 @@ void StartupModel::sortAgents(QList<BackgroundAgent>& agents) {
   for (auto& k : keyed) agents << std::move(k.second);
 }
 
-QList<BackgroundAgent> StartupModel::scanAgents(const StartupEnv& env) {
+QList<BackgroundAgent> scanAgents(const StartupEnv& env) {
   QSet<QString> disabled;
   QHash<QString, Loaded> loaded;
   if (env.run) {
@@ -166,3 +169,10 @@ QList<BackgroundAgent> StartupModel::scanAgents(const StartupEnv& env) {
   sortAgents(agents);
   return agents;
 }
+
+AgentListing listAgents(const StartupEnv& env) {
+  if (env.units) return UnitReader::scanUnits(env);
+  return {scanAgents(env), std::nullopt};
+}
+
+}  // namespace AgentReader

@@ -6,7 +6,7 @@
 
 #include "Core/I18n.h"
 #include "Platform/Platform.h"
-#include "Startup/StartupModel.h"
+#include "Startup/UnitReader.h"
 
 namespace {
 // The unit-file states of a unit that the user can switch: enabled or not.
@@ -27,7 +27,7 @@ bool isTemplate(const QString& name) {
   return dot > 0 && name[dot - 1] == u'@';
 }
 
-QString first(const StartupModel::UnitProperties& p, const char* key) {
+QString first(const UnitReader::UnitProperties& p, const char* key) {
   const QStringList v = p.value(QString::fromLatin1(key));
   return v.isEmpty() ? QString() : v.first();
 }
@@ -48,7 +48,9 @@ const QString kStatusKinds[] = {QStringLiteral("active"), QStringLiteral("activa
                                 QStringLiteral("deactivating")};
 }  // namespace
 
-QList<std::pair<QString, QString>> StartupModel::unitFiles(const QString& output) {
+namespace UnitReader {
+
+QList<std::pair<QString, QString>> unitFiles(const QString& output) {
   QList<std::pair<QString, QString>> out;
   for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
     const QStringList f = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -59,7 +61,7 @@ QList<std::pair<QString, QString>> StartupModel::unitFiles(const QString& output
   return out;
 }
 
-QList<StartupModel::UnitProperties> StartupModel::unitProperties(const QString& output) {
+QList<UnitProperties> unitProperties(const QString& output) {
   QList<UnitProperties> out;
   UnitProperties current;
   for (const QString& line : output.split(u'\n')) {
@@ -76,7 +78,7 @@ QList<StartupModel::UnitProperties> StartupModel::unitProperties(const QString& 
   return out;
 }
 
-std::optional<qint64> StartupModel::timespanSeconds(const QString& span) {
+std::optional<qint64> timespanSeconds(const QString& span) {
   static const QRegularExpression part(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(us|ms|s|min|h|d|w|month|y)(?![a-z])"));
   static const QHash<QString, double> unit = {{"us", 1e-6}, {"ms", 1e-3}, {"s", 1},         {"min", 60},        {"h", 3600},
                                               {"d", 86400}, {"w", 604800}, {"month", 2629800}, {"y", 31557600}};
@@ -95,7 +97,7 @@ std::optional<qint64> StartupModel::timespanSeconds(const QString& span) {
   return qint64(total);
 }
 
-std::optional<qint64> StartupModel::calendarSeconds(const QString& event) {
+std::optional<qint64> calendarSeconds(const QString& event) {
   // The service manager writes calendar events normalised: "*-*-* 00:00:00" for daily.
   static const QRegularExpression re(QStringLiteral("^\\*-\\*-\\* (\\*|\\d{2}):(\\*|\\d{2}):(\\d{2})$"));
   const QRegularExpressionMatch m = re.match(event.trimmed());
@@ -107,14 +109,14 @@ std::optional<qint64> StartupModel::calendarSeconds(const QString& event) {
   return std::nullopt;  // every minute of one hour: not a steady interval
 }
 
-bool StartupModel::ownUnit(const QString& id, const QString& fragmentPath, const QString& unitFolder) {
+bool ownUnit(const QString& id, const QString& fragmentPath, const QString& unitFolder) {
   if (id.isEmpty() || fragmentPath.isEmpty() || unitFolder.isEmpty() || id.contains(u'/')) return false;
   // Canonical paths compare alike whether the manager names the link or its target.
   const QString entry = QFileInfo(unitFolder + u'/' + id).canonicalFilePath();
   return !entry.isEmpty() && entry != QLatin1String("/dev/null") && entry == QFileInfo(fragmentPath).canonicalFilePath();
 }
 
-std::optional<BackgroundAgent> StartupModel::agentFromUnit(const UnitProperties& unit, const UnitProperties* service) {
+std::optional<BackgroundAgent> agentFromUnit(const UnitProperties& unit, const UnitProperties* service) {
   const QString id = first(unit, "Id");
   if (id.isEmpty()) return std::nullopt;
   const bool timer = id.endsWith(QLatin1String(".timer"));
@@ -159,12 +161,7 @@ std::optional<BackgroundAgent> StartupModel::agentFromUnit(const UnitProperties&
   return a;
 }
 
-StartupModel::AgentListing StartupModel::listAgents(const StartupEnv& env) {
-  if (env.units) return scanUnits(env);
-  return {scanAgents(env), std::nullopt};
-}
-
-StartupModel::AgentListing StartupModel::scanUnits(const StartupEnv& env) {
+AgentReader::AgentListing scanUnits(const StartupEnv& env) {
   static const QStringList kProperties = {
       QStringLiteral("--property=Id,Description,LoadState,ActiveState,UnitFileState,ExecMainStatus,Restart,ExecStart,"
                      "FragmentPath,Unit,TimersMonotonic,TimersCalendar")};
@@ -177,7 +174,7 @@ StartupModel::AgentListing StartupModel::scanUnits(const StartupEnv& env) {
     if (switchableStates().contains(state) && !isTemplate(name) && !name.startsWith(u'-') && !name.contains(u'/') &&
         !env.unitFolder.isEmpty() && QFileInfo::exists(env.unitFolder + u'/' + name))
       names << name;
-  AgentListing out;
+  AgentReader::AgentListing out;
   if (names.isEmpty()) {
     // The unit files are listed from the disk even with no manager running: whether one answers
     // is asked of the manager itself.
@@ -205,11 +202,11 @@ StartupModel::AgentListing StartupModel::scanUnits(const StartupEnv& env) {
     const auto service = byId.constFind(first(*unit, "Unit"));
     if (auto a = agentFromUnit(*unit, service == byId.constEnd() ? nullptr : &*service)) out.agents << *a;
   }
-  sortAgents(out.agents);
+  AgentReader::sortAgents(out.agents);
   return out;
 }
 
-QList<BackgroundAgent> StartupModel::unitsInFolder(const QString& folder) {
+QList<BackgroundAgent> unitsInFolder(const QString& folder) {
   QList<BackgroundAgent> out;
   if (folder.isEmpty()) return out;
   const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.service"), QStringLiteral("*.timer")},
@@ -244,6 +241,8 @@ QList<BackgroundAgent> StartupModel::unitsInFolder(const QString& folder) {
     if (a.program.isEmpty()) a.program = QStringLiteral("?");
     out << a;
   }
-  sortAgents(out);
+  AgentReader::sortAgents(out);
   return out;
 }
+
+}  // namespace UnitReader
