@@ -1,6 +1,12 @@
 #pragma once
 // Helpers every test folder's fixtures share.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -35,6 +41,43 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Writes a fixture file whole, making its folder first; the test fails when it cannot.
+inline void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(writeFile(path, bytes)) << path.toStdString(); }
+
+// A file's bytes; "<missing>" when it cannot be read, so that a missing file never passes for an
+// empty one.
+inline QByteArray read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A file of Tests/Fixtures by its path there ("Updates/appcast.xml"); the test fails when it is
+// missing.
+inline QByteArray fixtureBytes(const QString& relative) {
+  QFile f(QStringLiteral(GLIMBO_FIXTURES "/") + relative);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << relative.toStdString();
+  return f.readAll();
+}
+
+// Turns the event loop for `ms` milliseconds, whatever happens meanwhile.
+inline void wait(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Delivers what was posted, deferred deletions included.
+inline void flush() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+// Sends one key press, without modifiers, straight to the widget.
+inline void press(QWidget* w, int key) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
 }
 
 // A home with browsers in sandboxes: Google Chrome as a Flatpak (a profile with cookies, history

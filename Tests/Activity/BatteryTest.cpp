@@ -6,14 +6,10 @@
 
 #include "Activity/Battery.h"
 #include "Core/I18n.h"
+#include "Support.h"
 
 namespace {
-const QString fixtures = QStringLiteral(GLIMBO_FIXTURES "/Activity/battery/");
-
-QByteArray fixture(const char* name) {
-  QFile f(fixtures + QLatin1String(name));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray fixture(const char* name) { return testsupport::fixtureBytes(QStringLiteral("Activity/battery/") + QLatin1String(name)); }
 
 // One battery entry as the registry tool prints it, with the given keys.
 QByteArray entry(const char* keys) {

@@ -7,16 +7,12 @@
 
 #include "Activity/Thermal.h"
 #include "Core/I18n.h"
+#include "Support.h"
 
 namespace {
-const QString fixtures = QStringLiteral(GLIMBO_FIXTURES "/Activity");
+using testsupport::write;
 
-void write(const QString& path, const QByteArray& text) {
-  QDir().mkpath(path.section(u'/', 0, -2));
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
-}
+const QString fixtures = QStringLiteral(GLIMBO_FIXTURES "/Activity");
 }  // namespace
 
 TEST(Thermal, ClassifiesSensorsByChipAndLabel) {

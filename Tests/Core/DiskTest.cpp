@@ -10,18 +10,16 @@
 #include "Core/Disk.h"
 #include "Core/ScanActivity.h"
 #include "Platform/Platform.h"
+#include "Support.h"
 
 namespace {
+using testsupport::read;
 
 void write(const QString& path, qsizetype bytes = 10) {
   QDir().mkpath(QFileInfo(path).path());
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
   f.write(QByteArray(bytes, 'x'));
-}
-QByteArray read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 void link(const QString& target, const QString& at) { ASSERT_EQ(::symlink(QFile::encodeName(target), QFile::encodeName(at)), 0); }
 bool isLink(const QString& p) {

@@ -14,22 +14,16 @@
 #include "Files/FilesView.h"
 #include "FilesSupport.h"
 #include "Kit/Kit.h"
+#include "Support.h"
 
 namespace {
+using testsupport::flush;
+using testsupport::press;
+
 void spin(int ms) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void flush() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
-
-void press(QWidget* w, int key) {
-  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
 }
 
 // Saves a picture at twice the size when a render folder is given.

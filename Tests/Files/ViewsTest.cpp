@@ -17,8 +17,11 @@
 #include "Files/FilesUi.h"
 #include "Files/FilesView.h"
 #include "FilesSupport.h"
+#include "Support.h"
 
 namespace {
+using testsupport::flush;
+
 // Every text a widget shows, once widgets added to a shown page have appeared.
 QStringList texts(const QWidget* w, bool settle = true) {
   if (settle) QCoreApplication::processEvents();
@@ -45,11 +48,6 @@ struct SnapshotScope {
   SnapshotScope() { Snapshot::active = true; }
   ~SnapshotScope() { Snapshot::active = false; }
 };
-
-void flush() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
 }  // namespace
 
 TEST(FileRowTexts, KindSubtitleAndAge) {

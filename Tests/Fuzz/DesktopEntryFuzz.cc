@@ -1,15 +1,27 @@
-// Desktop entries: an autostart entry read as a login item, the applications' entries that name
-// the programs' install folders, and the entries matched with running programs.
+// Desktop entries: the one reader (every key's value, list and localised value), then the same
+// bytes as an autostart entry read as a login item, the applications' entries that name the
+// programs' install folders, and the entries matched with running programs.
 #include <unistd.h>
 
 #include "Cleaning/RunningApps.h"
 #include "FuzzSupport.hh"
+#include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QByteArray bytes = fuzz::bytes(data, size);
+  if (const auto entry = Platform::DesktopEntry::parse(bytes)) {
+    for (const QString& key : entry->keys()) {
+      if (!entry->contains(key)) std::abort();
+      (void)entry->value(key);
+      for (const QString& item : entry->list(key))
+        if (item.isEmpty()) std::abort();
+      (void)entry->localized(key, QStringLiteral("fr_FR.UTF-8@euro"));
+    }
+  }
   const QString folder = fuzz::folder(QStringLiteral("applications"));
   const QString file = folder + QStringLiteral("/outil.desktop");
-  fuzz::write(file, fuzz::bytes(data, size));
+  fuzz::write(file, bytes);
   if (const auto entry = Platform::readAutostartEntry(file); entry && entry->name.isEmpty()) std::abort();
   (void)Platform::desktopApplications({folder}, fuzz::root() + QStringLiteral("/home"));
   const QString proc = fuzz::folder(QStringLiteral("proc"));

@@ -157,4 +157,12 @@ class BoostFixture : public ::testing::Test {
   std::optional<Platform::VolumeFacts> volume;
 };
 
+// A large file as the large-files list shows it.
+inline BigFile listed(const QString& path, qint64 size) {
+  BigFile f;
+  f.id = f.url = path;
+  f.size = size;
+  return f;
+}
+
 }  // namespace healthtest

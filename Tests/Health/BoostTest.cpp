@@ -32,13 +32,6 @@ AppUsage app(const char* name, qint64 memory, bool bundle) {
   return a;
 }
 
-BigFile listed(const QString& path, qint64 size) {
-  BigFile f;
-  f.id = f.url = path;
-  f.size = size;
-  return f;
-}
-
 }  // namespace
 
 class Checklist : public BoostFixture {

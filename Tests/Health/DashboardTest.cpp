@@ -37,13 +37,6 @@ BackgroundAgent broken(const char* id) {
   return a;
 }
 
-BigFile listed(const QString& path, qint64 size) {
-  BigFile f;
-  f.id = f.url = path;
-  f.size = size;
-  return f;
-}
-
 AppUpdate update(const char* name) {
   AppUpdate u;
   u.name = QString::fromLatin1(name);

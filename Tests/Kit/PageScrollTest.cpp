@@ -13,13 +13,10 @@
 #include <QWindow>
 
 #include "Kit/Kit.h"
+#include "Support.h"
 
 namespace {
-void wait(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using testsupport::wait;
 
 QStringList* captured = nullptr;
 void capture(QtMsgType type, const QMessageLogContext&, const QString& text) {

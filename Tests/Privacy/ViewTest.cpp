@@ -22,11 +22,7 @@ using privacytest::browser;
 using testsupport::waitFor;
 
 namespace {
-
-void press(QWidget* w, int key) {
-  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
+using testsupport::press;
 
 BrowserExtension ext(const QString& name, const QString& browser, bool broad, const QString& profile = "Default") {
   BrowserExtension e;

@@ -29,19 +29,11 @@
 #include "Support.h"
 
 namespace {
+using testsupport::read;
+using testsupport::write;
 
 QByteArray enc(const QString& p) { return Platform::encodePath(p); }
 
-void write(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(bytes);
-}
-QByteArray read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 qint64 allocated(const QString& path) {
   struct stat st;
   return ::lstat(enc(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;

@@ -15,8 +15,11 @@
 #include "Core/Navigation.h"
 #include "Kit/Kit.h"
 #include "ShellSupport.h"
+#include "Support.h"
 
 namespace {
+using testsupport::wait;
+
 std::unique_ptr<ContentView> shownWindow(Section s) {
   QSettings().setValue(QStringLiteral("accueilVu2"), true);
   auto w = std::make_unique<ContentView>(s);
@@ -45,12 +48,6 @@ void key(QWidget* w, int k) {
   QApplication::sendEvent(to, &press);
   QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, k == Qt::Key_Space ? QStringLiteral(" ") : QString());
   if (w->window()->focusWidget() == to) QApplication::sendEvent(to, &release);
-}
-
-void wait(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 }  // namespace
 

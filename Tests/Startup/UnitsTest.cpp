@@ -7,17 +7,12 @@
 #include "Startup/AgentReader.h"
 #include "Startup/UnitReader.h"
 #include "Startup/StartupSupport.h"
+#include "Support.h"
 
 namespace {
+using testsupport::write;
 
 const QString kFixtureFolder = QStringLiteral("/home/u/.config/systemd/user");
-
-void writeFile(const QString& path, const QByteArray& bytes = "[Service]\n") {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 // A user manager that answers from the fixture files, and records what it was asked. The
 // answers' user folder is a real one, holding the user's units of the fixture.
@@ -30,7 +25,7 @@ struct FakeManager {
   FakeManager() {
     for (const char* name : {"backup.timer", "backup.service", "gone-tool.service", "idle-agent.service",
                              "org.example.Notes.service", "sync-daemon.service"})
-      writeFile(folder + u'/' + QLatin1String(name));
+      write(folder + u'/' + QLatin1String(name), "[Service]\n");
     // A unit shipped elsewhere that the user masked.
     QFile::link(QStringLiteral("/dev/null"), folder + QStringLiteral("/masked-thing.service"));
   }
@@ -217,16 +212,16 @@ TEST(UserUnits, SwitchingOffAndOnAgain) {
 TEST(UserUnits, UnitFilesReadWithoutAManager) {
   QTemporaryDir root;
   const QString folder = root.path() + QStringLiteral("/systemd/user");
-  writeFile(folder + QStringLiteral("/notes-sync.service"),
-            "[Unit]\nDescription=Notes sync\n# Description=not this\n[Service]\nExecStart=-/usr/bin/notes --sync\n");
-  writeFile(root.path() + QStringLiteral("/opt/tool.service"), "[Service]\nExecStart=/opt/tool/run\n");
+  write(folder + QStringLiteral("/notes-sync.service"),
+        "[Unit]\nDescription=Notes sync\n# Description=not this\n[Service]\nExecStart=-/usr/bin/notes --sync\n");
+  write(root.path() + QStringLiteral("/opt/tool.service"), "[Service]\nExecStart=/opt/tool/run\n");
   QFile::link(root.path() + QStringLiteral("/opt/tool.service"), folder + QStringLiteral("/tool.service"));  // a link made there
-  writeFile(folder + QStringLiteral("/cleanup.timer"), "[Timer]\nOnUnitActiveSec=1h\n");
-  writeFile(folder + QStringLiteral("/worker@.service"), "[Service]\nExecStart=/bin/true\n");               // a template
+  write(folder + QStringLiteral("/cleanup.timer"), "[Timer]\nOnUnitActiveSec=1h\n");
+  write(folder + QStringLiteral("/worker@.service"), "[Service]\nExecStart=/bin/true\n");               // a template
   QFile::link(QStringLiteral("/dev/null"), folder + QStringLiteral("/tracker.service"));                 // a mask
-  writeFile(folder + QStringLiteral("/pipewire.service.d/override.conf"), "[Service]\nNice=5\n");     // a drop-in
-  writeFile(folder + QStringLiteral("/default.target.wants/x.service"), "[Service]\n");
-  writeFile(folder + QStringLiteral("/readme.txt"), "notes");
+  write(folder + QStringLiteral("/pipewire.service.d/override.conf"), "[Service]\nNice=5\n");     // a drop-in
+  write(folder + QStringLiteral("/default.target.wants/x.service"), "[Service]\n");
+  write(folder + QStringLiteral("/readme.txt"), "notes");
 
   struct Case {
     const char* id;
@@ -287,10 +282,10 @@ TEST(UserUnits, OnlyTheUsersOwnUnitsAreAgents) {
     const QString id = QLatin1String(c.id);
     QString fragment = folder + u'/' + id;
     switch (c.where) {
-      case own: writeFile(fragment); break;
+      case own: write(fragment, "[Service]\n"); break;
       case link:
       case linkNamedByTarget:
-        writeFile(elsewhere + u'/' + id);
+        write(elsewhere + u'/' + id, "[Service]\n");
         QDir().mkpath(folder);
         ASSERT_TRUE(QFile::link(elsewhere + u'/' + id, fragment));
         if (c.where == linkNamedByTarget) fragment = elsewhere + u'/' + id;
@@ -299,9 +294,9 @@ TEST(UserUnits, OnlyTheUsersOwnUnitsAreAgents) {
       case shippedWithDropIn:
       case shadowed:
         fragment = dist + u'/' + id;
-        writeFile(fragment);
-        if (c.where == shippedWithDropIn) writeFile(folder + u'/' + id + QStringLiteral(".d/override.conf"));
-        if (c.where == shadowed) writeFile(folder + u'/' + id);
+        write(fragment, "[Service]\n");
+        if (c.where == shippedWithDropIn) write(folder + u'/' + id + QStringLiteral(".d/override.conf"), "[Service]\n");
+        if (c.where == shadowed) write(folder + u'/' + id, "[Service]\n");
         break;
       case maskedByUser:
         QDir().mkpath(folder);

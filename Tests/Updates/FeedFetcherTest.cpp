@@ -17,11 +17,6 @@ using namespace UpdatesTest;
 
 namespace {
 
-QByteArray fixture(const char* name) {
-  QFile f(QStringLiteral(GLIMBO_FIXTURES "/Updates/") + QLatin1String(name));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Answers each request by its path; records the requests' headers.
 class LocalServer : public QObject {
  public:

@@ -6,12 +6,7 @@
 #include "UpdatesTestSupport.h"
 
 namespace {
-
-QByteArray fixture(const char* name) {
-  QFile f(QStringLiteral(GLIMBO_FIXTURES "/Updates/") + QLatin1String(name));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-  return f.readAll();
-}
+using UpdatesTest::fixture;
 
 // A feed around the given items.
 QByteArray feed(const QByteArray& items) {

@@ -14,15 +14,11 @@
 using namespace UpdatesTest;
 
 namespace {
-QString fixture(const char* name) {
-  QFile f(QStringLiteral(GLIMBO_FIXTURES "/Updates/") + QString::fromUtf8(name));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // A fake flatpak: the user's installation answers with the fixture outputs, the system's has
 // nothing; `update` prints and ends with the given status.
 QString fakeFlatpak(World& w, int updateStatus = 0) {
-  const QByteArray list = fixture("flatpak-list.txt").toUtf8(), updates = fixture("flatpak-updates.txt").toUtf8();
+  const QByteArray list = fixture("flatpak-list.txt"), updates = fixture("flatpak-updates.txt");
   QFile l(w.dir.filePath(QStringLiteral("list.txt")));
   l.open(QIODevice::WriteOnly);
   l.write(list);
@@ -45,14 +41,14 @@ QString fakeFlatpak(World& w, int updateStatus = 0) {
 }  // namespace
 
 TEST(Flatpak, ListsAndUpdatesAreRead) {
-  const QList<FlatpakReader::FlatpakApp> installed = FlatpakReader::parseFlatpakList(fixture("flatpak-list.txt"));
+  const QList<FlatpakReader::FlatpakApp> installed = FlatpakReader::parseFlatpakList(QString::fromUtf8(fixture("flatpak-list.txt")));
   ASSERT_EQ(installed.size(), 2);  // the heading and a name that is not an id are skipped
   EXPECT_EQ(installed[0].id, QStringLiteral("org.flat.Paint"));
   EXPECT_EQ(installed[0].name, QStringLiteral("Paint"));
   EXPECT_EQ(installed[0].version, QStringLiteral("2.1.0"));
   EXPECT_EQ(installed[1].version, QString());
   EXPECT_EQ(installed[1].branch, QStringLiteral("stable"));
-  const QList<FlatpakReader::FlatpakApp> pending = FlatpakReader::parseFlatpakUpdates(fixture("flatpak-updates.txt"));
+  const QList<FlatpakReader::FlatpakApp> pending = FlatpakReader::parseFlatpakUpdates(QString::fromUtf8(fixture("flatpak-updates.txt")));
   ASSERT_EQ(pending.size(), 3);
   EXPECT_EQ(pending[0].version, QStringLiteral("2.2.0"));
   for (const auto& [id, ok] : std::vector<std::pair<const char*, bool>>{
@@ -114,7 +110,7 @@ TEST(SystemUpdatesHere, PackageKitAndAptOutputs) {
   EXPECT_EQ(Platform::parsePackageKitIds({QStringLiteral("bash;5.2.15-2+b7;amd64;debian-security"),
                                           QStringLiteral("tzdata;;all;x"), QStringLiteral(";1;x;y"), QStringLiteral("junk")}),
             (QStringList{QStringLiteral("bash 5.2.15-2+b7"), QStringLiteral("tzdata")}));
-  EXPECT_EQ(Platform::parseAptUpgradable(fixture("apt-upgradable.txt")),
+  EXPECT_EQ(Platform::parseAptUpgradable(QString::fromUtf8(fixture("apt-upgradable.txt"))),
             (QStringList{QStringLiteral("bash 5.2.15-2+b7"), QStringLiteral("libc6 2.36-9+deb12u7"),
                          QStringLiteral("tzdata 2024a-0+deb12u1")}));
   EXPECT_TRUE(Platform::parseAptUpgradable(QStringLiteral("Listing... Done\n")).isEmpty());

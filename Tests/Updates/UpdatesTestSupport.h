@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 
+#include "Support.h"
 #include "Updates/UpdatesModel.h"
 
 // Readable values in failure messages.
@@ -24,6 +25,9 @@ inline void PrintTo(const AppUpdate& a, std::ostream* os) {
 }
 
 namespace UpdatesTest {
+
+// A file of Tests/Fixtures/Updates.
+inline QByteArray fixture(const char* name) { return testsupport::fixtureBytes(QStringLiteral("Updates/") + QLatin1String(name)); }
 
 // Processes events until the condition holds or the time is up.
 inline bool waitUntil(const std::function<bool()>& until, int ms = 15000) {

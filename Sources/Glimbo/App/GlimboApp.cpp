@@ -83,8 +83,7 @@ int didFinishLaunching() {
     case LaunchMode::Normal:
       break;
   }
-  const QStringList args = QCoreApplication::arguments();
-  if (args.contains(QStringLiteral("--snapshot")) || args.contains(QStringLiteral("--snapshot-demo"))) {
+  if (LaunchMode::asksForSnapshot(QCoreApplication::arguments())) {
     QTextStream(stdout) << "Utilisation : Glimbo --snapshot <dossier>  ou  --snapshot-demo <dossier> [--lang en]\n";
     return 64;
   }

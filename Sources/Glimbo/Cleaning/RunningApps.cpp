@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "Cleaning/RunningApps.h"
+#include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 
 namespace RunningApps {
@@ -48,13 +49,9 @@ QString execProgram(const QString& exec) {
 
 // Reads the main group of a desktop entry: its Exec and unlocalised Name.
 std::pair<QString, QString> readEntry(const QString& file) {
-  QString exec, name;
-  Platform::forEachDesktopEntryKey(file, [&](const QString& key, const QString& value) {
-    if (key == QLatin1String("Exec") && exec.isEmpty()) exec = value;
-    else if (key == QLatin1String("Name") && name.isEmpty()) name = value;
-    return true;
-  });
-  return {execProgram(exec).toLower(), name};
+  const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(file);
+  if (!entry) return {};
+  return {execProgram(entry->value(QStringLiteral("Exec"))).toLower(), entry->value(QStringLiteral("Name"))};
 }
 
 // Desktop entries by the program they start; the first folder holding an identifier wins.

@@ -5,6 +5,9 @@
 #include <optional>
 
 namespace {
+const QString kSnapshot = QStringLiteral("--snapshot");
+const QString kSnapshotDemo = QStringLiteral("--snapshot-demo");
+
 std::optional<QString> folderAfter(const QStringList& args, const QString& flag) {
   const qsizetype i = args.indexOf(flag);
   if (i < 0 || i + 1 >= args.size()) return std::nullopt;
@@ -25,16 +28,20 @@ LaunchMode LaunchMode::parse(const QStringList& args) {
     m.kind = MissingTranslations;
   } else if (args.contains(QStringLiteral("--selftest"))) {
     m.kind = Selftest;
-  } else if (auto demo = folderAfter(args, QStringLiteral("--snapshot-demo"))) {
+  } else if (auto demo = folderAfter(args, kSnapshotDemo)) {
     m.kind = SnapshotDemo;
     m.folder = *demo;
     const qsizetype l = args.indexOf(QStringLiteral("--lang"));
     m.english = l >= 0 && l + 1 < args.size() && args.at(l + 1) == QLatin1String("en");
-  } else if (auto snap = folderAfter(args, QStringLiteral("--snapshot"))) {
+  } else if (auto snap = folderAfter(args, kSnapshot)) {
     m.kind = Snapshot;
     m.folder = *snap;
   }
   return m;
+}
+
+bool LaunchMode::asksForSnapshot(const QStringList& args) {
+  return args.contains(kSnapshot) || args.contains(kSnapshotDemo);
 }
 
 const LaunchMode& LaunchMode::current() {

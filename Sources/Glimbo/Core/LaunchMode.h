@@ -10,6 +10,9 @@ struct LaunchMode {
   bool english = false;  // SnapshotDemo
 
   static LaunchMode parse(const QStringList& args);
+  // Whether the command line asks for a screenshot run, with its folder or without (then the
+  // run only prints how it is used). Such a run draws offscreen.
+  static bool asksForSnapshot(const QStringList& args);
   // The mode of this process (from QCoreApplication::arguments on first use).
   static const LaunchMode& current();
   // Tests only: replace the current mode.

@@ -1,16 +1,8 @@
 #include "Core/Log.h"
 
-Q_LOGGING_CATEGORY(lcActivity, "glimbo.activity")
 Q_LOGGING_CATEGORY(lcApp, "glimbo.app")
-Q_LOGGING_CATEGORY(lcApps, "glimbo.apps")
-Q_LOGGING_CATEGORY(lcCleaning, "glimbo.cleaning")
-Q_LOGGING_CATEGORY(lcFilesScreen, "glimbo.largefiles")
+Q_LOGGING_CATEGORY(lcFiles, "glimbo.files")
+Q_LOGGING_CATEGORY(lcFolders, "glimbo.folders")
 Q_LOGGING_CATEGORY(lcHealth, "glimbo.health")
-Q_LOGGING_CATEGORY(lcMachine, "glimbo.machine")
-Q_LOGGING_CATEGORY(lcMenuBar, "glimbo.menubar")
-Q_LOGGING_CATEGORY(lcOnboarding, "glimbo.onboarding")
-Q_LOGGING_CATEGORY(lcPrivacy, "glimbo.privacy")
 Q_LOGGING_CATEGORY(lcRunner, "glimbo.runner")
-Q_LOGGING_CATEGORY(lcStartup, "glimbo.startup")
 Q_LOGGING_CATEGORY(lcTrash, "glimbo.trash")
-Q_LOGGING_CATEGORY(lcUpdates, "glimbo.updates")

@@ -1,19 +1,12 @@
 #pragma once
-// One logging category per part of the program, so that a failure can be followed with
-// QT_LOGGING_RULES (e.g. "glimbo.cleaning.debug=true") without drowning in the others.
+// One logging category per part that meets the system, so that a failure can be followed with
+// QT_LOGGING_RULES (e.g. "glimbo.files.debug=true") without drowning in the others. A failure is
+// logged once, where the platform layer meets it, with the system's reason; views stay quiet.
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcActivity)
-Q_DECLARE_LOGGING_CATEGORY(lcApp)
-Q_DECLARE_LOGGING_CATEGORY(lcApps)
-Q_DECLARE_LOGGING_CATEGORY(lcCleaning)
-Q_DECLARE_LOGGING_CATEGORY(lcFilesScreen)
-Q_DECLARE_LOGGING_CATEGORY(lcHealth)
-Q_DECLARE_LOGGING_CATEGORY(lcMachine)
-Q_DECLARE_LOGGING_CATEGORY(lcMenuBar)
-Q_DECLARE_LOGGING_CATEGORY(lcOnboarding)
-Q_DECLARE_LOGGING_CATEGORY(lcPrivacy)
-Q_DECLARE_LOGGING_CATEGORY(lcRunner)
-Q_DECLARE_LOGGING_CATEGORY(lcStartup)
-Q_DECLARE_LOGGING_CATEGORY(lcTrash)
-Q_DECLARE_LOGGING_CATEGORY(lcUpdates)
+Q_DECLARE_LOGGING_CATEGORY(lcApp)      // the desktop's services (open at login)
+Q_DECLARE_LOGGING_CATEGORY(lcFiles)    // removals, put-backs, writes and reads of files
+Q_DECLARE_LOGGING_CATEGORY(lcFolders)  // the user's folders as the environment names them
+Q_DECLARE_LOGGING_CATEGORY(lcHealth)   // the optimisation's actions
+Q_DECLARE_LOGGING_CATEGORY(lcRunner)   // programs run
+Q_DECLARE_LOGGING_CATEGORY(lcTrash)    // moves to the Trash and its folders

@@ -16,6 +16,7 @@
 #include "Core/Demo.h"
 #include "Core/Plist.h"
 #include "Kit/Zibou.h"
+#include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 
 namespace Icons {
@@ -127,12 +128,8 @@ QIcon themed(const QStringList& names) {
 }
 
 QIcon ofDesktopEntry(const QString& entryPath) {
-  QString name;
-  Platform::forEachDesktopEntryKey(entryPath, [&name](const QString& key, const QString& value) {
-    if (key != QLatin1String("Icon")) return true;
-    name = value;
-    return false;  // the first one counts
-  });
+  const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(entryPath);
+  const QString name = entry ? entry->value(QStringLiteral("Icon")) : QString();
   if (name.isEmpty()) return {};
   if (QFileInfo(name).isAbsolute()) {
     // Only a regular file is read as a picture.

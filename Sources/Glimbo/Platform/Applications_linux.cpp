@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "Platform/Applications.h"
+#include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
@@ -63,42 +64,32 @@ void readEntry(const QString& file, const QString& id, const AppFolders& f, cons
                QHash<QString, DesktopApp>& out, QSet<QString>& seen) {
   if (seen.contains(id)) return;
   seen.insert(id);  // the first folder's entry wins, even a hidden one
-  QHash<QString, QString> keys;
-  if (!forEachDesktopEntryKey(file, [&keys](const QString& k, const QString& v) {
-        if (!keys.contains(k)) keys.insert(k, v);
-        return true;
-      }))
+  const std::optional<DesktopEntry> keys = DesktopEntry::read(file);
+  if (!keys) return;
+  if (keys->value(QStringLiteral("Type")) != QLatin1String("Application") || keys->isTrue(QStringLiteral("Hidden")) ||
+      keys->isTrue(QStringLiteral("NoDisplay")))
     return;
-  const auto yes = [&keys](const char* k) { return keys.value(QLatin1String(k)) == QLatin1String("true"); };
-  if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") || yes("Hidden") || yes("NoDisplay")) return;
-  const QStringList only = keys.value(QStringLiteral("OnlyShowIn")).split(u';', Qt::SkipEmptyParts);
-  const QStringList notIn = keys.value(QStringLiteral("NotShowIn")).split(u';', Qt::SkipEmptyParts);
+  const QStringList only = keys->list(QStringLiteral("OnlyShowIn"));
+  const QStringList notIn = keys->list(QStringLiteral("NotShowIn"));
   bool shown = only.isEmpty();
   for (const QString& d : f.desktops) {
     if (only.contains(d, Qt::CaseInsensitive)) shown = true;
     if (notIn.contains(d, Qt::CaseInsensitive)) shown = false;
   }
   if (!shown) return;
-  const QStringList categories = keys.value(QStringLiteral("Categories")).split(u';', Qt::SkipEmptyParts);
-  if (coreComponent(categories, keys.contains(QStringLiteral("X-GNOME-Settings-Panel")))) return;
-  const QString tryExec = keys.value(QStringLiteral("TryExec"));
+  const QStringList categories = keys->list(QStringLiteral("Categories"));
+  if (coreComponent(categories, keys->contains(QStringLiteral("X-GNOME-Settings-Panel")))) return;
+  const QString tryExec = keys->value(QStringLiteral("TryExec"));
   if (!tryExec.isEmpty() && programPath(tryExec).isEmpty()) return;
 
   DesktopApp a;
   a.entryId = id;
   a.entryFile = file;
   // The name the desktop shows: the most precise localised one.
-  const QString loc = f.locale.section(u'.', 0, 0).section(u'@', 0, 0);
-  for (const QString& k : {QStringLiteral("Name[%1]").arg(loc), QStringLiteral("Name[%1]").arg(loc.section(u'_', 0, 0)),
-                           QStringLiteral("Name")}) {
-    if (!keys.value(k).isEmpty()) {
-      a.name = keys.value(k);
-      break;
-    }
-  }
+  a.name = keys->localized(QStringLiteral("Name"), f.locale);
   if (a.name.isEmpty()) return;
-  a.icon = keys.value(QStringLiteral("Icon"));
-  const QString exec = keys.value(QStringLiteral("Exec"));
+  a.icon = keys->value(QStringLiteral("Icon"));
+  const QString exec = keys->value(QStringLiteral("Exec"));
   const QString program = execProgram(exec);
   a.program = programPath(program);
   if (!f.ownProgram.isEmpty() && !a.program.isEmpty() &&
@@ -107,7 +98,7 @@ void readEntry(const QString& file, const QString& id, const AppFolders& f, cons
   if (id == QLatin1String("glimbo")) return;
 
   // Flatpak: an exported entry, or one that names its application.
-  QString flatpak = keys.value(QStringLiteral("X-Flatpak"));
+  QString flatpak = keys->value(QStringLiteral("X-Flatpak"));
   const bool userExport = under(file, f.userFlatpak + QStringLiteral("/exports"));
   const bool systemExport = under(file, f.systemFlatpak + QStringLiteral("/exports"));
   if (flatpak.isEmpty() && (userExport || systemExport)) flatpak = id;

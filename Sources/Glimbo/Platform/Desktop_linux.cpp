@@ -18,6 +18,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "Core/Log.h"
+#include "Platform/DesktopEntry.h"
 #include "Platform/Install.h"
 #include "Platform/Platform.h"
 
@@ -198,53 +200,31 @@ QString autostartEntry(const QString& program) {
 
 bool setOpenAtLogin(bool on, QString* error) {
   const QString file = autostartFile();
-  const auto fail = [error](const QString& why) {
+  const auto fail = [error, on](const QString& why) {
+    qCWarning(lcApp) << "open at login not switched" << (on ? "on:" : "off:") << why;
     if (error) *error = why;
     return false;
   };
   if (!on) {
     if (!existsNoFollow(file)) return true;
-    return QFile::remove(file) ? true : fail(QStringLiteral("cannot remove ") + file);
+    QFile entry(file);
+    return entry.remove() ? true : fail(QStringLiteral("cannot remove ") + file + QStringLiteral(": ") + entry.errorString());
   }
   const QString folder = QFileInfo(file).absolutePath();
   if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create ") + folder);
   QSaveFile f(file);
-  if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
+  if (!f.open(QIODevice::WriteOnly)) return fail(file + QStringLiteral(": ") + f.errorString());
   // The installed program, when there is one, so the entry outlives the build it was made from.
   f.write(autostartEntry(installedProgram()).toUtf8());
-  if (!f.commit()) return fail(f.errorString());
-  return true;
-}
-
-bool forEachDesktopEntryKey(const QString& file,
-                            const std::function<bool(const QString& key, const QString& value)>& visit) {
-  const auto bytes = readOutsideFile(file, 1024 * 1024);
-  if (!bytes) return false;
-  bool inEntry = false;
-  for (const QByteArray& raw : bytes->split('\n')) {
-    const QString line = QString::fromUtf8(raw).trimmed();
-    if (line.startsWith(u'[')) {
-      inEntry = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    if (!inEntry) continue;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0) continue;
-    if (!visit(line.left(eq).trimmed(), line.mid(eq + 1).trimmed())) break;
-  }
+  if (!f.commit()) return fail(file + QStringLiteral(": ") + f.errorString());
   return true;
 }
 
 bool openAtLogin() {
+  const std::optional<DesktopEntry> entry = DesktopEntry::read(autostartFile());
   // The desktop may switch an entry off in place rather than remove it.
-  bool on = true;
-  const bool read = forEachDesktopEntryKey(autostartFile(), [&on](const QString& key, const QString& value) {
-    if ((key == QLatin1String("Hidden") && value == QLatin1String("true")) ||
-        (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
-      on = false;
-    return on;
-  });
-  return read && on;
+  return entry && !entry->isTrue(QStringLiteral("Hidden")) &&
+         entry->value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }
 
 bool processExists(qint64 pid) {

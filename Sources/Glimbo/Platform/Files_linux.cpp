@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -20,11 +19,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/Trash.h"
 #include "Platform/Walker.h"
-
-Q_LOGGING_CATEGORY(lcFiles, "glimbo.files")
 
 namespace Platform {
 namespace {
@@ -128,11 +126,34 @@ FileIdentity identityOf(const struct stat& st) {
   return id;
 }
 
+// The first thing a removal could not take away, and the system's reason; an item that vanished
+// meanwhile is gone as asked and is no failure. A mount point left alone is reported where met.
+struct RemovalFailure {
+  QByteArray path;
+  int err = 0;
+  bool reported = false;
+  void note(const QByteArray& at, int e) {
+    if (err == 0 && e != ENOENT) {
+      path = at;
+      err = e;
+    }
+  }
+};
+
+// Logs, once, that `path` was not (or only partly) removed, and why.
+void logNotRemoved(const QString& path, int err, const RemovalFailure& inside) {
+  if (inside.err != 0)
+    qCWarning(lcFiles) << "not removed:" << path << "- kept:" << decodePath(inside.path) << std::strerror(inside.err);
+  else if (!inside.reported && err != ENOENT)
+    qCWarning(lcFiles) << "not removed:" << path << std::strerror(err);
+}
+
 // Removes what `dirfd` (at `path`) holds, never descending through a link nor onto another mount:
 // a mount point inside is left alone, and so the folder holding it stays.
-bool emptyFolderAt(int dirfd, const QByteArray& path) {
+bool emptyFolderAt(int dirfd, const QByteArray& path, RemovalFailure* why) {
   DIR* d = ::fdopendir(dirfd);
   if (!d) {
+    why->note(path, errno);
     ::close(dirfd);
     return false;
   }
@@ -141,21 +162,28 @@ bool emptyFolderAt(int dirfd, const QByteArray& path) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     struct stat st;
+    const QByteArray child = path + '/' + n;
     if (::fstatat(::dirfd(d), n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      why->note(child, errno);
       ok = false;
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      const QByteArray child = path + '/' + n;
       if (crossesMountAt(::dirfd(d), n, child)) {
         qCWarning(lcFiles) << "mount point skipped, not removed:" << decodePath(child);
+        why->reported = true;
         ok = false;
         continue;
       }
       const int sub = ::openat(::dirfd(d), n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0 || !emptyFolderAt(sub, child)) ok = false;
-      if (::unlinkat(::dirfd(d), n, AT_REMOVEDIR) != 0) ok = false;
+      if (sub < 0) why->note(child, errno);
+      if (sub < 0 || !emptyFolderAt(sub, child, why)) ok = false;
+      if (::unlinkat(::dirfd(d), n, AT_REMOVEDIR) != 0) {
+        why->note(child, errno);
+        ok = false;
+      }
     } else if (::unlinkat(::dirfd(d), n, 0) != 0) {
+      why->note(child, errno);
       ok = false;
     }
   }
@@ -174,20 +202,31 @@ void noteMade(int fd, std::optional<FileIdentity>* made) {
 // through it. A mount point is left alone.
 bool removeAt(int dirfd, const char* name, const QByteArray& path, const FileIdentity& seen) {
   struct stat st;
+  // Gone or replaced since it was seen: nothing of it to remove, and nothing else is.
   if (::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || identityOf(st) != seen) return false;
-  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirfd, name, 0) == 0;
+  RemovalFailure why;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlinkat(dirfd, name, 0) == 0) return true;
+    logNotRemoved(decodePath(path), errno, why);
+    return false;
+  }
   if (crossesMountAt(dirfd, name, path)) {
     qCWarning(lcFiles) << "mount point skipped, not removed:" << decodePath(path);
     return false;
   }
   const int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    logNotRemoved(decodePath(path), errno, why);
+    return false;
+  }
   if (::fstat(fd, &st) != 0 || identityOf(st) != seen) {
     ::close(fd);
     return false;
   }
-  emptyFolderAt(fd, path);
-  return ::unlinkat(dirfd, name, AT_REMOVEDIR) == 0;
+  emptyFolderAt(fd, path, &why);
+  if (::unlinkat(dirfd, name, AT_REMOVEDIR) == 0) return true;
+  logNotRemoved(decodePath(path), errno, why);
+  return false;
 }
 
 bool copyFileAt(int fromDir, const char* fromName, int toDir, const char* toName, const struct stat& st,
@@ -534,7 +573,9 @@ std::optional<QString> moveToTrash(const QString& path) { return moveToTrash(pat
 
 std::optional<QString> moveToTrash(const QString& path, QString* why) {
   struct stat st;
-  auto fail = [why](int err) -> std::optional<QString> {
+  auto fail = [why, &path](int err) -> std::optional<QString> {
+    // An item gone since it was listed is where it was asked to go: out of the way.
+    if (err != ENOENT) qCWarning(lcTrash) << "not moved to the Trash:" << path << std::strerror(err);
     if (why) *why = QString::fromLocal8Bit(std::strerror(err));
     return std::nullopt;
   };
@@ -577,13 +618,18 @@ QHash<QString, QString> trashedSince(const QDateTime& notBefore) {
 }
 
 bool putBack(const QString& inTrash, const QString& original) {
-  if (!takeableFromTrash(inTrash, original)) return false;
+  if (!takeableFromTrash(inTrash, original)) {
+    qCWarning(lcTrash) << "not put back: not this user's item of a Trash, or not towards a clean place:" << inTrash;
+    return false;
+  }
   int err = 0;
   bool moved = renameNoReplace(inTrash, original, &err);
   if (!moved && err == EXDEV) {
     // Across volumes: copy (never replacing), then remove the Trash copy.
     moved = copyTreeNoReplace(inTrash, original);
     if (moved) removeNoFollow(inTrash);
+  } else if (!moved) {
+    qCWarning(lcTrash) << "not put back:" << inTrash << "to" << original << std::strerror(err);
   }
   // The record goes only with the item: what is still in the Trash keeps it, so it can come back.
   if (!moved || existsNoFollow(inTrash)) return moved;
@@ -594,18 +640,31 @@ bool putBack(const QString& inTrash, const QString& original) {
 
 bool removeNoFollow(const QString& path) {
   struct stat st;
-  if (!lstatPath(path, &st)) return false;
+  RemovalFailure why;
+  if (!lstatPath(path, &st)) {
+    logNotRemoved(path, errno, why);
+    return false;
+  }
   const QByteArray p = enc(path);
-  if (!S_ISDIR(st.st_mode)) return ::unlink(p.constData()) == 0;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::unlink(p.constData()) == 0) return true;
+    logNotRemoved(path, errno, why);
+    return false;
+  }
   // A mount point is never emptied nor removed.
   if (isMountPoint(p)) {
     qCWarning(lcFiles) << "mount point skipped, not removed:" << path;
     return false;
   }
   const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  emptyFolderAt(fd, p);
-  return ::rmdir(p.constData()) == 0;
+  if (fd < 0) {
+    logNotRemoved(path, errno, why);
+    return false;
+  }
+  emptyFolderAt(fd, p, &why);
+  if (::rmdir(p.constData()) == 0) return true;
+  logNotRemoved(path, errno, why);
+  return false;
 }
 
 bool removeEmptyFolder(const QString& path) { return ::rmdir(enc(path).constData()) == 0; }
@@ -615,13 +674,19 @@ bool copyTreeNoReplace(const QString& from, const QString& to) {
   if (const auto hook = currentCopyHook()) hook(to);
   const QFileInfo place(to);
   const int parent = ::open(enc(place.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parent < 0) return false;
+  if (parent < 0) {
+    qCWarning(lcFiles) << "not copied:" << from << "to" << to << std::strerror(errno);
+    return false;
+  }
   const QByteArray name = enc(place.fileName());
   // The first item is made exclusively (never over one that appeared meanwhile) and its identity
   // kept: a failed copy takes back only that item, never what another process put there.
   std::optional<FileIdentity> made;
   const bool ok = copyAt(AT_FDCWD, enc(from).constData(), parent, name.constData(), &made);
-  if (!ok && made) removeAt(parent, name.constData(), enc(to), *made);
+  if (!ok) {
+    qCWarning(lcFiles) << "not copied:" << from << "to" << to << std::strerror(errno);
+    if (made) removeAt(parent, name.constData(), enc(to), *made);
+  }
   ::close(parent);
   return ok;
 }

@@ -4,14 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include "Core/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
-
-Q_LOGGING_CATEGORY(lcFolders, "glimbo.folders")
 
 namespace Platform {
 namespace {

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "Platform/DesktopEntry.h"
 #include "Platform/Install.h"
 #include "Platform/Platform.h"
 
@@ -11,13 +12,10 @@ namespace {
 // The program an entry's TryExec names, or the first word of its Exec (quotes and the escapes
 // of the desktop entry format undone).
 QString programOf(const QString& entryFile) {
-  QString tryExec, exec;
-  forEachDesktopEntryKey(entryFile, [&](const QString& key, const QString& value) {
-    if (key == QLatin1String("TryExec")) tryExec = value;
-    else if (key == QLatin1String("Exec")) exec = value;
-    return true;
-  });
-  if (!tryExec.isEmpty()) return tryExec;
+  const std::optional<DesktopEntry> entry = DesktopEntry::read(entryFile);
+  if (!entry) return {};
+  if (const QString tryExec = entry->value(QStringLiteral("TryExec")); !tryExec.isEmpty()) return tryExec;
+  const QString exec = entry->value(QStringLiteral("Exec"));
   QString word;
   bool quoted = false;
   for (qsizetype i = 0; i < exec.size(); ++i) {

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "Platform/Applications.h"
+#include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 #include "Platform/PowerAndNetwork.h"
 #include "Platform/Processes.h"
@@ -436,7 +437,8 @@ QStringList execArguments(const QString& exec) {
 }
 
 namespace {
-struct DesktopEntry {
+// What an application's desktop entry tells about the programs it launches.
+struct LaunchEntry {
   QString name;
   QString icon;
   QString stem;  // the file's name without ".desktop"
@@ -450,35 +452,19 @@ struct DesktopIndex {
   QHash<QString, int> ranks;      // how well the entry that named the folder fits it
 };
 
-std::optional<DesktopEntry> readDesktopEntry(const QString& file) {
-  const auto bytes = readOutsideFile(file, 1024 * 1024);
-  if (!bytes) return std::nullopt;
-  DesktopEntry e;
-  bool inEntry = false, application = false, hidden = false;
-  QString exec, tryExec;
-  for (const QByteArray& raw : bytes->split('\n')) {
-    const QString line = QString::fromUtf8(raw).trimmed();
-    if (line.startsWith(u'[')) {
-      inEntry = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    if (!inEntry) continue;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
-    const QString key = line.left(eq).trimmed();
-    const QString value = line.mid(eq + 1).trimmed();
-    if (key == QLatin1String("Name")) e.name = value;
-    else if (key == QLatin1String("Exec")) exec = value;
-    else if (key == QLatin1String("TryExec")) tryExec = value;
-    else if (key == QLatin1String("Icon")) e.icon = value;
-    else if (key == QLatin1String("Type")) application = value == QLatin1String("Application");
-    else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
-    else if (key == QLatin1String("NoDisplay")) e.noDisplay = value == QLatin1String("true");
-  }
-  if (!application || hidden || e.name.isEmpty()) return std::nullopt;
+std::optional<LaunchEntry> readDesktopEntry(const QString& file) {
+  const std::optional<DesktopEntry> entry = DesktopEntry::read(file);
+  if (!entry || entry->value(QStringLiteral("Type")) != QLatin1String("Application") ||
+      entry->isTrue(QStringLiteral("Hidden")))
+    return std::nullopt;
+  LaunchEntry e;
+  e.name = entry->value(QStringLiteral("Name"));
+  if (e.name.isEmpty()) return std::nullopt;
+  e.icon = entry->value(QStringLiteral("Icon"));
+  e.noDisplay = entry->isTrue(QStringLiteral("NoDisplay"));
   e.stem = QFileInfo(file).completeBaseName();
-  if (const QString program = execProgram(exec); !program.isEmpty()) e.programs.append(program);
-  if (!tryExec.isEmpty()) e.programs.append(tryExec);
+  if (const QString program = execProgram(entry->value(QStringLiteral("Exec"))); !program.isEmpty()) e.programs.append(program);
+  if (const QString tryExec = entry->value(QStringLiteral("TryExec")); !tryExec.isEmpty()) e.programs.append(tryExec);
   return e;
 }
 }  // namespace
@@ -510,7 +496,7 @@ DesktopIndex indexDesktopEntries(const QStringList& dirs, const QString& home) {
   QHash<QString, QString>& names = index.names;
   // Several entries may launch one folder (a main entry, a URL handler): the entry named after
   // the folder wins, then a shown one, then the first met.
-  auto claim = [&](const QString& folder, const DesktopEntry& e) {
+  auto claim = [&](const QString& folder, const LaunchEntry& e) {
     const QString base = folder.mid(folder.lastIndexOf(u'/') + 1);
     const int rank = e.stem.compare(base, Qt::CaseInsensitive) == 0 ? 2 : e.noDisplay ? 0 : 1;
     if (names.contains(folder) && index.ranks.value(folder) >= rank) return;

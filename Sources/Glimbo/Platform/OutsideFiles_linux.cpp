@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 
+#include "Core/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/Walker.h"
 
@@ -21,8 +23,12 @@ std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Lin
   const int fd = ::open(encodePath(path).constData(), flags);
   if (fd < 0) return std::nullopt;
   struct stat st;
-  // Only a regular file: a link to /dev/zero or a pipe reports a size of 0 and never ends.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+  // Only a regular file: a link to /dev/zero or a pipe reports a size of 0 and never ends. An
+  // absent or unreadable file is the caller's ordinary case; a refused one is worth a line.
+  const bool stated = ::fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode) || st.st_size > limit) {
+    if (stated && !S_ISREG(st.st_mode)) qCInfo(lcFiles) << "not read, not a regular file:" << path;
+    else if (stated) qCInfo(lcFiles) << "not read, larger than" << limit << "bytes:" << path;
     ::close(fd);
     return std::nullopt;
   }
@@ -35,6 +41,7 @@ std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Lin
     const ssize_t n = ::read(fd, buf, size_t(want));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      qCWarning(lcFiles) << "not read:" << path << std::strerror(errno);
       ::close(fd);
       return std::nullopt;
     }
@@ -42,7 +49,10 @@ std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Lin
     out.append(buf, qsizetype(n));
   }
   ::close(fd);
-  if (out.size() > limit) return std::nullopt;
+  if (out.size() > limit) {
+    qCInfo(lcFiles) << "not read, grew past" << limit << "bytes:" << path;
+    return std::nullopt;
+  }
   return out;
 }
 

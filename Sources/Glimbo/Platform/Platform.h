@@ -1,8 +1,8 @@
 #pragma once
 // The thin layer in place of the operating system's services, and the only door to it: the
 // program's own logic reaches processes, /proc, /sys, file metadata, extended attributes and
-// programs through these functions alone. Linux implementations live in *_linux.cpp beside this
-// header. (The directory walks are the one exception still outside, until they share a walker.)
+// programs through these functions alone, folder walks through Platform/Walker.h. Linux
+// implementations live in *_linux.cpp beside this header.
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -190,10 +190,6 @@ bool openAtLogin();
 // The autostart entry's file, and its text for a program (Exec quoted as desktop entries require).
 QString autostartFile();
 QString autostartEntry(const QString& program);
-// Walks the main "[Desktop Entry]" group of a desktop entry file: `visit` gets each key and value
-// (trimmed) in file order and returns false to stop. False when the file cannot be opened.
-bool forEachDesktopEntryKey(const QString& file,
-                            const std::function<bool(const QString& key, const QString& value)>& visit);
 // A command line as a desktop entry's Exec value: each argument quoted where needed, "%" doubled,
 // then escaped as a string value.
 QString desktopExec(const QStringList& argv);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "Platform/DesktopEntry.h"
 #include "Platform/Processes.h"
 
 namespace Platform {
@@ -85,18 +86,15 @@ Launchers Launchers::read(const QStringList& dirs, const QString& path) {
       seen.insert(fi.fileName());
       Entry e;
       e.file = fi.filePath();
-      QString exec, tryExec, type;
-      bool hidden = false;
-      forEachDesktopEntryKey(fi.filePath(), [&](const QString& key, const QString& value) {
-        if (key == QLatin1String("Name") && e.name.isEmpty()) e.name = value;
-        else if (key == QLatin1String("Icon")) e.icon = value;
-        else if (key == QLatin1String("Exec")) exec = value;
-        else if (key == QLatin1String("TryExec")) tryExec = value;
-        else if (key == QLatin1String("Type")) type = value;
-        else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
-        return true;
-      });
-      if (type != QLatin1String("Application") || hidden || e.name.isEmpty()) continue;
+      const std::optional<DesktopEntry> entry = DesktopEntry::read(fi.filePath());
+      if (!entry || entry->value(QStringLiteral("Type")) != QLatin1String("Application") ||
+          entry->isTrue(QStringLiteral("Hidden")))
+        continue;
+      e.name = entry->value(QStringLiteral("Name"));
+      e.icon = entry->value(QStringLiteral("Icon"));
+      if (e.name.isEmpty()) continue;
+      const QString exec = entry->value(QStringLiteral("Exec"));
+      const QString tryExec = entry->value(QStringLiteral("TryExec"));
       l.byStem_.insert(fi.completeBaseName(), e);
       QStringList args = execArguments(exec);
       // "env VAR=value program ...": the program is the first argument that is not a setting.

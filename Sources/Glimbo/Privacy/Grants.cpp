@@ -11,6 +11,7 @@
 
 #include "Cleaning/RunningApps.h"
 #include "Core/I18n.h"
+#include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 
 namespace TCC {
@@ -177,13 +178,8 @@ std::optional<AppInfo> findApp(const QString& identifier, const QStringList& ent
   for (const QString& folder : entryFolders) {
     const QString file = folder + u'/' + identifier + QStringLiteral(".desktop");
     if (!QFileInfo(file).isFile()) continue;
-    AppInfo info{QString(), file};
-    Platform::forEachDesktopEntryKey(file, [&info](const QString& key, const QString& value) {
-      if (key != QLatin1String("Name")) return true;
-      info.name = value;
-      return false;
-    });
-    return info;
+    const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(file);
+    return AppInfo{entry ? entry->value(QStringLiteral("Name")) : QString(), file};
   }
   return std::nullopt;
 }

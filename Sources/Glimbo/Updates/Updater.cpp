@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
 
 Updater& Updater::shared() {
@@ -53,9 +54,5 @@ void Updater::setAutomaticallyInstalls(bool on) {
 }
 
 bool Updater::isDeveloperRun(const QStringList& arguments) {
-  static const QStringList flags{QStringLiteral("--selftest"), QStringLiteral("--snapshot"),
-                                 QStringLiteral("--snapshot-demo"), QStringLiteral("--missing-translations")};
-  for (const QString& a : arguments)
-    if (flags.contains(a)) return true;
-  return false;
+  return LaunchMode::parse(arguments).kind != LaunchMode::Normal || LaunchMode::asksForSnapshot(arguments);
 }

@@ -1,0 +1,41 @@
+#pragma once
+// A desktop entry (".desktop" file) read the way the desktops read it, the one reader of them all:
+// the file's first group must be "[Desktop Entry]" and only its keys count (lines before it and
+// other groups are ignored), the first occurrence of a key wins, comments, blank lines and CR
+// line ends are tolerated, and values come with their escapes undone.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Platform {
+
+class DesktopEntry {
+ public:
+  // An entry is a few kilobytes even with every translation; anything larger is not read.
+  static constexpr qint64 maxBytes = 1024 * 1024;
+
+  // Nothing when the file cannot be read (see readOutsideFile) or is not a desktop entry.
+  static std::optional<DesktopEntry> read(const QString& file);
+  static std::optional<DesktopEntry> parse(const QByteArray& text);
+
+  bool contains(const QString& key) const { return raw_.contains(key); }
+  // A string value with "\s", "\n", "\t", "\r" and "\\" undone; empty when the key is absent.
+  QString value(const QString& key) const;
+  // A boolean value: only "true" is true.
+  bool isTrue(const QString& key) const { return raw_.value(key) == QLatin1String("true"); }
+  // A list value split at ";" ("\;" is a semicolon inside an element), empty elements dropped.
+  QStringList list(const QString& key) const;
+  // The value for the locale ("fr_FR.UTF-8@euro"): Key[fr_FR@euro], Key[fr_FR], Key[fr@euro],
+  // Key[fr], then Key, the first that the entry holds.
+  QString localized(const QString& key, const QString& locale) const;
+  // The keys of the group, in file order.
+  const QStringList& keys() const { return order_; }
+
+ private:
+  QHash<QString, QString> raw_;  // values as written (escapes kept)
+  QStringList order_;
+};
+
+}  // namespace Platform
