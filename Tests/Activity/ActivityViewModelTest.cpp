@@ -359,6 +359,9 @@ TEST(ActivityModelSentences, FirstRuleThatHolds) {
 TEST(ActivityModelSystem, ExplanationsAndQuit) {
   EXPECT_EQ(ActivityModel::systemExplanation("mdworker_shared"), L("Spotlight range tes fichiers pour la recherche. Ça s'arrête tout seul."));
   EXPECT_EQ(ActivityModel::systemExplanation("Xorg"), ActivityModel::systemExplanation("WindowServer"));
+  // The desktop's search indexers, under their names old and new.
+  for (const char* indexer : {"tracker-miner-fs-3", "localsearch-3", "baloo_file"})
+    EXPECT_EQ(ActivityModel::systemExplanation(indexer), ActivityModel::systemExplanation("mds_stores")) << indexer;
   EXPECT_FALSE(ActivityModel::systemExplanation("kernel_Task"));
 
   Machine m;

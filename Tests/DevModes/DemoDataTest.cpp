@@ -139,7 +139,8 @@ TEST(DemoData, RepairedAgentsAreSwitchedOffAndTheOthersUnchanged) {
 
 // Every place the samples name is one this system's reading finds on a Linux home: no folder or
 // file form of the other system (its Library, its Trash, its Movies, its bundles, disk images,
-// packages and property lists), and every agent a unit of the user's service manager.
+// packages and property lists), every application where the desktop finds it and every agent a
+// unit of the user's service manager.
 TEST(DemoData, PlacesAreThoseOfALinuxHome) {
   QStringList places;
   for (bool english : {false, true}) {
@@ -149,6 +150,11 @@ TEST(DemoData, PlacesAreThoseOfALinuxHome) {
     for (const CleanCategory& c : Demo::cleanCategories())
       for (const CleanItem& i : c.items) places << i.url;
     for (const BigFile& f : Demo::bigFiles(kNow)) places << f.url << f.keepPath.value_or(QString());
+  }
+  // Applications as the desktop's reading gives them: each with its menu entry.
+  for (const InstalledApp& a : Demo::installedApps(kNow)) {
+    EXPECT_TRUE(a.entry.endsWith(QLatin1String(".desktop"))) << a.name.toStdString();
+    places << a.url << a.entry;
   }
   for (bool fixed : {false, true})
     for (const BackgroundAgent& a : Demo::agents(fixed)) {

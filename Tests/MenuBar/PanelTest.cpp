@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Kit/KitText.h"
 #include "Kit/Zibou.h"
@@ -140,6 +141,18 @@ TEST(MenuBarPanel, ScoreComesOnlyFromTheProvider) {
   MenuBarPanel::setScoreProvider({});
   EXPECT_EQ(with.panel->score(), 100) << "held to 0 ... 100";
   EXPECT_FALSE(with.child<QWidget>("healthScore")->isHidden());
+}
+
+// The demonstration's panel shows its laptop's name, never this machine's, and the full battery on
+// charge every picture of the panel shows.
+TEST(MenuBarPanel, DemonstrationShowsTheDemoLaptop) {
+  testsupport::DemoMode demo;
+  testsupport::SnapshotMode snap;
+  Panel p(busy(), MesuresPanneau::Batterie{3, true});
+  p.panel->mesures().lire();
+  EXPECT_EQ(p.child<TextLine>("hostName")->text(), Demo::machineName());
+  EXPECT_EQ(p.panel->mesures().batterie(), (MesuresPanneau::Batterie{100, true}));
+  EXPECT_FALSE(p.child<PanelTile>("tileBattery")->isHidden());
 }
 
 TEST(MenuBarPanel, RendersInFrenchAndEnglish) {

@@ -79,6 +79,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Paquets du système"),
     QStringLiteral("Glimbo lit leurs mises à jour en attente avec %@."),
     QStringLiteral("Aucun gestionnaire de fichiers n'a répondu."),
+    // The updates screen's note where Flatpak, not Homebrew, is the tool found.
+    QStringLiteral("Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Flatpak s'il est installé. Rien sur toi n'est envoyé."),
     // The singulars of the privacy screen's extensions summary, and the tray panel's idle rate.
     QStringLiteral("1 extension, qui ne lit pas tes pages."),
     QStringLiteral("1 extension, qui peut lire les pages que tu visites. Garde-la seulement si tu la reconnais."),

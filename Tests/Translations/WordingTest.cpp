@@ -27,7 +27,7 @@ const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd)
 
 // What named the other system in a text the table changes.
 const QRegularExpression kNamesOtherSystem(QStringLiteral(
-    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault)\b|App Store|Touch ID|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité|barre de menu|Glisser une app à la Corbeille)"));
+    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault|Spotlight)\b|App Store|Touch ID|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité|barre de menu|Glisser une app à la Corbeille|choisis-le dans Applications)"));
 
 // Texts of the sources that keep the other system's words on Linux: each belongs to a state,
 // a row or a button that never shows here (a settings page that cannot be opened, a permission

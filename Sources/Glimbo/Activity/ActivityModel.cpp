@@ -404,6 +404,13 @@ std::optional<QString> ActivityModel::systemExplanation(const QString& name) {
       {QStringLiteral("mdworker"), 2},
       {QStringLiteral("mdworker_shared"), 2},
       {QStringLiteral("corespotlightd"), 2},
+      // This platform's search indexers: GNOME's (named localsearch since version 47) and KDE's.
+      {QStringLiteral("tracker-miner-fs-3"), 2},
+      {QStringLiteral("tracker-extract-3"), 2},
+      {QStringLiteral("localsearch-3"), 2},
+      {QStringLiteral("localsearch-extractor-3"), 2},
+      {QStringLiteral("baloo_file"), 2},
+      {QStringLiteral("baloo_file_extractor"), 2},
       {QStringLiteral("backupd"), 3},
       {QStringLiteral("backupd-helper"), 3},
       {QStringLiteral("photoanalysisd"), 4},

@@ -16,6 +16,7 @@
 #include "Kit/Kit.h"
 #include "Core/Demo.h"
 #include "Platform/Applications.h"
+#include "Platform/Platform.h"
 
 namespace AppsUi {
 
@@ -33,6 +34,11 @@ bool isRunning(const InstalledApp& app, const QList<RunningApp>& running) {
   for (const RunningApp& r : running)
     if (AppsModel::isInstance(app, r)) return true;
   return false;
+}
+
+QPixmap icon(const InstalledApp& app, qreal size) {
+  if (Demo::active && !Platform::existsNoFollow(app.iconSource())) return Icons::flatten(QIcon(Icons::demoTile(app.name)), size);
+  return Icons::forFile(app.iconSource(), size);
 }
 
 // The application's icon, scaled to fill its frame.
@@ -75,7 +81,7 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   auto* line = new QHBoxLayout(header_);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(14);
-  line->addWidget(new AppsUi::IconView(Icons::forFile(app.iconSource(), 64), 38, header_), 0, Qt::AlignVCenter);
+  line->addWidget(new AppsUi::IconView(AppsUi::icon(app, 64), 38, header_), 0, Qt::AlignVCenter);
   auto* names = new QVBoxLayout;
   names->setSpacing(3);
   auto* name = new AppsUi::ElidedLine(app.name, Theme::font(13, Theme::semibold), Qt::white, Qt::ElideRight, header_);

@@ -26,6 +26,9 @@ class ElidedLine : public TextLine {
 // The applications running now (none in demonstration mode), and whether one is among them.
 QList<RunningApp> runningNow(const AppsEnv& env);
 bool isRunning(const InstalledApp& app, const QList<RunningApp>& running);
+// The application's icon; the demonstration's applications, which this machine does not have,
+// get their lettered tile.
+QPixmap icon(const InstalledApp& app, qreal size);
 }  // namespace AppsUi
 
 class AppRow : public QWidget {

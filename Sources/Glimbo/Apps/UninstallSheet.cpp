@@ -103,7 +103,7 @@ UninstallSheet::UninstallSheet(AppsModel& model, const InstalledApp& app, std::f
   auto* icon = new QLabel(this);
   icon->setFixedSize(64, 64);
   icon->setScaledContents(true);
-  icon->setPixmap(Icons::forFile(app.iconSource(), 64));
+  icon->setPixmap(AppsUi::icon(app, 64));
   title->addWidget(icon, 0, Qt::AlignVCenter);
   auto* words = new QVBoxLayout;
   words->setSpacing(4);

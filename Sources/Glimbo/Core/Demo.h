@@ -15,6 +15,11 @@ inline std::atomic<qint64> freedTotal{23'400'000'000};
 // The health score the demonstration shows, whatever the measures say.
 inline std::atomic<int> score{58};
 
+// The laptop's own name and battery, the same on every screen that shows them.
+inline QString machineName() { return QStringLiteral("MacBook Air"); }
+inline constexpr int batteryCharge = 78;  // percent
+inline constexpr bool batteryCharging = false;
+
 // One machine state shown by the live monitor instead of its measures.
 struct Monitor {
   struct Temps {

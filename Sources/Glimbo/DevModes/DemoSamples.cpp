@@ -170,40 +170,70 @@ QList<CleanCategory> cleanCategories() {
 }
 
 QList<InstalledApp> installedApps(const QDateTime& now) {
+  // Each one where the desktop's reading finds it: a package's program and its menu entry, a
+  // Flatpak deployment by its id, an AppImage in ~/Applications.
+  enum class From { package, flatpakSystem, flatpakUser, appImage };
   struct Named {
     const char* name;
     qint64 size;
     int days;
-    QStringList altNames;
+    From from;
+    const char* id;  // the package, the Flatpak id or the AppImage's file name
   };
-  const QList<Named> named = {
-      {"Google Chrome", 1'400'000'000, 0, {}},
-      {"Photoshop", 3'800'000'000, 3,
-       {QStringLiteral("Adobe Photoshop 2025"), QStringLiteral("Adobe Photoshop 2025/Adobe Photoshop 2025")}},
-      {"Final Cut Pro", 4'100'000'000, 245, {}},
-      {"Spotify", 612'000'000, 1, {}},
-      {"Zoom", 480'000'000, 12, {QStringLiteral("KivoMeet")}},
-      {"Slack", 530'000'000, 0, {}},
-      {"Notion", 450'000'000, 2, {}},
-      {"Discord", 390'000'000, 45, {}},
-      {"VLC", 190'000'000, 150, {}},
-      {"The Unarchiver", 40'000'000, 400, {}},
+  static const Named named[] = {
+      {"Google Chrome", 1'400'000'000, 0, From::package, "google-chrome-stable"},
+      {"Photoshop", 3'800'000'000, 3, From::appImage, "Photoshop"},
+      {"Final Cut Pro", 4'100'000'000, 245, From::appImage, "Final-Cut-Pro"},
+      {"Spotify", 612'000'000, 1, From::flatpakSystem, "com.spotify.Client"},
+      {"Zoom", 480'000'000, 12, From::flatpakSystem, "us.zoom.Zoom"},
+      {"Slack", 530'000'000, 0, From::flatpakSystem, "com.slack.Slack"},
+      {"Notion", 450'000'000, 2, From::appImage, "Notion"},
+      {"Discord", 390'000'000, 45, From::flatpakUser, "com.discordapp.Discord"},
+      {"VLC", 190'000'000, 150, From::package, "vlc"},
+      {"The Unarchiver", 40'000'000, 400, From::appImage, "The-Unarchiver"},
   };
-  auto make = [](const QString& name, const QString& url, qint64 size, const QDateTime& lastUsed) {
+  const QString userFlatpak = underHome(QStringLiteral(".local/share/flatpak"));
+  const QString systemFlatpak = QStringLiteral("/var/lib/flatpak");
+  auto make = [&](const QString& name, From from, const QString& id, qint64 size, const QDateTime& lastUsed) {
     InstalledApp a;
     a.id = QStringLiteral("demo:") + name;
-    a.url = url;
     a.name = name;
     a.size = size;
     a.lastUsed = lastUsed;
+    switch (from) {
+      case From::package:
+        a.kind = AppKind::package;
+        a.package = id;
+        a.entryId = id == QLatin1String("google-chrome-stable") ? QStringLiteral("google-chrome") : id;
+        a.url = id == QLatin1String("google-chrome-stable") ? QStringLiteral("/opt/google/chrome/google-chrome")
+                                                            : QStringLiteral("/usr/bin/") + id;
+        a.entry = QStringLiteral("/usr/share/applications/") + a.entryId + QStringLiteral(".desktop");
+        break;
+      case From::flatpakSystem:
+      case From::flatpakUser: {
+        const bool user = from == From::flatpakUser;
+        const QString root = user ? userFlatpak : systemFlatpak;
+        a.kind = user ? AppKind::flatpakUser : AppKind::flatpakSystem;
+        a.bundleID = id;
+        a.entryId = id;
+        a.url = root + QStringLiteral("/app/") + id;
+        a.entry = root + QStringLiteral("/exports/share/applications/") + id + QStringLiteral(".desktop");
+        break;
+      }
+      case From::appImage:
+        a.kind = AppKind::appImage;
+        a.entryId = id;
+        a.url = underHome(QStringLiteral("Applications/") + id + QStringLiteral(".AppImage"));
+        a.entry = underHome(QStringLiteral(".local/share/applications/") + id + QStringLiteral(".desktop"));
+        break;
+    }
     return a;
   };
   QList<InstalledApp> out;
   for (const Named& n : named) {
-    const QString name = QString::fromUtf8(n.name);
     // Used today reads as an hour ago.
     const QDateTime used = n.days == 0 ? now.addSecs(-3'600) : daysBefore(now, n.days);
-    out << make(name, appPath(name, n.altNames), n.size, used);
+    out << make(QString::fromUtf8(n.name), n.from, QString::fromLatin1(n.id), n.size, used);
   }
   static const char* const small[] = {
       "Rectangle", "Amphetamine", "Itsycal", "Keka", "Hidden Bar", "Stats", "Maccy",
@@ -213,8 +243,9 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
   qint64 k = 0;
   for (const char* s : small) {
     const QString name = QString::fromUtf8(s);
-    out << make(name, QStringLiteral("/Applications/") + name + QStringLiteral(".app"), 38'000'000 - 1'200'000 * k,
-                daysBefore(now, 2 + 4 * k));
+    // Small tools come as packages, named as package names are: lower case, words joined by "-".
+    const QString package = name.toLower().replace(u' ', u'-');
+    out << make(name, From::package, package, 38'000'000 - 1'200'000 * k, daysBefore(now, 2 + 4 * k));
     ++k;
   }
   return out;
@@ -286,7 +317,7 @@ MacInfo macInfo() {
   if (I18n::english)
     m.marketingName = m.marketingName.replace(QStringLiteral(" pouces"), QStringLiteral("-inch"))
                           .replace(QStringLiteral("fin 2023"), QStringLiteral("late 2023"));
-  m.computerName = QStringLiteral("MacBook Air");
+  m.computerName = Demo::machineName();
   m.modelIdentifier = QStringLiteral("Mac14,2");
   m.modelNumber = QStringLiteral("MLY33FN/A");
   m.serial = QString(12, u'X');
@@ -306,12 +337,12 @@ MacInfo macInfo() {
   m.ssdSmart = L("Vérifié, aucun problème");
   m.ssdVerified = true;
   m.hasBattery = true;
-  m.batteryCharge = 78;
+  m.batteryCharge = Demo::batteryCharge;
   m.batteryCycles = 312;
   m.batteryMaxCapacity = 91;
   m.batteryCondition = L("Bon état");
-  m.batteryHealth = BatteryHealth{312, 1000, 6249, 5686, 78, false, 31.0, false, std::nullopt};
-  m.charging = false;
+  m.batteryHealth = BatteryHealth{312, 1000, 6249, 5686, Demo::batteryCharge, Demo::batteryCharging, 31.0, false, std::nullopt};
+  m.charging = Demo::batteryCharging;
   m.displays = {row(L("Écran intégré"), QStringLiteral("2560 × 1664 · 60 Hz"))};
   m.bluetooth = {row(QStringLiteral("AirPods Pro"), L("connecté · batterie %@", QStringLiteral("80%")))};
   m.network = {row(L("Adresse sur ta box"), QStringLiteral("192.168.4.17")),

@@ -136,9 +136,17 @@ void firstPictures(Output& out, const Models& m, std::optional<int> dashboard, i
   if (m.fullScan) m.fullScan->startedAt = QDateTime::currentDateTime();
   if (m.files) m.files->setScanning(true);
   if (m.startup) m.startup->setLoading(true);
+  // The demonstration's engine shows the analysis running, then its checklist once it is done
+  // (no analysis runs in these pictures to get it there).
+  const bool demo = Demo::active && m.boost;
+  if (demo) m.boost->setEtape(Boost::Etape::analyse);
   out.save(out.screen(Section::dashboard, scanning), QStringLiteral("10-analyse-en-cours"));
   if (m.files) m.files->setScanning(false);
   if (m.startup) m.startup->setLoading(false);
+  if (demo) {
+    m.boost->construire();
+    m.boost->setEtape(Boost::Etape::pret);
+  }
   out.save(out.screen(Section::dashboard, scanned), QStringLiteral("11-analyse-resultat"));
   onboardingSteps(out);
   settingsTabs(out);
@@ -232,6 +240,9 @@ int renderDemo(const QString& folder, bool english) {
 
   if (!m.boost) return finish(out);
   Boost& boost = *m.boost;
+  // The sample machine was analysed: the dashboard shows its checklist.
+  boost.construire();
+  boost.setEtape(Boost::Etape::pret);
   const auto analyse = [&] {
     Demo::showMachine(Demo::before());
     if (m.startup) m.startup->setAgents(Demo::agents(false));
@@ -257,12 +268,18 @@ int renderDemo(const QString& folder, bool english) {
 
   firstPictures(out, m, 1720, 1960, 2420);
 
-  // After the optimisation: the lighter machine, the fixed agents, the proud mascot.
+  // After the optimisation: the lighter machine, the fixed agents, the proud mascot, and the
+  // engine's result, measured before and after.
   if (m.fullScan) m.fullScan->startedAt.reset();
+  const Mesure before = boost.mesure();
   if (m.startup) m.startup->setAgents(Demo::agents(true));
   Demo::showMachine(Demo::after());
   Demo::score = 94;
   Demo::freedTotal = 32'100'000'000;
+  const Mesure after = boost.mesure();
+  boost.setMesures(before, after);
+  boost.setResultats(after.libre - before.libre, 0, false);
+  boost.setEtape(Boost::Etape::fini);
   saveCelebrating(out, out.screen(Section::dashboard, 1720), QStringLiteral("50-dashboard-apres"));
 
   // The optimisation, stage by stage.

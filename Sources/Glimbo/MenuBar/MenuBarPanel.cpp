@@ -12,6 +12,7 @@
 
 #include "Activity/ActivityModel.h"
 #include "Activity/SystemMonitor.h"
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
@@ -392,7 +393,8 @@ QWidget* MenuBarPanel::header() {
   title_ = new TitreEtat(box);
   title_->setObjectName(QStringLiteral("healthTitle"));
   texts->addWidget(title_);
-  const QString host = QSysInfo::machineHostName();
+  // The demonstration shows its laptop, not this machine.
+  const QString host = Demo::active ? Demo::machineName() : QSysInfo::machineHostName();
   auto* name = new TextLine(host.isEmpty() ? L("Mac") : host, Theme::font(13), Palette::textSoft, Qt::ElideRight, box);
   name->setObjectName(QStringLiteral("hostName"));
   texts->addWidget(name);

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
@@ -40,7 +42,9 @@ void side(QPainter& p, const QRectF& r, const QColor& ink, const Symbol& symbol,
   Symbols::draw(p, tile, symbol, 13, selected ? QColor(Qt::white) : at(ink, 0.60));
   p.setFont(textFont(13, selected ? Theme::semibold : Theme::regular));
   p.setPen(selected ? ink : at(ink, 0.70));
-  const QRectF text(tile.right() + 7, r.top(), r.right() - 6 - tile.right() - 7, r.height());
+  // The selected row keeps room for its badge at the right end.
+  const qreal end = r.right() - (selected ? 12 : 6);
+  const QRectF text(tile.right() + 7, r.top(), end - tile.right() - 7, r.height());
   p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
              QFontMetricsF(p.font()).elidedText(title, Qt::ElideRight, text.width()));
 }
@@ -92,14 +96,6 @@ void SettingsMockup::paintEvent(QPaintEvent*) {
   clip.addRoundedRect(whole, 12, 12);
   p.setClipPath(clip);
 
-  // Side bar.
-  const QRectF bar(0, 0, sideWidth, fixedHeight);
-  p.fillRect(bar, Palette::roseTendre);
-  qreal y = 12;
-  p.setPen(Qt::NoPen);
-  p.setBrush(at(ink_, 0.18));
-  for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(12 + i * 13, y, 8, 8));
-  y += 8 + 8 + 4;
   struct Row {
     Symbol symbol;
     QString title;
@@ -112,16 +108,28 @@ void SettingsMockup::paintEvent(QPaintEvent*) {
       {"hand.raised.fill"_sym, L("Confidentialité et sécurité"), true},
       {"lock.fill"_sym, L("Touch ID et mot de passe"), false},
   };
+  // Side bar, wide enough for its longest title in either language: margins, tile, gap, badge.
+  qreal widest = 0;
+  for (const Row& r : rows)
+    widest = std::max(widest, QFontMetricsF(textFont(13, r.selected ? Theme::semibold : Theme::regular)).horizontalAdvance(r.title));
+  const qreal barWidth = std::clamp(std::ceil(widest) + 12 + 6 + 18 + 7 + 12 + 12 + 1, qreal(sideWidth), width() * 0.5);
+  const QRectF bar(0, 0, barWidth, fixedHeight);
+  p.fillRect(bar, Palette::roseTendre);
+  qreal y = 12;
+  p.setPen(Qt::NoPen);
+  p.setBrush(at(ink_, 0.18));
+  for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(12 + i * 13, y, 8, 8));
+  y += 8 + 8 + 4;
   const qreal rowH = 26;
   for (const Row& r : rows) {
-    const QRectF rr(12, y, sideWidth - 24, rowH);
+    const QRectF rr(12, y, barWidth - 24, rowH);
     side(p, rr, ink_, r.symbol, r.title, r.selected);
     if (r.selected) badge(p, QPointF(rr.right() - 18 + 10, rr.center().y() - 9), 1);
     y += rowH + 4;
   }
 
   // Content pane.
-  const QRectF pane(sideWidth, 0, width() - sideWidth, fixedHeight);
+  const QRectF pane(barWidth, 0, width() - barWidth, fixedHeight);
   p.fillRect(pane, Palette::zibou);
   const qreal left = pane.left() + 14;
   const qreal right = pane.right() - 14;

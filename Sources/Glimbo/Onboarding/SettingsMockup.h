@@ -9,7 +9,7 @@ class SettingsMockup : public QWidget {
  public:
   explicit SettingsMockup(const QColor& ink, QWidget* parent = nullptr);
   static constexpr int fixedHeight = 188;
-  static constexpr int sideWidth = 210;
+  static constexpr int sideWidth = 210;  // at least; wider when a title needs it
   QSize sizeHint() const override { return {560, fixedHeight}; }
 
  protected:

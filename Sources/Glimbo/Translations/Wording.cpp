@@ -60,6 +60,9 @@ constexpr Row kRows[] = {
     {"Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille.",
      "Réglages et données laissés par des apps qui ne sont plus sur ton PC. Vérifie la liste : tout part à la Corbeille."},
     {"S'ouvrent quand tu allumes ton Mac", "S'ouvrent quand tu allumes ton PC"},
+    // The desktop's own search indexer does the other system's indexing here.
+    {"Spotlight range tes fichiers pour la recherche. Ça s'arrête tout seul.",
+     "L'indexeur du bureau range tes fichiers pour la recherche. Ça s'arrête tout seul."},
     // The kernel does not tell what the maker designed the battery for.
     {"Ta batterie a dépassé les %@ cycles prévus par Apple : elle va s'user plus vite à partir de maintenant.",
      "Ta batterie a dépassé les %@ cycles que tiennent la plupart des batteries : elle va s'user plus vite à partir de maintenant."},
@@ -170,6 +173,8 @@ constexpr Row kRows[] = {
      "Clique sur « Ouvrir les Réglages » : les réglages du système s'ouvrent sur Confidentialité et sécurité."},
     {"Active l'interrupteur à côté de Glimbo, puis confirme avec ton mot de passe ou Touch ID.",
      "Active l'interrupteur à côté de Glimbo, puis confirme avec ton mot de passe si le système le demande."},
+    {"Dans « Accès complet au disque », trouve Glimbo. S'il n'y est pas, clique sur + et choisis-le dans Applications.",
+     "Dans « Accès complet au disque », trouve Glimbo. S'il n'y est pas, clique sur + et choisis-le parmi tes applications."},
     {"Touch ID et mot de passe", "Utilisateurs"},
     {"Réglages Système, Confidentialité et sécurité, Accès complet au disque, interrupteur de Glimbo",
      "Réglages du système, Confidentialité et sécurité, Accès complet au disque, interrupteur de Glimbo"},

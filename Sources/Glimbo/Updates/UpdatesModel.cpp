@@ -90,7 +90,9 @@ void UpdatesModel::loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpda
   system_ = system;
   checkedCount_ = 24;
   feedCount_ = 24;
-  brewFound_ = true;
+  // The demonstration machine's sources: the feeds and Flatpak, no Homebrew.
+  brewFound_ = false;
+  flatpakFound_ = true;
   lastScan_ = QDateTime::currentDateTime();
   systemChecked_ = true;
   Q_EMIT changed();

@@ -172,7 +172,10 @@ QWidget* UpdatesView::appsCard() {
     }
     col->addWidget(list);
   }
-  col->addWidget(Kit::label(L("Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Homebrew s'il est installé. Rien sur toi n'est envoyé."),
+  // Names the tool this machine has: Homebrew where it alone was found, Flatpak otherwise.
+  const bool brewOnly = model_.brewFound() && !model_.flatpakFound();
+  col->addWidget(Kit::label(brewOnly ? L("Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Homebrew s'il est installé. Rien sur toi n'est envoyé.")
+                                     : L("Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Flatpak s'il est installé. Rien sur toi n'est envoyé."),
                             13, Theme::regular, Palette::textFaint, true, inner));
   card->addWidget(inner);
   return card;
