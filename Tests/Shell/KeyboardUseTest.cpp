@@ -465,7 +465,9 @@ TEST(KeyboardUse, KeysOnRowsTheMapAndScreens) {
     SCOPED_TRACE(std::string("F5 presses ") + r.button);
     auto w = shownWindow(r.section);
     flushDeletes();
-    QAbstractButton* b = buttonTitled(w->screen(), L(r.button));
+    // A screen shown again may be reading its data anew; its button comes back when it is done.
+    QAbstractButton* b = nullptr;
+    testsupport::waitFor([&] { return (b = buttonTitled(w->screen(), L(r.button))) != nullptr; }, 10'000);
     ASSERT_NE(b, nullptr);
     int pressed = 0;
     QObject::connect(b, &QAbstractButton::clicked, [&] { ++pressed; });

@@ -46,9 +46,11 @@ void deliver() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-class OneTruth : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The models of every screen over the test's own home, followed as the store follows them. Not a
+// test fixture class: the suite also holds plain tests (the outcomes'), and a suite takes one kind.
+class OneTruthWorld {
+ public:
+  OneTruthWorld() {
     // The test's own home: the Trash the removal gate uses is the one the cleaner lists.
     h = Disk::home();
     journal = std::make_unique<Journal>(h + QStringLiteral("/onetruth-journal.json"));
@@ -66,7 +68,7 @@ class OneTruth : public ::testing::Test {
     models = {cleaner.get(), apps.get(), startup.get(), files.get(), privacy.get(), nullptr};
     link = Store::followChanges(models, cleaner.get());
   }
-  void TearDown() override {
+  ~OneTruthWorld() {
     QObject::disconnect(link);
     for (const char* made : {"/.cache/someapp", "/.local/state/someapp", "/Documents", "/Downloads", "/.config/autostart"})
       QDir(h + QLatin1String(made)).removeRecursively();
@@ -103,12 +105,20 @@ class OneTruth : public ::testing::Test {
   bool cleanerStaleBefore = false;
 };
 
+// A test of the suite run on a fresh OneTruthWorld, whose members its body uses directly.
+#define ONE_TRUTH_TEST(name)                   \
+  struct name##Body : OneTruthWorld {          \
+    void run();                                \
+  };                                           \
+  TEST(OneTruth, name) { name##Body().run(); } \
+  void name##Body::run()
+
 // Which models must be stale after an action (the others keep what they show).
 struct Stale {
   bool cleaner = false, files = false, apps = false, startup = false, privacy = false;
 };
 
-TEST_F(OneTruth, EveryScreenShowingTheTouchedDataFollowsTheChange) {
+ONE_TRUTH_TEST(EveryScreenShowingTheTouchedDataFollowsTheChange) {
   const QString cache = h + QStringLiteral("/.cache/someapp/blob.bin");
   const QString doc = h + QStringLiteral("/Documents/report.pdf");
   const QString login = autostart + QStringLiteral("/syncer.desktop");
@@ -212,7 +222,7 @@ TEST_F(OneTruth, EveryScreenShowingTheTouchedDataFollowsTheChange) {
   }
 }
 
-TEST_F(OneTruth, UndoneCleanNoLongerSaysItsBytesAreInTheTrash) {
+ONE_TRUTH_TEST(UndoneCleanNoLongerSaysItsBytesAreInTheTrash) {
   // An installer (it goes to the Trash), marked as a download.
   const QString installer = write(h + QStringLiteral("/Downloads/tool.deb"), 16384);
   if (::lsetxattr(QFile::encodeName(installer).constData(), "user.xdg.origin.url", "x", 1, 0) != 0)
@@ -229,7 +239,7 @@ TEST_F(OneTruth, UndoneCleanNoLongerSaysItsBytesAreInTheTrash) {
   EXPECT_EQ(cleaner->lastTrashed(), 0) << "everything came back: nothing is in the Trash any more";
 }
 
-TEST_F(OneTruth, DuplicatePutBackFromTheJournalLeavesNoUndoOnTheFilesScreen) {
+ONE_TRUTH_TEST(DuplicatePutBackFromTheJournalLeavesNoUndoOnTheFilesScreen) {
   fx::Scanned s;
   fx::copy(s / "Desktop/a.mov", 'a');
   fx::copy(s / "Movies/a.mov", 'a');
@@ -255,7 +265,7 @@ TEST_F(OneTruth, DuplicatePutBackFromTheJournalLeavesNoUndoOnTheFilesScreen) {
 
 // The summary page and the journal screen read the same totals: an optimisation whose Trash part
 // came back still removed its caches for good.
-TEST_F(OneTruth, FreedTotalsHaveOneSource) {
+ONE_TRUTH_TEST(FreedTotalsHaveOneSource) {
   const QString log = write(h + QStringLiteral("/.cache/app/x.bin"), 4096);
   const Moved m = *Disk::trashKeepingTrace(log);
   journal->add(JournalEntry::Kind::cleanup, QStringLiteral("Optimisation"), 4096 + 27'900'000, {m},

@@ -1,8 +1,11 @@
 #include "Core/Log.h"
 
-Q_LOGGING_CATEGORY(lcApp, "glimbo.app")
-Q_LOGGING_CATEGORY(lcFiles, "glimbo.files")
-Q_LOGGING_CATEGORY(lcFolders, "glimbo.folders")
-Q_LOGGING_CATEGORY(lcHealth, "glimbo.health")
-Q_LOGGING_CATEGORY(lcRunner, "glimbo.runner")
-Q_LOGGING_CATEGORY(lcTrash, "glimbo.trash")
+// Information and up by default; the details of ordinary refusals only when asked for with
+// QT_LOGGING_RULES="glimbo.*.debug=true".
+
+Q_LOGGING_CATEGORY(lcApp, "glimbo.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFiles, "glimbo.files", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFolders, "glimbo.folders", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcHealth, "glimbo.health", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRunner, "glimbo.runner", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcTrash, "glimbo.trash", QtInfoMsg)

@@ -59,12 +59,13 @@ void CaseVue::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------------------------
 
 Checkbox::Checkbox(bool on, const QColor& tint, QWidget* parent) : QAbstractButton(parent), tint_(tint) {
+  // Before the first state change: an interface made then would be kept instead of the kit's.
+  KeyFocus::install();
   setCheckable(true);
   setChecked(on);
   setFixedSize(30, 30);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
-  KeyFocus::install();
   KeyFocus::paintsOwnRing(this);
   connect(this, &QAbstractButton::toggled, this, [this] { updateAccessible(); });
   updateAccessible();

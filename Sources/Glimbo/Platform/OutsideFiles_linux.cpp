@@ -24,11 +24,12 @@ std::optional<QByteArray> readOutsideFile(const QString& path, qint64 limit, Lin
   if (fd < 0) return std::nullopt;
   struct stat st;
   // Only a regular file: a link to /dev/zero or a pipe reports a size of 0 and never ends. An
-  // absent or unreadable file is the caller's ordinary case; a refused one is worth a line.
+  // absent, unreadable or refused file is the caller's ordinary case (callers probe programs and
+  // /proc): a line only when asked for.
   const bool stated = ::fstat(fd, &st) == 0;
   if (!stated || !S_ISREG(st.st_mode) || st.st_size > limit) {
-    if (stated && !S_ISREG(st.st_mode)) qCInfo(lcFiles) << "not read, not a regular file:" << path;
-    else if (stated) qCInfo(lcFiles) << "not read, larger than" << limit << "bytes:" << path;
+    if (stated && !S_ISREG(st.st_mode)) qCDebug(lcFiles) << "not read, not a regular file:" << path;
+    else if (stated) qCDebug(lcFiles) << "not read, larger than" << limit << "bytes:" << path;
     ::close(fd);
     return std::nullopt;
   }
