@@ -463,12 +463,13 @@ TEST_F(Screen, ResultTitleComparisonAndFollowUps) {
 
   apres.libre = 100 * GB + 1'000'000;
   boost->setMesures(avant, apres);
+  boost->setResultats(1'000'000, 0, false);
   EXPECT_EQ(text(s->etage(), "boostTitreFin"), QStringLiteral("%1 libérés").arg(Fmt::bytes(1'000'000)));
   state.swapUsed = 1'000'000'001;
   monitor->loadDemo(state);
   EXPECT_TRUE(s->bouton("boostRedemarrer"));
 
-  // No measures: the title uses what was freed and the card goes.
+  // No measures: the title still tells what was freed, and the card goes.
   boost->setMesures(std::nullopt, std::nullopt);
   boost->setResultats(2 * GB, GB, true);
   EXPECT_EQ(text(s->etage(), "boostTitreFin"), QStringLiteral("%1 libérés").arg(Fmt::bytes(2 * GB)));
@@ -491,6 +492,11 @@ TEST_F(Screen, ComparisonRowsAndPercentages) {
   make();
   boost->setMesures(Mesure{80, 10 * GB, 50, 0, 0.7}, Mesure{80, 9 * GB, 55, 0, 0.7});
   EXPECT_EQ(BoostView::gain(*boost), 0);
+  // Other programs wrote meanwhile: the gain is what the run removed, whatever the free space did.
+  boost->setResultats(2 * GB, 0, false);
+  EXPECT_EQ(BoostView::gain(*boost), 2 * GB);
+  boost->setMesures(Mesure{80, 10 * GB, 50, 0, 0.7}, Mesure{80, 15 * GB, 55, 0, 0.7});
+  EXPECT_EQ(BoostView::gain(*boost), 2 * GB);
 }
 
 TEST_F(Screen, LevelCountsWhatTheRunLeftInTheTrash) {

@@ -24,6 +24,7 @@
 #include "Apps/AppRow.h"
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"
+#include "Kit/Decor.h"
 #include "Kit/KitButtons.h"
 #include "Kit/KitPickers.h"
 #include "Kit/KitSheet.h"
@@ -200,6 +201,14 @@ TEST(KeyboardUse, KeysOnAControlDoWhatAClickDoes) {
     s->setFocus(Qt::TabFocusReason);
     QTest::keyClick(s, k.key);
     EXPECT_EQ(secondary, k.expectedClicks);
+    // A button of the screens' own kind, with no key handling of its own.
+    int big = 0;
+    auto* g = new GrosBouton(QStringLiteral("Optimiser la sélection"));
+    QObject::connect(g, &QAbstractButton::clicked, [&] { ++big; });
+    Host hostG(g);
+    g->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(g, k.key);
+    EXPECT_EQ(big, k.expectedClicks);
   }
 
   // Space flips a check box and presses a switch; Return leaves both alone.

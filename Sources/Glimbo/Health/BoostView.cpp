@@ -82,10 +82,9 @@ double BoostView::y(const Boost& b, const SystemMonitor& monitor) {
   return niveau(r);
 }
 
-qint64 BoostView::gain(const Boost& b) {
-  if (b.avant() && b.apres()) return std::max<qint64>(0, b.apres()->libre - b.avant()->libre);
-  return b.libere();
-}
+// What the run removed for good, as the journal and the activity page count it: the free space
+// also moves with whatever other programs write meanwhile, so its difference is not the gain.
+qint64 BoostView::gain(const Boost& b) { return b.libere(); }
 
 QString BoostView::titreFin(qint64 gain) {
   return gain < 1'000'000 ? L("C'est fait") : L("%@ libérés", Fmt::bytes(gain));

@@ -191,6 +191,7 @@ class Keys : public QObject {
         break;
       case QEvent::KeyPress:
         if (o->isWidgetType() && tab(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e))) return true;
+        if (o->isWidgetType() && press(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e))) return true;
         break;
       case QEvent::ToolTipChange:
         // A button showing only a symbol is named by its help text.
@@ -215,6 +216,17 @@ class Keys : public QObject {
     ring_->setGeometry(w->rect());
     ring_->raise();
     ring_->show();
+  }
+
+  // Return and Enter press the focused button as Space does, whatever kind of button it is;
+  // check boxes and switches leave them to the sheet's default button.
+  static bool press(QWidget* w, QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || (e->modifiers() & ~Qt::KeypadModifier)) return false;
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    if (!b || b != QApplication::focusWidget() || !b->isEnabled() || b->isCheckable()) return false;
+    if (qobject_cast<Checkbox*>(b) || qobject_cast<PillToggle*>(b) || KeyRows::isRow(b)) return false;
+    if (!e->isAutoRepeat()) b->click();
+    return true;
   }
 
   static bool tab(QWidget* w, QKeyEvent* e) {
