@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "Activity/ActivityModel.h"

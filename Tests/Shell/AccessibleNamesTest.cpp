@@ -20,7 +20,7 @@
 #include "Apps/AppRow.h"
 #include "Core/ZibouState.h"
 #include "Kit/KitButtons.h"
-#include "Kit/KitCards.h"
+#include "Kit/Label.h"
 #include "Kit/KitPickers.h"
 #include "Kit/KitText.h"
 #include "Kit/Theme.h"

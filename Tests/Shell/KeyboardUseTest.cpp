@@ -190,7 +190,7 @@ TEST(KeyboardUse, KeysOnAControlDoWhatAClickDoes) {
   for (const Case& k : buttons) {
     SCOPED_TRACE(k.name);
     int primary = 0, secondary = 0;
-    auto* p = new PrimaryButton(QStringLiteral("Analyser"), std::nullopt, false, false, [&] { ++primary; });
+    auto* p = new PrimaryButton(QStringLiteral("Analyser"), {}, [&] { ++primary; });
     Host hostP(p);
     p->setFocus(Qt::TabFocusReason);
     QTest::keyClick(p, k.key);

@@ -18,7 +18,7 @@
 #include "Core/I18n.h"
 #include "App/MenuBarItem.h"
 #include "Core/Journal.h"
-#include "Kit/KitCards.h"
+#include "Kit/Label.h"
 #include "Kit/KitKeys.h"
 #include "Kit/KitSheet.h"
 #include "Core/Navigation.h"

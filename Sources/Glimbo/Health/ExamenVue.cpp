@@ -120,7 +120,7 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
     });
     lignes_ << row;
     list->addWidget(row);
-    list->addWidget(filet(this));
+    list->addWidget(new Divider(this));
   }
   col->addLayout(list);
 
