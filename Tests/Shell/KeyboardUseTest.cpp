@@ -17,10 +17,10 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "App/SettingsWindow.h"
-#include "App/Sidebar.h"
-#include "App/TabStrip.h"
+#include "App/MenuGauche.h"
+#include "App/Onglets.h"
 #include "Apps/AppRow.h"
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"

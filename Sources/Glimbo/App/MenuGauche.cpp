@@ -1,4 +1,4 @@
-#include "App/Sidebar.h"
+#include "App/MenuGauche.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

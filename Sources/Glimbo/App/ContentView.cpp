@@ -1,4 +1,4 @@
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,10 +25,10 @@
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
 #include "App/SettingsWindow.h"
-#include "App/Sidebar.h"
+#include "App/MenuGauche.h"
 #include "Kit/Spring.h"
 #include "App/Store.h"
-#include "App/TabStrip.h"
+#include "App/Onglets.h"
 #include "Kit/Theme.h"
 #include "Kit/WindowFront.h"
 #include "Core/Demo.h"
