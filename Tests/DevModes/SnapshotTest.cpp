@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "Activity/SystemMonitor.h"
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/I18n.h"
 #include "Core/ZibouState.h"

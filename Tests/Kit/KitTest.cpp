@@ -83,8 +83,8 @@ TEST(PrimaryButton, DisabledIsFlatIgnoresThePointerAndPresses) {
   int presses = 0;
   // Inside a window, as on screen: the filled form's shadow is an effect, which needs a parent.
   QWidget window;
-  PrimaryButton on(QStringLiteral("Nettoyer"), "trash"_sym, false, false, [&] { ++presses; }, &window);
-  PrimaryButton off(QStringLiteral("Nettoyer"), "trash"_sym, true, false, [&] { ++presses; }, &window);
+  PrimaryButton on(QStringLiteral("Nettoyer"), {}, [&] { ++presses; }, &window);
+  PrimaryButton off(QStringLiteral("Nettoyer"), {.disabled = true}, [&] { ++presses; }, &window);
   off.move(0, 40);
   window.setAttribute(Qt::WA_DontShowOnScreen);
   window.show();

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "Core/Demo.h"
-#include "MenuBar/PanelMeasures.h"
+#include "MenuBar/MesuresPanneau.h"
 #include "Support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "Kit/Zibou.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/MenuBarPanel.h"
-#include "MenuBar/PanelMeasures.h"
+#include "MenuBar/MesuresPanneau.h"
 #include "MenuBarSupport.h"
 #include "Startup/StartupModel.h"
 #include "Support.h"

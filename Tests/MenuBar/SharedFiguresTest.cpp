@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "Activity/ActivityModel.h"
@@ -18,7 +19,7 @@
 #include "Kit/Zibou.h"
 #include "MacInfo/MacInfoView.h"
 #include "MenuBar/MenuBarPanel.h"
-#include "MenuBar/PanelMeasures.h"
+#include "MenuBar/MesuresPanneau.h"
 #include "MenuBarSupport.h"
 #include "Startup/StartupModel.h"
 #include "Support.h"

@@ -13,7 +13,7 @@
 #include "MenuBar/Alerts.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/MenuBarPanel.h"
-#include "MenuBar/PanelMeasures.h"
+#include "MenuBar/MesuresPanneau.h"
 #include "MenuBarSupport.h"
 #include "Startup/StartupModel.h"
 

@@ -11,7 +11,7 @@
 #include "Updates/Updater.h"
 #include "Core/AppBundle.h"
 #include "Kit/KitPickers.h"
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "Core/Permissions.h"
 #include "Core/Prefs.h"
 #include "App/SettingsWindow.h"

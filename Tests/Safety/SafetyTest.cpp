@@ -21,7 +21,7 @@
 #include "Activity/History.h"
 #include "Core/Disk.h"
 #include "Core/Journal.h"
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "App/SingleInstance.h"
 #include "Platform/Platform.h"
 #include "Platform/Trash.h"

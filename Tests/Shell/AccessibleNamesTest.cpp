@@ -13,14 +13,14 @@
 #include <QTest>
 
 #include "Activity/SystemMonitor.h"
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "App/SettingsWindow.h"
 #include "App/Store.h"
-#include "App/TabStrip.h"
+#include "App/Onglets.h"
 #include "Apps/AppRow.h"
 #include "Core/ZibouState.h"
 #include "Kit/KitButtons.h"
-#include "Kit/KitCards.h"
+#include "Kit/Label.h"
 #include "Kit/KitPickers.h"
 #include "Kit/KitText.h"
 #include "Kit/Theme.h"

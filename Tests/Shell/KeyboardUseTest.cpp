@@ -17,10 +17,10 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "App/SettingsWindow.h"
-#include "App/Sidebar.h"
-#include "App/TabStrip.h"
+#include "App/MenuGauche.h"
+#include "App/Onglets.h"
 #include "Apps/AppRow.h"
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"
@@ -191,7 +191,7 @@ TEST(KeyboardUse, KeysOnAControlDoWhatAClickDoes) {
   for (const Case& k : buttons) {
     SCOPED_TRACE(k.name);
     int primary = 0, secondary = 0;
-    auto* p = new PrimaryButton(QStringLiteral("Analyser"), std::nullopt, false, false, [&] { ++primary; });
+    auto* p = new PrimaryButton(QStringLiteral("Analyser"), {}, [&] { ++primary; });
     Host hostP(p);
     p->setFocus(Qt::TabFocusReason);
     QTest::keyClick(p, k.key);

@@ -8,11 +8,11 @@
 #include <QSettings>
 
 #include "App/JournalView.h"
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
-#include "App/Sidebar.h"
-#include "App/TabStrip.h"
+#include "App/MenuGauche.h"
+#include "App/Onglets.h"
 #include "Core/Demo.h"
 #include "ShellSupport.h"
 #include "Support.h"

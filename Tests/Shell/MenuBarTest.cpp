@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QSystemTrayIcon>
 
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "App/MenuBarItem.h"
 #include "Core/Prefs.h"
 #include "ShellSupport.h"

@@ -9,9 +9,9 @@
 #include <QSettings>
 #include <QElapsedTimer>
 
-#include "App/MainWindow.h"
-#include "App/Sidebar.h"
-#include "App/TabStrip.h"
+#include "App/ContentView.h"
+#include "App/MenuGauche.h"
+#include "App/Onglets.h"
 #include "Core/Navigation.h"
 #include "Kit/Kit.h"
 #include "ShellSupport.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Activity/ActivityModel.h"
-#include "Kit/KitCards.h"
+#include "Kit/Card.h"
 
 class ActivityExtras;
 class HistoryCard;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Activity/ActivityModel.h"
-#include "Kit/KitCards.h"
+#include "Kit/Card.h"
 
 class QVBoxLayout;
 class SecondaryButton;

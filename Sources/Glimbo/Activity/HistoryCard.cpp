@@ -270,11 +270,9 @@ void ChartsToggle::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const qreal h = height();
-  p.save();
-  p.translate(5.5, h / 2);
-  p.rotate(angle_);
-  Symbols::draw(p, QRectF(-6, -6, 12, 12), "chevron.right"_sym, 11, Palette::textSoft);
-  p.restore();
+  TurningChevron::Look chevron = TurningChevron::disclosure();
+  chevron.color = Palette::textSoft;
+  TurningChevron::paint(p, QRectF(-0.5, h / 2 - 6, 12, 12), angle_, chevron);
   p.setFont(Theme::font(13));
   p.setPen(Palette::textSoft);
   p.drawText(QRectF(17, 0, width() - 17, h), Qt::AlignLeft | Qt::AlignVCenter, text());

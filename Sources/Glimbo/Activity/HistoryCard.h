@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "Activity/History.h"
-#include "Kit/KitCards.h"
+#include "Kit/Card.h"
 
 class PillPicker;
 class QVBoxLayout;

@@ -18,7 +18,7 @@
 #include "Kit/Icons.h"
 #include "Kit/Theme.h"
 #include "Kit/WindowFront.h"
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "App/Store.h"
 #include "App/SingleInstance.h"
 #include "DevModes/DemoData.h"

@@ -18,44 +18,6 @@
 
 namespace {
 
-// One line of outside or computed text, never read as markup; shortened with an ellipsis when
-// the room is short (`elide`), or always shown whole (Qt::ElideNone).
-class Line : public QWidget {
- public:
-  Line(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide, QWidget* parent = nullptr)
-      : QWidget(parent), text_(text), font_(font), color_(color), elide_(elide) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(text);
-    setFont(font);
-    setSizePolicy(elide == Qt::ElideNone ? QSizePolicy::Fixed : QSizePolicy::Ignored, QSizePolicy::Fixed);
-  }
-  const QString& text() const { return text_; }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font_);
-    return {fm.horizontalAdvance(text_) + 1, fm.height()};
-  }
-  QSize minimumSizeHint() const override {
-    if (elide_ == Qt::ElideNone) return sizeHint();
-    return {QFontMetrics(font_).horizontalAdvance(QStringLiteral("…")) * 3, QFontMetrics(font_).height()};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setFont(font_);
-    p.setPen(color_);
-    const QFontMetrics fm(font_);
-    const QString shown = elide_ == Qt::ElideNone ? text_ : fm.elidedText(text_, elide_, width());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-  }
-
- private:
-  QString text_;
-  QFont font_;
-  QColor color_;
-  Qt::TextElideMode elide_;
-};
-
 // A wrapping plain-text label.
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
   auto* l = new QLabel(parent);
@@ -67,22 +29,6 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, Q
   l->setPalette(pal);
   return l;
 }
-
-// The separator between two entries of a day.
-class Separator : public QWidget {
- public:
-  explicit Separator(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("journalSeparator"));
-    setFixedHeight(1);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Theme::white(0.10));  // the divider line
-    p.fillRect(rect(), Theme::white(0.05));  // and its light overlay
-  }
-};
 
 Symbol kindSymbol(JournalEntry::Kind kind) {
   switch (kind) {
@@ -277,7 +223,7 @@ void JournalView::rebuild() {
       auto* label = new QWidget(body_);
       auto* ll = new QVBoxLayout(label);
       ll->setContentsMargins(0, 4, 0, 0);
-      auto* text = new Line(g.label, Theme::font(13, Theme::semibold), Palette::textFaint, Qt::ElideRight, label);
+      auto* text = new TextLine(g.label, Theme::font(13, Theme::semibold), Palette::textFaint, Qt::ElideRight, label);
       text->setObjectName(QStringLiteral("journalDay"));
       ll->addWidget(text);
       col->addWidget(label);
@@ -286,7 +232,12 @@ void JournalView::rebuild() {
       card->body()->setSpacing(0);
       for (qsizetype i = 0; i < g.entries.size(); ++i) {
         card->addWidget(rowFor(g.entries.at(i)));
-        if (i + 1 < g.entries.size()) card->addWidget(new Separator(card));
+        if (i + 1 < g.entries.size()) {
+          // The divider line at 0.10 under its light overlay at 0.05.
+          auto* separator = new Divider(card, Theme::white(0.148));
+          separator->setObjectName(QStringLiteral("journalSeparator"));
+          card->addWidget(separator);
+        }
       }
       col->addWidget(card);
     }
@@ -344,10 +295,10 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new Line(entry.title, f13s, Qt::white, Qt::ElideRight, row);
+  auto* title = new TextLine(entry.title, f13s, Qt::white, Qt::ElideRight, row);
   title->setObjectName(QStringLiteral("journalTitle"));
   texts->addWidget(title);
-  auto* sub = new Line(subtitle(entry, timeText(entry.date), int(restorable.size())), f13, Palette::textFaint,
+  auto* sub = new TextLine(subtitle(entry, timeText(entry.date), int(restorable.size())), f13, Palette::textFaint,
                        Qt::ElideRight, row);
   sub->setObjectName(QStringLiteral("journalSubtitle"));
   texts->addWidget(sub);
@@ -357,7 +308,7 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
     const qint64 now = entry.freedNow();
     QFont f = f13;
     f.setStrikeOut(now == 0);
-    auto* bytes = new Line(Fmt::bytes(now != 0 ? now : entry.freed), f, now != 0 ? QColor(Qt::white) : Palette::textFaint,
+    auto* bytes = new TextLine(Fmt::bytes(now != 0 ? now : entry.freed), f, now != 0 ? QColor(Qt::white) : Palette::textFaint,
                            Qt::ElideNone, row);
     bytes->setObjectName(QStringLiteral("journalBytes"));
     top->addWidget(bytes, 0, Qt::AlignVCenter);
@@ -388,14 +339,14 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
       auto* mark = new SymbolView(item.inTrash ? "trash"_sym : "xmark.circle"_sym, 13, Palette::textFaint, row);
       mark->setBox({14, 16});
       line->addWidget(mark, 0, Qt::AlignVCenter);
-      auto* path = new Line(Disk::tildePath(item.original), f13, Palette::textSoft, Qt::ElideMiddle, row);
+      auto* path = new TextLine(Disk::tildePath(item.original), f13, Palette::textSoft, Qt::ElideMiddle, row);
       path->setObjectName(QStringLiteral("journalItem"));
       line->addWidget(path, 1);
-      if (item.size >= 1) line->addWidget(new Line(Fmt::bytes(item.size), f13, Palette::textFaint, Qt::ElideNone, row));
+      if (item.size >= 1) line->addWidget(new TextLine(Fmt::bytes(item.size), f13, Palette::textFaint, Qt::ElideNone, row));
       list->addLayout(line);
     }
     if (entry.items.size() > shownItems) {
-      auto* more = new Line(L("et %@ autres", entry.items.size() - shownItems), f13, Palette::textFaint, Qt::ElideRight, row);
+      auto* more = new TextLine(L("et %@ autres", entry.items.size() - shownItems), f13, Palette::textFaint, Qt::ElideRight, row);
       more->setObjectName(QStringLiteral("journalMore"));
       list->addWidget(more);
     }

@@ -9,7 +9,7 @@
 #include "Activity/SystemMonitor.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
 #include "Kit/Zibou.h"

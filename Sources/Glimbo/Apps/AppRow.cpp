@@ -11,7 +11,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
-#include "Kit/KitChevron.h"
+#include "Kit/TurningChevron.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Kit.h"
 #include "Core/Demo.h"

@@ -36,17 +36,6 @@ class SearchBox : public QWidget {
   }
 };
 
-class Separator : public QWidget {
- public:
-  explicit Separator(QWidget* parent = nullptr) : QWidget(parent) {
-    setObjectName(QStringLiteral("appSeparator"));
-    setFixedHeight(1);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::filet); }
-};
-
 }  // namespace
 }  // namespace AppsUi
 
@@ -313,7 +302,11 @@ void AppsView::rebuildMain() {
       connect(row, &AppRow::openChanged, this, [this, key](bool open) { open_.insert(key, open); });
       rows_ << row;
       card->addWidget(row);
-      if (i + 1 < rows.size()) card->addWidget(new AppsUi::Separator);
+      if (i + 1 < rows.size()) {
+        auto* divider = new Divider;
+        divider->setObjectName(QStringLiteral("appSeparator"));
+        card->addWidget(divider);
+      }
     }
     main_ = card;
   }

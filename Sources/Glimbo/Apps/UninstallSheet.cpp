@@ -145,7 +145,7 @@ UninstallSheet::UninstallSheet(AppsModel& model, const InstalledApp& app, std::f
     if (dismiss_) dismiss_();
   }, this);
   footer->addWidget(cancel_, 0, Qt::AlignVCenter);
-  uninstall_ = new PrimaryButton(L("Désinstaller"), "trash.fill"_sym, false, false, [this] {
+  uninstall_ = new PrimaryButton(L("Désinstaller"), {}, [this] {
     model_.uninstall();
     if (dismiss_) dismiss_();
   }, this);

@@ -14,46 +14,6 @@
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 
-// The list button: a chevron that turns to point up while the list is open.
-class ChevronButton : public QAbstractButton {
- public:
-  explicit ChevronButton(QWidget* parent) : QAbstractButton(parent) {
-    setFixedSize(28, 28);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(L("Déplier"));
-  }
-  void setTurned(bool up, bool animated) {
-    up_ = up;
-    setAccessibleName(up ? L("Replier") : L("Déplier"));
-    const qreal to = up ? 180 : 0;
-    if (!animated) {
-      angle_ = to;
-      update();
-      return;
-    }
-    Spring::animate(this, "angle", angle_, to, Spring::expand, [this](const QVariant& v) {
-      angle_ = v.toReal();
-      update();
-    });
-  }
-  bool up() const { return up_; }
-  qreal angle() const { return angle_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(angle_);
-    Symbols::draw(p, QRectF(-14, -14, 28, 28), "chevron.down"_sym, 13, Palette::textSoft);
-  }
-
- private:
-  bool up_ = false;
-  qreal angle_ = 0;
-};
-
 CategoryCard::CategoryCard(Cleaner& cleaner, const QString& categoryId, std::function<void()> onEmptyTrash, QWidget* parent)
     : Card(18, false, parent), cleaner_(cleaner), id_(categoryId), onEmptyTrash_(std::move(onEmptyTrash)) {
   setObjectName(QStringLiteral("categoryCard-") + categoryId);

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "Kit/KitCards.h"
+#include "Kit/Card.h"
 
 class Cleaner;
 struct CleanCategory;

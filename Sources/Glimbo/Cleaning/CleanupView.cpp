@@ -172,7 +172,7 @@ QWidget* CleanupView::summaryRow() {
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(18);
   rescan_ = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, false, [this] { cleaner_.scan(); }, w);
-  cleanButton_ = new PrimaryButton(L("Nettoyer"), "sparkles"_sym, false, false, [this] { cleaner_.clean(); }, w);
+  cleanButton_ = new PrimaryButton(L("Nettoyer"), {}, [this] { cleaner_.clean(); }, w);
   cleanButton_->setObjectName(QStringLiteral("cleanButton"));
   buttons->addWidget(rescan_, 0, Qt::AlignVCenter);
   buttons->addWidget(cleanButton_, 0, Qt::AlignVCenter);

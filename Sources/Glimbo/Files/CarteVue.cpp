@@ -29,34 +29,6 @@ constexpr qreal padding = 10;  // around a cell's texts
 
 QString nom(const QString& path) { return QFileInfo(path).fileName(); }
 
-// A plain text button (breadcrumb elements).
-class TextButton : public QAbstractButton {
- public:
-  TextButton(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-      : QAbstractButton(parent), font_(font), color_(color) {
-    setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font_);
-    return {fm.horizontalAdvance(text()) + 2, fm.height() + 4};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setFont(font_);
-    p.setPen(color_);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(font_).elidedText(text(), Qt::ElideRight, width()));
-  }
-
- private:
-  QFont font_;
-  QColor color_;
-};
-
 // One row of the list of the largest: the whole row is the button.
 class ListRow : public QAbstractButton {
  public:
@@ -296,7 +268,7 @@ void CarteVue::rebuild() {
     }
     const bool last = i == chemin.size() - 1;
     auto* b = new TextButton(nomDe(i, chemin.at(i)), Theme::font(13, last ? Theme::semibold : Theme::regular),
-                             last ? QColor(Qt::white) : Palette::textSoft, crumbRow_);
+                             last ? QColor(Qt::white) : Palette::textSoft, {.inset = 2}, {}, crumbRow_);
     b->setObjectName(QStringLiteral("carteCrumb"));
     connect(b, &QAbstractButton::clicked, this, [this, i] { m_.remonter(i); });
     crumbs->addWidget(b);
@@ -385,7 +357,7 @@ void CarteVue::rebuild() {
       auto* row = new ListRow(b, list_);
       connect(row, &QAbstractButton::clicked, this, [this, b] { ouvrir(b); });
       l->addWidget(row);
-      l->addWidget(new FilesUi::Filet(list_));
+      l->addWidget(new Divider(list_));
     }
   }
 

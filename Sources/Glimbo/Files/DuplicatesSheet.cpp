@@ -74,7 +74,7 @@ DuplicatesSheet::DuplicatesSheet(FilesModel& model, Section s, QWidget* parent)
   cancel_ = new SecondaryButton(L("Annuler"), std::nullopt, false, [this] { model_.setShowDuplicates(false); }, this);
   cancel_->setObjectName(QStringLiteral("dupCancel"));
   bar->addWidget(cancel_);
-  trash_ = new PrimaryButton(L("Mettre à la Corbeille"), "trash"_sym, false, false, [this] { model_.trashDuplicates(); }, this);
+  trash_ = new PrimaryButton(L("Mettre à la Corbeille"), {}, [this] { model_.trashDuplicates(); }, this);
   trash_->setObjectName(QStringLiteral("dupTrash"));
   bar->addWidget(trash_);
   col->addLayout(bar);
@@ -173,7 +173,7 @@ QWidget* DuplicatesSheet::groupRows(const FilesModel::Group& g, const QString& h
     l->addWidget(new TextLine(Fmt::bytes(f.size), f13, Palette::textFaint, Qt::ElideNone, line));
     gl->addWidget(line);
   }
-  gl->addWidget(new FilesUi::Filet(group));
+  gl->addWidget(new Divider(group));
   return group;
 }
 

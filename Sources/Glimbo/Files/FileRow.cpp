@@ -14,7 +14,7 @@
 #include "Core/I18n.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Icons.h"
-#include "Kit/KitChevron.h"
+#include "Kit/TurningChevron.h"
 #include "Kit/Kit.h"
 #include "Kit/Spring.h"
 #include "Files/FilesUi.h"

@@ -117,7 +117,7 @@ QWidget* FilesView::controlCard() {
     search_ = new SecondaryButton(L("Relancer la recherche"), "magnifyingglass"_sym,
                                   model_.scanning() || model_.dupRunning(), [this] { model_.scan(); });
   } else {
-    search_ = new PrimaryButton(L("Chercher"), "magnifyingglass"_sym, model_.scanning(), false, [this] { model_.scan(); });
+    search_ = new PrimaryButton(L("Chercher"), {.disabled = model_.scanning()}, [this] { model_.scan(); });
   }
   search_->setObjectName(QStringLiteral("filesSearch"));
   row->addWidget(search_, 0, Qt::AlignVCenter);
@@ -172,7 +172,7 @@ QWidget* FilesView::results() {
     texts->addWidget(Kit::label(L("%@ à récupérer. Glimbo garde la copie rangée là où tu travailles.", Fmt::bytes(t)), 13,
                                 Theme::regular, Palette::textSoft, true));
     row->addLayout(texts, 1);
-    auto* keep = new PrimaryButton(L("Garder une seule copie"), "wand.and.stars"_sym, model_.dupRunning(), false,
+    auto* keep = new PrimaryButton(L("Garder une seule copie"), {.disabled = model_.dupRunning()},
                                    [this] { model_.openDuplicates(); });
     keep->setObjectName(QStringLiteral("filesKeepOne"));
     row->addWidget(keep, 0, Qt::AlignVCenter);

@@ -179,7 +179,7 @@ void ActiviteVue::rebuild() {
       v->setObjectName(name);
       h->addWidget(v);
       rows->addWidget(r);
-      rows->addWidget(filet(colonne));
+      rows->addWidget(new Divider(colonne));
     };
     ligne(QStringLiteral("liberes"), L("Libérés"), sommes_.liberes(), true);
     ligne(QStringLiteral("corbeille"), L("Dans la Corbeille"), sommes_.dansLaCorbeille(), true);

@@ -237,12 +237,3 @@ bool Voile::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
-QWidget* filet(QWidget* parent) {
-  auto* w = new QWidget(parent);
-  w->setFixedHeight(1);
-  w->setAutoFillBackground(true);
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, Palette::filet);
-  w->setPalette(pal);
-  return w;
-}

@@ -101,6 +101,3 @@ class Voile : public QWidget {
   void paintEvent(QPaintEvent*) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 };
-
-// A 1-point rule in the hairline colour, across the width it is given.
-QWidget* filet(QWidget* parent);

@@ -375,7 +375,7 @@ QWidget* BoostView::fini() {
     hr->addWidget(fixe(headLabel(L("Après")), 120, Qt::AlignLeft));
     c->addWidget(header);
     for (const Comparaison& k : comparaisons(*b_.avant(), *b_.apres())) {
-      c->addWidget(filet(card));
+      c->addWidget(new Divider(card));
       auto* row = new QWidget(card);
       row->setMinimumHeight(44);
       row->setObjectName(QStringLiteral("comparaison"));
@@ -425,7 +425,7 @@ QWidget* BoostView::fini() {
       button->setObjectName(name);
       r->addWidget(button, 0, Qt::AlignVCenter);
       bc->addWidget(row);
-      bc->addWidget(filet(box));
+      bc->addWidget(new Divider(box));
     }
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     col->addLayout(centre(box));

@@ -127,7 +127,7 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
       list->addWidget(parts);
       legende = legende || !l.parts.isEmpty();
     }
-    list->addWidget(filet(this));
+    list->addWidget(new Divider(this));
   }
   col->addLayout(list);
   if (legende) {

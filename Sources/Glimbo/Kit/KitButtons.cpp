@@ -130,15 +130,14 @@ void applyShadow(QWidget* w, bool plein) {
 
 // ---------------------------------------------------------------------------------------------
 
-PrimaryButton::PrimaryButton(const QString& title, std::optional<Symbol>, bool disabled, bool, std::function<void()> action,
-                             QWidget* parent)
+PrimaryButton::PrimaryButton(const QString& title, ButtonOptions options, std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent) {
   setText(title);
   setFont(Theme::font(14, Theme::semibold));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   wire(this, std::move(action));
-  setEnabled(!disabled);
-  BoutonFond::applyShadow(this, !disabled);
+  setEnabled(!options.disabled);
+  BoutonFond::applyShadow(this, !options.disabled);
 }
 
 void PrimaryButton::setTitle(const QString& title) {

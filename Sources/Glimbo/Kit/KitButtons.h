@@ -34,12 +34,17 @@ void paint(QPainter& p, const QRectF& r, bool plein, bool survol);
 void applyShadow(QWidget* w, bool plein);
 }  // namespace BoutonFond
 
-// The filled call-to-action: title only (icon and `large` are accepted for callers but not drawn).
+// How a kit button starts.
+struct ButtonOptions {
+  bool disabled = false;
+};
+
+// The filled call-to-action: its title on the pink fill.
 class PrimaryButton : public QAbstractButton {
   Q_OBJECT
  public:
-  PrimaryButton(const QString& title, std::optional<Symbol> icon = std::nullopt, bool disabled = false,
-                bool large = false, std::function<void()> action = {}, QWidget* parent = nullptr);
+  PrimaryButton(const QString& title, ButtonOptions options = {}, std::function<void()> action = {},
+                QWidget* parent = nullptr);
   void setTitle(const QString& title);
   QString title() const { return text(); }
   bool hover() const { return hover_; }

@@ -13,7 +13,7 @@
 #include "Core/Demo.h"
 #include "Kit/KitAsk.h"
 #include "Kit/KitButtons.h"
-#include "Kit/KitCards.h"
+#include "Kit/Label.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Spring.h"
 #include "Kit/Symbols.h"
@@ -227,7 +227,7 @@ Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, co
     const SheetButton& b = buttons.at(i);
     QAbstractButton* button = nullptr;
     if (b.role == SheetButton::cancel) button = new SecondaryButton(b.title, std::nullopt, false, {}, box);
-    else button = new PrimaryButton(b.title, std::nullopt, false, false, {}, box);
+    else button = new PrimaryButton(b.title, {}, {}, box);
     button->setObjectName(QStringLiteral("confirmationButton%1").arg(i));
     line->addWidget(button, 0, Qt::AlignVCenter);
     const int index = int(i);

@@ -19,7 +19,7 @@
 #include "Kit/KitKeys.h"
 #include "Kit/Zibou.h"
 #include "MenuBar/MenuBarLabel.h"
-#include "MenuBar/PanelMeasures.h"
+#include "MenuBar/MesuresPanneau.h"
 #include "Startup/StartupModel.h"
 
 namespace {

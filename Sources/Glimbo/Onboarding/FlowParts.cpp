@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "Kit/KitCards.h"
+#include "Kit/Label.h"
 
 namespace FlowParts {
 QWidget* symbolLabel(const Symbol& symbol, const QString& text, qreal size, QFont::Weight weight, const QColor& color,

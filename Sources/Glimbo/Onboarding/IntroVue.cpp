@@ -11,7 +11,7 @@
 #include "Kit/Theme.h"
 #include "Core/Demo.h"
 #include "Kit/Decor.h"
-#include "Onboarding/Wordmark.h"
+#include "Kit/Wordmark.h"
 
 namespace {
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }

@@ -15,7 +15,7 @@
 #include "Onboarding/FlowParts.h"
 #include "Onboarding/SettingsMockup.h"
 #include "Onboarding/SystemPanes.h"
-#include "Onboarding/TextButton.h"
+#include "Kit/TextButton.h"
 
 namespace {
 using FlowParts::wrapped;
@@ -254,7 +254,7 @@ QWidget* OnboardingView::header(QWidget* parent) {
   row->addWidget(new StepDots(step_, w), 0, Qt::AlignVCenter);
   row->addStretch(1);
   if (step_ <= 5) {
-    auto* skip = new TextButton(L("Passer l'accueil"), Theme::font(13), Palette::textFaint, false,
+    auto* skip = new TextButton(L("Passer l'accueil"), Theme::font(13), Palette::textFaint, {},
                                 [this] { if (finish_) finish_(false); }, w);
     skip->setObjectName(QStringLiteral("flowSkip"));
     row->addWidget(skip);
@@ -317,7 +317,7 @@ QWidget* OnboardingView::content(QWidget* parent) {
       ok->setObjectName(QStringLiteral("flowAccessGranted"));
       row->addWidget(ok);
     } else if (SystemPanes::hasFullDiskAccessPane()) {
-      auto* open = new PrimaryButton(L("Ouvrir les Réglages"), "gearshape.fill"_sym, false, false,
+      auto* open = new PrimaryButton(L("Ouvrir les Réglages"), {},
                                      [] { Disk::openFullDiskAccessSettings(); }, w);
       open->setObjectName(QStringLiteral("flowOpenAccess"));
       row->addWidget(open);
@@ -337,7 +337,7 @@ QWidget* OnboardingView::content(QWidget* parent) {
       bcol->setSpacing(6);
       bcol->addWidget(wrapped(L("L'interrupteur est déjà activé mais rien ne change ? Sélectionne Glimbo dans la liste, clique sur −, ajoute-le à nouveau avec +, puis relance Glimbo."),
                               13, Theme::regular, Palette::textSoft, box));
-      auto* relaunch = new TextButton(L("Relancer Glimbo"), Theme::font(13, Theme::semibold), Palette::accent, false,
+      auto* relaunch = new TextButton(L("Relancer Glimbo"), Theme::font(13, Theme::semibold), Palette::accent, {},
                                       [] { AppRelauncher::relaunch(); }, box);
       relaunch->setObjectName(QStringLiteral("flowRelaunch"));
       bcol->addWidget(relaunch, 0, Qt::AlignLeft);
@@ -357,8 +357,8 @@ QWidget* OnboardingView::content(QWidget* parent) {
       trailing->setObjectName(QStringLiteral("flowNotifAllowed"));
     } else if (notif_.canAsk() && (notif_.status() != NotifAccess::Status::denied || SystemPanes::hasNotificationsPane())) {
       const bool denied = notif_.status() == NotifAccess::Status::denied;
-      auto* b = new PrimaryButton(denied ? L("Ouvrir les Réglages") : L("Autoriser les notifications"), "bell.fill"_sym,
-                                  false, false, [this] { notif_.request(); });
+      auto* b = new PrimaryButton(denied ? L("Ouvrir les Réglages") : L("Autoriser les notifications"), {},
+                                  [this] { notif_.request(); });
       b->setObjectName(QStringLiteral("flowNotify"));
       trailing = b;
     }
@@ -406,7 +406,7 @@ QWidget* OnboardingView::content(QWidget* parent) {
     col->addWidget(wrapped(L("C'est parti !"), 28, Theme::semibold, Qt::white, w, Qt::AlignHCenter));
     col->addLayout(narrow(wrapped(L("Je vais faire le tour de ton Mac : nettoyage, applications, démarrage et gros fichiers. Ça prend une minute, et rien n'est supprimé sans toi."),
                                   13, Theme::regular, Palette::textSoft, w, Qt::AlignHCenter)));
-    auto* go = new PrimaryButton(L("Analyser mon Mac"), "sparkle.magnifyingglass"_sym, false, true, [self] {
+    auto* go = new PrimaryButton(L("Analyser mon Mac"), {}, [self] {
       if (self && self->finish_) self->finish_(true);
     }, w);
     go->setObjectName(QStringLiteral("flowAnalyse"));
@@ -438,7 +438,7 @@ QWidget* OnboardingView::footer(QWidget* parent) {
   };
   QAbstractButton* b = nullptr;
   const std::optional<Symbol> icon = f.arrow ? std::optional<Symbol>("arrow.right"_sym) : std::nullopt;
-  if (f.kind == Forward::Kind::primary) b = new PrimaryButton(f.title, icon, false, false, go, w);
+  if (f.kind == Forward::Kind::primary) b = new PrimaryButton(f.title, {}, go, w);
   else if (f.kind == Forward::Kind::secondary) b = new SecondaryButton(f.title, icon, false, go, w);
   if (b) {
     b->setObjectName(QStringLiteral("flowForward"));

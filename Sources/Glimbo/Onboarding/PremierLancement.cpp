@@ -14,7 +14,7 @@
 #include "Kit/Decor.h"
 #include "Onboarding/IntroVue.h"
 #include "Onboarding/SystemPanes.h"
-#include "Onboarding/Wordmark.h"
+#include "Kit/Wordmark.h"
 
 namespace {
 constexpr int introOutMs = 500;

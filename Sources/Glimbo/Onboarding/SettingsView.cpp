@@ -21,11 +21,11 @@
 #include "Core/Prefs.h"
 #include "Kit/Zibou.h"
 #include "Core/Demo.h"
-#include "Onboarding/Wordmark.h"
+#include "Kit/Wordmark.h"
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
 #include "Onboarding/SystemPanes.h"
-#include "Onboarding/TextButton.h"
+#include "Kit/TextButton.h"
 
 namespace {
 // A tab of the bar: its symbol over its title, on a faint plate when shown.
@@ -57,18 +57,9 @@ class TabButton : public QAbstractButton {
   bool shown_;
 };
 
-// A 1-point line across the window under the tab bar.
-class Separator : public QWidget {
- public:
-  explicit Separator(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::white(0.06)); }
-};
-
 // A footer link: underlined pink text that opens its address; hovering shows the address.
 TextButton* link(const QString& title, const QUrl& url, const char* name, QWidget* parent) {
-  auto* b = new TextButton(title, Theme::font(12, Theme::medium), Palette::sakura, true,
+  auto* b = new TextButton(title, Theme::font(12, Theme::medium), Palette::sakura, {.underline = true},
                            [url] { Platform::openUrl(url.toString(QUrl::FullyEncoded)); }, parent);
   b->setObjectName(QString::fromLatin1(name));
   // The address is shown as it is, never read as markup.
@@ -231,7 +222,7 @@ SettingsView::SettingsView(SettingsTab initial, const SettingsFacts& facts, QWid
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
   rebuildTabBar();
-  column_->addWidget(new Separator(this));
+  column_->addWidget(new Divider(this, Theme::white(0.06)));  // under the tab bar
   rebuildPane();
 
   const auto repaint = [this] { rebuildPane(); };
@@ -559,7 +550,7 @@ QWidget* SettingsView::about(QWidget* parent) {
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
   if (!vendor.report.isEmpty()) {
-    auto* report = new PrimaryButton(L("Signaler un problème"), "envelope.fill"_sym, false, false,
+    auto* report = new PrimaryButton(L("Signaler un problème"), {},
                                      [address = vendor.report] { AppBundle::reportProblem(address); }, inner);
     report->setObjectName(QStringLiteral("reportProblem"));
     row->addWidget(report);

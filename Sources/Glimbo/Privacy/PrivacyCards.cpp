@@ -114,7 +114,7 @@ QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& 
   QWidget* top = hrow(w, 12, &line);
   auto* fold = new PlainButton(top);
   fold->setObjectName(QStringLiteral("serviceFold"));
-  fold->row()->addWidget(new Chevron(open, fold), 0, Qt::AlignVCenter);
+  fold->row()->addWidget(new TurningChevron(open, TurningChevron::disclosure(), fold), 0, Qt::AlignVCenter);
   fold->row()->addWidget(Kit::label(TCC::title(key), 13, Theme::semibold, Qt::white, false, fold), 0, Qt::AlignVCenter);
   fold->row()->addStretch(1);
   QLabel* count = Kit::label(grants.size() == 1 ? L("1 app") : L("%@ apps", grants.size()), 13, Theme::regular,

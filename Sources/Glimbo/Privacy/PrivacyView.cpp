@@ -110,8 +110,8 @@ QWidget* PrivacyView::browsersCard() {
                   1, Qt::AlignVCenter);
   // With nothing to clean the button reads plainly, not "Nettoyer Rien".
   const QString title = model_.cleaning() ? L("Nettoyage…") : total > 0 ? L("Nettoyer %@", Fmt::bytes(total)) : L("Nettoyer");
-  auto* clean = new PrimaryButton(title, std::nullopt,
-                                  model_.cleaning() || total == 0 || !open.isEmpty(), false, [this] { askClean(); }, h);
+  auto* clean = new PrimaryButton(title, {.disabled = model_.cleaning() || total == 0 || !open.isEmpty()},
+                                  [this] { askClean(); }, h);
   clean->setObjectName(QStringLiteral("cleanButton"));
   head->addWidget(clean, 0, Qt::AlignVCenter);
   card->addWidget(h);

@@ -44,15 +44,6 @@ inline QLabel* body13(const QString& text, const QColor& color, QWidget* parent)
 // A card's title (17 semibold) over its subtitle, 4 apart.
 QWidget* titleBlock(const QString& title, const QString& subtitle, QWidget* parent);
 
-// A 1-point line across the width.
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-};
-
 // A plain button around its content: the content is its whole look, the whole area reacts.
 class PlainButton : public QAbstractButton {
  public:
@@ -66,19 +57,6 @@ class PlainButton : public QAbstractButton {
 
  private:
   QHBoxLayout* row_;
-};
-
-// A chevron turned a quarter when open.
-class Chevron : public QWidget {
- public:
-  Chevron(bool open, QWidget* parent);
-  QSize sizeHint() const override { return {14, 14}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  bool open_;
 };
 
 // The disclosure of a foldable part: a chevron and a label.

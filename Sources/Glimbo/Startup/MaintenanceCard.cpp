@@ -20,7 +20,7 @@ MaintenanceCard::MaintenanceCard(Maintenance& m, QWidget* parent) : Card(18, fal
                               13, Theme::regular, Palette::textSoft, true, this));
   header->addLayout(texts, 1);
   header->addSpacing(16);
-  button_ = new PrimaryButton(L("Lancer l'entretien"), std::nullopt, false, false, [this] { m_.run(); }, this);
+  button_ = new PrimaryButton(L("Lancer l'entretien"), {}, [this] { m_.run(); }, this);
   button_->setObjectName(QStringLiteral("maintenanceRun"));
   header->addWidget(button_, 0, Qt::AlignVCenter);
   body()->addLayout(header);

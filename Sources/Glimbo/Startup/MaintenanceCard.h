@@ -3,7 +3,7 @@
 // outcome of the last run. Everything it shows comes from the runner it observes.
 #include <QList>
 
-#include "Kit/KitCards.h"
+#include "Kit/Card.h"
 
 class Checkbox;
 class Maintenance;

@@ -16,18 +16,6 @@
 
 namespace {
 
-// The line under a row, indented past the icon.
-class RowDivider : public QWidget {
- public:
-  explicit RowDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(QRectF(50, 0, width() - 50, 1), Theme::white(0.05));
-  }
-};
-
 // The log's rounded well.
 class LogWell : public QWidget {
  public:
@@ -123,7 +111,7 @@ void UpdatesView::rebuild() {
   col->setSpacing(22);
 
   const bool scanning = model_.scanning();
-  check_ = new PrimaryButton(scanning ? L("Vérification…") : L("Vérifier"), "arrow.clockwise"_sym, scanning, false,
+  check_ = new PrimaryButton(scanning ? L("Vérification…") : L("Vérifier"), {.disabled = scanning},
                              [this] { model_.scan(); });
   check_->setObjectName(QStringLiteral("updatesCheck"));
   col->addWidget(new SectionHeader(s_, check_, body_));
@@ -165,7 +153,7 @@ QWidget* UpdatesView::appsCard() {
       rows_ << r;
       rowsCol->addWidget(r);
       if (app.id() != lastId) {
-        auto* divider = new RowDivider(list);
+        auto* divider = new Divider(list, Theme::white(0.05), 50);  // indented past the icon
         dividers_ << divider;
         rowsCol->addWidget(divider);
       }
@@ -359,7 +347,7 @@ void UpdatesView::syncLogSheet() {
                              false, content);
     bottom->addWidget(logRunning_);
     bottom->addStretch(1);
-    auto* close = new PrimaryButton(L("Fermer"), std::nullopt, false, false, [this] { model_.setShowLog(false); }, content);
+    auto* close = new PrimaryButton(L("Fermer"), {}, [this] { model_.setShowLog(false); }, content);
     close->setObjectName(QStringLiteral("logClose"));
     bottom->addWidget(close);
     col->addLayout(bottom);

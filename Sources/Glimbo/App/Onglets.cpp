@@ -1,4 +1,4 @@
-#include "App/TabStrip.h"
+#include "App/Onglets.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "App/Sidebar.h"
+#include "App/MenuGauche.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -15,6 +15,7 @@
 #include "Kit/KitButtons.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
+#include "Kit/Wordmark.h"
 #include "Kit/Zibou.h"
 #include "Startup/StartupModel.h"
 
@@ -27,35 +28,6 @@ void fillRounded(QPainter& p, const QRectF& r, qreal radius, const QColor& c) {
   p.fillPath(path, c);
 }
 
-// The product name in two colours.
-class Wordmark : public QWidget {
- public:
-  explicit Wordmark(QWidget* parent) : QWidget(parent) {
-    setAccessibleName(QStringLiteral("Glimbo"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics fm(font17());
-    return {fm.horizontalAdvance(QStringLiteral("Glimbo")) + 1, fm.height()};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(font17());
-    const QFontMetrics fm(font17());
-    const QString first = QStringLiteral("Glim");
-    const int baseline = (height() - fm.height()) / 2 + fm.ascent();
-    p.setPen(Qt::white);
-    p.drawText(0, baseline, first);
-    p.setPen(Palette::sakura);
-    p.drawText(fm.horizontalAdvance(first), baseline, QStringLiteral("bo"));
-  }
-
- private:
-  static QFont font17() { return Theme::font(17, Theme::semibold); }
-};
 }  // namespace
 
 SidebarRow::SidebarRow(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
@@ -189,7 +161,7 @@ MenuGauche::MenuGauche(Section selection, StartupModel& startup, Updater& update
   hl->setContentsMargins(10, 44, 10, 22);
   hl->setSpacing(8);
   hl->addWidget(new ZibouView(ZibouMood::content, 30, header), 0, Qt::AlignVCenter);
-  hl->addWidget(new Wordmark(header), 0, Qt::AlignVCenter);
+  hl->addWidget(new Wordmark(17, Qt::white, header), 0, Qt::AlignVCenter);
   hl->addStretch(1);
   col->addWidget(header);
 

@@ -1,4 +1,4 @@
-#include "Onboarding/Wordmark.h"
+#include "Kit/Wordmark.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -7,6 +7,7 @@
 
 Wordmark::Wordmark(qreal size, const QColor& first, QWidget* parent) : QWidget(parent), size_(size), first_(first) {
   setObjectName(QStringLiteral("wordmark"));
+  setAccessibleName(head() + tail());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,4 +1,4 @@
-#include "MenuBar/PanelMeasures.h"
+#include "MenuBar/MesuresPanneau.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "App/MainWindow.h"
+#include "App/ContentView.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,17 +19,17 @@
 #include "Core/I18n.h"
 #include "App/MenuBarItem.h"
 #include "Core/Journal.h"
-#include "Kit/KitCards.h"
+#include "Kit/Label.h"
 #include "Kit/KitKeys.h"
 #include "Kit/KitSheet.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
 #include "App/SettingsWindow.h"
-#include "App/Sidebar.h"
+#include "App/MenuGauche.h"
 #include "Kit/Spring.h"
 #include "App/Store.h"
-#include "App/TabStrip.h"
+#include "App/Onglets.h"
 #include "Kit/Theme.h"
 #include "Kit/WindowFront.h"
 #include "Core/Demo.h"

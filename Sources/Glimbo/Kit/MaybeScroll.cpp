@@ -1,142 +1,15 @@
-#include "Kit/KitCards.h"
+#include "Kit/MaybeScroll.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QResizeEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 
-#include "Kit/KitButtons.h"
-#include "Kit/KitPageBody.h"
-#include "Kit/Theme.h"
-#include "Kit/Zibou.h"
 #include "Core/Demo.h"
-#include "Kit/ZibouGlouton.h"
-
-namespace Kit {
-
-QLabel* label(const QString& text, qreal size, QFont::Weight weight, const QColor& color, bool wrap, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setTextInteractionFlags(Qt::NoTextInteraction);
-  l->setText(text);
-  l->setFont(Theme::font(size, weight));
-  l->setWordWrap(wrap);
-  setColor(l, color);
-  return l;
-}
-
-void setColor(QLabel* label, const QColor& color) {
-  QPalette pal = label->palette();
-  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    pal.setColor(group, QPalette::WindowText, color);
-  label->setPalette(pal);
-}
-
-}  // namespace Kit
-
-// ---------------------------------------------------------------------------------------------
-
-Card::Card(qreal padding, bool stretch, QWidget* parent) : QWidget(parent), padding_(padding) {
-  body_ = new QVBoxLayout(this);
-  body_->setSpacing(0);
-  const int in = inset();
-  body_->setContentsMargins(0, in, 0, in);
-  body_->setAlignment(Qt::AlignTop);
-  setSizePolicy(QSizePolicy::Expanding, stretch ? QSizePolicy::Expanding : QSizePolicy::Maximum);
-}
-
-Card::Card(QWidget* content, qreal padding, bool stretch, QWidget* parent) : Card(padding, stretch, parent) {
-  if (content) addWidget(content);
-}
-
-int Card::inset() const { return qRound(qMax<qreal>(0, qMin<qreal>(padding_, 16))); }
-
-void Card::addWidget(QWidget* w) { body_->addWidget(w); }
-
-void Card::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(QRectF(0, height() - 1, width(), 1), Theme::white(0.08));
-}
-
-// ---------------------------------------------------------------------------------------------
-
-SectionHeader::SectionHeader(Section section, QWidget* trailing, QWidget* parent) : QWidget(parent) {
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
-  if (showsTitle(section)) {
-    title_ = Kit::label(Sections::title(section), 28, Theme::semibold, Qt::white);
-    row->addWidget(title_, 0, Qt::AlignVCenter);
-  }
-  row->addStretch(1);
-  if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
-}
-
-bool SectionHeader::showsTitle(Section section) {
-  const auto group = Rubriques::de(section);
-  return !group || Rubriques::ecrans(*group).size() == 1;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-HelpNote::HelpNote(const QString& text, const std::optional<Symbol>&, const QColor& color, QWidget* parent)
-    : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  setText(text);
-  setWordWrap(true);
-  setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setFont(Theme::font(13));
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
-  Kit::setColor(this, color);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-EmptyState::EmptyState(const QString& title, const QString& text, const std::optional<QString>& bouton,
-                       std::function<void()> action, QWidget* parent)
-    : QWidget(parent) {
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(40, 40, 40, 40);
-  col->setSpacing(12);
-  col->addWidget(new ZibouView(ZibouMood::endormi, 84), 0, Qt::AlignHCenter);
-  auto* t = Kit::label(title, 17, Theme::semibold, Qt::white, true);
-  t->setAlignment(Qt::AlignHCenter);
-  col->addWidget(t);
-  auto* body = Kit::label(text, 13, Theme::regular, Palette::textSoft, true);
-  body->setAlignment(Qt::AlignHCenter);
-  col->addWidget(body);
-  if (bouton) {
-    col->addSpacing(4);
-    // Without an action the button does nothing.
-    button_ = new SecondaryButton(*bouton, std::nullopt, false, std::move(action));
-    col->addWidget(button_, 0, Qt::AlignHCenter);
-  }
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ScanningView::ScanningView(const QString& text, const QColor&, QWidget* parent) : QWidget(parent) {
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(48, 48, 48, 48);
-  col->setSpacing(12);
-  auto* t = Kit::label(text, 13, Theme::regular, Palette::textSoft, true);
-  t->setAlignment(Qt::AlignHCenter);
-  col->addWidget(t);
-  auto* strip = new ZibouGlouton;
-  strip->setFixedSize(240, 24);
-  col->addWidget(strip, 0, Qt::AlignHCenter);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-// ---------------------------------------------------------------------------------------------
+#include "Kit/Theme.h"
 
 MaybeScroll::MaybeScroll(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
   auto* box = new QVBoxLayout(this);
@@ -259,16 +132,4 @@ void Kit::retirePageBody(QVBoxLayout* page, QWidget* body) {
   page->removeWidget(body);
   body->setParent(nullptr);
   body->deleteLater();
-}
-
-void Kit::rebuildPageBody(QVBoxLayout* page, QWidget*& body, int spacing, const std::function<void(QVBoxLayout*)>& fill) {
-  // The pressed button may belong to the old body: it goes once its click has finished.
-  if (body) retirePageBody(page, body);
-  body = new QWidget;
-  body->setAttribute(Qt::WA_TranslucentBackground);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(spacing);
-  fill(column);
-  page->addWidget(body);
 }

@@ -1,13 +1,13 @@
-#include "Onboarding/TextButton.h"
+#include "Kit/TextButton.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
-TextButton::TextButton(const QString& text, const QFont& font, const QColor& color, bool underline,
+TextButton::TextButton(const QString& text, const QFont& font, const QColor& color, TextButtonOptions options,
                        std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), color_(color) {
+    : QAbstractButton(parent), color_(color), inset_(options.inset) {
   QFont f = font;
-  f.setUnderline(underline);
+  f.setUnderline(options.underline);
   setFont(f);
   setText(text);
   setCursor(Qt::PointingHandCursor);
@@ -17,7 +17,7 @@ TextButton::TextButton(const QString& text, const QFont& font, const QColor& col
 
 QSize TextButton::sizeHint() const {
   const QFontMetricsF fm(font());
-  return QSizeF(fm.horizontalAdvance(text()) + 2, fm.height() + 2).toSize();
+  return QSizeF(fm.horizontalAdvance(text()) + 2, fm.height() + 2 * inset_).toSize();
 }
 
 void TextButton::paintEvent(QPaintEvent*) {
@@ -27,5 +27,6 @@ void TextButton::paintEvent(QPaintEvent*) {
   QColor c = color_;
   if (isDown()) c.setAlphaF(c.alphaF() * 0.6f);
   p.setPen(c);
-  p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
+  p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+             QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width()));
 }

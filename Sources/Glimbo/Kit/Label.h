@@ -1,0 +1,14 @@
+#pragma once
+// Plain-text labels of the interface kit.
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+namespace Kit {
+// A plain-text label (outside text is never read as markup) in the system font at the size,
+// weight and colour given; `wrap` lets it take several lines.
+QLabel* label(const QString& text, qreal size, QFont::Weight weight, const QColor& color, bool wrap = false,
+              QWidget* parent = nullptr);
+// Sets a label's text colour.
+void setColor(QLabel* label, const QColor& color);
+}  // namespace Kit

@@ -1,0 +1,12 @@
+#pragma once
+// What a screen shows while its work is under way.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// The in-progress state: a text above the mascot's progress strip (tint accepted, not drawn).
+class ScanningView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ScanningView(const QString& text, const QColor& tint = {}, QWidget* parent = nullptr);
+};
