@@ -48,6 +48,18 @@ struct Bench : Home {
   }
 };
 
+// A category that found nothing ("Déjà propre") took no part in the cleaning: the journal does
+// not name it.
+TEST(CleanerClean, JournalNamesOnlyCategoriesThatHadSomethingToClean) {
+  Bench b;
+  fixture::file(b.env.caches + QStringLiteral("/com.some.app/data"), 300 * block);
+  fixture::file(b.env.logs + QStringLiteral("/App.log"), 2 * block);
+  b.scanned();
+  b.run(&Cleaner::clean);
+  ASSERT_EQ(b.journal.entries().size(), 1);
+  EXPECT_EQ(b.journal.entries()[0].title.toStdString(), "Nettoyage (fichiers temporaires des apps, journaux des apps)");
+}
+
 TEST(CleanerClean, DeletesTrashesJournalsAndCounts) {
   Bench b;
   const QString cache = fixture::file(b.env.caches + QStringLiteral("/com.some.app/data"), 300 * block);

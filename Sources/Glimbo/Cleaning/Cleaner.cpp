@@ -254,7 +254,8 @@ bool Cleaner::clean() {
   QList<CleanCategory> jobs;
   for (CleanCategory c : toClean(categories_)) {
     c.items.removeIf([](const CleanItem& i) { return !i.selected; });
-    jobs << c;
+    // A category with nothing to clean takes no part: the journal's title does not name it.
+    if (!c.items.isEmpty()) jobs << c;
   }
   QStringList titles;
   QList<std::pair<QString, qint64>> planned;
