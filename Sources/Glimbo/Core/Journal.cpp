@@ -4,16 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
-#include <QLockFile>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QStandardPaths>
-#include <QThreadPool>
-#include <QWaitCondition>
 #include <algorithm>
 #include <limits>
 
 #include "Core/Demo.h"
+#include "Core/JournalWriter.h"
 #include "Core/PutBack.h"
 #include "Platform/Platform.h"
 
@@ -133,51 +130,13 @@ void JournalEntry::refreshRestored() {
   restoredAt = any ? latest : std::nullopt;
 }
 
-// The writer of one journal file. The window's thread hands it states to write; its thread writes
-// them one after the other, the newest only when several are waiting, and leaves what each write
-// read from the file and whether it worked for the window's thread to take in.
-struct Journal::Writer {
-  struct State {
-    QList<JournalEntry> entries;
-    QList<JournalEntry> pending;
-    QSet<QUuid> settled;
-    quint64 number = 0;
-  };
-  struct Outcome {
-    bool ok = true;
-    bool read = false;                 // the file was there and read: `done` and `others` hold it
-    QList<JournalEntry> done;          // its complete entries
-    QList<JournalEntry> others;        // other processes' pending entries
-    qint64 bytes = -1;                 // the size written
-  };
-
-  QString file;
-  QMutex lock;
-  QWaitCondition ended;
-  std::optional<State> waiting;
-  bool busy = false;
-  quint64 asked = 0;
-  quint64 written = 0;
-  QList<Outcome> outcomes;
-  bool damaged = false;  // touched by the writing thread only, once writes have started
-
-  static QThreadPool& pool() {
-    // A thread of its own: a journal write never queues behind a long walk on the shared pool.
-    static QThreadPool* p = [] {
-      auto* pool = new QThreadPool;
-      pool->setMaxThreadCount(1);
-      return pool;
-    }();
-    return *p;
-  }
-
-  Outcome write(const State& s);
-  // Writes until nothing waits; `journal` stays alive meanwhile (its destructor waits for us).
-  static void drain(const std::shared_ptr<Writer>& w, Journal* journal);
-};
-
-Journal::Journal(const QString& file) : file_(file), writer_(std::make_shared<Writer>()) {
-  writer_->file = file_;
+Journal::Journal(const QString& file)
+    : file_(file),
+      // The window's thread takes each write in at its next turn (unless a wait took it in already);
+      // this object outlives the writes (its destructor waits for them).
+      writer_(std::make_shared<JournalWriter>(file, maxEntries, [journal = this] {
+        QMetaObject::invokeMethod(journal, [journal] { journal->takeWrites(); }, Qt::QueuedConnection);
+      })) {
   // Whatever waits to be written is written before the program ends.
   if (QCoreApplication::instance())
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Journal::flush);
@@ -185,13 +144,13 @@ Journal::Journal(const QString& file) : file_(file), writer_(std::make_shared<Wr
   // Its own data file, yet read as any outside file: never through a link, a regular file only.
   const std::optional<QByteArray> bytes = Platform::readOutsideFile(file_, maxFileBytes, Platform::Links::refuse);
   if (!bytes) {
-    writer_->damaged = true;
+    writer_->setDamaged();
     return;
   }
   lastBytes_ = bytes->size();
   std::optional<QList<JournalEntry>> read = JournalFormat::decode(*bytes);
   if (!read) {
-    writer_->damaged = true;
+    writer_->setDamaged();
     return;
   }
   for (JournalEntry& e : *read) (e.pendingOwner > 0 ? pending_ : entries_).append(std::move(e));
@@ -199,8 +158,7 @@ Journal::Journal(const QString& file) : file_(file), writer_(std::make_shared<Wr
 }
 
 Journal::~Journal() {
-  QMutexLocker l(&writer_->lock);
-  while (writer_->busy) writer_->ended.wait(&writer_->lock);
+  writer_->waitIdle();
 }
 
 namespace {
@@ -267,124 +225,15 @@ void Journal::setEntries(const QList<JournalEntry>& entries) {
   Q_EMIT changed();
 }
 
-namespace {
-// Another process's entries (a second window, the self-test, a command-line run) join ours; an
-// entry both know keeps every put-back either one recorded.
-QList<JournalEntry> merged(QList<JournalEntry> mine, const QList<JournalEntry>& theirs) {
-  QHash<QUuid, qsizetype> at;
-  for (qsizetype i = 0; i < mine.size(); ++i) at.insert(mine[i].id, i);
-  for (const JournalEntry& d : theirs) {
-    const auto it = at.constFind(d.id);
-    if (it == at.constEnd()) {
-      mine.append(d);
-      continue;
-    }
-    // Item k of ours is put back in their copy only.
-    const auto backThere = [&d](const JournalEntry& e, qsizetype k) {
-      return k < d.items.size() && !e.items[k].restoredAt && d.items[k].restoredAt && e.items[k].original == d.items[k].original;
-    };
-    // Read first: an entry (and its items) is copied only when a put-back is to be added to it,
-    // which keeps merging a large journal cheap on the window's thread.
-    const JournalEntry& seen = std::as_const(mine)[*it];
-    qsizetype k = 0;
-    while (k < seen.items.size() && !backThere(seen, k)) ++k;
-    if (k == seen.items.size()) continue;
-    JournalEntry& e = mine[*it];
-    for (; k < e.items.size(); ++k)
-      if (backThere(e, k)) e.items[k].restoredAt = d.items[k].restoredAt;
-    e.refreshRestored();
-  }
-  const auto newer = [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; };
-  if (!std::is_sorted(mine.cbegin(), mine.cend(), newer)) std::stable_sort(mine.begin(), mine.end(), newer);
-  if (mine.size() > Journal::maxEntries) mine.resize(Journal::maxEntries);
-  return mine;
-}
-}  // namespace
-
-Journal::Writer::Outcome Journal::Writer::write(const State& s) {
-  Outcome out;
-  // One writer at a time across processes; the file is read again under the lock and merged, so
-  // that two processes never drop each other's entries.
-  QLockFile fileLock(file + QStringLiteral(".lock"));
-  fileLock.setStaleLockTime(30'000);
-  if (!fileLock.tryLock(5'000)) qCWarning(lcJournal) << "journal lock not taken; writing without it";
-  QList<JournalEntry> entries = s.entries;
-  QList<JournalEntry> pending = s.pending;
-  if (Platform::existsNoFollow(file)) {
-    QFile f(file);
-    std::optional<QList<JournalEntry>> onDisk;
-    if (f.open(QIODevice::ReadOnly)) onDisk = JournalFormat::decode(f.readAll());
-    if (onDisk) {
-      // Our own pending entries are known here; another process's are taken as the file has them.
-      out.read = true;
-      pending.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
-      for (JournalEntry& e : *onDisk) {
-        if (e.pendingOwner == 0) out.done.append(std::move(e));
-        else if (e.pendingOwner != Platform::ownProcessId() && !s.settled.contains(e.id)) out.others.append(std::move(e));
-      }
-      entries = merged(entries, out.done);
-      // Nothing another process added: the window's thread has nothing to merge (nor a large
-      // copy of the file to free).
-      if (entries == s.entries) out.done.clear();
-      pending += out.others;
-    } else {
-      damaged = true;
-    }
-  }
-  // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
-  if (damaged) {
-    if (Disk::setAside(file, QDateTime::currentDateTimeUtc())) damaged = false;
-    else out.ok = false;
-  }
-  QString why;
-  if (out.ok) {
-    const QByteArray bytes = JournalFormat::encode(entries + pending);
-    out.ok = Platform::writeFileAtomically(file, bytes, &why);
-    if (out.ok) out.bytes = bytes.size();
-  }
-  if (!out.ok) qCWarning(lcJournal) << "journal not written:" << file << why;
-  return out;
-}
-
-void Journal::Writer::drain(const std::shared_ptr<Writer>& w, Journal* journal) {
-  QMutexLocker l(&w->lock);
-  while (w->waiting) {
-    const State s = std::move(*w->waiting);
-    w->waiting.reset();
-    l.unlock();
-    Outcome o = w->write(s);
-    l.relock();
-    w->outcomes.append(std::move(o));
-    w->written = s.number;
-    w->ended.wakeAll();
-    // The window's thread takes it in at its next turn (unless a wait took it in already).
-    QMetaObject::invokeMethod(journal, [journal] { journal->takeWrites(); }, Qt::QueuedConnection);
-  }
-  w->busy = false;
-  w->ended.wakeAll();
-}
 
 void Journal::save() {
   if (Demo::active) return;
-  bool start = false;
-  {
-    QMutexLocker l(&writer_->lock);
-    // A state not yet taken is replaced: only the newest one is worth writing.
-    writer_->waiting = Writer::State{entries_, pending_, settled_, ++writer_->asked};
-    start = !writer_->busy;
-    writer_->busy = true;
-  }
-  if (start) {
-    std::shared_ptr<Writer> w = writer_;
-    Writer::pool().start([w, journal = this] { Writer::drain(w, journal); });
-  }
+  writer_->write({entries_, pending_, settled_});
   if (lastBytes_ <= inlineBytes_) flush();
 }
 
 void Journal::waitForWriter() {
-  QMutexLocker l(&writer_->lock);
-  const quint64 target = writer_->asked;
-  while (writer_->written < target) writer_->ended.wait(&writer_->lock);
+  writer_->waitFor(writer_->asked());
 }
 
 void Journal::flush() {
@@ -393,19 +242,15 @@ void Journal::flush() {
 }
 
 void Journal::takeWrites() {
-  QList<Writer::Outcome> outcomes;
-  {
-    QMutexLocker l(&writer_->lock);
-    outcomes.swap(writer_->outcomes);
-  }
-  for (const Writer::Outcome& o : std::as_const(outcomes)) {
+  const QList<JournalWriter::Outcome> outcomes = writer_->takeOutcomes();
+  for (const JournalWriter::Outcome& o : outcomes) {
     if (o.read) {
       // What the file held joins what we know: other processes' entries and their put-backs.
       pending_.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
       for (const JournalEntry& e : o.others)
         if (!settled_.contains(e.id)) pending_.append(e);
       const QList<JournalEntry> before = entries_;
-      entries_ = merged(entries_, o.done);
+      entries_ = JournalWriter::merged(entries_, o.done, maxEntries);
       if (entries_ != before) Q_EMIT changed();
     }
     if (o.bytes >= 0) lastBytes_ = o.bytes;
@@ -446,17 +291,8 @@ Journal::Begun Journal::beginLater(JournalEntry::Kind kind, const QString& title
   }
   pending_.append(e);
   save();
-  quint64 target = 0;
-  {
-    QMutexLocker l(&writer_->lock);
-    target = writer_->asked;
-  }
   // Holds the writer, not the journal: the wait stays valid whatever becomes of this object.
-  std::shared_ptr<Writer> w = writer_;
-  return {e.id, [w, target] {
-            QMutexLocker l(&w->lock);
-            while (w->written < target) w->ended.wait(&w->lock);
-          }};
+  return {e.id, [w = writer_, target = writer_->asked()] { w->waitFor(target); }};
 }
 
 void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, qint64 freed,

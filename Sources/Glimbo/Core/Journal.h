@@ -16,6 +16,8 @@
 #include "Core/Disk.h"
 #include "Core/JournalFormat.h"
 
+class JournalWriter;
+
 // What the journal says was handled since installation, the one source of the screens that show
 // it: every entry but those of kind restore and those that came back whole, each counting what it
 // removed less what came back since.
@@ -39,8 +41,8 @@ Changes::Kinds changeKinds(JournalEntry::Kind kind);
 // The removal journal, newest first, kept in "journal.json" in the application data folder.
 // Used on the main thread only. Each save reads the file again under a lock and merges it, so
 // that several processes keep each other's entries. The file is written by one writer thread of
-// its own, one write after the other, the newest state only when several wait; a small file is
-// written before the call returns, a larger one behind the window's back.
+// its own (JournalWriter), one write after the other, the newest state only when several wait;
+// a small file is written before the call returns, a larger one behind the window's back.
 class Journal : public QObject {
   Q_OBJECT
  public:
@@ -116,9 +118,8 @@ class Journal : public QObject {
   void waitForWriter();
   // Pending entries whose process is gone become ordinary entries of what reached the Trash.
   bool recoverInterrupted();
-  struct Writer;
   QString file_;
-  std::shared_ptr<Writer> writer_;
+  std::shared_ptr<JournalWriter> writer_;
   bool saveFailed_ = false;
   qint64 lastBytes_ = 0;  // the file's size at the last write
   qint64 inlineBytes_ = inlineBytes;
