@@ -304,7 +304,7 @@ TEST(Journal, DataFolderMigratesOnlyIntoANewFolder) {
   QTemporaryDir base;
   write(base.path() + "/Murel/journal.json", "[]");
   write(base.path() + "/Murel/sub/history.json", "{}");
-  EXPECT_EQ(Journal::prepareFolder(base.path()), base.path() + "/Glimbo");
+  EXPECT_EQ(Platform::prepareDataFolder(base.path()), base.path() + "/Glimbo");
   EXPECT_EQ(read(base.path() + "/Glimbo/journal.json"), "[]");
   EXPECT_EQ(read(base.path() + "/Glimbo/sub/history.json"), "{}");
   EXPECT_TRUE(QFileInfo::exists(base.path() + "/Murel/journal.json"));
@@ -312,13 +312,13 @@ TEST(Journal, DataFolderMigratesOnlyIntoANewFolder) {
   QTemporaryDir both;
   write(both.path() + "/Murel/journal.json", "[legacy]");
   write(both.path() + "/Glimbo/keep", "k");
-  Journal::prepareFolder(both.path());
+  Platform::prepareDataFolder(both.path());
   EXPECT_FALSE(QFileInfo::exists(both.path() + "/Glimbo/journal.json"));
 
   QTemporaryDir none;
-  Journal::prepareFolder(none.path());
+  Platform::prepareDataFolder(none.path());
   EXPECT_TRUE(QFileInfo(none.path() + "/Glimbo").isDir());
-  EXPECT_EQ(Journal::folder(), Platform::appDataFolder() + "/Glimbo");
+  EXPECT_EQ(Platform::dataFolder(), Platform::appDataFolder() + "/Glimbo");
 }
 
 // A removal interrupted between its moves and its record: the pending entry written before the

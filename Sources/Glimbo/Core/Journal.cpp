@@ -1,11 +1,7 @@
 #include "Core/Journal.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <algorithm>
 #include <limits>
 
@@ -212,7 +208,7 @@ Journal* sharedJournal = nullptr;
 
 Journal& Journal::shared() {
   static Journal* j = [] {
-    sharedJournal = new Journal(folder() + QStringLiteral("/journal.json"));
+    sharedJournal = new Journal(Platform::dataFolder() + QStringLiteral("/journal.json"));
     // A run that ends without the event loop's quit (a command-line run) still ends its writes.
     qAddPostRoutine([] { sharedJournal->waitForWriter(); });
     return sharedJournal;
@@ -384,23 +380,3 @@ qint64 Journal::totalFreed() const {
 }
 
 std::optional<quint64> Journal::fileID(const QString& path) { return Platform::fileNumber(path); }
-
-QString Journal::prepareFolder(const QString& base) {
-  const QString data = base + QStringLiteral("/Glimbo");
-  const QString legacy = base + QStringLiteral("/Murel");
-  if (!Platform::existsNoFollow(data) && QFileInfo(legacy).isDir()) Platform::copyTreeNoReplace(legacy, data);
-  QDir().mkpath(data);
-  // The program's data (the journal lists every removed path) is the user's alone.
-  QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  return data;
-}
-
-QString Journal::folder() {
-  static const QString f = prepareFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-  return f;
-}
-
-void Journal::migrateFromMurel() {
-  // The former product's defaults have no counterpart here: only the folder migrates.
-  folder();
-}

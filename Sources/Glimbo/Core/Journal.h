@@ -100,11 +100,6 @@ class Journal : public QObject {
   void setInlineBytesForTesting(qint64 bytes) { inlineBytes_ = bytes; }
 
   static std::optional<quint64> fileID(const QString& path);
-  // The application data folder ("Glimbo"), created (or copied from "Murel") on first use.
-  static QString folder();
-  static void migrateFromMurel();
-  // The data folder inside `base`: a copy of the legacy "Murel" beside it when it did not exist.
-  static QString prepareFolder(const QString& base);
 
  Q_SIGNALS:
   void changed();
