@@ -58,10 +58,10 @@ TEST(JournalFile, RoundTripAndExactForm) {
   restored.restoredAt = utc("2025-03-15T10:00:00Z");
   const QList<JournalEntry> entries = {restored, plain};
 
-  const QByteArray json = Journal::encode(entries);
+  const QByteArray json = JournalFormat::encode(entries);
   EXPECT_FALSE(json.contains('\n'));
   EXPECT_FALSE(json.contains("null"));
-  const std::optional<QList<JournalEntry>> back = Journal::decode(json);
+  const std::optional<QList<JournalEntry>> back = JournalFormat::decode(json);
   ASSERT_TRUE(back.has_value());
   ASSERT_EQ(back->size(), 2);
   for (int i = 0; i < 2; ++i) {
@@ -86,7 +86,7 @@ TEST(JournalFile, RoundTripAndExactForm) {
 }
 
 TEST(JournalFile, BadFilesAreRefusedWhole) {
-  const QByteArray good = Journal::encode({sample()});
+  const QByteArray good = JournalFormat::encode({sample()});
   auto edited = [&](const std::function<void(QJsonObject&, QJsonObject&)>& edit) {
     QJsonArray arr = parse(good);
     QJsonObject e = arr[0].toObject();
@@ -125,7 +125,7 @@ TEST(JournalFile, BadFilesAreRefusedWhole) {
       {"id not a UUID", edited([](auto& e, auto&) { e["id"] = "0F8E2A9B-1C3D-4E5F-A6B7-C8D9E0F1A2BZ"; })},
       {"item not an object", edited([](auto& e, auto&) { e["items"] = QJsonArray{1}; })},
   };
-  for (const Case& c : bad) EXPECT_FALSE(Journal::decode(c.json).has_value()) << c.name;
+  for (const Case& c : bad) EXPECT_FALSE(JournalFormat::decode(c.json).has_value()) << c.name;
 
   // Tolerated: unknown keys, nulls for absent values, key order, lower-case ids, an offset zone.
   const QList<Case> fine = {
@@ -135,8 +135,8 @@ TEST(JournalFile, BadFilesAreRefusedWhole) {
       {"offset zone", edited([](auto& e, auto&) { e["date"] = "2025-03-14T10:26:53+01:00"; })},
       {"empty array", "[]"},
   };
-  for (const Case& c : fine) EXPECT_TRUE(Journal::decode(c.json).has_value()) << c.name;
-  EXPECT_EQ(Journal::decode(edited([](auto& e, auto&) { e["date"] = "2025-03-14T10:26:53+01:00"; }))->first().date,
+  for (const Case& c : fine) EXPECT_TRUE(JournalFormat::decode(c.json).has_value()) << c.name;
+  EXPECT_EQ(JournalFormat::decode(edited([](auto& e, auto&) { e["date"] = "2025-03-14T10:26:53+01:00"; }))->first().date,
             utc("2025-03-14T09:26:53Z"));
 }
 
@@ -144,7 +144,7 @@ TEST(JournalFile, RestoredEntryLendsItsDateToItsTrashItems) {
   JournalEntry e = sample();
   e.items[0].restoredAt.reset();
   e.restoredAt = utc("2025-04-01T00:00:00Z");
-  const auto back = Journal::decode(Journal::encode({e}));
+  const auto back = JournalFormat::decode(JournalFormat::encode({e}));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->first().items[0].restoredAt, e.restoredAt);
   EXPECT_FALSE(back->first().items[1].restoredAt.has_value());
@@ -197,7 +197,7 @@ TEST(Journal, AddRecordsMovedThenDeletedAndCaps) {
     x.freed = i;
     many.append(x);
   }
-  write(f.file(), Journal::encode(many));
+  write(f.file(), JournalFormat::encode(many));
   Journal big(f.file());
   EXPECT_EQ(big.entries().size(), 400);
   big.add(JournalEntry::Kind::cleanup, "n", 1, {}, {{f("z"), 1}});
@@ -304,7 +304,7 @@ TEST(Journal, DataFolderMigratesOnlyIntoANewFolder) {
   QTemporaryDir base;
   write(base.path() + "/Murel/journal.json", "[]");
   write(base.path() + "/Murel/sub/history.json", "{}");
-  EXPECT_EQ(Journal::prepareFolder(base.path()), base.path() + "/Glimbo");
+  EXPECT_EQ(Platform::prepareDataFolder(base.path()), base.path() + "/Glimbo");
   EXPECT_EQ(read(base.path() + "/Glimbo/journal.json"), "[]");
   EXPECT_EQ(read(base.path() + "/Glimbo/sub/history.json"), "{}");
   EXPECT_TRUE(QFileInfo::exists(base.path() + "/Murel/journal.json"));
@@ -312,13 +312,13 @@ TEST(Journal, DataFolderMigratesOnlyIntoANewFolder) {
   QTemporaryDir both;
   write(both.path() + "/Murel/journal.json", "[legacy]");
   write(both.path() + "/Glimbo/keep", "k");
-  Journal::prepareFolder(both.path());
+  Platform::prepareDataFolder(both.path());
   EXPECT_FALSE(QFileInfo::exists(both.path() + "/Glimbo/journal.json"));
 
   QTemporaryDir none;
-  Journal::prepareFolder(none.path());
+  Platform::prepareDataFolder(none.path());
   EXPECT_TRUE(QFileInfo(none.path() + "/Glimbo").isDir());
-  EXPECT_EQ(Journal::folder(), Platform::appDataFolder() + "/Glimbo");
+  EXPECT_EQ(Platform::dataFolder(), Platform::appDataFolder() + "/Glimbo");
 }
 
 // A removal interrupted between its moves and its record: the pending entry written before the

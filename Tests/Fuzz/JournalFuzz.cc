@@ -2,7 +2,7 @@
 // writes back to the same entries. Built and run by `make fuzz`, outside the normal test build.
 #include <cstdlib>
 
-#include "Core/Journal.h"
+#include "Core/JournalFormat.h"
 #include "FuzzSupport.hh"
 
 namespace {
@@ -20,9 +20,9 @@ bool same(const QList<JournalEntry>& a, const QList<JournalEntry>& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  const std::optional<QList<JournalEntry>> read = Journal::decode(bytes);
+  const std::optional<QList<JournalEntry>> read = JournalFormat::decode(bytes);
   if (!read) return 0;
-  const std::optional<QList<JournalEntry>> again = Journal::decode(Journal::encode(*read));
+  const std::optional<QList<JournalEntry>> again = JournalFormat::decode(JournalFormat::encode(*read));
   if (!again || !same(*read, *again)) std::abort();
   for (const JournalEntry& e : *read) (void)e.freedNow();
   return 0;

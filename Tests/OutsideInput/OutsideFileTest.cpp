@@ -93,7 +93,7 @@ TEST(OutsideFile, DataFolderAndFilesAreTheUsersAlone) {
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   const mode_t previous = ::umask(022);
-  const QString data = Journal::prepareFolder(base.path());
+  const QString data = Platform::prepareDataFolder(base.path());
   Journal journal(data + "/journal.json");
   journal.add(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage"), 0, {}, {{QStringLiteral("/tmp/x"), 1}}, {});
   History history(data + "/history.json", [] { return QDateTime::currentDateTimeUtc(); }, [](const QDateTime& t) -> std::optional<HistorySample> { HistorySample s; s.t = t; return s; });

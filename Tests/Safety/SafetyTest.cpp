@@ -266,7 +266,7 @@ TEST(FullDisk, InjectedWriteFailureKeepsTheOldJournalAndHistory) {
   EXPECT_TRUE(QDir(h("")).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".new")).isEmpty());
   j.add(JournalEntry::Kind::cleanup, QStringLiteral("third"), 3, {}, {{h("three"), 3}});
   EXPECT_FALSE(j.saveFailed());
-  EXPECT_EQ(Journal::decode(read(file))->size(), 3);
+  EXPECT_EQ(JournalFormat::decode(read(file))->size(), 3);
 
   // The history file likewise.
   const QString hist = h("history.json");
@@ -587,7 +587,7 @@ TEST(SharedJournal, TwoWritersKeepEachOthersEntries) {
   a.add(JournalEntry::Kind::cleanup, QStringLiteral("from a"), 1, {}, {{h("a"), 1}});
   b.add(JournalEntry::Kind::cleanup, QStringLiteral("from b"), 2, {}, {{h("b"), 2}});
   a.add(JournalEntry::Kind::cleanup, QStringLiteral("from a again"), 3, {}, {{h("c"), 3}});
-  const std::optional<QList<JournalEntry>> onDisk = Journal::decode(read(file));
+  const std::optional<QList<JournalEntry>> onDisk = JournalFormat::decode(read(file));
   ASSERT_TRUE(onDisk.has_value());
   QStringList titles;
   for (const JournalEntry& e : *onDisk) titles << e.title;

@@ -10,7 +10,6 @@
 
 #include "Activity/SystemMonitor.h"
 #include "Core/Disk.h"
-#include "Core/Journal.h"
 #include "Core/LaunchMode.h"
 #include "Core/Demo.h"
 #include "Platform/Platform.h"
@@ -42,7 +41,7 @@ std::optional<qint64> integral(const QJsonValue& v) {
 
 History& History::shared() {
   static History* h = [] {
-    const QString folder = Journal::folder();
+    const QString folder = Platform::dataFolder();
     // Without the application data folder there is nowhere safe to keep the file.
     const QString file = folder.isEmpty() ? QString() : folder + QStringLiteral("/history.json");
     return new History(file, [] { return QDateTime::currentDateTimeUtc(); }, liveMeasure);

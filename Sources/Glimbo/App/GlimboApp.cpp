@@ -12,7 +12,7 @@
 #include "MenuBar/MenuBarPanel.h"
 #include "Startup/StartupModel.h"
 #include "Core/I18nWording.h"
-#include "Core/Journal.h"
+#include "Platform/Platform.h"
 #include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
 #include "Kit/Icons.h"
@@ -54,7 +54,8 @@ void init() {
     Store& s = Store::shared();
     return Snapshot::Models{s.cleaner, s.apps, s.startup, s.files, s.mac, s.fullScan, s.activity, s.updates, s.privacy, s.boost};
   };
-  Journal::migrateFromMurel();
+  // The former product's defaults have no counterpart here: only the data folder migrates.
+  Platform::dataFolder();
   // The demonstration fills the store's models, which it cannot reach from below.
   Demo::setModels([] {
     Store& s = Store::shared();

@@ -1,23 +1,12 @@
 #include "Core/Journal.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRegularExpression>
 #include <QCoreApplication>
-#include <QLockFile>
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QStandardPaths>
-#include <QThreadPool>
-#include <QWaitCondition>
 #include <algorithm>
 #include <limits>
 
 #include "Core/Demo.h"
+#include "Core/JournalWriter.h"
 #include "Core/PutBack.h"
 #include "Platform/Platform.h"
 
@@ -25,99 +14,8 @@ Q_LOGGING_CATEGORY(lcJournal, "glimbo.journal")
 
 namespace {
 
-// Internet date-time, whole seconds: "2025-03-14T09:26:53Z" (an offset is accepted when reading).
-QString dateText(const QDateTime& d) {
-  return d.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + u'Z';
-}
-
-std::optional<QDateTime> parseDate(const QJsonValue& v) {
-  if (!v.isString()) return std::nullopt;
-  static const QRegularExpression form(
-      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"));
-  const QString s = v.toString();
-  if (!form.match(s).hasMatch()) return std::nullopt;
-  const QDateTime d = QDateTime::fromString(s, Qt::ISODate);
-  if (!d.isValid()) return std::nullopt;
-  return d.toUTC();
-}
-
 QDateTime nowWholeSeconds() {
   return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
-}
-
-// A JSON number that is a whole number within the signed 64-bit range.
-std::optional<qint64> parseInteger(const QJsonValue& v) {
-  if (!v.isDouble()) return std::nullopt;
-  const qint64 a = v.toInteger(0), b = v.toInteger(1);
-  if (a != b) return std::nullopt;  // not a whole number in range: each default came back
-  return a;
-}
-
-bool present(const QJsonObject& o, QLatin1String key) {
-  const auto it = o.constFind(key);
-  return it != o.constEnd() && !it->isNull();  // a null counts as absent
-}
-
-std::optional<JournalEntry::Item> decodeItem(const QJsonValue& v) {
-  if (!v.isObject()) return std::nullopt;
-  const QJsonObject o = v.toObject();
-  JournalEntry::Item item;
-  const QJsonValue original = o.value(QLatin1String("original"));
-  const std::optional<qint64> size = parseInteger(o.value(QLatin1String("size")));
-  if (!original.isString() || !size) return std::nullopt;
-  item.original = original.toString();
-  item.size = *size;
-  if (present(o, QLatin1String("inTrash"))) {
-    const QJsonValue t = o.value(QLatin1String("inTrash"));
-    if (!t.isString()) return std::nullopt;
-    item.inTrash = t.toString();
-  }
-  if (present(o, QLatin1String("trashID"))) {
-    const std::optional<qint64> id = parseInteger(o.value(QLatin1String("trashID")));
-    if (!id || *id < 0) return std::nullopt;
-    item.trashID = quint64(*id);
-  }
-  if (present(o, QLatin1String("restoredAt"))) {
-    item.restoredAt = parseDate(o.value(QLatin1String("restoredAt")));
-    if (!item.restoredAt) return std::nullopt;
-  }
-  return item;
-}
-
-std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
-  if (!v.isObject()) return std::nullopt;
-  const QJsonObject o = v.toObject();
-  JournalEntry e;
-  const QJsonValue id = o.value(QLatin1String("id"));
-  if (!id.isString() || id.toString().size() != 36) return std::nullopt;
-  e.id = QUuid::fromString(id.toString());
-  if (e.id.isNull() && id.toString() != QLatin1String("00000000-0000-0000-0000-000000000000")) return std::nullopt;
-  const std::optional<QDateTime> date = parseDate(o.value(QLatin1String("date")));
-  const QJsonValue kind = o.value(QLatin1String("kind"));
-  const std::optional<JournalEntry::Kind> k = kind.isString() ? journalKindFromRaw(kind.toString()) : std::nullopt;
-  const QJsonValue title = o.value(QLatin1String("title"));
-  const std::optional<qint64> freed = parseInteger(o.value(QLatin1String("freed")));
-  const QJsonValue items = o.value(QLatin1String("items"));
-  if (!date || !k || !title.isString() || !freed || !items.isArray()) return std::nullopt;
-  e.date = *date;
-  e.kind = *k;
-  e.title = title.toString();
-  e.freed = *freed;
-  for (const QJsonValue& iv : items.toArray()) {
-    std::optional<JournalEntry::Item> item = decodeItem(iv);
-    if (!item) return std::nullopt;
-    e.items.append(std::move(*item));
-  }
-  if (present(o, QLatin1String("restoredAt"))) {
-    e.restoredAt = parseDate(o.value(QLatin1String("restoredAt")));
-    if (!e.restoredAt) return std::nullopt;
-  }
-  if (present(o, QLatin1String("pending"))) {
-    const std::optional<qint64> owner = parseInteger(o.value(QLatin1String("pending")));
-    if (!owner || *owner <= 0) return std::nullopt;
-    e.pendingOwner = *owner;
-  }
-  return e;
 }
 
 bool exists(const QString& path) { return Platform::existsNoFollow(path); }
@@ -127,24 +25,6 @@ bool exists(const QString& path) { return Platform::existsNoFollow(path); }
 bool safeToPutBack(const JournalEntry::Item& i) { return i.inTrash && Platform::putBackAllowed(*i.inTrash, i.original); }
 
 }  // namespace
-
-QString journalKindRaw(JournalEntry::Kind k) {
-  switch (k) {
-    case JournalEntry::Kind::cleanup: return QStringLiteral("cleanup");
-    case JournalEntry::Kind::uninstall: return QStringLiteral("uninstall");
-    case JournalEntry::Kind::file: return QStringLiteral("file");
-    case JournalEntry::Kind::duplicates: return QStringLiteral("duplicates");
-    case JournalEntry::Kind::restore: return QStringLiteral("restore");
-  }
-  return QStringLiteral("cleanup");
-}
-
-std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw) {
-  for (JournalEntry::Kind k : {JournalEntry::Kind::cleanup, JournalEntry::Kind::uninstall, JournalEntry::Kind::file,
-                               JournalEntry::Kind::duplicates, JournalEntry::Kind::restore})
-    if (journalKindRaw(k) == raw) return k;
-  return std::nullopt;
-}
 
 // ---- Entries ----
 
@@ -246,98 +126,13 @@ void JournalEntry::refreshRestored() {
   restoredAt = any ? latest : std::nullopt;
 }
 
-// ---- The file ----
-
-QByteArray Journal::encode(const QList<JournalEntry>& entries) {
-  QJsonArray arr;
-  for (const JournalEntry& e : entries) {
-    QJsonObject o;
-    o.insert(QLatin1String("id"), e.id.toString(QUuid::WithoutBraces).toUpper());
-    o.insert(QLatin1String("date"), dateText(e.date));
-    o.insert(QLatin1String("kind"), journalKindRaw(e.kind));
-    o.insert(QLatin1String("title"), e.title);
-    o.insert(QLatin1String("freed"), QJsonValue(e.freed));
-    QJsonArray items;
-    for (const JournalEntry::Item& i : e.items) {
-      QJsonObject io;
-      io.insert(QLatin1String("original"), i.original);
-      if (i.inTrash) io.insert(QLatin1String("inTrash"), *i.inTrash);
-      io.insert(QLatin1String("size"), QJsonValue(i.size));
-      if (i.trashID && *i.trashID <= quint64(std::numeric_limits<qint64>::max()))
-        io.insert(QLatin1String("trashID"), QJsonValue(qint64(*i.trashID)));
-      if (i.restoredAt) io.insert(QLatin1String("restoredAt"), dateText(*i.restoredAt));
-      items.append(io);
-    }
-    o.insert(QLatin1String("items"), items);
-    if (e.restoredAt) o.insert(QLatin1String("restoredAt"), dateText(*e.restoredAt));
-    if (e.pendingOwner > 0) o.insert(QLatin1String("pending"), QJsonValue(e.pendingOwner));
-    arr.append(o);
-  }
-  return QJsonDocument(arr).toJson(QJsonDocument::Compact);
-}
-
-std::optional<QList<JournalEntry>> Journal::decode(const QByteArray& json) {
-  QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-  if (err.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
-  QList<JournalEntry> out;
-  for (const QJsonValue& v : doc.array()) {
-    std::optional<JournalEntry> e = decodeEntry(v);
-    if (!e) return std::nullopt;
-    // An entry marked restored whose items are not: its Trash items take the entry's date.
-    if (e->restoredAt && std::none_of(e->items.begin(), e->items.end(), [](const auto& i) { return i.restoredAt.has_value(); }))
-      for (JournalEntry::Item& i : e->items)
-        if (i.inTrash) i.restoredAt = e->restoredAt;
-    out.append(std::move(*e));
-  }
-  return out;
-}
-
-// The writer of one journal file. The window's thread hands it states to write; its thread writes
-// them one after the other, the newest only when several are waiting, and leaves what each write
-// read from the file and whether it worked for the window's thread to take in.
-struct Journal::Writer {
-  struct State {
-    QList<JournalEntry> entries;
-    QList<JournalEntry> pending;
-    QSet<QUuid> settled;
-    quint64 number = 0;
-  };
-  struct Outcome {
-    bool ok = true;
-    bool read = false;                 // the file was there and read: `done` and `others` hold it
-    QList<JournalEntry> done;          // its complete entries
-    QList<JournalEntry> others;        // other processes' pending entries
-    qint64 bytes = -1;                 // the size written
-  };
-
-  QString file;
-  QMutex lock;
-  QWaitCondition ended;
-  std::optional<State> waiting;
-  bool busy = false;
-  quint64 asked = 0;
-  quint64 written = 0;
-  QList<Outcome> outcomes;
-  bool damaged = false;  // touched by the writing thread only, once writes have started
-
-  static QThreadPool& pool() {
-    // A thread of its own: a journal write never queues behind a long walk on the shared pool.
-    static QThreadPool* p = [] {
-      auto* pool = new QThreadPool;
-      pool->setMaxThreadCount(1);
-      return pool;
-    }();
-    return *p;
-  }
-
-  Outcome write(const State& s);
-  // Writes until nothing waits; `journal` stays alive meanwhile (its destructor waits for us).
-  static void drain(const std::shared_ptr<Writer>& w, Journal* journal);
-};
-
-Journal::Journal(const QString& file) : file_(file), writer_(std::make_shared<Writer>()) {
-  writer_->file = file_;
+Journal::Journal(const QString& file)
+    : file_(file),
+      // The window's thread takes each write in at its next turn (unless a wait took it in already);
+      // this object outlives the writes (its destructor waits for them).
+      writer_(std::make_shared<JournalWriter>(file, maxEntries, [journal = this] {
+        QMetaObject::invokeMethod(journal, [journal] { journal->takeWrites(); }, Qt::QueuedConnection);
+      })) {
   // Whatever waits to be written is written before the program ends.
   if (QCoreApplication::instance())
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Journal::flush);
@@ -345,13 +140,13 @@ Journal::Journal(const QString& file) : file_(file), writer_(std::make_shared<Wr
   // Its own data file, yet read as any outside file: never through a link, a regular file only.
   const std::optional<QByteArray> bytes = Platform::readOutsideFile(file_, maxFileBytes, Platform::Links::refuse);
   if (!bytes) {
-    writer_->damaged = true;
+    writer_->setDamaged();
     return;
   }
   lastBytes_ = bytes->size();
-  std::optional<QList<JournalEntry>> read = decode(*bytes);
+  std::optional<QList<JournalEntry>> read = JournalFormat::decode(*bytes);
   if (!read) {
-    writer_->damaged = true;
+    writer_->setDamaged();
     return;
   }
   for (JournalEntry& e : *read) (e.pendingOwner > 0 ? pending_ : entries_).append(std::move(e));
@@ -359,8 +154,7 @@ Journal::Journal(const QString& file) : file_(file), writer_(std::make_shared<Wr
 }
 
 Journal::~Journal() {
-  QMutexLocker l(&writer_->lock);
-  while (writer_->busy) writer_->ended.wait(&writer_->lock);
+  writer_->waitIdle();
 }
 
 namespace {
@@ -414,7 +208,7 @@ Journal* sharedJournal = nullptr;
 
 Journal& Journal::shared() {
   static Journal* j = [] {
-    sharedJournal = new Journal(folder() + QStringLiteral("/journal.json"));
+    sharedJournal = new Journal(Platform::dataFolder() + QStringLiteral("/journal.json"));
     // A run that ends without the event loop's quit (a command-line run) still ends its writes.
     qAddPostRoutine([] { sharedJournal->waitForWriter(); });
     return sharedJournal;
@@ -427,124 +221,15 @@ void Journal::setEntries(const QList<JournalEntry>& entries) {
   Q_EMIT changed();
 }
 
-namespace {
-// Another process's entries (a second window, the self-test, a command-line run) join ours; an
-// entry both know keeps every put-back either one recorded.
-QList<JournalEntry> merged(QList<JournalEntry> mine, const QList<JournalEntry>& theirs) {
-  QHash<QUuid, qsizetype> at;
-  for (qsizetype i = 0; i < mine.size(); ++i) at.insert(mine[i].id, i);
-  for (const JournalEntry& d : theirs) {
-    const auto it = at.constFind(d.id);
-    if (it == at.constEnd()) {
-      mine.append(d);
-      continue;
-    }
-    // Item k of ours is put back in their copy only.
-    const auto backThere = [&d](const JournalEntry& e, qsizetype k) {
-      return k < d.items.size() && !e.items[k].restoredAt && d.items[k].restoredAt && e.items[k].original == d.items[k].original;
-    };
-    // Read first: an entry (and its items) is copied only when a put-back is to be added to it,
-    // which keeps merging a large journal cheap on the window's thread.
-    const JournalEntry& seen = std::as_const(mine)[*it];
-    qsizetype k = 0;
-    while (k < seen.items.size() && !backThere(seen, k)) ++k;
-    if (k == seen.items.size()) continue;
-    JournalEntry& e = mine[*it];
-    for (; k < e.items.size(); ++k)
-      if (backThere(e, k)) e.items[k].restoredAt = d.items[k].restoredAt;
-    e.refreshRestored();
-  }
-  const auto newer = [](const JournalEntry& a, const JournalEntry& b) { return a.date > b.date; };
-  if (!std::is_sorted(mine.cbegin(), mine.cend(), newer)) std::stable_sort(mine.begin(), mine.end(), newer);
-  if (mine.size() > Journal::maxEntries) mine.resize(Journal::maxEntries);
-  return mine;
-}
-}  // namespace
-
-Journal::Writer::Outcome Journal::Writer::write(const State& s) {
-  Outcome out;
-  // One writer at a time across processes; the file is read again under the lock and merged, so
-  // that two processes never drop each other's entries.
-  QLockFile fileLock(file + QStringLiteral(".lock"));
-  fileLock.setStaleLockTime(30'000);
-  if (!fileLock.tryLock(5'000)) qCWarning(lcJournal) << "journal lock not taken; writing without it";
-  QList<JournalEntry> entries = s.entries;
-  QList<JournalEntry> pending = s.pending;
-  if (Platform::existsNoFollow(file)) {
-    QFile f(file);
-    std::optional<QList<JournalEntry>> onDisk;
-    if (f.open(QIODevice::ReadOnly)) onDisk = decode(f.readAll());
-    if (onDisk) {
-      // Our own pending entries are known here; another process's are taken as the file has them.
-      out.read = true;
-      pending.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
-      for (JournalEntry& e : *onDisk) {
-        if (e.pendingOwner == 0) out.done.append(std::move(e));
-        else if (e.pendingOwner != Platform::ownProcessId() && !s.settled.contains(e.id)) out.others.append(std::move(e));
-      }
-      entries = merged(entries, out.done);
-      // Nothing another process added: the window's thread has nothing to merge (nor a large
-      // copy of the file to free).
-      if (entries == s.entries) out.done.clear();
-      pending += out.others;
-    } else {
-      damaged = true;
-    }
-  }
-  // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
-  if (damaged) {
-    if (Disk::setAside(file, QDateTime::currentDateTimeUtc())) damaged = false;
-    else out.ok = false;
-  }
-  QString why;
-  if (out.ok) {
-    const QByteArray bytes = encode(entries + pending);
-    out.ok = Platform::writeFileAtomically(file, bytes, &why);
-    if (out.ok) out.bytes = bytes.size();
-  }
-  if (!out.ok) qCWarning(lcJournal) << "journal not written:" << file << why;
-  return out;
-}
-
-void Journal::Writer::drain(const std::shared_ptr<Writer>& w, Journal* journal) {
-  QMutexLocker l(&w->lock);
-  while (w->waiting) {
-    const State s = std::move(*w->waiting);
-    w->waiting.reset();
-    l.unlock();
-    Outcome o = w->write(s);
-    l.relock();
-    w->outcomes.append(std::move(o));
-    w->written = s.number;
-    w->ended.wakeAll();
-    // The window's thread takes it in at its next turn (unless a wait took it in already).
-    QMetaObject::invokeMethod(journal, [journal] { journal->takeWrites(); }, Qt::QueuedConnection);
-  }
-  w->busy = false;
-  w->ended.wakeAll();
-}
 
 void Journal::save() {
   if (Demo::active) return;
-  bool start = false;
-  {
-    QMutexLocker l(&writer_->lock);
-    // A state not yet taken is replaced: only the newest one is worth writing.
-    writer_->waiting = Writer::State{entries_, pending_, settled_, ++writer_->asked};
-    start = !writer_->busy;
-    writer_->busy = true;
-  }
-  if (start) {
-    std::shared_ptr<Writer> w = writer_;
-    Writer::pool().start([w, journal = this] { Writer::drain(w, journal); });
-  }
+  writer_->write({entries_, pending_, settled_});
   if (lastBytes_ <= inlineBytes_) flush();
 }
 
 void Journal::waitForWriter() {
-  QMutexLocker l(&writer_->lock);
-  const quint64 target = writer_->asked;
-  while (writer_->written < target) writer_->ended.wait(&writer_->lock);
+  writer_->waitFor(writer_->asked());
 }
 
 void Journal::flush() {
@@ -553,19 +238,15 @@ void Journal::flush() {
 }
 
 void Journal::takeWrites() {
-  QList<Writer::Outcome> outcomes;
-  {
-    QMutexLocker l(&writer_->lock);
-    outcomes.swap(writer_->outcomes);
-  }
-  for (const Writer::Outcome& o : std::as_const(outcomes)) {
+  const QList<JournalWriter::Outcome> outcomes = writer_->takeOutcomes();
+  for (const JournalWriter::Outcome& o : outcomes) {
     if (o.read) {
       // What the file held joins what we know: other processes' entries and their put-backs.
       pending_.removeIf([](const JournalEntry& e) { return e.pendingOwner != Platform::ownProcessId(); });
       for (const JournalEntry& e : o.others)
         if (!settled_.contains(e.id)) pending_.append(e);
       const QList<JournalEntry> before = entries_;
-      entries_ = merged(entries_, o.done);
+      entries_ = JournalWriter::merged(entries_, o.done, maxEntries);
       if (entries_ != before) Q_EMIT changed();
     }
     if (o.bytes >= 0) lastBytes_ = o.bytes;
@@ -606,17 +287,8 @@ Journal::Begun Journal::beginLater(JournalEntry::Kind kind, const QString& title
   }
   pending_.append(e);
   save();
-  quint64 target = 0;
-  {
-    QMutexLocker l(&writer_->lock);
-    target = writer_->asked;
-  }
   // Holds the writer, not the journal: the wait stays valid whatever becomes of this object.
-  std::shared_ptr<Writer> w = writer_;
-  return {e.id, [w, target] {
-            QMutexLocker l(&w->lock);
-            while (w->written < target) w->ended.wait(&w->lock);
-          }};
+  return {e.id, [w = writer_, target = writer_->asked()] { w->waitFor(target); }};
 }
 
 void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, qint64 freed,
@@ -708,23 +380,3 @@ qint64 Journal::totalFreed() const {
 }
 
 std::optional<quint64> Journal::fileID(const QString& path) { return Platform::fileNumber(path); }
-
-QString Journal::prepareFolder(const QString& base) {
-  const QString data = base + QStringLiteral("/Glimbo");
-  const QString legacy = base + QStringLiteral("/Murel");
-  if (!Platform::existsNoFollow(data) && QFileInfo(legacy).isDir()) Platform::copyTreeNoReplace(legacy, data);
-  QDir().mkpath(data);
-  // The program's data (the journal lists every removed path) is the user's alone.
-  QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  return data;
-}
-
-QString Journal::folder() {
-  static const QString f = prepareFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-  return f;
-}
-
-void Journal::migrateFromMurel() {
-  // The former product's defaults have no counterpart here: only the folder migrates.
-  folder();
-}

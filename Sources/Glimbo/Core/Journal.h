@@ -14,37 +14,9 @@
 
 #include "Core/Changes.h"
 #include "Core/Disk.h"
+#include "Core/JournalFormat.h"
 
-// One removal operation and what it removed.
-struct JournalEntry {
-  enum class Kind { cleanup, uninstall, file, duplicates, restore };
-
-  struct Item {
-    QString original;
-    std::optional<QString> inTrash;  // absent when deleted for good
-    qint64 size = 0;
-    std::optional<quint64> trashID;  // file number of the Trash copy
-    std::optional<QDateTime> restoredAt;
-    bool operator==(const Item&) const = default;
-  };
-
-  QUuid id;
-  QDateTime date;
-  Kind kind = Kind::cleanup;
-  QString title;
-  qint64 freed = 0;
-  QList<Item> items;
-  std::optional<QDateTime> restoredAt;
-  // Written before the moves by this process (its number): the items are what is about to move.
-  // 0 once the entry is complete.
-  qint64 pendingOwner = 0;
-  bool operator==(const JournalEntry&) const = default;
-
-  // Items that can be put back now (tests the disk).
-  QList<Item> restorable() const;
-  qint64 freedNow() const;
-  void refreshRestored();
-};
+class JournalWriter;
 
 // What the journal says was handled since installation, the one source of the screens that show
 // it: every entry but those of kind restore and those that came back whole, each counting what it
@@ -63,16 +35,14 @@ struct JournalTotals {
   static JournalTotals of(const QList<JournalEntry>& entries);
 };
 
-QString journalKindRaw(JournalEntry::Kind k);
 // The kinds of data an operation of that kind touches.
 Changes::Kinds changeKinds(JournalEntry::Kind kind);
-std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw);
 
 // The removal journal, newest first, kept in "journal.json" in the application data folder.
 // Used on the main thread only. Each save reads the file again under a lock and merges it, so
 // that several processes keep each other's entries. The file is written by one writer thread of
-// its own, one write after the other, the newest state only when several wait; a small file is
-// written before the call returns, a larger one behind the window's back.
+// its own (JournalWriter), one write after the other, the newest state only when several wait;
+// a small file is written before the call returns, a larger one behind the window's back.
 class Journal : public QObject {
   Q_OBJECT
  public:
@@ -130,15 +100,6 @@ class Journal : public QObject {
   void setInlineBytesForTesting(qint64 bytes) { inlineBytes_ = bytes; }
 
   static std::optional<quint64> fileID(const QString& path);
-  // The application data folder ("Glimbo"), created (or copied from "Murel") on first use.
-  static QString folder();
-  static void migrateFromMurel();
-  // The data folder inside `base`: a copy of the legacy "Murel" beside it when it did not exist.
-  static QString prepareFolder(const QString& base);
-
-  // The file's form: compact JSON, newest first. Decoding refuses a bad file whole.
-  static QByteArray encode(const QList<JournalEntry>& entries);
-  static std::optional<QList<JournalEntry>> decode(const QByteArray& json);
 
  Q_SIGNALS:
   void changed();
@@ -152,9 +113,8 @@ class Journal : public QObject {
   void waitForWriter();
   // Pending entries whose process is gone become ordinary entries of what reached the Trash.
   bool recoverInterrupted();
-  struct Writer;
   QString file_;
-  std::shared_ptr<Writer> writer_;
+  std::shared_ptr<JournalWriter> writer_;
   bool saveFailed_ = false;
   qint64 lastBytes_ = 0;  // the file's size at the last write
   qint64 inlineBytes_ = inlineBytes;

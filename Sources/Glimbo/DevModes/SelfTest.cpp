@@ -90,7 +90,7 @@ int run(QTextStream& out, const QString& home, const QString& realJournal) {
 
 int run() {
   QTextStream out(stdout);
-  return run(out, Disk::home(), Journal::folder() + QStringLiteral("/journal.json"));
+  return run(out, Disk::home(), Platform::dataFolder() + QStringLiteral("/journal.json"));
 }
 
 }  // namespace SelfTest

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
@@ -50,6 +51,21 @@ QString cacheFolder() { return envFolder("XDG_CACHE_HOME", QStringLiteral(".cach
 QString appDataFolder() { return envFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 QString configFolder() { return envFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 QString stateFolder() { return envFolder("XDG_STATE_HOME", QStringLiteral(".local/state")); }
+QString prepareDataFolder(const QString& base) {
+  const QString data = base + QStringLiteral("/Glimbo");
+  const QString legacy = base + QStringLiteral("/Murel");
+  if (!existsNoFollow(data) && QFileInfo(legacy).isDir()) copyTreeNoReplace(legacy, data);
+  QDir().mkpath(data);
+  // The program's data (the journal lists every removed path) is the user's alone.
+  QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return data;
+}
+
+QString dataFolder() {
+  static const QString f = prepareDataFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  return f;
+}
+
 QString trashFilesFolder() { return appDataFolder() + QStringLiteral("/Trash/files"); }
 QString trashInfoFolder() { return appDataFolder() + QStringLiteral("/Trash/info"); }
 

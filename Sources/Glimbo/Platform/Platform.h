@@ -123,6 +123,10 @@ bool acceptableUserFolder(const QString& path, const QString& home);
 QString cacheFolder();      // XDG_CACHE_HOME or ~/.cache
 QString downloadsFolder();  // the desktop's download folder
 QString appDataFolder();    // XDG_DATA_HOME or ~/.local/share (the data folder lives inside)
+// The program's data folder ("Glimbo"), created (or copied from "Murel") on first use.
+QString dataFolder();
+// The data folder inside `base`: a copy of the legacy "Murel" beside it when it did not exist.
+QString prepareDataFolder(const QString& base);
 QString configFolder();     // XDG_CONFIG_HOME or ~/.config
 QString trashFilesFolder(); // the freedesktop Trash's files folder
 QString trashInfoFolder();  // its info folder

@@ -1,0 +1,49 @@
+#pragma once
+// The journal's entries and the form of its file ("journal.json"): compact JSON, newest first.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+// One removal operation and what it removed.
+struct JournalEntry {
+  enum class Kind { cleanup, uninstall, file, duplicates, restore };
+
+  struct Item {
+    QString original;
+    std::optional<QString> inTrash;  // absent when deleted for good
+    qint64 size = 0;
+    std::optional<quint64> trashID;  // file number of the Trash copy
+    std::optional<QDateTime> restoredAt;
+    bool operator==(const Item&) const = default;
+  };
+
+  QUuid id;
+  QDateTime date;
+  Kind kind = Kind::cleanup;
+  QString title;
+  qint64 freed = 0;
+  QList<Item> items;
+  std::optional<QDateTime> restoredAt;
+  // Written before the moves by this process (its number): the items are what is about to move.
+  // 0 once the entry is complete.
+  qint64 pendingOwner = 0;
+  bool operator==(const JournalEntry&) const = default;
+
+  // Defined with the journal (Journal.cpp), whose rules they follow.
+  // Items that can be put back now (tests the disk).
+  QList<Item> restorable() const;
+  qint64 freedNow() const;
+  void refreshRestored();
+};
+
+QString journalKindRaw(JournalEntry::Kind k);
+std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw);
+
+namespace JournalFormat {
+// Decoding refuses a bad file whole.
+QByteArray encode(const QList<JournalEntry>& entries);
+std::optional<QList<JournalEntry>> decode(const QByteArray& json);
+}  // namespace JournalFormat
