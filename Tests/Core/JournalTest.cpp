@@ -331,9 +331,9 @@ TEST(Journal, InterruptedRemovalIsCompletedFromTheTrashRecords) {
   write(moved, QByteArray(50, 'm'));
   {
     Journal j(fx.file());
-    const QUuid id = j.begin(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage (caches)"),
-                             {{moved, 50}, {stays, 1}, {fx("gone for good"), 7}});
-    ASSERT_FALSE(id.isNull());
+    const Journal::Removal removal = j.begin(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage (caches)"),
+                                             {{moved, 50}, {stays, 1}, {fx("gone for good"), 7}});
+    ASSERT_FALSE(removal.id().isNull());
     EXPECT_TRUE(j.entries().isEmpty());  // not shown while it runs
     ASSERT_EQ(j.pending().size(), 1);
     // This process still runs: reading the file again leaves its pending entry alone.
@@ -367,18 +367,17 @@ TEST(Journal, InterruptedRemovalIsCompletedFromTheTrashRecords) {
 TEST(Journal, CompleteReplacesThePendingEntryOrDropsItWhenNothingMoved) {
   Fixture fx;
   Journal j(fx.file());
-  const QUuid none = j.begin(JournalEntry::Kind::file, QStringLiteral("a"), {{fx("a"), 1}});
-  j.complete(none, JournalEntry::Kind::file, QStringLiteral("a"), 0, {});
+  j.begin(JournalEntry::Kind::file, QStringLiteral("a"), {{fx("a"), 1}}).nothingMoved();
   EXPECT_TRUE(j.pending().isEmpty());
   EXPECT_TRUE(j.entries().isEmpty());
   EXPECT_TRUE(parse(read(fx.file())).isEmpty());
 
   const Moved m = fx.trashed(QStringLiteral("b"));
-  const QUuid id = j.begin(JournalEntry::Kind::file, QStringLiteral("b"), {{m.original, 10}});
-  j.complete(id, JournalEntry::Kind::file, QStringLiteral("b mis à la Corbeille"), 10, {m}, {}, {{m.original, 10}});
+  const Journal::Removal removal = j.begin(JournalEntry::Kind::file, QStringLiteral("b"), {{m.original, 10}});
+  removal.done({.title = QStringLiteral("b mis à la Corbeille"), .freed = 10, .moved = {m}, .sizes = {{m.original, 10}}});
   EXPECT_TRUE(j.pending().isEmpty());
   ASSERT_EQ(j.entries().size(), 1);
-  EXPECT_EQ(j.entries().first().id, id);  // the same entry, now complete
+  EXPECT_EQ(j.entries().first().id, removal.id());  // the same entry, now complete
   const QJsonArray onDisk = parse(read(fx.file()));
   ASSERT_EQ(onDisk.size(), 1);
   EXPECT_FALSE(onDisk.at(0).toObject().contains(QLatin1String("pending")));
@@ -444,7 +443,8 @@ TEST(JournalWrites, ThePendingEntryIsOnDiskBeforeTheMovesAndFailuresAreStillHear
   j.setInlineBytesForTesting(-1);
   // Whatever waits to be written, begin returns once its entry is in the file.
   j.add(JournalEntry::Kind::cleanup, QStringLiteral("before"), 1, {}, {{fx("x"), 1}});
-  const QUuid id = j.begin(JournalEntry::Kind::file, QStringLiteral("moving"), {{fx("a"), 5}});
+  const Journal::Removal removal = j.begin(JournalEntry::Kind::file, QStringLiteral("moving"), {{fx("a"), 5}});
+  const QUuid id = removal.id();
   const QJsonArray onDisk = parse(read(fx.file()));
   ASSERT_EQ(onDisk.size(), 2);
   const auto written = std::find_if(onDisk.begin(), onDisk.end(), [&id](const QJsonValue& e) {
@@ -456,7 +456,7 @@ TEST(JournalWrites, ThePendingEntryIsOnDiskBeforeTheMovesAndFailuresAreStillHear
   // A write that fails behind the caller is reported when it ends, and its recovery too.
   Platform::setWriteFailureForTesting([](const QString&) { return true; });
   EXPECT_TRUE(testsupport::waitForSignal(&j, &Journal::saveFailedChanged, [&] {
-    j.complete(id, JournalEntry::Kind::file, QStringLiteral("moved"), 0, {}, {{fx("a"), 5}});
+    removal.done({.title = QStringLiteral("moved"), .deleted = {{fx("a"), 5}}});
   }));
   EXPECT_TRUE(j.saveFailed());
   Platform::setWriteFailureForTesting({});
@@ -470,13 +470,13 @@ TEST(JournalWrites, ABeginForWorkOffTheWindowReturnsAtOnceAndItsWorkWaitsForTheR
   Journal j(fx.file());
   j.setInlineBytesForTesting(-1);
   HeldWrites held;
-  const Journal::Begun b = j.beginLater(JournalEntry::Kind::file, QStringLiteral("moving"), {{fx("a"), 5}});
-  ASSERT_FALSE(b.id.isNull());
+  const Journal::Removal b = j.beginLater(JournalEntry::Kind::file, QStringLiteral("moving"), {{fx("a"), 5}});
+  ASSERT_FALSE(b.id().isNull());
   // The caller is back while the write is held; the work's wait is not.
   ASSERT_TRUE(held.entered.tryAcquire(1, 5'000));
   std::atomic<bool> through{false};
   std::thread work([&] {
-    b.written();
+    b.waitUntilWritten();
     through = true;
   });
   QThread::msleep(100);
@@ -486,8 +486,8 @@ TEST(JournalWrites, ABeginForWorkOffTheWindowReturnsAtOnceAndItsWorkWaitsForTheR
   EXPECT_TRUE(through.load());
   const QJsonArray onDisk = parse(read(fx.file()));
   ASSERT_EQ(onDisk.size(), 1);
-  EXPECT_EQ(QUuid::fromString(onDisk.at(0).toObject().value(QLatin1String("id")).toString()), b.id);
+  EXPECT_EQ(QUuid::fromString(onDisk.at(0).toObject().value(QLatin1String("id")).toString()), b.id());
   EXPECT_TRUE(onDisk.at(0).toObject().contains(QLatin1String("pending")));
-  j.complete(b.id, JournalEntry::Kind::file, QStringLiteral("moved"), 0, {}, {{fx("a"), 5}});
+  b.done({.title = QStringLiteral("moved"), .deleted = {{fx("a"), 5}}});
   j.flush();
 }

@@ -144,11 +144,11 @@ void AppsModel::uninstall() {
   QList<std::pair<QString, qint64>> planned{{first, app.size}};
   for (const QString& p : own.mid(app.flatpak() ? 0 : 1)) planned.append({p, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
-  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
+  const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
 
   start<UninstallOutcome>(
-      [app, own, chosen, env = env_, written = begun.written] {
-        written();
+      [app, own, chosen, env = env_, removal] {
+        removal.waitUntilWritten();
         UninstallOutcome out;
         out.closed = closeAndWait(app, env.quitTimeout, env);
         if (!out.closed) return out;
@@ -187,7 +187,7 @@ void AppsModel::uninstall() {
           if (const auto id = Journal::fileID(m.inTrash)) out.ids.insert(m.inTrash, *id);
         return out;
       },
-      [this, app, first, chosen, pending = begun.id](const UninstallOutcome& out) {
+      [this, app, first, chosen, removal](const UninstallOutcome& out) {
         const Changes::Source self(this);  // the list drops the application itself
         if (!out.closed) {
           notClosed_ = app.name;
@@ -204,8 +204,7 @@ void AppsModel::uninstall() {
           if (!app.trashable()) Stats::addFreed(app.size);
           QHash<QString, qint64> sizes{{first, app.size}};
           for (const Leftover& l : chosen) sizes.insert(l.url, l.size);
-          journal().complete(pending, JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), out.total, out.moved,
-                             {}, sizes);
+          removal.done({.freed = out.total, .moved = out.moved, .sizes = sizes});
           blocked_.reset();
         } else if (out.flatpakFailed) {
           notRemoved_ = app.name;
@@ -214,7 +213,7 @@ void AppsModel::uninstall() {
           if (env_.reveal) env_.reveal(first);
         }
         // Nothing moved: the pending entry goes.
-        if (!out.closed || !out.bundleMoved) journal().complete(pending, JournalEntry::Kind::uninstall, {}, 0, {});
+        if (!out.closed || !out.bundleMoved) removal.nothingMoved();
         if (target_ && target_->id == app.id) target_.reset();
         uninstalling_ = false;
       });

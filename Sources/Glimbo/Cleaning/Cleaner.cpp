@@ -270,14 +270,14 @@ bool Cleaner::clean() {
   // French writes the categories in lower case; English keeps its capitals ("AI").
   const QString joined = titles.join(QStringLiteral(", "));
   const QString title = L("Nettoyage (%@)", I18n::english ? joined : joined.toLower());
-  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::cleanup, title, planned);
+  const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::cleanup, title, planned);
   start<CleanResult>(
       Run::clean,
-      [jobs, env = env_, written = begun.written] {
-        written();
+      [jobs, env = env_, removal] {
+        removal.waitUntilWritten();
         return runJobs(jobs, env);
       },
-      [this, jobs, title, pending = begun.id](const CleanResult& r) {
+      [this, jobs, removal](const CleanResult& r) {
         const Changes::Source self(this);  // this engine shows its own outcome
         undo_ = r.moved;
         QHash<QString, qint64> sizes;
@@ -286,7 +286,7 @@ bool Cleaner::clean() {
         undoSizes_.clear();
         for (const Moved& m : r.moved)
           if (sizes.contains(m.original)) undoSizes_.insert(m.original, sizes.value(m.original));
-        journal().complete(pending, JournalEntry::Kind::cleanup, title, r.deleted + r.trashed, r.moved, r.deletedList, sizes);
+        removal.done({.freed = r.deleted + r.trashed, .moved = r.moved, .deleted = r.deletedList, .sizes = sizes});
         Stats::addFreed(r.deleted);
         Stats::addTrashed(r.trashed);
         lastTrashed_ = r.trashed;

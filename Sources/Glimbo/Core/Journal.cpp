@@ -261,18 +261,23 @@ void Journal::takeWrites() {
 
 void Journal::add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
                   const QList<std::pair<QString, qint64>>& deleted, const QHash<QString, qint64>& sizes) {
-  complete(QUuid(), kind, title, freed, moved, deleted, sizes);
+  complete(QUuid(), kind, title, Removed{std::nullopt, freed, moved, deleted, sizes});
 }
 
-QUuid Journal::begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
-  const Begun b = beginLater(kind, title, planned);
+Journal::Removal Journal::begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
+  const Removal r = beginLater(kind, title, planned);
   // The moves start when this returns: the entry naming them must be on the disk first.
   flush();
-  return b.id;
+  return r;
 }
 
-Journal::Begun Journal::beginLater(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
-  if (Demo::active || planned.isEmpty()) return {QUuid(), [] {}};
+Journal::Removal Journal::beginLater(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
+  Removal r;
+  r.journal_ = this;
+  r.kind_ = kind;
+  r.title_ = title;
+  r.written_ = [] {};
+  if (Demo::active || planned.isEmpty()) return r;
   JournalEntry e;
   e.id = QUuid::createUuid();
   e.date = nowWholeSeconds();
@@ -287,26 +292,30 @@ Journal::Begun Journal::beginLater(JournalEntry::Kind kind, const QString& title
   }
   pending_.append(e);
   save();
+  r.id_ = e.id;
   // Holds the writer, not the journal: the wait stays valid whatever becomes of this object.
-  return {e.id, [w = writer_, target = writer_->asked()] { w->waitFor(target); }};
+  r.written_ = [w = writer_, target = writer_->asked()] { w->waitFor(target); };
+  return r;
 }
 
-void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, qint64 freed,
-                       const QList<Moved>& moved, const QList<std::pair<QString, qint64>>& deleted,
-                       const QHash<QString, qint64>& sizes) {
+void Journal::Removal::done(const Removed& what) const {
+  journal_->complete(id_, kind_, what.title.value_or(title_), what);
+}
+
+void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, const Removed& what) {
   const bool hadPending = !pending.isNull() && pending_.removeIf([&pending](const JournalEntry& e) { return e.id == pending; }) > 0;
   JournalEntry e;
-  for (const Moved& m : moved) {
+  for (const Moved& m : what.moved) {
     JournalEntry::Item i;
     i.original = m.original;
     i.inTrash = m.inTrash;
-    i.size = sizes.value(m.original, 0);
+    i.size = what.sizes.value(m.original, 0);
     const std::optional<quint64> id = fileID(m.inTrash);
     // Numbers beyond the file's integer range are left out rather than stored wrong.
     if (id && *id <= quint64(std::numeric_limits<qint64>::max())) i.trashID = id;
     e.items.append(i);
   }
-  for (const auto& [path, size] : deleted) {
+  for (const auto& [path, size] : what.deleted) {
     JournalEntry::Item i;
     i.original = path;
     i.size = size;
@@ -321,7 +330,7 @@ void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QStr
   e.date = nowWholeSeconds();
   e.kind = kind;
   e.title = title;
-  e.freed = freed;
+  e.freed = what.freed;
   entries_.prepend(e);
   if (entries_.size() > maxEntries) entries_.resize(maxEntries);
   Q_EMIT changed();

@@ -226,26 +226,26 @@ void FilesModel::trash(const BigFile& file) {
   const std::optional<Platform::FileIdentity> seen = Disk::identity(file.url);
   if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
   const QString title = L("%@ mis à la Corbeille", fileName(file.url));
-  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
+  const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
   trashing_.insert(file.id);
   // The move waits for the journal's record of it, which is not written on the window's thread.
   Background::run(
       this,
-      [url = file.url, seen = *seen, written = begun.written] {
-        written();
+      [url = file.url, seen = *seen, removal] {
+        removal.waitUntilWritten();
         return Disk::trashKeepingTrace(url, seen);
       },
-      [this, file, title, pending = begun.id](const std::optional<Moved>& moved) {
+      [this, file, removal](const std::optional<Moved>& moved) {
         const Changes::Source self(this);  // the list drops the file itself
         trashing_.remove(file.id);
         if (!moved) {
-          journal().complete(pending, JournalEntry::Kind::file, title, 0, {});
+          removal.nothingMoved();
           Q_EMIT trashFinished();
           return;
         }
         undo_.append(*moved);
         Stats::addTrashed(file.size);
-        journal().complete(pending, JournalEntry::Kind::file, title, file.size, {*moved}, {}, {{file.url, file.size}});
+        removal.done({.freed = file.size, .moved = {*moved}, .sizes = {{file.url, file.size}}});
         forget(file);
         freed_ += file.size;
         Q_EMIT changed();
@@ -290,12 +290,12 @@ void FilesModel::trashDuplicates() {
   Q_EMIT changed();
   QList<std::pair<QString, qint64>> planned;
   for (const BigFile& f : batch) planned.append({f.url, f.size});
-  const Journal::Begun begun =
+  const Journal::Removal removal =
       journal().beginLater(JournalEntry::Kind::duplicates, L("%@ copies en double mises à la Corbeille", batch.size()), planned);
   Background::run(
       this,
-      [batch, written = begun.written] {
-        written();
+      [batch, removal] {
+        removal.waitUntilWritten();
         BatchResult r;
         r.batch = int(batch.size());
         for (const BigFile& f : batch) {
@@ -311,7 +311,7 @@ void FilesModel::trashDuplicates() {
         }
         return r;
       },
-      [this, pending = begun.id](const BatchResult& r) {
+      [this, removal](const BatchResult& r) {
         const Changes::Source self(this);
         dupRunning_ = false;
         const qsizetype left = r.batch - r.moved.size();
@@ -324,7 +324,7 @@ void FilesModel::trashDuplicates() {
           Stats::addTrashed(r.total);
           const QString title = r.moved.size() == 1 ? L("1 copie en double mise à la Corbeille")
                                                     : L("%@ copies en double mises à la Corbeille", r.moved.size());
-          journal().complete(pending, JournalEntry::Kind::duplicates, title, r.total, r.moved, {}, r.sizes);
+          removal.done({.title = title, .freed = r.total, .moved = r.moved, .sizes = r.sizes});
           QSet<QString> gone;
           for (const Moved& m : r.moved) gone.insert(m.original);
           files_.removeIf([&](const BigFile& f) { return gone.contains(f.id); });
@@ -332,7 +332,7 @@ void FilesModel::trashDuplicates() {
           dupDone_ = DupDone{int(r.moved.size()), r.total};
           dupUndo_ = r.moved;
         } else {
-          journal().complete(pending, JournalEntry::Kind::duplicates, {}, 0, {});
+          removal.nothingMoved();
         }
         Q_EMIT changed();
         Q_EMIT batchFinished();

@@ -218,11 +218,11 @@ void Boost::etape5() {
   for (const BigFile& f : files) planned.append({f.url, f.size});
   Journal& journal = env_.journal ? *env_.journal : Journal::shared();
   const QString title = L("Fichiers qui ne servent plus mis à la Corbeille");
-  const Journal::Begun begun = journal.beginLater(JournalEntry::Kind::file, title, planned);
+  const Journal::Removal removal = journal.beginLater(JournalEntry::Kind::file, title, planned);
   Background::run(
       this,
-      [files, written = begun.written] {
-        written();
+      [files, removal] {
+        removal.waitUntilWritten();
         FileMoves r;
         for (const BigFile& f : files) {
           const std::optional<Moved> m = Disk::trashKeepingTrace(f.url);
@@ -232,7 +232,7 @@ void Boost::etape5() {
         }
         return r;
       },
-      [this, pending = begun.id, title, &journal](const FileMoves& r) {
+      [this, removal](const FileMoves& r) {
         ranger(r.moved);
         if (env_.files) {
           QSet<QString> gone;
@@ -243,7 +243,7 @@ void Boost::etape5() {
         }
         qint64 freed = 0;
         for (qint64 s : r.sizes) freed += s;
-        journal.complete(pending, JournalEntry::Kind::file, title, freed, r.moved, {}, r.sizes);
+        removal.done({.freed = freed, .moved = r.moved, .sizes = r.sizes});
         etape6(0);
       });
 }

@@ -209,15 +209,15 @@ void PrivacyModel::clean() {
     if (history && b.historyAllowed) list << b.history;
     for (const QString& path : list) planned.append({path, 0});
   }
-  const Journal::Begun begun = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
+  const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
   auto move = src_.moveToTrash;
-  Background::run(this, [targets, caches, cookies, history, move, written = begun.written] {
-    written();
+  Background::run(this, [targets, caches, cookies, history, move, removal] {
+    removal.waitUntilWritten();
     return cleanFiles(targets, caches, cookies, history, move);
   },
-      [this, pending = begun.id](const CleanOutcome& r) {
+      [this, removal](const CleanOutcome& r) {
         const Changes::Source self(this);  // read again below
-        journal().complete(pending, JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), r.total, r.moved, {}, r.sizes);
+        removal.done({.freed = r.total, .moved = r.moved, .sizes = r.sizes});
         if (!r.moved.isEmpty()) {
           Stats::addTrashed(r.total);
         }

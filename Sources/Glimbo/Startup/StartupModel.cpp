@@ -276,11 +276,13 @@ namespace {
 bool trashEntry(const LoginItem& item) {
   const qint64 size = Disk::size(item.file);
   const QString title = L("%@ mis à la Corbeille", item.id);
-  const QUuid pending = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
+  const Journal::Removal removal = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
   const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
-  Journal::shared().complete(pending, JournalEntry::Kind::file, title, moved ? size : 0,
-                             moved ? QList<Moved>{*moved} : QList<Moved>{}, {}, {{item.file, size}});
-  if (!moved) return false;
+  if (!moved) {
+    removal.nothingMoved();
+    return false;
+  }
+  removal.done({.freed = size, .moved = {*moved}, .sizes = {{item.file, size}}});
   Stats::addTrashed(size);
   return true;
 }
