@@ -1,16 +1,14 @@
 #include "Core/Journal.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <algorithm>
 #include <limits>
 
 #include "Core/Demo.h"
 #include "Core/JournalWriter.h"
+#include "Core/Log.h"
 #include "Core/PutBack.h"
 #include "Platform/Platform.h"
-
-Q_LOGGING_CATEGORY(lcJournal, "glimbo.journal")
 
 namespace {
 

@@ -4,14 +4,12 @@
 #include <QFile>
 #include <QHash>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QThreadPool>
 #include <algorithm>
 
 #include "Core/Disk.h"
+#include "Core/Log.h"
 #include "Platform/Platform.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcJournal)
 
 namespace {
 QThreadPool& writerPool() {
