@@ -91,7 +91,7 @@ TEST(UserUnits, ListAndShowAnswersAreRead) {
   const std::pair<const char*, std::optional<qint64>> spans[] = {
       {"1h", 3600}, {"15min", 900}, {"1h 30min", 5400}, {"1d", 86400}, {"1w", 604800}, {"45s", 45},
       {"500ms", std::nullopt}, {"0", std::nullopt}, {"", std::nullopt}, {"infinity", std::nullopt}, {"1h garbage", std::nullopt},
-      {"2minutes", std::nullopt}};
+      {"2minutes", std::nullopt}, {"88888888888888888888888888888888888888888888888y", std::nullopt}};
   for (const auto& [text, seconds] : spans) EXPECT_EQ(UnitReader::timespanSeconds(QString::fromUtf8(text)), seconds) << text;
   const std::pair<const char*, std::optional<qint64>> events[] = {
       {"*-*-* *:*:00", 60}, {"*-*-* *:00:00", 3600}, {"*-*-* 03:00:00", 86400}, {"*-*-* 03:*:00", std::nullopt},

@@ -93,7 +93,8 @@ std::optional<qint64> timespanSeconds(const QString& span) {
     total += m.captured(1).toDouble() * unit.value(m.captured(2));
     at = m.capturedEnd();
   }
-  if (at == 0 || !t.mid(at).trimmed().isEmpty() || total < 1) return std::nullopt;
+  // A span past a thousand years is not an interval anyone schedules; it would also overflow.
+  if (at == 0 || !t.mid(at).trimmed().isEmpty() || total < 1 || !(total < 1e3 * 31557600)) return std::nullopt;
   return qint64(total);
 }
 
