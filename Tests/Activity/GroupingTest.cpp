@@ -101,6 +101,14 @@ TEST(GroupingFold, ApplicationsAndSystemProcesses) {
   const ProcessGroup unnamed = byName.value(QStringLiteral("no path here"));
   EXPECT_EQ(unnamed.count, 2);
   EXPECT_DOUBLE_EQ(unnamed.power, 1.0);
+
+  // Garbled rows claiming absurd sizes sum to the largest figure, never a negative one.
+  const qint64 huge = 7'000'000'000'000'000'000;
+  const QList<ProcessGroup> garbled = ProcessGroups::group(
+      {{7, QStringLiteral("x"), 0, huge, 0}, {8, QStringLiteral("x"), 0, huge, 0}},
+      [](qint32) { return std::optional<QString>(); }, [](const QString& b) { return b; });
+  ASSERT_EQ(garbled.size(), 1);
+  EXPECT_EQ(garbled[0].mem, std::numeric_limits<qint64>::max());
 }
 
 TEST(GroupingFold, PlatformOwnerAndRendererRule) {

@@ -141,7 +141,8 @@ QList<ProcessGroup> group(const QList<ProcSample>& samples, const PathOf& path, 
       g = &it.value();
     }
     g->cpu += s.cpu;
-    g->mem += s.mem;
+    // A garbled row can claim any size; the sum stays the largest figure rather than wrapping.
+    if (__builtin_add_overflow(g->mem, s.mem, &g->mem)) g->mem = std::numeric_limits<qint64>::max();
     g->power += s.power;
     g->count += 1;
     g->pids << s.pid;
