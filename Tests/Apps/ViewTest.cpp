@@ -248,6 +248,40 @@ TEST(AppsView, ScreenshotsShowElevenRowsAndNoField) {
   EXPECT_EQ(view.rows().size(), 11);
 }
 
+// A picture is one screenful: a row its bottom edge would cut is left out, with the separator
+// above it; with room for all eleven, all show.
+TEST(AppsView, ScreenshotsShowOnlyWholeRows) {
+  Switch snap(Snapshot::active, true);
+  std::unique_ptr<AppsModel> model(listed(quietEnv(), sample(30)));
+  for (const int height : {600, 2000}) {
+    AppsView view(*model);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(1040, height);
+    view.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(view.rows().size(), 11);
+    int shown = 0;
+    for (AppRow* row : view.rows()) {
+      if (!row->isVisible()) continue;
+      ++shown;
+      EXPECT_LE(row->mapTo(&view, QPoint(0, row->height())).y(), height) << row->app().name.toStdString();
+    }
+    const QList<QWidget*> separators = view.listCard()->findChildren<QWidget*>(QStringLiteral("appSeparator"));
+    int separatorsShown = 0;
+    for (QWidget* s : separators) separatorsShown += s->isVisible() ? 1 : 0;
+    EXPECT_EQ(separatorsShown, shown - 1) << height;
+    if (height == 2000) {
+      EXPECT_EQ(shown, 11);
+    } else {
+      EXPECT_GT(shown, 0);
+      EXPECT_LT(shown, 11);
+      // Nothing but whole rows: the first row left out would have reached past the bottom.
+      AppRow* next = view.rows()[shown];
+      EXPECT_FALSE(next->isVisible());
+    }
+  }
+}
+
 TEST(AppsView, EqualIdsGetTheirOwnRows) {
   const InstalledApp a = record(QStringLiteral("/Apps/Same.app"), QStringLiteral("Same"), std::nullopt, 10);
   const QStringList keys = AppsView::rowKeys({a, a, a});

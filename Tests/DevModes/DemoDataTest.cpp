@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -15,10 +16,12 @@
 #include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/Permissions.h"
 #include "Core/Stats.h"
 #include "DevModes/DemoData.h"
 #include "Health/Health.h"
 #include "MacInfo/MacInfoModel.h"
+#include "Onboarding/SettingsView.h"
 #include "Privacy/PrivacyModel.h"
 #include "Support.h"
 #include "Updates/UpdatesModel.h"
@@ -293,4 +296,30 @@ TEST(DemoData, LoadFillsEveryModel) {
   EXPECT_EQ(monitor.topApps().size(), 8);
   History::shared().load();
   EXPECT_EQ(History::shared().samples().size(), 720);
+}
+
+// The settings window in the pictures shows the sample machine, not the session it is drawn in:
+// alerts allowed where no notification service answers, and the two sources of its updates.
+TEST(DemoData, SettingsShowTheSampleMachine) {
+  DemoMode demo;
+  const NotifAccess::System saved = NotifAccess::system();
+  NotifAccess::system().settings = [](std::function<void(NotifAccess::Status)> answer) {
+    answer(NotifAccess::Status::unavailable);
+  };
+  NotifAccess::shared().refresh();
+  ASSERT_FALSE(NotifAccess::shared().granted());
+
+  Demo::load(Demo::Models{});
+  SettingsView alerts(SettingsTab::alerts, Demo::settingsFacts());
+  auto* row = alerts.findChild<SettingRow*>(QStringLiteral("notifRow"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->detailLabel()->text(), NotifAccess::stateText(NotifAccess::Status::authorized));
+  EXPECT_FALSE(alerts.findChild<QWidget*>(QStringLiteral("notifButton")));
+  SettingsView updates(SettingsTab::updates, Demo::settingsFacts());
+  EXPECT_TRUE(updates.findChild<QWidget*>(QStringLiteral("flatpakSource")));
+  EXPECT_TRUE(updates.findChild<QWidget*>(QStringLiteral("packagesSource")));
+  EXPECT_FALSE(updates.findChild<QWidget*>(QStringLiteral("noUpdateSource")));
+
+  NotifAccess::system() = saved;
+  NotifAccess::shared().refresh();
 }

@@ -155,6 +155,31 @@ TEST(MenuBarPanel, DemonstrationShowsTheDemoLaptop) {
   EXPECT_FALSE(p.child<PanelTile>("tileBattery")->isHidden());
 }
 
+// The heaviest applications of the demonstration's laptop keep their whole names beside their
+// memory, in both languages.
+TEST(MenuBarPanel, HeaviestAppsShowTheirWholeNames) {
+  MonitorState s = calm();
+  AppUsage chrome;
+  chrome.id = chrome.name = QStringLiteral("Google Chrome");
+  chrome.memory = 3'328'599'654;
+  AppUsage photoshop;
+  photoshop.id = photoshop.name = QStringLiteral("Photoshop");
+  photoshop.memory = 2'576'980'377;
+  // Each with its icon, as every application of the demonstration has one.
+  QPixmap tile(64, 64);
+  tile.fill(Qt::gray);
+  chrome.icon = photoshop.icon = tile;
+  s.apps = {chrome, photoshop};
+  for (bool en : {false, true}) {
+    const testsupport::ScopedFlag english(I18n::english, en);
+    Panel p(s);
+    render(p.panel.get(), QStringLiteral("panel-heaviest"));
+    const auto names = p.panel->findChildren<TextLine*>(QStringLiteral("appName"));
+    ASSERT_EQ(names.size(), 2);
+    for (TextLine* name : names) EXPECT_EQ(name->shown(), name->text()) << (en ? "en" : "fr");
+  }
+}
+
 TEST(MenuBarPanel, RendersInFrenchAndEnglish) {
   const testsupport::SourceWording sourceWording;
   for (bool en : {false, true}) {

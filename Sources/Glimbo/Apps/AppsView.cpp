@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Apps/AppRow.h"
@@ -115,6 +117,27 @@ void AppsView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   if (model_.stale() || AppsModel::needsLoad(model_.apps(), model_.lastScan(), QDateTime::currentDateTime())) model_.load();
+}
+
+void AppsView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // Once the page is laid out at its new size.
+  if (Snapshot::active) QTimer::singleShot(0, this, [this] { fitRows(); });
+}
+
+// A picture is one screenful and never shows half a row: the rows its bottom edge would cut are
+// left out, with the separator above them, so the list ends on a whole row and its card's margin.
+void AppsView::fitRows() {
+  if (!Snapshot::active || !listCard_ || rows_.isEmpty()) return;
+  const int margin = listCard_->layout() ? listCard_->layout()->contentsMargins().bottom() : 0;
+  bool cut = false;
+  for (qsizetype i = 0; i < rows_.size(); ++i) {
+    AppRow* row = rows_[i];
+    // The first row always stays: an empty card would say there is nothing installed.
+    cut = cut || (i > 0 && row->mapTo(this, QPoint(0, row->height())).y() + margin > height());
+    row->setVisible(!cut);
+    if (i > 0) separators_[i - 1]->setVisible(!cut);
+  }
 }
 
 QList<InstalledApp> AppsView::rowList(const QList<InstalledApp>& visible) {
@@ -273,6 +296,7 @@ void AppsView::rebuildMain() {
     main_->deleteLater();
   }
   rows_.clear();
+  separators_.clear();
   empty_ = nullptr;
   listCard_ = nullptr;
   scanning_ = nullptr;
@@ -305,6 +329,7 @@ void AppsView::rebuildMain() {
       if (i + 1 < rows.size()) {
         auto* divider = new Divider;
         divider->setObjectName(QStringLiteral("appSeparator"));
+        separators_ << divider;
         card->addWidget(divider);
       }
     }
@@ -312,6 +337,7 @@ void AppsView::rebuildMain() {
   }
   // Before the closing stretch.
   page_->insertWidget(page_->count() - 1, main_);
+  if (Snapshot::active) QTimer::singleShot(0, this, [this] { fitRows(); });
 }
 
 void AppsView::syncSheet() {

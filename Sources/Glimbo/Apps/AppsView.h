@@ -27,7 +27,8 @@ class AppsView : public QWidget {
   explicit AppsView(AppsModel& model, Section s = Section::apps, QWidget* parent = nullptr);
   ~AppsView() override;
 
-  // The applications the list shows: the visible ones, at most 11 while screenshots are taken.
+  // The applications the list shows: the visible ones, at most 11 while screenshots are taken
+  // (and of those, only the rows the picture holds whole; see fitRows).
   static QList<InstalledApp> rowList(const QList<InstalledApp>& visible);
   // Keys of the rows, one per entry: an application listed twice under the same path still gets
   // two distinct rows.
@@ -52,12 +53,14 @@ class AppsView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void refresh();
   void rebuildBanners();
   void rebuildMain();
   void syncSheet();
+  void fitRows();
   QString bannerSignature() const;
   QString mainSignature(const QList<InstalledApp>& rows) const;
 
@@ -77,6 +80,7 @@ class AppsView : public QWidget {
   QWidget* main_ = nullptr;
   QString shownMain_;
   QList<AppRow*> rows_;
+  QList<QWidget*> separators_;  // the one after each row but the last
   EmptyState* empty_ = nullptr;
   QWidget* listCard_ = nullptr;
   QWidget* scanning_ = nullptr;

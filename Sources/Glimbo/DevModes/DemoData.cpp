@@ -7,6 +7,7 @@
 #include "Activity/Grouping.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
+#include "Core/Permissions.h"
 #include "Kit/Icons.h"
 #include "MacInfo/MacInfoModel.h"
 #include "Privacy/PrivacyModel.h"
@@ -155,6 +156,12 @@ void load(const Models& m) {
   const QDateTime now = QDateTime::currentDateTime();
   showMachine(before());
   Updater::shared().setNouvelleVersion(QStringLiteral("1.1"));
+  // The sample machine allows the alerts, whatever this session's notification service says.
+  NotifAccess::system().settings = [](std::function<void(NotifAccess::Status)> answer) {
+    answer(NotifAccess::Status::authorized);
+  };
+  NotifAccess::system().request = [](std::function<void()> done) { done(); };
+  NotifAccess::shared().refresh();
   if (m.cleaner) {
     m.cleaner->setCategories(cleanCategories());
     m.cleaner->setLastScan(now);
@@ -206,6 +213,14 @@ void loadScreens(const Models& m) {
   if (m.updates) m.updates->loadDemo(updates(), {});
   // No browser here keeps its extensions in applications of their own.
   if (m.privacy) m.privacy->loadDemo(browsers(), grants(), {});
+}
+
+SettingsFacts settingsFacts() {
+  SettingsFacts f = SettingsFacts::system();
+  // As the updates screen shows them (UpdatesModel::loadDemo).
+  f.flatpak = true;
+  f.packages = SettingsFacts::Packages::packageKit;
+  return f;
 }
 
 QString appPath(const QString& name, const QStringList& altNames, const QStringList& folders) {

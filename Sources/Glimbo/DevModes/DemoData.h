@@ -18,6 +18,7 @@
 #include "Files/FilesModel.h"
 #include "Health/FullScan.h"
 #include "MacInfo/MacInfo.h"
+#include "Onboarding/SettingsView.h"
 #include "Startup/StartupModel.h"
 
 namespace Demo {
@@ -42,6 +43,9 @@ QList<BackgroundAgent> agents(bool fixed);
 // Largest first.
 QList<BigFile> bigFiles(const QDateTime& now = QDateTime::currentDateTime());
 MacInfo macInfo();
+// What the sample machine offers the settings window: its updates read through Flatpak and
+// PackageKit; the platform's and the build's own facts otherwise.
+SettingsFacts settingsFacts();
 // A month of hourly samples, oldest first, the newest one hour before `now`.
 QList<HistorySample> history(const QDateTime& now = QDateTime::currentDateTime());
 

@@ -82,7 +82,10 @@ QWidget* menuBarPanel(StartupModel& startup) {
 
 QWidget* onboarding(int step) { return new OnboardingView(step, [](bool) {}); }
 
-QWidget* settings(SettingsTab tab) { return new SettingsView(tab); }
+// The demonstration's machine, not this one, in the demonstration's pictures.
+QWidget* settings(SettingsTab tab) {
+  return new SettingsView(tab, Demo::active ? Demo::settingsFacts() : SettingsFacts::system());
+}
 
 // A view on the pink background, at a fixed size.
 QWidget* onPink(QWidget* view, QSize size) {

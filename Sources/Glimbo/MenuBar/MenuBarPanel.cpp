@@ -209,7 +209,7 @@ QHBoxLayout* symbolLine(const Symbol& symbol, QLabel** text, QWidget* parent) {
   return row;
 }
 
-// The column of a card of the third row: half the row each, 12 points inside, content at the top.
+// The column of a card of the third row: its share of the row, 12 points inside, content at the top.
 QVBoxLayout* cardColumn(QWidget* card) {
   card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* col = new QVBoxLayout(card);
@@ -366,8 +366,10 @@ MenuBarPanel::MenuBarPanel(SystemMonitor& monitor, StartupModel& startup, ZibouS
 
   auto* row3 = new QHBoxLayout;
   row3->setSpacing(8);
-  row3->addWidget(networkCard(), 1);
-  row3->addWidget(appsCard(), 1);
+  // Two short rates on one side, application names on the other: the names get the larger share,
+  // so that a name such as "Google Chrome" shows whole beside its memory.
+  row3->addWidget(networkCard(), 2);
+  row3->addWidget(appsCard(), 3);
   col->addLayout(row3);
 
   col->addSpacing(4);
