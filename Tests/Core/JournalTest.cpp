@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "Core/Journal.h"
-#include "Core/Demo.h"
 #include "Platform/Platform.h"
 #include "Support.h"
 
@@ -287,11 +286,10 @@ TEST(Journal, DemonstrationRestoreMovesAndWritesNothing) {
   const Moved m = f.trashed("demo");
   j.add(JournalEntry::Kind::cleanup, "t", 10, {m}, {{f("del"), 3}});
   const QByteArray before = read(f.file());
-  Demo::active = true;
+  j.showSamples(j.entries());
   const int n = j.restore(j.entries().first());
   const bool marked = j.entries().first().restoredAt.has_value();
-  const bool nothingLeft = j.entries().first().restorable().isEmpty();
-  Demo::active = false;
+  const bool nothingLeft = j.restorable(j.entries().first()).isEmpty();
   EXPECT_EQ(n, 1);
   EXPECT_TRUE(marked);
   EXPECT_TRUE(nothingLeft);

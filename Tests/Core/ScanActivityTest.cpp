@@ -37,10 +37,13 @@ TEST(ScanActivity, HomeShortenedOnlyAtABoundary) {
 TEST(ScanActivity, DemonstrationGivesTheFixedPair) {
   ScanActivity s;
   s.record(QStringLiteral("/real"));
-  Demo::active = true;
+  s.showFixed(std::make_pair(QStringLiteral("~/.cache/spotify"), qint64(214380)));
   const auto shown = s.snapshot();
-  Demo::active = false;
+  s.record(QStringLiteral("/later"));
+  EXPECT_EQ(s.snapshot(), shown) << "the scans never replace the fixed pair";
+  s.showFixed(std::nullopt);
   EXPECT_EQ(shown, std::make_pair(QStringLiteral("~/.cache/spotify"), qint64(214380)));
+  EXPECT_EQ(s.snapshot().second, 2);
 }
 
 TEST(FDAWatcher, PollsOnlyWhileMissingWithOneTimer) {

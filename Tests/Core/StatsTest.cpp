@@ -60,8 +60,9 @@ TEST(Stats, StoredFormsAreReadTolerantly) {
 
 TEST(Stats, DemonstrationShowsItsOwnTotal) {
   QSettings().setValue(QStringLiteral("freedTotal"), 42.0);
-  Demo::active = true;
+  Stats::showTotalFrom([] { return Demo::freedTotal.load(); });
   const qint64 shown = Stats::freedTotal();
-  Demo::active = false;
+  Stats::showTotalFrom({});
   EXPECT_EQ(shown, Demo::freedTotal.load());
+  EXPECT_EQ(Stats::freedTotal(), 42);
 }

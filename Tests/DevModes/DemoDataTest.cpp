@@ -37,6 +37,12 @@ qint64 freedSum(const QList<JournalEntry>& entries) {
   return std::accumulate(entries.begin(), entries.end(), qint64(0), [](qint64 s, const JournalEntry& e) { return s + e.freed; });
 }
 
+// The demonstration put in place of the machine for one scope.
+struct Entered {
+  Entered() { Demo::enter(); }
+  ~Entered() { Demo::leave(); }
+};
+
 const JournalEntry& ofKind(const QList<JournalEntry>& entries, JournalEntry::Kind kind) {
   return *std::find_if(entries.begin(), entries.end(), [kind](const JournalEntry& e) { return e.kind == kind; });
 }
@@ -229,7 +235,7 @@ TEST(DemoSwitch, SwitchOffKeepsTheRealFigures) {
   ASSERT_FALSE(Demo::active);
   EXPECT_EQ(Health::evaluate(calm, 0).score, 100);
   EXPECT_NE(Stats::freedTotal(), Demo::freedTotal.load());
-  DemoMode demo;
+  Entered demo;
   EXPECT_EQ(Health::evaluate(calm, 0).score, Demo::score.load());
   EXPECT_EQ(Stats::freedTotal(), Demo::freedTotal.load());
 }
@@ -245,7 +251,7 @@ TEST(DemoSwitch, SampleJournalIsNeverWritten) {
   f.close();
   {
     DemoMode demo;
-    journal.setEntries(Demo::journal());
+    journal.showSamples(Demo::journal());
     journal.restore(journal.entries()[1]);
     EXPECT_EQ(journal.totalFreed(), Demo::freedTotal.load());
   }

@@ -142,9 +142,9 @@ TEST(HealthRules, NoHeavyApplicationMeansNoQuitAction) {
 }
 
 TEST(HealthRules, DemonstrationScoreWins) {
-  Demo::active = true;
+  Health::showScoreFrom([] { return Demo::score.load(); });
   const HealthReport r = Health::evaluate(calm(), 0);
-  Demo::active = false;
+  Health::showScoreFrom({});
   EXPECT_EQ(r.score, Demo::score.load());
   EXPECT_TRUE(r.issues.isEmpty());
 }

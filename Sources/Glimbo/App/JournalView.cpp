@@ -68,7 +68,7 @@ void JournalView::showEvent(QShowEvent* e) {
 
 void JournalView::recompute() {
   restorable_.clear();
-  for (const JournalEntry& e : journal_.entries()) restorable_.insert(e.id, e.restorable());
+  for (const JournalEntry& e : journal_.entries()) restorable_.insert(e.id, journal_.restorable(e));
 }
 
 QString JournalView::dayLabel(const QDate& day, const QDate& today) {
@@ -168,7 +168,7 @@ bool JournalView::restore(const QUuid& id) {
   // Looked at again now (the Trash may have changed since the row was drawn); the put-back checks
   // each place once more as it moves.
   QList<Moved> items;
-  for (const JournalEntry::Item& i : it->restorable()) items.append(Moved{i.original, *i.inTrash});
+  for (const JournalEntry::Item& i : journal_.restorable(*it)) items.append(Moved{i.original, *i.inTrash});
   restoring_.insert(id);
   PutBack::run(this, journal_, items, [this, id](const PutBack::Outcome& o) {
     restoring_.remove(id);
@@ -198,7 +198,7 @@ void JournalView::rebuild() {
   const QFont body13 = Theme::font(13);
   QWidget* trailing = nullptr;
   // The bytes gone for good, as the summary page's "Libérés" reads them.
-  const qint64 gone = Demo::active ? journal_.totalFreed() : JournalTotals::of(journal_.entries()).liberes();
+  const qint64 gone = journal_.freedShown();
   if (const qint64 total = gone; total >= 1) {
     trailing = textLabel(L("%@ traités depuis l'installation", Fmt::bytes(total)), body13, Palette::textSoft, nullptr);
     trailing->setObjectName(QStringLiteral("journalTotal"));

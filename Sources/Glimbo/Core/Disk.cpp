@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <atomic>
 #include <string>
 
 #include "Core/ScanActivity.h"
-#include "Core/Demo.h"
 #include "Platform/Access.h"
 #include "Platform/Walker.h"
 
@@ -109,8 +109,14 @@ bool hasFullDiskAccess(const QString& homeFolder, const QString& systemFolder) {
   return answer;
 }
 
+namespace {
+std::atomic<bool> accessAssumed{false};
+}  // namespace
+
+void assumeFullDiskAccess(bool assumed) { accessAssumed = assumed; }
+
 bool hasFullDiskAccess() {
-  if (Demo::active) return true;
+  if (accessAssumed) return true;
   return hasFullDiskAccess(home(), QStringLiteral("/Library/Application Support/com.apple.TCC"));
 }
 

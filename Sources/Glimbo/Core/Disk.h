@@ -43,6 +43,9 @@ qint64 size(const QString& path, const std::atomic<bool>* cancel);
 // thread adding its entries to the scan progress once per folder.
 Platform::WalkOptions measuring(const std::atomic<bool>* cancel);
 bool hasFullDiskAccess();
+// While assumed, full disk access is taken as granted without probing (the demonstration's
+// made-up machine has it).
+void assumeFullDiskAccess(bool assumed);
 // Whether this system has such a permission at all; where it has none, nothing asks for it or
 // shows it as granted.
 bool hasFullDiskAccessPermission();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "Core/Demo.h"
 #include "Core/JournalWriter.h"
 #include "Core/Log.h"
 #include "Core/PutBack.h"
@@ -28,12 +27,6 @@ bool safeToPutBack(const JournalEntry::Item& i) { return i.inTrash && Platform::
 
 QList<JournalEntry::Item> JournalEntry::restorable() const {
   QList<Item> out;
-  if (Demo::active) {
-    if (restoredAt) return out;
-    for (const Item& i : items)
-      if (i.inTrash) out.append(i);
-    return out;
-  }
   for (const Item& i : items) {
     if (i.restoredAt || !i.inTrash || !safeToPutBack(i)) continue;
     if (!exists(*i.inTrash) || exists(i.original)) continue;
@@ -58,6 +51,37 @@ QList<JournalEntry> JournalTotals::counted(const QList<JournalEntry>& entries) {
   return out;
 }
 
+namespace {
+// What a sample entry (made-up places) still has in the Trash: all it moved, until it is put back.
+QList<JournalEntry::Item> restorableAsRecorded(const JournalEntry& e) {
+  QList<JournalEntry::Item> out;
+  if (e.restoredAt) return out;
+  for (const JournalEntry::Item& i : e.items)
+    if (i.inTrash) out.append(i);
+  return out;
+}
+
+void countBytes(JournalTotals& t, JournalEntry::Kind kind, qint64 bytes) {
+  switch (kind) {
+    case JournalEntry::Kind::cleanup: t.nettoyages += bytes; break;
+    case JournalEntry::Kind::duplicates: t.doublons += bytes; break;
+    case JournalEntry::Kind::file:
+    case JournalEntry::Kind::uninstall: t.appsEtFichiers += bytes; break;
+    case JournalEntry::Kind::restore: break;
+  }
+}
+}  // namespace
+
+JournalTotals JournalTotals::asRecorded(const QList<JournalEntry>& entries) {
+  JournalTotals t;
+  for (const JournalEntry& e : counted(entries)) {
+    ++t.actions;
+    countBytes(t, e.kind, e.freedNow());
+    for (const JournalEntry::Item& i : restorableAsRecorded(e)) t.enCorbeille += i.size;
+  }
+  return t;
+}
+
 JournalTotals JournalTotals::of(const QList<JournalEntry>& entries) {
   // Emptying the Trash removes for good what an earlier entry moved there: counted once, there.
   QSet<QString> trashed;
@@ -68,20 +92,14 @@ JournalTotals JournalTotals::of(const QList<JournalEntry>& entries) {
   for (const JournalEntry& e : counted(entries)) {
     ++t.actions;
     qint64 bytes = 0;
-    if (e.items.isEmpty() || Demo::active) {
+    if (e.items.isEmpty()) {
       bytes = e.freedNow();  // nothing itemised: the entry's own figure
     } else {
       // What went for good and what left for the Trash without coming back.
       for (const JournalEntry::Item& i : e.items)
         if (i.inTrash ? !i.restoredAt : !trashed.contains(i.original)) bytes += i.size;
     }
-    switch (e.kind) {
-      case JournalEntry::Kind::cleanup: t.nettoyages += bytes; break;
-      case JournalEntry::Kind::duplicates: t.doublons += bytes; break;
-      case JournalEntry::Kind::file:
-      case JournalEntry::Kind::uninstall: t.appsEtFichiers += bytes; break;
-      case JournalEntry::Kind::restore: break;
-    }
+    countBytes(t, e.kind, bytes);
     for (const JournalEntry::Item& i : e.restorable()) t.enCorbeille += i.size;
   }
   return t;
@@ -219,9 +237,20 @@ void Journal::setEntries(const QList<JournalEntry>& entries) {
   Q_EMIT changed();
 }
 
+void Journal::showSamples(const QList<JournalEntry>& entries) {
+  samples_ = true;
+  entries_ = entries;
+  Q_EMIT changed();
+}
+
+QList<JournalEntry::Item> Journal::restorable(const JournalEntry& entry) const {
+  return samples_ ? restorableAsRecorded(entry) : entry.restorable();
+}
+
+JournalTotals Journal::totals() const { return samples_ ? JournalTotals::asRecorded(entries_) : JournalTotals::of(entries_); }
 
 void Journal::save() {
-  if (Demo::active) return;
+  if (samples_) return;
   writer_->write({entries_, pending_, settled_});
   if (lastBytes_ <= inlineBytes_) flush();
 }
@@ -275,7 +304,7 @@ Journal::Removal Journal::beginLater(JournalEntry::Kind kind, const QString& tit
   r.kind_ = kind;
   r.title_ = title;
   r.written_ = [] {};
-  if (Demo::active || planned.isEmpty()) return r;
+  if (samples_ || planned.isEmpty()) return r;
   JournalEntry e;
   e.id = QUuid::createUuid();
   e.date = nowWholeSeconds();
@@ -352,8 +381,8 @@ void Journal::markRestored(const QList<Moved>& back) {
     for (JournalEntry& e : entries_) {
       auto it = std::find_if(e.items.begin(), e.items.end(), waiting);
       if (it == e.items.end()) continue;
-      // Demonstration entries name made-up places: what the put-back says came back is taken as is.
-      if (Demo::active || (exists(it->original) && !exists(*it->inTrash))) {
+      // Sample entries name made-up places: what the put-back says came back is taken as is.
+      if (samples_ || (exists(it->original) && !exists(*it->inTrash))) {
         it->restoredAt = now;
         e.refreshRestored();
         changedAny = true;
@@ -368,15 +397,15 @@ void Journal::markRestored(const QList<Moved>& back) {
 
 int Journal::restore(const JournalEntry& entry) {
   QList<Moved> moves;
-  for (const JournalEntry::Item& i : entry.restorable()) moves.append(Moved{i.original, *i.inTrash});
-  const PutBack::Outcome o = PutBack::move(moves);
+  for (const JournalEntry::Item& i : restorable(entry)) moves.append(Moved{i.original, *i.inTrash});
+  const PutBack::Outcome o = PutBack::moveFor(*this, moves);
   markRestored(o.back);
   return int(o.back.size());
 }
 
 qint64 Journal::totalFreed() const {
   qint64 sum = 0;
-  if (Demo::active) {
+  if (samples_) {
     for (const JournalEntry& e : entries_) sum += e.freed;
     return sum;
   }
@@ -385,5 +414,7 @@ qint64 Journal::totalFreed() const {
       if (!i.inTrash) sum += i.size;
   return sum;
 }
+
+qint64 Journal::freedShown() const { return samples_ ? totalFreed() : totals().liberes(); }
 
 std::optional<quint64> Journal::fileID(const QString& path) { return Platform::fileNumber(path); }

@@ -33,6 +33,9 @@ struct JournalTotals {
   // The entries that count, in journal order.
   static QList<JournalEntry> counted(const QList<JournalEntry>& entries);
   static JournalTotals of(const QList<JournalEntry>& entries);
+  // Entries whose places are made up (the demonstration's samples): each entry counts its own
+  // figure, and what it moved to the Trash stays there until the entry says otherwise.
+  static JournalTotals asRecorded(const QList<JournalEntry>& entries);
 };
 
 // The kinds of data an operation of that kind touches.
@@ -56,8 +59,15 @@ class Journal : public QObject {
   ~Journal() override;
 
   const QList<JournalEntry>& entries() const { return entries_; }
-  // Replaces every entry (demonstration data); never written in demonstration mode.
+  // Replaces every entry (tests).
   void setEntries(const QList<JournalEntry>& entries);
+  // Replaces every entry with samples naming made-up places (the demonstration's): from then on
+  // nothing is written, nothing on disk is tested or moved, and the records are taken as they are.
+  void showSamples(const QList<JournalEntry>& entries);
+  bool showsSamples() const { return samples_; }
+  // The items of one of these entries that can be put back now (the samples': as recorded).
+  QList<JournalEntry::Item> restorable(const JournalEntry& entry) const;
+  JournalTotals totals() const;
   QString file() const { return file_; }
 
   void add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
@@ -110,7 +120,11 @@ class Journal : public QObject {
   // Puts an entry's restorable items back on the calling thread (the command-line self-test); the
   // screens go through PutBack::run, which moves off the window's thread and records alike.
   int restore(const JournalEntry& entry);
+  // The bytes deleted for good (the samples': every entry's own figure).
   qint64 totalFreed() const;
+  // The bytes gone for good as the screens show them: what the totals free (the samples': as
+  // totalFreed()).
+  qint64 freedShown() const;
   // Whether the last write of the file failed (a full disk, a folder that cannot be written):
   // the put-backs recorded since exist only in memory, and the user must be told.
   bool saveFailed() const { return saveFailed_; }
@@ -137,6 +151,7 @@ class Journal : public QObject {
   QString file_;
   std::shared_ptr<JournalWriter> writer_;
   bool saveFailed_ = false;
+  bool samples_ = false;
   qint64 lastBytes_ = 0;  // the file's size at the last write
   qint64 inlineBytes_ = inlineBytes;
   QList<JournalEntry> entries_;

@@ -4,7 +4,6 @@
 
 #include "Core/Background.h"
 #include "Core/Changes.h"
-#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 
@@ -25,10 +24,6 @@ void setMoveHookForTesting(std::function<void()> hook) { moveHook() = std::move(
 
 Outcome move(const QList<Moved>& items, const Options& options) {
   Outcome out;
-  if (Demo::active) {
-    out.back = items;
-    return out;
-  }
   for (const Moved& m : items) {
     if (moveHook()) moveHook()();
     const bool ok = (!options.allowed || options.allowed(m)) && Disk::restore({m}) == 1;
@@ -38,13 +33,24 @@ Outcome move(const QList<Moved>& items, const Options& options) {
   return out;
 }
 
+namespace {
+Outcome moveUnlessMadeUp(bool madeUp, const QList<Moved>& items, const Options& options) {
+  return madeUp ? Outcome{items, {}, 0} : move(items, options);
+}
+}  // namespace
+
+Outcome moveFor(const Journal& journal, const QList<Moved>& items, const Options& options) {
+  return moveUnlessMadeUp(journal.showsSamples(), items, options);
+}
+
 void run(QObject* owner, Journal& journal, const QList<Moved>& items, std::function<void(const Outcome&)> done,
          Options options) {
   // The journal receives the result even when the owner (a screen, say) went meanwhile: what came
   // back is always recorded.
   QPointer<QObject> caller(owner);
   Background::run(
-      &journal, [items, options = std::move(options)] { return move(items, options); },
+      &journal,
+      [items, options = std::move(options), madeUp = journal.showsSamples()] { return moveUnlessMadeUp(madeUp, items, options); },
       [&journal, caller, done = std::move(done)](const Outcome& o) {
         {
           // The model that put back has taken it in: the change it announces is for the others.

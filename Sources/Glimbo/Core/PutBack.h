@@ -28,9 +28,11 @@ struct Options {
   bool measure = false;
 };
 
-// The moves themselves, any thread; nothing at a former place is ever replaced. In demonstration
-// mode the places are made up: nothing on disk is touched and every item counts as back.
+// The moves themselves, any thread; nothing at a former place is ever replaced.
 Outcome move(const QList<Moved>& items, const Options& options = {});
+// The moves of items recorded in `journal`. A journal of samples names made-up places: nothing on
+// disk is touched and every item counts as back.
+Outcome moveFor(const Journal& journal, const QList<Moved>& items, const Options& options = {});
 
 // Moves `items` back off the window's thread, marks in `journal` what came back, then hands the
 // outcome to `done` on `owner`'s thread (the journal and the owner live on the window's thread);

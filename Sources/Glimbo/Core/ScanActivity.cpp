@@ -1,7 +1,6 @@
 #include "Core/ScanActivity.h"
 
 #include "Core/Disk.h"
-#include "Core/Demo.h"
 
 ScanActivity& ScanActivity::shared() {
   static ScanActivity s;
@@ -21,13 +20,18 @@ void ScanActivity::reset() {
 }
 
 std::pair<QString, qint64> ScanActivity::snapshot() {
-  if (Demo::active) return {QStringLiteral("~/.cache/spotify"), 214380};
   QString p;
   qint64 n;
   {
     QMutexLocker l(&lock);
+    if (fixed) return *fixed;
     p = path;
     n = files;
   }
   return {Disk::tildePath(p), n};
+}
+
+void ScanActivity::showFixed(std::optional<std::pair<QString, qint64>> pair) {
+  QMutexLocker l(&lock);
+  fixed = std::move(pair);
 }

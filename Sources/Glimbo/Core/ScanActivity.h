@@ -1,6 +1,7 @@
 #pragma once
 #include <QMutex>
 #include <QString>
+#include <optional>
 #include <utility>
 
 // Progress of a running scan, written by background scanners and read by the interface.
@@ -28,10 +29,13 @@ class ScanActivity {
   }
   // A full scan starts afresh.
   void reset();
-  // Path for display (home shortened to "~") and count; a fixed pair in demonstration mode.
+  // Path for display (home shortened to "~") and count; the fixed pair when one is shown.
   std::pair<QString, qint64> snapshot();
+  // A pair shown whatever the scans record (the demonstration's); none: the scans' again.
+  void showFixed(std::optional<std::pair<QString, qint64>> pair);
 
   QMutex lock;
   QString path;
   qint64 files = 0;
+  std::optional<std::pair<QString, qint64>> fixed;
 };

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "Core/ZibouState.h"
-#include "Core/Demo.h"
 
 namespace Stats {
 namespace {
@@ -19,6 +18,12 @@ double storedTotal() {
   bool ok = false;
   const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
   return ok && std::isfinite(d) ? d : 0;
+}
+
+// Set once at start, before any reader runs.
+std::function<qint64()>& shownTotal() {
+  static std::function<qint64()> total;
+  return total;
 }
 
 void celebrate() {
@@ -38,11 +43,13 @@ void addTrashed(qint64 bytes) {
 }
 
 qint64 freedTotal() {
-  if (Demo::active) return Demo::freedTotal;
+  if (shownTotal()) return shownTotal()();
   const double d = storedTotal();
   // A total edited out of range by hand is held at the range's ends.
   if (d >= 9.2e18) return std::numeric_limits<qint64>::max();
   if (d <= -9.2e18) return std::numeric_limits<qint64>::min();
   return qint64(d);
 }
+
+void showTotalFrom(std::function<qint64()> total) { shownTotal() = std::move(total); }
 }  // namespace Stats

@@ -8,6 +8,9 @@
 #include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
 #include "Core/Permissions.h"
+#include "Core/ScanActivity.h"
+#include "Core/Stats.h"
+#include "Health/Health.h"
 #include "Kit/Icons.h"
 #include "MacInfo/MacInfoModel.h"
 #include "Privacy/PrivacyModel.h"
@@ -148,6 +151,22 @@ QList<PrivacyGrant> grants() {
 }
 }  // namespace
 
+void enter() {
+  active = true;
+  Stats::showTotalFrom([] { return freedTotal.load(); });
+  Health::showScoreFrom([] { return score.load(); });
+  ScanActivity::shared().showFixed(std::pair{QStringLiteral("~/.cache/spotify"), qint64(214380)});
+  Disk::assumeFullDiskAccess(true);
+}
+
+void leave() {
+  active = false;
+  Stats::showTotalFrom({});
+  Health::showScoreFrom({});
+  ScanActivity::shared().showFixed(std::nullopt);
+  Disk::assumeFullDiskAccess(false);
+}
+
 void setModels(std::function<Models()> p) { provider() = std::move(p); }
 
 void load() { load(provider() ? provider()() : Models{}); }
@@ -194,8 +213,8 @@ void load(const Models& m) {
     m.files->setFilter(FileFilter::all);
   }
   if (m.mac) m.mac->setInfo(macInfo());
-  // Never written: Journal::save does nothing in demonstration mode.
-  Journal::shared().setEntries(journal(now));
+  // Samples naming made-up places: never written, never tested on the disk.
+  Journal::shared().showSamples(journal(now));
   loadScreens(m);
 }
 

@@ -27,6 +27,11 @@ using Models = FullScan::Models;
 // Installed once by the application at start; load() without models asks it.
 void setModels(std::function<Models()> provider);
 
+// Puts the demonstration in place of the machine for the whole run: its own freed total, health
+// score and scan progress, full disk access taken as granted. leave() (tests) puts the machine back.
+void enter();
+void leave();
+
 // Fills every model with the demonstration's sample contents; called once, with the switch on.
 // Besides the given models: the live monitor, the self-updater and the journal.
 void load();

@@ -229,7 +229,7 @@ void saveCelebrating(Output& out, QWidget* view, const QString& name) {
 }
 
 int renderDemo(const QString& folder, bool english) {
-  Demo::active = true;
+  Demo::enter();
   Demo::english = english;
   Snapshot::active = true;
   I18n::english = english;

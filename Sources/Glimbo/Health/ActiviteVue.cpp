@@ -65,7 +65,7 @@ void ActiviteVue::showEvent(QShowEvent* e) {
   }
 }
 
-void ActiviteVue::recompter() { sommes_ = sommes(journal_.entries()); }
+void ActiviteVue::recompter() { sommes_ = journal_.totals(); }
 
 QString ActiviteVue::cle() const {
   const int score = Health::evaluate(monitor_, startup_ ? startup_->brokenCount() : 0).score;

@@ -142,7 +142,7 @@ Mesure Boost::mesure() const {
     }
   Mesure m;
   m.libre = libre;
-  m.note = Demo::active ? Demo::score.load() : Health::evaluate(mon, broken).score;
+  m.note = Health::evaluate(mon, broken).score;
   m.memoire = int(std::llround(double(mon.memUsed()) / double(std::max<qint64>(mon.memTotal(), 1)) * 100.0));
   m.panne = broken;
   m.disque = 1.0 - double(libre) / double(std::max<qint64>(capacite, 1));

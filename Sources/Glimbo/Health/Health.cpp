@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Log.h"
@@ -35,6 +34,16 @@ QString percent(double fraction) {
 }
 
 HealthReport evaluate(const SystemMonitor& monitor, int brokenAgents) { return evaluate(Facts::of(monitor), brokenAgents); }
+
+namespace {
+// Set once at start, before any evaluation.
+std::function<int()>& shownScore() {
+  static std::function<int()> score;
+  return score;
+}
+}  // namespace
+
+void showScoreFrom(std::function<int()> score) { shownScore() = std::move(score); }
 
 HealthReport evaluate(const Facts& f, int brokenAgents) {
   QList<HealthIssue> issues;
@@ -122,7 +131,7 @@ HealthReport evaluate(const Facts& f, int brokenAgents) {
   HealthReport r;
   int sum = 0;
   for (const HealthIssue& i : issues) sum += i.penalty;
-  r.score = Demo::active ? Demo::score.load() : std::max(0, 100 - sum);
+  r.score = shownScore() ? shownScore()() : std::max(0, 100 - sum);
   r.issues = issues;
   return r;
 }

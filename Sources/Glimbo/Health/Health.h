@@ -58,6 +58,9 @@ struct Facts {
 
 HealthReport evaluate(const Facts& facts, int brokenAgents);
 HealthReport evaluate(const SystemMonitor& monitor, int brokenAgents);
+// A score given instead of the one the facts make, for the whole run (the demonstration's own
+// figure); none: the facts' score again.
+void showScoreFrom(std::function<int()> score);
 
 // A fraction as a whole percentage in the active language ("93 %" in French, "93%" in English).
 QString percent(double fraction);
