@@ -24,6 +24,7 @@
 #include "Onboarding/SettingsView.h"
 #include "Privacy/PrivacyModel.h"
 #include "Support.h"
+#include "Updates/Updater.h"
 #include "Updates/UpdatesModel.h"
 
 using testsupport::DemoMode;
@@ -325,6 +326,8 @@ TEST(DemoData, SettingsShowTheSampleMachine) {
   EXPECT_TRUE(updates.findChild<QWidget*>(QStringLiteral("flatpakSource")));
   EXPECT_TRUE(updates.findChild<QWidget*>(QStringLiteral("packagesSource")));
   EXPECT_FALSE(updates.findChild<QWidget*>(QStringLiteral("noUpdateSource")));
+  // The tab says this copy does not update itself: the sidebar offers no new version either.
+  EXPECT_TRUE(Updater::shared().nouvelleVersion.isEmpty());
 
   NotifAccess::system() = saved;
   NotifAccess::shared().refresh();

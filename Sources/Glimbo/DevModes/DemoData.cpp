@@ -174,7 +174,8 @@ void load() { load(provider() ? provider()() : Models{}); }
 void load(const Models& m) {
   const QDateTime now = QDateTime::currentDateTime();
   showMachine(before());
-  Updater::shared().setNouvelleVersion(QStringLiteral("1.1"));
+  // The sidebar offers the new version only where something can install it.
+  if (Updater::hasFramework()) Updater::shared().setNouvelleVersion(QStringLiteral("1.1"));
   // The sample machine allows the alerts, whatever this session's notification service says.
   NotifAccess::system().settings = [](std::function<void(NotifAccess::Status)> answer) {
     answer(NotifAccess::Status::authorized);
