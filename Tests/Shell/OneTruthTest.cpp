@@ -268,6 +268,7 @@ ONE_TRUTH_TEST(DuplicatePutBackFromTheJournalLeavesNoUndoOnTheFilesScreen) {
   deliver();
   EXPECT_FALSE(m.dupDone()) << "\"Annuler l'action\" has nothing left to put back";
   EXPECT_TRUE(m.undo().isEmpty()) << "\"Annuler le dernier\" has nothing left to put back";
+  EXPECT_EQ(m.freed(), 0) << "what came back is no longer counted as freed";
   EXPECT_TRUE(m.stale());
   QObject::disconnect(follow);
   s.settle();
