@@ -270,15 +270,16 @@ TEST(OneTruth, OptimisationRunAndUndoAgreeOnEveryScreen) {
   sources.journal = f.journal.get();
   PrivacyModel privacy(sources);
   CarteModel map(f.home);
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  settle();  // changes announced before this test are none of its models' concern
   f.make();
   const QMetaObject::Connection follow = Store::followChanges(
       {.cleaner = f.cleaner.get(), .files = f.files.get(), .privacy = &privacy, .boost = f.boost.get(), .carte = &map}, &map);
   map.ouvrir();
   ASSERT_TRUE(testsupport::waitFor([&] { return !map.enCours(); }));
   f.files->setScanned(true);
-  auto settle = [] {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  };
   struct Marks {
     bool cleaner, files, privacy, map;
     bool operator==(const Marks&) const = default;
