@@ -16,10 +16,12 @@
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/Journal.h"
+#include "Files/CarteModel.h"
 #include "Files/FilesModel.h"
 #include "Health/ActiviteVue.h"
 #include "Privacy/PrivacyModel.h"
 #include "Startup/StartupModel.h"
+#include "Updates/UpdatesModel.h"
 #include "Shell/ShellSupport.h"
 #include "Support.h"
 #include "Files/FilesSupport.h"
@@ -70,9 +72,17 @@ class OneTruthWorld {
   }
   ~OneTruthWorld() {
     QObject::disconnect(link);
-    for (const char* made : {"/.cache/someapp", "/.local/state/someapp", "/Documents", "/Downloads", "/.config/autostart"})
+    for (const char* made : {"/.cache/someapp", "/.local/state/someapp", "/Documents", "/Downloads", "/.config/autostart",
+                             "/Applications", "/.cache/outil"})
       QDir(h + QLatin1String(made)).removeRecursively();
     QFile::remove(h + QStringLiteral("/onetruth-journal.json"));
+  }
+
+  // Follows the changes again with the models as they are now.
+  void relink() {
+    QObject::disconnect(link);
+    models.apps = apps.get();
+    link = Store::followChanges(models, cleaner.get());
   }
 
   // Every model fresh, as after its screen last loaded it.
@@ -258,6 +268,7 @@ ONE_TRUTH_TEST(DuplicatePutBackFromTheJournalLeavesNoUndoOnTheFilesScreen) {
   deliver();
   EXPECT_FALSE(m.dupDone()) << "\"Annuler l'action\" has nothing left to put back";
   EXPECT_TRUE(m.undo().isEmpty()) << "\"Annuler le dernier\" has nothing left to put back";
+  EXPECT_EQ(m.freed(), 0) << "what came back is no longer counted as freed";
   EXPECT_TRUE(m.stale());
   QObject::disconnect(follow);
   s.settle();
@@ -284,3 +295,96 @@ ONE_TRUTH_TEST(FreedTotalsHaveOneSource) {
   EXPECT_TRUE(labels.first()->text().contains(Fmt::bytes(t.liberes()))) << labels.first()->text().toStdString();
 }
 }  // namespace
+
+namespace {
+// What each screen showing the uninstalled program or its cache lists, after every stale one on
+// view has reloaded.
+struct Seen {
+  bool app = false, bigFile = false, cache = false, update = false, onMap = false;
+  bool operator==(const Seen&) const = default;
+};
+}  // namespace
+
+// A program uninstalled from the applications screen with its cache, then put back from the
+// journal screen: the applications, large files, cleaning, updates and disk map screens, the
+// journal and the summary say the same after each step.
+ONE_TRUTH_TEST(UninstallAndItsPutBackAgreeOnEveryScreen) {
+  const qint64 bytes = 21'000'000;
+  const QString program = write(h + QStringLiteral("/Applications/Outil.AppImage"), bytes);
+  const QString cache = write(h + QStringLiteral("/.cache/outil/blob.bin"), 1'500'000);
+  AppsEnv env;
+  env.desktopApps = [program, bytes] {
+    QList<InstalledApp> out;
+    if (!QFile::exists(program)) return out;
+    InstalledApp a;
+    a.id = a.url = program;
+    a.name = QStringLiteral("Outil");
+    a.kind = AppKind::appImage;
+    a.size = bytes;
+    out << a;
+    return out;
+  };
+  env.libraryFolders = {h + QStringLiteral("/.cache")};
+  env.moveToTrash = [](const QString& path, const std::optional<Platform::FileIdentity>& seen) {
+    return seen ? Disk::trashKeepingTrace(path, *seen) : Disk::trashKeepingTrace(path);
+  };
+  apps = std::make_unique<AppsModel>(env, journal.get());
+  UpdatesModel updates{UpdatesEnv{}};
+  updates.loadDemo({AppUpdate{QStringLiteral("Outil"), program, QStringLiteral("1.0"), QStringLiteral("2.0"), {}}}, {});
+  CarteModel carte(h);
+  models.updates = &updates;
+  models.carte = &carte;
+  relink();
+  files->setThreshold(FilesModel::smallest);
+  settleAll();
+  carte.ouvrir();
+  ASSERT_TRUE(waitFor([&] { return !carte.enCours(); }));
+
+  auto seen = [&] {
+    // The screens on view reload what went stale; the map when it comes back on screen. (The
+    // updates' own check is not run here: its rows are read as the change left them.)
+    for (Section s : {Section::cleanup, Section::files, Section::apps}) Store::reloadShown(models, s);
+    carte.ouvrir();
+    EXPECT_TRUE(waitFor([&] { return !cleaner->busy() && !files->scanning() && !apps->loading() && !carte.enCours(); }));
+    Seen out;
+    for (const InstalledApp& a : apps->apps()) out.app = out.app || a.url == program;
+    for (const BigFile& f : files->files()) out.bigFile = out.bigFile || f.url == program;
+    for (const CleanCategory& c : cleaner->categories())
+      for (const CleanItem& i : c.items) out.cache = out.cache || cache.startsWith(i.url);
+    for (const AppUpdate& u : updates.apps()) out.update = out.update || u.path == program;
+    for (const CarteModel::Bloc& b : carte.blocs()) out.onMap = out.onMap || b.url == h + QStringLiteral("/Applications");
+    return out;
+  };
+  ASSERT_EQ(seen(), (Seen{true, true, true, true, true}));
+  // The summary page and the journal screen read one total.
+  auto agree = [&] {
+    const JournalTotals t = JournalTotals::of(journal->entries());
+    EXPECT_EQ(ActiviteVue::sommes(journal->entries()).total(), t.total());
+    return t;
+  };
+
+  const InstalledApp app = apps->apps().first();
+  apps->prepare(app);
+  ASSERT_TRUE(waitFor([&] { return !apps->findingLeftovers(); }));
+  ASSERT_FALSE(apps->leftovers().isEmpty());
+  for (const Leftover& l : apps->leftovers()) apps->setLeftoverSelected(l.id, true);
+  apps->uninstall();
+  ASSERT_TRUE(waitFor([&] { return !apps->uninstalling(); }));
+  ASSERT_TRUE(apps->lastRemoved().has_value());
+  deliver();
+  EXPECT_TRUE(carte.stale()) << "the map's reading of the home folder predates the uninstall";
+  EXPECT_EQ(seen(), Seen{});
+  ASSERT_FALSE(journal->entries().isEmpty());
+  EXPECT_EQ(journal->entries().first().kind, JournalEntry::Kind::uninstall);
+  EXPECT_GE(agree().appsEtFichiers, bytes);
+  EXPECT_GE(agree().dansLaCorbeille(), bytes) << "all of it can still come back";
+
+  ASSERT_EQ(journal->restore(journal->entries().first()), 2);
+  deliver();
+  EXPECT_FALSE(apps->lastRemoved().has_value()) << "\"Annuler\" has nothing left to put back";
+  EXPECT_TRUE(apps->undo().isEmpty());
+  EXPECT_TRUE(updates.stale()) << "the updates are checked again when shown";
+  EXPECT_TRUE(carte.stale());
+  EXPECT_EQ(seen(), (Seen{true, true, true, false, true}));
+  EXPECT_EQ(agree().dansLaCorbeille(), 0);
+}

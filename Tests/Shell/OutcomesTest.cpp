@@ -3,7 +3,11 @@
 // come back, and the one put-back path that the journal screen and the undo buttons share.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTest>
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -11,13 +15,19 @@
 
 #include "App/JournalView.h"
 #include "Cleaning/Cleaner.h"
+#include "Cleaning/CleanupView.h"
+#include "App/Store.h"
+#include "Core/Changes.h"
 #include "Core/Fmt.h"
 #include "Core/PutBack.h"
+#include "Files/CarteModel.h"
 #include "Files/FilesUi.h"
 #include "Health/BoostSupport.h"
 #include "Health/BoostView.h"
+#include "Health/ActiviteVue.h"
 #include "Health/ExamenVue.h"
 #include "Kit/Kit.h"
+#include "Privacy/PrivacyModel.h"
 #include "ShellSupport.h"
 #include "Support.h"
 
@@ -245,4 +255,91 @@ TEST(OneTruth, OutcomePutBackIsOnePathOffTheWindowThread) {
   // What the file keeps is what the screen showed.
   Journal reread(journal.file());
   EXPECT_EQ(reread.entries(), journal.entries());
+}
+
+// The one-click optimisation run, then undone: the cleaning, large files, privacy and disk map
+// screens follow each step, and the summary reads the journal's totals.
+TEST(OneTruth, OptimisationRunAndUndoAgreeOnEveryScreen) {
+  Engine f;
+  const QString c = f.home + QStringLiteral("/.cache/");
+  const QString installer = write(f.home + QStringLiteral("/Downloads/setup.run"), 6000);
+  const QString blob = write(c + "app/blob", 2'000'000);
+  f.cleaner->setCategories({own("caches", {healthtest::item(blob, 2'000'000)}), own("installers", {healthtest::item(installer, 6'000)})});
+  PrivacySources sources;
+  sources.browsers = [] { return QList<BrowserData>{}; };
+  sources.journal = f.journal.get();
+  PrivacyModel privacy(sources);
+  CarteModel map(f.home);
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  settle();  // changes announced before this test are none of its models' concern
+  f.make();
+  const QMetaObject::Connection follow = Store::followChanges(
+      {.cleaner = f.cleaner.get(), .files = f.files.get(), .privacy = &privacy, .boost = f.boost.get(), .carte = &map}, &map);
+  map.ouvrir();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !map.enCours(); }));
+  f.files->setScanned(true);
+  struct Marks {
+    bool cleaner, files, privacy, map;
+    bool operator==(const Marks&) const = default;
+  };
+  auto marks = [&] { return Marks{f.cleaner->stale(), f.files->stale(), privacy.stale(), map.stale()}; };
+  auto agree = [&] {
+    const JournalTotals t = JournalTotals::of(f.journal->entries());
+    EXPECT_EQ(ActiviteVue::sommes(f.journal->entries()).total(), t.total());
+    return t;
+  };
+
+  f.boost->construire();
+  f.tick({"inutiles"});
+  ASSERT_TRUE(f.ran());
+  settle();
+  // The cleaner ran it and shows its own outcome; the others read again.
+  EXPECT_EQ(marks(), (Marks{false, true, true, true}));
+  EXPECT_EQ(agree().total(), 2'006'000);
+
+  // Whatever read again meanwhile, the undo marks every screen showing those files once more.
+  f.files->scanIfStale();
+  map.ouvrir();
+  privacy.load();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !map.enCours() && !f.files->scanning() && !privacy.measuring(); }));
+  ASSERT_EQ(marks(), (Marks{false, false, false, false}));
+  ASSERT_TRUE(f.boost->annuler());
+  ASSERT_TRUE(testsupport::waitFor([&f] { return f.boost->etape() == Boost::Etape::pret && !f.boost->occupe(); }));
+  settle();
+  EXPECT_TRUE(QFile::exists(installer));
+  EXPECT_EQ(marks(), (Marks{true, true, true, true}));
+  EXPECT_EQ(agree().dansLaCorbeille(), 0);
+  EXPECT_EQ(agree().liberes(), f.boost->retour()->definitif);
+  QObject::disconnect(follow);
+}
+
+// "Nettoyer" leaves with the page it was on: the keyboard stays on the screen, on the outcome's
+// undo button, never thrown to the sidebar.
+TEST(OneTruth, OutcomeOfACleaningKeepsTheKeyboardOnItsScreen) {
+  Engine f;
+  const QString installer = write(f.home + QStringLiteral("/Downloads/setup.run"), 6000);
+  f.cleaner->setCategories({own("installers", {healthtest::item(installer, 6'000)})});
+  f.cleaner->setPhase({Cleaner::Phase::ready, 0});
+  f.cleaner->setLastScan(QDateTime::currentDateTime());
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* sidebar = new QPushButton(QStringLiteral("sidebar"), &window);
+  row->addWidget(sidebar);
+  auto* view = new CleanupView(*f.cleaner, Section::cleanup, &window);
+  row->addWidget(view);
+  window.resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_NE(view->cleanButton(), nullptr);
+  view->cleanButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(view->cleanButton()->hasFocus());
+  QTest::keyClick(view->cleanButton(), Qt::Key_Space);
+  ASSERT_TRUE(testsupport::waitFor([&] { return f.cleaner->phase().kind == Cleaner::Phase::done && !f.cleaner->busy(); }));
+  QCoreApplication::processEvents();
+  ASSERT_NE(view->undoButton(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), view->undoButton())
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }

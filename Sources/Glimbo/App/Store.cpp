@@ -14,6 +14,7 @@
 #include "Core/I18n.h"
 #include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
+#include "Files/CarteModel.h"
 #include "Files/FilesModel.h"
 #include "Health/Boost.h"
 #include "Health/FullScan.h"
@@ -50,8 +51,13 @@ Store::Store()
   followChanges(followers(), cleaner);
 }
 
+Store::Followers Store::followers() const {
+  return {cleaner, apps, startup, files, privacy, boost, updates, &CarteModel::shared()};
+}
+
 QMetaObject::Connection Store::followChanges(const Followers& m, QObject* context) {
-  return QObject::connect(&Changes::shared(), &Changes::changed, context, [m](Changes::Kinds kinds, const QObject* source) {
+  return QObject::connect(&Changes::shared(), &Changes::changed, context,
+                          [m](Changes::Kinds kinds, const QObject* source, const QStringList& paths) {
     // The model that made the change has taken it in already.
     auto takes = [&](const QObject* model, Changes::Kinds shown) { return model && model != source && (kinds & shown); };
     const Changes::Kinds onDisk = Changes::files | Changes::trash;
@@ -62,6 +68,8 @@ QMetaObject::Connection Store::followChanges(const Followers& m, QObject* contex
     // The browsers' caches are what the cleaner lists too: both say the same after its scans.
     if (takes(m.privacy, Changes::files | Changes::cleaningScan)) m.privacy->markStale();
     if (takes(m.boost, onDisk | Changes::apps | Changes::startup)) m.boost->markStale();
+    if (takes(m.updates, Changes::apps)) m.updates->markStale(paths);
+    if (takes(m.carte, onDisk)) m.carte->markStale(paths);
   });
 }
 
@@ -82,6 +90,13 @@ void Store::reloadShown(const Followers& m, Section shown) {
       break;
     case Section::privacy:
       if (m.privacy && m.privacy->stale()) m.privacy->load();
+      break;
+    case Section::updates:
+      if (m.updates && m.updates->stale() && !m.updates->scanning()) m.updates->scan();
+      break;
+    case Section::carte:
+      // The disk map reads its folder again when it comes back on screen, never under the user's
+      // eyes while they walk through it.
       break;
     case Section::dashboard:
       if (m.boost) m.boost->analyseIfStale();

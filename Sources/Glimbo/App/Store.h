@@ -14,6 +14,7 @@ class ActivityModel;
 class UpdatesModel;
 class PrivacyModel;
 class Boost;
+class CarteModel;
 
 // The one container of the main models, created on first use from any thread, never released.
 class Store {
@@ -38,8 +39,10 @@ class Store {
     FilesModel* files = nullptr;
     PrivacyModel* privacy = nullptr;
     Boost* boost = nullptr;
+    UpdatesModel* updates = nullptr;
+    CarteModel* carte = nullptr;
   };
-  Followers followers() const { return {cleaner, apps, startup, files, privacy, boost}; }
+  Followers followers() const;
   // Every model showing a kind of data marks itself stale when another announces a change of that
   // kind; the connection lives as long as `context`.
   static QMetaObject::Connection followChanges(const Followers& models, QObject* context);

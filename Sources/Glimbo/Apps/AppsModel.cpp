@@ -79,6 +79,17 @@ void AppsModel::load() {
                              });
 }
 
+void AppsModel::markStale() {
+  stale_ = true;
+  if (reverting_ || undo_.isEmpty()) return;
+  // A Trash copy gone, or its place taken again, cannot be put back from this screen any more.
+  const qsizetype trimmed = undo_.removeIf(
+      [](const Moved& m) { return !Platform::existsNoFollow(m.inTrash) || Platform::existsNoFollow(m.original); });
+  if (!trimmed) return;
+  if (undo_.isEmpty()) lastRemoved_.reset();
+  Q_EMIT changed();
+}
+
 // ---- Uninstall flow ----
 
 void AppsModel::prepare(const InstalledApp& app) {
@@ -205,6 +216,8 @@ void AppsModel::uninstall() {
           QHash<QString, qint64> sizes{{first, app.size}};
           for (const Leftover& l : chosen) sizes.insert(l.url, l.size);
           removal.done({.freed = out.total, .moved = out.moved, .sizes = sizes});
+          // Flatpak's removal is no move the journal announces.
+          if (!app.trashable()) Changes::announce(Changes::apps, this, {app.url});
           blocked_.reset();
         } else if (out.flatpakFailed) {
           notRemoved_ = app.name;

@@ -167,8 +167,9 @@ class AppsModel : public QObject {
 
   // ---- Operations (main thread) ----
   void load();
-  // Something it shows changed elsewhere (an uninstall put back from the journal).
-  void markStale() { stale_ = true; }
+  // Something it shows changed elsewhere (an uninstall put back from the journal): the undo keeps
+  // only what can still come back, and the list is read again when shown.
+  void markStale();
   bool stale() const { return stale_; }
   void prepare(const InstalledApp& app);
   void cancelUninstall();

@@ -98,6 +98,9 @@ QString CleanupView::structure() const {
 }
 
 void CleanupView::rebuild() {
+  // The keyboard stays on this screen when the control it was on leaves with the old page.
+  const QWidget* focused = window()->focusWidget();
+  const bool focusHere = body_ && focused && (focused == body_ || body_->isAncestorOf(focused));
   // The pressed button may belong to the old page: it goes once its click has finished.
   if (body_) Kit::retirePageBody(page_, body_);
   scanned_ = nullptr;
@@ -142,6 +145,11 @@ void CleanupView::rebuild() {
   col->addStretch(1);
   page_->addWidget(body_);
   refresh();
+  if (focusHere) {
+    // The outcome's first control, or the page itself while nothing on it takes the keyboard.
+    QWidget* first = undoButton_ ? static_cast<QWidget*>(undoButton_) : body_;
+    first->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void CleanupView::refresh() {

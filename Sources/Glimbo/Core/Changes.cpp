@@ -22,7 +22,7 @@ Changes& Changes::shared() {
   return *c;
 }
 
-void Changes::announce(Kinds kinds, const QObject* source) {
+void Changes::announce(Kinds kinds, const QObject* source, const QStringList& paths) {
   if (!kinds) return;
   Changes& c = shared();
   // Queued even from the main thread: the announcer finishes publishing before anyone reloads.
@@ -30,9 +30,9 @@ void Changes::announce(Kinds kinds, const QObject* source) {
   const bool hadSource = source != nullptr;
   QMetaObject::invokeMethod(
       &c,
-      [&c, kinds, from, hadSource] {
+      [&c, kinds, from, hadSource, paths] {
         // A source gone meanwhile is nobody's: every model takes the change.
-        Q_EMIT c.changed(kinds, hadSource ? from.data() : nullptr);
+        Q_EMIT c.changed(kinds, hadSource ? from.data() : nullptr, paths);
       },
       Qt::QueuedConnection);
 }

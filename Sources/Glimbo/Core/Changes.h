@@ -4,6 +4,7 @@
 // model showing that data marks itself stale (the store does the wiring).
 #include <QFlags>
 #include <QObject>
+#include <QStringList>
 
 class Changes : public QObject {
   Q_OBJECT
@@ -22,8 +23,9 @@ class Changes : public QObject {
 
   static Changes& shared();
   // Any thread; delivered later on the main thread, after the announcer has published its own
-  // state. `source` is the model that made the change (it has already taken it in), or null.
-  static void announce(Kinds kinds, const QObject* source = nullptr);
+  // state. `source` is the model that made the change (it has already taken it in), or null;
+  // `paths` are the files and folders touched, when known (none: anywhere).
+  static void announce(Kinds kinds, const QObject* source = nullptr, const QStringList& paths = {});
   // The model on whose behalf the main thread is working now: announcements made meanwhile
   // (through the journal) carry it as their source.
   static const QObject* current();
@@ -41,7 +43,7 @@ class Changes : public QObject {
   };
 
  Q_SIGNALS:
-  void changed(Changes::Kinds kinds, const QObject* source);
+  void changed(Changes::Kinds kinds, const QObject* source, const QStringList& paths);
 
  private:
   Changes() = default;

@@ -362,7 +362,12 @@ void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QStr
   if (entries_.size() > maxEntries) entries_.resize(maxEntries);
   Q_EMIT changed();
   save();
-  Changes::announce(changeKinds(kind), Changes::current());
+  QStringList touched;
+  for (const JournalEntry::Item& i : e.items) {
+    touched << i.original;
+    if (i.inTrash) touched << *i.inTrash;
+  }
+  Changes::announce(changeKinds(kind), Changes::current(), touched);
 }
 
 void Journal::markRestored(const QSet<QString>& paths) {
@@ -374,6 +379,7 @@ void Journal::markRestored(const QSet<QString>& paths) {
 void Journal::markRestored(const QList<Moved>& back) {
   const QDateTime now = nowWholeSeconds();
   bool changedAny = false;
+  QStringList touched;
   for (const Moved& m : back) {
     auto waiting = [&m](const JournalEntry::Item& i) {
       return i.original == m.original && i.inTrash && !i.restoredAt && (m.inTrash.isEmpty() || *i.inTrash == m.inTrash);
@@ -386,13 +392,14 @@ void Journal::markRestored(const QList<Moved>& back) {
         it->restoredAt = now;
         e.refreshRestored();
         changedAny = true;
+        touched << it->original << *it->inTrash;
       }
       break;
     }
   }
   if (changedAny) Q_EMIT changed();
   save();
-  if (changedAny) Changes::announce(Changes::putBack(), Changes::current());
+  if (changedAny) Changes::announce(Changes::putBack(), Changes::current(), touched);
 }
 
 int Journal::restore(const JournalEntry& entry) {

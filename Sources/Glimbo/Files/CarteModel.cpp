@@ -1,7 +1,9 @@
 #include "Platform/Walker.h"
 #include "Files/CarteModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -14,7 +16,13 @@
 #include "Platform/Platform.h"
 
 CarteModel& CarteModel::shared() {
-  static CarteModel* m = new CarteModel(Disk::home());
+  static CarteModel* m = [] {
+    auto* made = new CarteModel(Disk::home());
+    // Made off the main thread (with the store), it still publishes there.
+    if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
+      made->moveToThread(app->thread());
+    return made;
+  }();
   return *m;
 }
 
@@ -52,6 +60,10 @@ CarteModel::Bloc CarteModel::mesurer(const QString& path, const std::atomic<bool
 }
 
 void CarteModel::ouvrir() {
+  if (stale_ && !enCours_) {
+    oublier(chemin_.last());
+    return lire();
+  }
   if (!blocs_.isEmpty() || enCours_) return;
   lire();
 }
@@ -91,10 +103,25 @@ void CarteModel::oublier(const QString& folder) {
   totaux_.removeIf([&](const auto& it) { return sousDossier(it.key(), folder); });
 }
 
+void CarteModel::markStale(const QStringList& touched) {
+  const QString current = chemin_.last();
+  auto holds = [&](const QString& folder) {
+    if (touched.isEmpty()) return true;
+    for (const QString& t : touched)
+      if (sousDossier(t, folder)) return true;
+    return false;
+  };
+  // A kept walk of a folder holding a touched place no longer tells its sizes.
+  totaux_.removeIf([&](const auto& it) { return holds(it.key()); });
+  memoire_.removeIf([&](const auto& it) { return holds(it.key()); });
+  if (holds(current)) stale_ = true;
+}
+
 void CarteModel::lire() { lecture(true); }
 
 void CarteModel::lecture(bool totauxPermis) {
   arreter();
+  stale_ = false;
   const QString folder = chemin_.last();
   if (auto it = memoire_.constFind(folder); it != memoire_.constEnd()) {
     blocs_ = *it;
@@ -178,7 +205,8 @@ void CarteModel::lecture(bool totauxPermis) {
     if (cancel->load()) return;
     flush();
     post([this, folder] {
-      memoire_.insert(folder, blocs_);
+      // A change inside the folder while it was read leaves the reading unkept.
+      if (!stale_) memoire_.insert(folder, blocs_);
       enCours_ = false;
       Q_EMIT changed();
       Q_EMIT lu();

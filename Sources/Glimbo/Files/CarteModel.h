@@ -45,6 +45,11 @@ class CarteModel : public QObject {
   void entrer(const QString& folder);
   // The screen is left: a reading under way stops and is forgotten, to be read afresh next time.
   void quitter();
+  // Files were removed or put back (at `touched`; nowhere given: anywhere): the readings of the
+  // folders holding them are forgotten. The folder on view keeps what it shows until the screen
+  // comes back (ouvrir reads it again), never changing under the user's eyes.
+  void markStale(const QStringList& touched);
+  bool stale() const { return stale_; }
 
   // One child measured as the map counts it (a link weighs nothing and is never a folder).
   static Bloc mesurer(const QString& path, const std::atomic<bool>* cancel = nullptr);
@@ -67,6 +72,7 @@ class CarteModel : public QObject {
   QList<QString> chemin_;
   QList<Bloc> blocs_;
   bool enCours_ = false;
+  bool stale_ = false;  // what the current folder shows predates a change inside it
   QHash<QString, QList<Bloc>> memoire_;
   quint64 generation_ = 0;
   std::shared_ptr<std::atomic<bool>> cancel_;

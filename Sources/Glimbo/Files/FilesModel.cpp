@@ -207,11 +207,21 @@ void FilesModel::forget(const BigFile& file) {
 void FilesModel::markStale() {
   // A Trash copy gone, or its place taken again, cannot be put back by this screen any more.
   auto gone = [](const Moved& m) { return !Platform::existsNoFollow(m.inTrash) || Platform::existsNoFollow(m.original); };
+  // What came back (put back elsewhere) is no longer freed; what left the Trash stays freed.
+  auto back = [](const Moved& m) { return Platform::existsNoFollow(m.original) && !Platform::existsNoFollow(m.inTrash); };
   const qsizetype before = undo_.size() + dupUndo_.size();
-  if (!reverting_) undo_.removeIf(gone);
+  qint64 cameBack = 0, dupBack = 0;
+  for (const Moved& m : dupUndo_)
+    if (back(m)) dupBack += movedSizes_.value(m.inTrash);
+  if (!reverting_) {
+    for (const Moved& m : undo_)
+      if (back(m)) cameBack += movedSizes_.value(m.inTrash);
+    undo_.removeIf(gone);
+  }
   dupUndo_.removeIf(gone);
+  freed_ = std::max<qint64>(0, freed_ - cameBack);
   if (dupDone_ && dupUndo_.isEmpty()) dupDone_.reset();
-  else if (dupDone_) dupDone_->count = int(dupUndo_.size());
+  else if (dupDone_) *dupDone_ = DupDone{int(dupUndo_.size()), std::max<qint64>(0, dupDone_->bytes - dupBack)};
   if (scanned_) stale_ = true;
   if (undo_.size() + dupUndo_.size() != before) Q_EMIT changed();
 }
@@ -244,6 +254,7 @@ void FilesModel::trash(const BigFile& file) {
           return;
         }
         undo_.append(*moved);
+        movedSizes_.insert(moved->inTrash, file.size);
         Stats::addTrashed(file.size);
         removal.done({.freed = file.size, .moved = {*moved}, .sizes = {{file.url, file.size}}});
         forget(file);
@@ -321,6 +332,7 @@ void FilesModel::trashDuplicates() {
           dupNote_ = L("%@ copies laissées en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche.", left);
         if (!r.moved.isEmpty()) {
           undo_.append(r.moved);
+          for (const Moved& m : r.moved) movedSizes_.insert(m.inTrash, r.sizes.value(m.original));
           Stats::addTrashed(r.total);
           const QString title = r.moved.size() == 1 ? L("1 copie en double mise à la Corbeille")
                                                     : L("%@ copies en double mises à la Corbeille", r.moved.size());

@@ -219,6 +219,7 @@ class FilesModel : public QObject {
   QSet<QString> trashing_;  // files on their way to the Trash
   std::optional<QString> dupNote_;
   bool stale_ = false;
+  QHash<QString, qint64> movedSizes_;  // what each move of the undo lists freed, by its Trash copy
   Background::Generation scans_;
 };
 

@@ -101,6 +101,7 @@ void UpdatesModel::loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpda
 void UpdatesModel::scan() {
   if (Demo::active || scanning_) return;
   scanning_ = true;
+  stale_ = false;
   const std::optional<QString> brewPath = BrewReader::brew(env_.brewCandidates);
   brewFound_ = brewPath.has_value();
   feedDone_.reset();
@@ -130,6 +131,25 @@ void UpdatesModel::scan() {
   if (systemScanning_) return;
   const bool due = !lastSystemCheck_ || lastSystemCheck_->secsTo(QDateTime::currentDateTime()) > 3600;
   if (due || systemError_) scanSystem();
+}
+
+void UpdatesModel::markStale(const QStringList& touched) {
+  if (Demo::active) return;  // its rows name made-up places
+  if (lastScan_) stale_ = true;
+  auto within = [](const QString& path, const QString& place) {
+    return path == place || path.startsWith(place.endsWith(u'/') ? place : place + u'/');
+  };
+  // The row's application lives at its bundle, or (Flatpak) at its deployment ".../app/<id>".
+  auto gone = [&](const AppUpdate& row) {
+    for (const QString& place : touched) {
+      if (Platform::existsNoFollow(place)) continue;
+      if (row.path && within(*row.path, place)) return true;
+      if (row.source.flatpak() && !row.source.token.isEmpty() && place.endsWith(QStringLiteral("/app/") + row.source.token))
+        return true;
+    }
+    return false;
+  };
+  if (apps_.removeIf(gone) > 0) Q_EMIT changed();
 }
 
 void UpdatesModel::finishScan() {

@@ -141,6 +141,10 @@ class UpdatesModel : public QObject {
   void scanSystem();
   // Upgrades a Homebrew row's cask, one at a time; anything else is ignored.
   void upgrade(const AppUpdate& app);
+  // Applications changed elsewhere (uninstalled, put back): a row whose application is gone from
+  // a touched place leaves the list at once, and the next showing checks again.
+  void markStale(const QStringList& touched);
+  bool stale() const { return stale_; }
   // Sample data for the demonstration screens; nothing runs.
   void loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpdate>& system);
 
@@ -186,6 +190,7 @@ class UpdatesModel : public QObject {
   std::optional<QString> upgrading_;
   QString log_;
   bool showLog_ = false;
+  bool stale_ = false;
 
   // The two halves of the running application check.
   std::optional<FeedResult> feedDone_;
