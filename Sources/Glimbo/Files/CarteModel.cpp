@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "Core/Disk.h"
-#include "Files/FilesModel.h"
+#include "Files/FileWalk.h"
 #include "Platform/Platform.h"
 
 CarteModel& CarteModel::shared() {
@@ -47,7 +47,7 @@ CarteModel::Bloc CarteModel::mesurer(const QString& path, const std::atomic<bool
   }
   if (id->kind == Platform::FileIdentity::Kind::link) return b;
   b.octets = Disk::size(path, cancel);
-  b.dossier = id->kind == Platform::FileIdentity::Kind::folder && !FilesModel::isPackage(QFileInfo(path).fileName());
+  b.dossier = id->kind == Platform::FileIdentity::Kind::folder && !FileWalk::isPackage(QFileInfo(path).fileName());
   return b;
 }
 
@@ -78,7 +78,7 @@ std::optional<QList<CarteModel::Bloc>> CarteModel::depuisTotaux(const QString& f
     const Platform::SizeTree::Node& n = tree.nodes[size_t(c)];
     if (n.bytes < plancher) continue;
     const QString name = Platform::decodePath(n.name);
-    out.append(Bloc{stem + name, n.bytes, n.folder && !FilesModel::isPackage(name)});
+    out.append(Bloc{stem + name, n.bytes, n.folder && !FileWalk::isPackage(name)});
   }
   std::stable_sort(out.begin(), out.end(), [](const Bloc& x, const Bloc& y) { return x.octets > y.octets; });
   return out;
@@ -166,7 +166,7 @@ void CarteModel::lecture(bool totauxPermis) {
         auto tree = std::make_shared<Platform::SizeTree>(Platform::measure(bytes, measuring, plancher));
         if (cancel->load()) return;
         b.octets = tree->total();
-        b.dossier = !FilesModel::isPackage(QFileInfo(child).fileName());
+        b.dossier = !FileWalk::isPackage(QFileInfo(child).fileName());
         if (b.octets >= plancher) totals.append({child, std::move(tree)});
       } else {
         b = mesurer(child, cancel.get());
