@@ -121,6 +121,7 @@ void CarteModel::lecture(bool totauxPermis) {
   cancel_ = cancel;
   const quint64 gen = generation_;
   // Every result comes back here through the event loop; a superseded reading is dropped.
+  // Not Background's shape: a reading hands back batches as it goes, not one result at its end.
   auto post = [this, gen](auto fn) {
     QMetaObject::invokeMethod(this, [this, gen, fn] { if (gen == generation_) fn(); }, Qt::QueuedConnection);
   };
