@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "Files/FilesModel.h"
+#include "Files/Duplicates.h"
 
 namespace {
 constexpr int kSmall = 200'000;
@@ -168,8 +168,8 @@ std::set<std::set<std::string>> jdupes(const std::string& home) {
 
 // The duplicate pass over a whole walk (the screen's list keeps only the 150 largest records).
 std::set<std::set<std::string>> ourSets(const FilesPlaces& places) {
-  WalkResult w = FilesModel::walk(kFloor, places, QDateTime::currentDateTime());
-  FilesModel::duplicatePass(w.candidates, places, w.results, w.order);
+  FileWalk::Result w = FileWalk::walk(kFloor, places, QDateTime::currentDateTime());
+  Duplicates::duplicatePass(w.candidates, places, w.results, w.order);
   QHash<QString, std::set<std::string>> byKeep;
   for (const BigFile& f : std::as_const(w.results))
     if (f.keepPath) {
@@ -191,7 +191,7 @@ void BM_FilesWalkAndDuplicates(benchmark::State& state) {
   const FilesPlaces places = FilesPlaces::under(QString::fromStdString(home));
   // Agreement first: the same large files as find, the same duplicate sets as jdupes.
   std::set<std::string> walked;
-  for (const QString& p : FilesModel::walk(kFloor, places, QDateTime::currentDateTime()).order) walked.insert(p.toStdString());
+  for (const QString& p : FileWalk::walk(kFloor, places, QDateTime::currentDateTime()).order) walked.insert(p.toStdString());
   const std::set<std::string> found = findLarge(home);
   const auto theirSets = jdupes(home);
   const auto mine = ourSets(places);
@@ -210,13 +210,13 @@ void BM_FilesWalkAndDuplicates(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
-    benchmark::DoNotOptimize(FilesModel::walk(kFloor, places, QDateTime::currentDateTime()));
+    benchmark::DoNotOptimize(FileWalk::walk(kFloor, places, QDateTime::currentDateTime()));
     const double w = double(t.nsecsElapsed()) / 1e6;
     t.restart();
     benchmark::DoNotOptimize(findLarge(home));
     findMs += double(t.nsecsElapsed()) / 1e6;
     t.restart();
-    benchmark::DoNotOptimize(FilesModel::find(kFloor, places));
+    benchmark::DoNotOptimize(FileWalk::find(kFloor, places));
     const double d = double(t.nsecsElapsed()) / 1e6;
     t.restart();
     benchmark::DoNotOptimize(jdupes(home));

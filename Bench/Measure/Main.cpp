@@ -18,7 +18,7 @@
 
 #include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
-#include "Files/FilesModel.h"
+#include "Files/Duplicates.h"
 
 extern char** environ;
 
@@ -38,8 +38,8 @@ int measure(const std::string& kind, const std::string& path) {
   }
   if (kind == "dups") {
     const FilesPlaces places = FilesPlaces::under(p);
-    WalkResult w = FilesModel::walk(FilesModel::smallest, places, QDateTime::currentDateTime());
-    FilesModel::duplicatePass(w.candidates, places, w.results, w.order);
+    FileWalk::Result w = FileWalk::walk(FileWalk::smallest, places, QDateTime::currentDateTime());
+    Duplicates::duplicatePass(w.candidates, places, w.results, w.order);
     QHash<QString, QStringList> sets;
     for (const BigFile& f : std::as_const(w.results))
       if (f.keepPath) sets[*f.keepPath] << f.url;

@@ -15,6 +15,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Demo.h"
+#include "ActivitySupport.h"
 
 namespace {
 bool waitUntil(const std::function<bool()>& done, int ms = 10'000) {
@@ -27,11 +28,6 @@ bool waitUntil(const std::function<bool()>& done, int ms = 10'000) {
   }
   return true;
 }
-
-struct IdleSource : TopStream::Source {
-  bool start(int, std::function<void(const QByteArray&)>) override { return true; }
-  void stop() override {}
-};
 
 const QString kChrome = QStringLiteral("/opt/google/chrome");
 const QString kChromium = QStringLiteral("/usr/lib/chromium");

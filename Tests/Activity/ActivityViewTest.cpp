@@ -20,13 +20,9 @@
 #include "Kit/Kit.h"
 #include "SheetSupport.h"
 #include "Core/Demo.h"
+#include "ActivitySupport.h"
 
 namespace {
-struct IdleSource : TopStream::Source {
-  bool start(int, std::function<void(const QByteArray&)>) override { return true; }
-  void stop() override {}
-};
-
 const QDateTime kNow(QDate(2025, 3, 14), QTime(12, 0), Qt::UTC);
 
 struct Fakes {

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "Files/Duplicates.h"
 #include "Platform/FileContents.h"
 
 #include "FilesSupport.h"
@@ -18,7 +19,7 @@ TEST(FilesFingerprint, CoversTheFirstAndLastMebibyteOnly) {
   Home h;
   const qint64 len = 3'000'000;
   const QString f = fx::file(h / "f", len, {{0, 'a'}, {len - 1, 'z'}});
-  const std::optional<QString> base = FilesModel::fingerprint(f);
+  const std::optional<QString> base = Duplicates::fingerprint(f);
   ASSERT_TRUE(base.has_value());
   EXPECT_EQ(base->size(), 64);
   // The digest of bytes 0..1,048,575 then 1,951,424..2,999,999.
@@ -37,7 +38,7 @@ TEST(FilesFingerprint, CoversTheFirstAndLastMebibyteOnly) {
   for (const Case c : {Case{1'500'000, false}, Case{1'048'575, true}, Case{1'048'576, false}, Case{1'951'423, false},
                        Case{1'951'424, true}, Case{0, true}}) {
     fx::file(h / "g", len, {{0, 'a'}, {len - 1, 'z'}, {c.offset, 'Q'}});
-    EXPECT_EQ(FilesModel::fingerprint(h / "g") != base, c.changes) << c.offset;
+    EXPECT_EQ(Duplicates::fingerprint(h / "g") != base, c.changes) << c.offset;
   }
   // A file of 1.5 MiB hashes its overlapping windows; an empty file hashes nothing.
   fx::file(h / "mid", 1'572'864, {{5, 'x'}});
@@ -47,11 +48,11 @@ TEST(FilesFingerprint, CoversTheFirstAndLastMebibyteOnly) {
   const QByteArray m = mid.readAll();
   twice.addData(m.left(1'048'576));
   twice.addData(m.mid(m.size() - 1'048'576));
-  EXPECT_EQ(FilesModel::fingerprint(h / "mid"), QString::fromLatin1(twice.result().toHex()));
+  EXPECT_EQ(Duplicates::fingerprint(h / "mid"), QString::fromLatin1(twice.result().toHex()));
   fx::file(h / "empty", 0);
-  EXPECT_EQ(FilesModel::fingerprint(h / "empty"),
+  EXPECT_EQ(Duplicates::fingerprint(h / "empty"),
             QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Sha256).toHex()));
-  EXPECT_FALSE(FilesModel::fingerprint(h / "missing").has_value());
+  EXPECT_FALSE(Duplicates::fingerprint(h / "missing").has_value());
 }
 
 TEST(FilesSameContent, ComparesEveryByte) {
@@ -73,8 +74,8 @@ TEST(FilesSameContent, ComparesEveryByte) {
   for (const Case& c : cases) {
     const QString b = h / QString::fromUtf8(c.name);
     c.make(b);
-    EXPECT_EQ(FilesModel::sameContent(a, b), c.same) << c.name;
-    EXPECT_EQ(FilesModel::sameContent(b, a), c.same) << c.name;
+    EXPECT_EQ(Duplicates::sameContent(a, b), c.same) << c.name;
+    EXPECT_EQ(Duplicates::sameContent(b, a), c.same) << c.name;
   }
 }
 
@@ -105,15 +106,15 @@ TEST(FilesPlaces, RanksAndSyncedFolders) {
       {"/home/u/dropbox/f", 2, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FilesModel::placeRank(QString::fromUtf8(c.path), p), c.rank) << c.path;
-    EXPECT_EQ(FilesModel::inSyncedFolder(QString::fromUtf8(c.path), p.home), c.synced) << c.path;
+    EXPECT_EQ(Duplicates::placeRank(QString::fromUtf8(c.path), p), c.rank) << c.path;
+    EXPECT_EQ(Duplicates::inSyncedFolder(QString::fromUtf8(c.path), p.home), c.synced) << c.path;
   }
   // Role folders named in another language count by the name the desktop gives them.
   FilesPlaces fr = p;
   fr.workNames = {QStringLiteral("Bureau"), QStringLiteral("Documents")};
   fr.downloadNames = {QStringLiteral("Téléchargements")};
-  EXPECT_EQ(FilesModel::placeRank(QStringLiteral("/home/u/Bureau/f"), fr), 4);
-  EXPECT_EQ(FilesModel::placeRank(QStringLiteral("/home/u/Téléchargements/f"), fr), 1);
+  EXPECT_EQ(Duplicates::placeRank(QStringLiteral("/home/u/Bureau/f"), fr), 4);
+  EXPECT_EQ(Duplicates::placeRank(QStringLiteral("/home/u/Téléchargements/f"), fr), 1);
 }
 
 namespace {
@@ -145,7 +146,7 @@ TEST(FilesDuplicates, WhichCopyStays) {
       fx::copy(h / p, 'd');
       QThread::msleep(15);  // distinct birth times
     }
-    const QList<BigFile> found = h.find(FilesModel::smallest);
+    const QList<BigFile> found = h.find(FileWalk::smallest);
     const QString kept = h / QString::fromUtf8(c.kept);
     QStringList expected;
     for (const QString& p : c.paths)
@@ -215,7 +216,7 @@ TEST(FilesDuplicates, ReadingLeavesAccessDatesAlone) {
     QFile in(f);
     return in.open(QIODevice::ReadOnly) && !in.read(64).isEmpty();
   };
-  EXPECT_TRUE(FilesModel::keepingAccessDates({f, h / "missing"}, read));
+  EXPECT_TRUE(Platform::keepingAccessDates({f, h / "missing"}, read));
   EXPECT_EQ(fx::accessed(f).tv_sec, when.toSecsSinceEpoch());
   read();
   if (fx::accessed(f).tv_sec == when.toSecsSinceEpoch()) GTEST_SKIP() << "this volume does not record reads";
@@ -241,7 +242,7 @@ TEST(FilesDuplicates, ManyOfOneLengthSplitWhereverTheyDiffer) {
     if (m.at >= 0) fx::poke(path, m.at, m.byte);
     QThread::msleep(15);  // distinct birth times: the first made stays
   }
-  const QList<BigFile> found = h.find(FilesModel::smallest);
+  const QList<BigFile> found = h.find(FileWalk::smallest);
   EXPECT_EQ(dupIds(found), (QStringList{h / "Stuff/a1", h / "Stuff/a2", h / "Stuff/b1"}));
   for (const BigFile& f : found)
     if (f.duplicateOf) { EXPECT_EQ(f.keepPath, f.id.startsWith(h / "Stuff/a") ? h / "Stuff/a0" : h / "Stuff/b0"); }
@@ -257,7 +258,7 @@ TEST(FilesDuplicates, ReadingChangesNoDateOfAFile) {
   };
   const auto before = std::pair(dates("Desktop/a.bin"), dates("Movies/a.bin"));
   QThread::msleep(20);
-  EXPECT_EQ(dupIds(h.find(FilesModel::smallest)), QStringList{h / "Movies/a.bin"});
+  EXPECT_EQ(dupIds(h.find(FileWalk::smallest)), QStringList{h / "Movies/a.bin"});
   // The change time too: a date written back would make backup tools copy the file again.
   EXPECT_EQ(std::pair(dates("Desktop/a.bin"), dates("Movies/a.bin")), before);
 }
@@ -321,7 +322,7 @@ TEST(FileContents, StretchesHolesAndClones) {
   if (const auto map = Platform::extents(QFile::encodeName(plain))) {
     for (const E& e : *map) EXPECT_FALSE(e.shared);
   }
-  EXPECT_EQ(FilesModel::reclaimableSize(plain, fx::allocated(plain)), fx::allocated(plain));
+  EXPECT_EQ(FileWalk::reclaimableSize(plain, fx::allocated(plain)), fx::allocated(plain));
 }
 
 TEST(FilesStillIdentical, ReChecksBeforeACopyGoes) {
@@ -348,12 +349,12 @@ TEST(FilesStillIdentical, ReChecksBeforeACopyGoes) {
       {"longer copy", [&] { return fx::copy(h / "longer.bin", 'k', big + fx::block); }, false},
       {"missing copy", [&] { return h / "nothing.bin"; }, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(FilesModel::stillIdentical(keep, c.copy()), c.identical) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Duplicates::stillIdentical(keep, c.copy()), c.identical) << c.name;
   // The kept copy itself gone, or replaced by a link to the copy.
   const QString copy = fx::copy(h / "copy2.bin", 'k');
-  EXPECT_FALSE(FilesModel::stillIdentical(h / "gone.bin", copy));
+  EXPECT_FALSE(Duplicates::stillIdentical(h / "gone.bin", copy));
   QFile::link(copy, h / "keeplink.bin");
-  EXPECT_FALSE(FilesModel::stillIdentical(h / "keeplink.bin", copy));
+  EXPECT_FALSE(Duplicates::stillIdentical(h / "keeplink.bin", copy));
 }
 
 TEST(FilesModelDuplicates, PreTicksAndGroups) {
@@ -456,9 +457,9 @@ TEST(FilesIdenticalSets, SplitWhereverTheBytesDiffer) {
     files.append(seen(sparseFile(h / QStringLiteral("f%1").arg(i), length, marks)));
   }
   const std::set<std::set<qsizetype>> expected = {{0, 1, 9}, {2, 3}, {8, 10}, {13, 14}};
-  EXPECT_EQ(asSets(FilesModel::identicalSets(files, length)), expected);
+  EXPECT_EQ(asSets(Duplicates::identicalSets(files, length)), expected);
   // The first of each set is the first given, its copies in the order given.
-  for (const QList<qsizetype>& s : FilesModel::identicalSets(files, length)) EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
+  for (const QList<qsizetype>& s : Duplicates::identicalSets(files, length)) EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
 }
 
 TEST(FilesIdenticalSets, FilesThatCannotBeReadLeave) {
@@ -486,7 +487,7 @@ TEST(FilesIdenticalSets, FilesThatCannotBeReadLeave) {
       {"a copy that grew", {a, grownSeen, a2}, {{0, 2}}},
       {"only one file", {a}, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(asSets(FilesModel::identicalSets(c.files, length)), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(asSets(Duplicates::identicalSets(c.files, length)), c.expected) << c.what;
 }
 
 TEST(FilesIdenticalSets, ManySetsAndMoreFilesThanStayOpen) {
@@ -504,7 +505,7 @@ TEST(FilesIdenticalSets, ManySetsAndMoreFilesThanStayOpen) {
   std::set<std::set<qsizetype>> expected;
   for (qsizetype k = 0; k < 130; ++k)
     if (k != 77) expected.insert({2 * k, 2 * k + 1});
-  EXPECT_EQ(asSets(FilesModel::identicalSets(files, length)), expected);
+  EXPECT_EQ(asSets(Duplicates::identicalSets(files, length)), expected);
 }
 
 TEST(FileContents, AnOpenFileReadsUntilItChanges) {

@@ -17,7 +17,7 @@
 
 #include "Core/Disk.h"
 #include "Core/Journal.h"
-#include "Files/FilesModel.h"
+#include "Files/FileWalk.h"
 
 namespace fx {
 inline constexpr qint64 block = 4096;
@@ -84,7 +84,7 @@ struct Home {
 
   QList<BigFile> find(qint64 threshold = 30'000'000,
                       const QDateTime& now = QDateTime::currentDateTime()) const {
-    return FilesModel::find(threshold, places, now);
+    return FileWalk::find(threshold, places, now);
   }
 };
 

@@ -46,7 +46,7 @@ struct Sets : fx::Scanned {
 
 TEST(FilesTrash, OneFileGoesAndItsCopiesBecomePlainRecords) {
   Sets s;
-  FilesModel& m = s.scan(FilesModel::smallest);
+  FilesModel& m = s.scan(FileWalk::smallest);
   m.openDuplicates();
   ASSERT_EQ(m.dupSelection().size(), 3);
   const BigFile kept = s.record("Desktop/a.mov");

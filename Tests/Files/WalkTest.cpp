@@ -106,8 +106,8 @@ TEST(FilesWalk, LastUseIsTheAccessDate) {
   const QString f = fx::unique(h / "Movies/a.mov", 40'000'000);
   const QDateTime when = QDateTime::fromSecsSinceEpoch(1'600'000'000);
   fx::setAccessed(f, when);
-  EXPECT_EQ(FilesModel::lastUsed(f), when);
-  EXPECT_FALSE(FilesModel::lastUsed(h / "missing").has_value());
+  EXPECT_EQ(FileWalk::lastUsed(f), when);
+  EXPECT_FALSE(FileWalk::lastUsed(h / "missing").has_value());
   const QList<BigFile> found = h.find();
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found.first().lastOpened, when);
@@ -130,7 +130,7 @@ TEST(FilesWalk, KeepsTheLargest150InDescendingOrder) {
   Home h;
   // Distinct lengths, so none of them is compared with another.
   for (int i = 0; i < 200; ++i) fx::file(h / QStringLiteral("Movies/f%1").arg(i, 3, 10, QChar(u'0')), big + i * fx::block);
-  const QList<BigFile> found = h.find(FilesModel::smallest);
+  const QList<BigFile> found = h.find(FileWalk::smallest);
   ASSERT_EQ(found.size(), 150);
   for (qsizetype i = 0; i < found.size(); ++i)
     EXPECT_EQ(found.at(i).size, big + (199 - i) * fx::block) << i;
@@ -138,5 +138,5 @@ TEST(FilesWalk, KeepsTheLargest150InDescendingOrder) {
 
 TEST(FilesWalk, UnreadableHomeGivesNothing) {
   FilesPlaces p = FilesPlaces::under(QStringLiteral("/nonexistent/glimbo-home"));
-  EXPECT_TRUE(FilesModel::find(0, p).isEmpty());
+  EXPECT_TRUE(FileWalk::find(0, p).isEmpty());
 }

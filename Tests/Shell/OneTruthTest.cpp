@@ -253,7 +253,7 @@ ONE_TRUTH_TEST(DuplicatePutBackFromTheJournalLeavesNoUndoOnTheFilesScreen) {
   fx::Scanned s;
   fx::copy(s / "Desktop/a.mov", 'a');
   fx::copy(s / "Movies/a.mov", 'a');
-  FilesModel& m = s.scan(FilesModel::smallest);
+  FilesModel& m = s.scan(FileWalk::smallest);
   const QMetaObject::Connection follow = Store::followChanges({.files = &m}, &m);
   m.openDuplicates();
   m.setDupSelection({s / "Movies/a.mov"});

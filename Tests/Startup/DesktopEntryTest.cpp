@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "Platform/DesktopEntry.h"
+#include "Platform/Platform.h"
 #include "Support.h"
 
 namespace {
@@ -104,6 +105,59 @@ TEST(DesktopEntry, ReadsOnlyWhatAnEntryCanBe) {
   EXPECT_FALSE(DesktopEntry::read(big));
   EXPECT_FALSE(DesktopEntry::read(tmp.path()));
   EXPECT_FALSE(DesktopEntry::read(tmp.filePath(QStringLiteral("missing.desktop"))));
+}
+
+// An Exec line as written in the file: the string escapes come off first, then the quoting.
+TEST(DesktopEntry, ExecLineQuotingAndFieldCodes) {
+  struct Case {
+    const char* name;
+    QByteArray line;  // the value as the file holds it
+    QStringList args;
+    QString program;
+  };
+  const Case cases[] = {
+      {"field codes dropped with the arguments they make", "vlc --started-from-file %U %f %i %c %k", {"vlc", "--started-from-file"}, "vlc"},
+      {"a field code inside an argument leaves the rest", "tool --file=%f", {"tool", "--file="}, "tool"},
+      {"a doubled percent sign is one", "printf 100%% %%f", {"printf", "100%", "%f"}, "printf"},
+      {"an unknown code and a last percent sign are kept", "tool %z 5%", {"tool", "%z", "5%"}, "tool"},
+      {"a quoted argument holds spaces", "\"/opt/My App/run\" --x", {"/opt/My App/run", "--x"}, "/opt/My App/run"},
+      {"the four escapes inside quotes",
+       "say \"\\\\\"hi\\\\\" \\\\$HOME \\\\`x\\\\` back\\\\\\\\slash\"", {"say", "\"hi\" $HOME `x` back\\slash"}, "say"},
+      {"any other backslash inside quotes is kept", "tool \"a\\\\nb\"", {"tool", "a\\nb"}, "tool"},
+      {"a backslash outside quotes escapes any character", "/opt/My\\ App/run \\%f", {"/opt/My App/run", "%f"}, "/opt/My App/run"},
+      {"single quotes are plain characters", "sh -c 'echo hi'", {"sh", "-c", "'echo", "hi'"}, "sh"},
+      {"an empty quoted argument is kept", "tool \"\" x", {"tool", "", "x"}, "tool"},
+      {"escaped spaces and tabs separate", "a\\sb\\tc  d", {"a", "b", "c", "d"}, "a"},
+      {"other white space does not", "a\xc2\xa0" "b", {"a\u00a0b"}, "a\u00a0b"},
+      {"an unclosed quote runs to the end", "\"/opt/x y --z", {"/opt/x y --z"}, "/opt/x y --z"},
+      {"env with its options and settings", "env -i LANG=C /usr/bin/tool %F", {"env", "-i", "LANG=C", "/usr/bin/tool"}, "/usr/bin/tool"},
+      {"env by its path", "/usr/bin/env A=1 B=2 editor", {"/usr/bin/env", "A=1", "B=2", "editor"}, "editor"},
+      {"nothing but field codes", "%U", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto e = DesktopEntry::parse("[Desktop Entry]\nExec=" + c.line + "\n");
+    ASSERT_TRUE(e);
+    const QString exec = e->value(QStringLiteral("Exec"));
+    EXPECT_EQ(Platform::execArguments(exec), c.args);
+    EXPECT_EQ(Platform::execProgram(exec), c.program);
+  }
+}
+
+// What this program writes as an Exec line reads back as the same arguments.
+TEST(DesktopEntry, ExecLineWrittenReadsBack) {
+  const QStringList argvs[] = {
+      {"/usr/bin/glimbo"},
+      {"/opt/Mes Outils/glimbo", "--lang", "en"},
+      {"/opt/100% sûr/glimbo", "%f", "%%"},
+      {"/tmp/a\"b`c$d\\e", "", "tab\there", "line\nbreak", "it's"},
+  };
+  for (const QStringList& argv : argvs) {
+    SCOPED_TRACE(argv.join(u'|').toStdString());
+    const auto e = DesktopEntry::parse("[Desktop Entry]\nExec=" + Platform::desktopExec(argv).toUtf8() + "\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(Platform::execArguments(e->value(QStringLiteral("Exec"))), argv);
+  }
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ void ActivityModel::start() {
   if (!stream_) stream_ = std::make_unique<TopStream>(src_.stream);
   QPointer<ActivityModel> self(this);
   stream_->start(interval, [self](const QList<ProcSample>& rows) {
-    // On the stream's queue: the model is reached on the main thread only.
+    // On the stream's queue: the model is reached on the main thread only. A stream of frames
+    // from the stream's own thread, not one result of work on the pool: Background does not fit.
     if (!self) return;
     QMetaObject::invokeMethod(self.data(), [self, rows] {
       if (self) self->receive(rows);

@@ -113,6 +113,8 @@ TopStream::~TopStream() {
   delete thread_;
 }
 
+// Work handed to the stream's own thread (waited for where the caller needs it done), the other
+// way from Background's pool work handed back.
 void TopStream::onQueue(const std::function<void()>& work) const {
   if (QThread::currentThread() == thread_) {
     work();

@@ -14,44 +14,11 @@ struct Entry {
   QString word;  // first word of its name, lower-cased
 };
 
-// The program an Exec line starts: its first word, past "env" and variable settings.
-QString execProgram(const QString& exec) {
-  QStringList words;
-  QString cur;
-  QChar quote;
-  bool any = false;
-  for (int i = 0; i < exec.size(); ++i) {
-    const QChar c = exec.at(i);
-    if (!quote.isNull()) {
-      if (c == quote) quote = QChar();
-      else if (c == u'\\' && i + 1 < exec.size()) cur += exec.at(++i);
-      else cur += c;
-    } else if (c == u'"' || c == u'\'') {
-      quote = c;
-      any = true;
-    } else if (c.isSpace()) {
-      if (any || !cur.isEmpty()) words << cur;
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-    }
-  }
-  if (any || !cur.isEmpty()) words << cur;
-  for (const QString& w : words) {
-    if (w == QLatin1String("env") || w.endsWith(QLatin1String("/env"))) continue;
-    if (!w.startsWith(u'-') && w.contains(u'=')) continue;
-    if (w.startsWith(u'-')) continue;
-    return QFileInfo(w).fileName();
-  }
-  return {};
-}
-
 // Reads the main group of a desktop entry: its Exec and unlocalised Name.
 std::pair<QString, QString> readEntry(const QString& file) {
   const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(file);
   if (!entry) return {};
-  return {execProgram(entry->value(QStringLiteral("Exec"))).toLower(), entry->value(QStringLiteral("Name"))};
+  return {QFileInfo(Platform::execProgram(entry->value(QStringLiteral("Exec")))).fileName().toLower(), entry->value(QStringLiteral("Name"))};
 }
 
 // Desktop entries by the program they start; the first folder holding an identifier wins.

@@ -145,7 +145,8 @@ void JournalEntry::refreshRestored() {
 Journal::Journal(const QString& file)
     : file_(file),
       // The window's thread takes each write in at its next turn (unless a wait took it in already);
-      // this object outlives the writes (its destructor waits for them).
+      // this object outlives the writes (its destructor waits for them). A writer thread merging
+      // writes as they queue, not one result per request: Background does not fit.
       writer_(std::make_shared<JournalWriter>(file, maxEntries, [journal = this] {
         QMetaObject::invokeMethod(journal, [journal] { journal->takeWrites(); }, Qt::QueuedConnection);
       })) {

@@ -58,6 +58,7 @@ NotifAccess::System& NotifAccess::system() {
       },
       [](std::function<void()> done) {
         Platform::requestNotificationPermission();
+        // Nothing runs elsewhere: the answer only comes after the caller returns, as a real one would.
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done), Qt::QueuedConnection);
       },
       [](const QString& url) { return Platform::openUrl(url); },

@@ -5,7 +5,7 @@
 
 #include "Core/Disk.h"
 #include "DevModes/SelfTest.h"
-#include "Files/FilesModel.h"
+#include "Files/Duplicates.h"
 #include "Platform/Platform.h"
 
 namespace SelfTest {
@@ -91,19 +91,19 @@ void journalChecks(Run& run) {
   QByteArray lastDiffers = bytes;
   lastDiffers[2'999'999] = char(9);
   writeFile(other, lastDiffers);
-  r.check(QStringLiteral("doublons reconnus"), FilesModel::fingerprint(kept) == FilesModel::fingerprint(copy));
-  r.check(QStringLiteral("fichier différent non confondu"), FilesModel::fingerprint(kept) != FilesModel::fingerprint(other));
+  r.check(QStringLiteral("doublons reconnus"), Duplicates::fingerprint(kept) == Duplicates::fingerprint(copy));
+  r.check(QStringLiteral("fichier différent non confondu"), Duplicates::fingerprint(kept) != Duplicates::fingerprint(other));
 
   const QString middle = run.path(QStringLiteral("milieu.mp4"));
   QByteArray middleDiffers = bytes;
   middleDiffers[1'500'000] = char(9);
   writeFile(middle, middleDiffers);
-  const bool samePrint = FilesModel::fingerprint(kept) == FilesModel::fingerprint(middle);
+  const bool samePrint = Duplicates::fingerprint(kept) == Duplicates::fingerprint(middle);
   r.check(QStringLiteral("empreinte identique, contenu différent au milieu : pas un doublon"),
-          samePrint && !FilesModel::sameContent(kept, middle));
-  r.check(QStringLiteral("copie exacte confirmée octet par octet"), FilesModel::sameContent(kept, copy));
+          samePrint && !Duplicates::sameContent(kept, middle));
+  r.check(QStringLiteral("copie exacte confirmée octet par octet"), Duplicates::sameContent(kept, copy));
   r.check(QStringLiteral("original disparu : la copie n'est pas jetée"),
-          !FilesModel::stillIdentical(run.path(QStringLiteral("absent.mp4")), copy));
+          !Duplicates::stillIdentical(run.path(QStringLiteral("absent.mp4")), copy));
 
   {
     FilesModel files(FilesPlaces::system(), &journal);
@@ -120,7 +120,7 @@ void journalChecks(Run& run) {
   const QString desktop = places.home + u'/' + places.workNames.value(0) + QStringLiteral("/x.mp4");
   const QString downloads = places.home + u'/' + places.downloadNames.value(0) + QStringLiteral("/x.mp4");
   r.check(QStringLiteral("on garde le Bureau plutôt que Téléchargements"),
-          FilesModel::placeRank(downloads) < FilesModel::placeRank(desktop));
+          Duplicates::placeRank(downloads) < Duplicates::placeRank(desktop));
 
   const std::optional<Moved> gone = Disk::trashKeepingTrace(copy);
   r.check(QStringLiteral("copie partie, original intact"), gone && there(kept) && !there(copy));

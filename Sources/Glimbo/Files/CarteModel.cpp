@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "Core/Disk.h"
-#include "Files/FilesModel.h"
+#include "Files/FileWalk.h"
 #include "Platform/Platform.h"
 
 CarteModel& CarteModel::shared() {
@@ -55,7 +55,7 @@ CarteModel::Bloc CarteModel::mesurer(const QString& path, const std::atomic<bool
   }
   if (id->kind == Platform::FileIdentity::Kind::link) return b;
   b.octets = Disk::size(path, cancel);
-  b.dossier = id->kind == Platform::FileIdentity::Kind::folder && !FilesModel::isPackage(QFileInfo(path).fileName());
+  b.dossier = id->kind == Platform::FileIdentity::Kind::folder && !FileWalk::isPackage(QFileInfo(path).fileName());
   return b;
 }
 
@@ -90,7 +90,7 @@ std::optional<QList<CarteModel::Bloc>> CarteModel::depuisTotaux(const QString& f
     const Platform::SizeTree::Node& n = tree.nodes[size_t(c)];
     if (n.bytes < plancher) continue;
     const QString name = Platform::decodePath(n.name);
-    out.append(Bloc{stem + name, n.bytes, n.folder && !FilesModel::isPackage(name)});
+    out.append(Bloc{stem + name, n.bytes, n.folder && !FileWalk::isPackage(name)});
   }
   std::stable_sort(out.begin(), out.end(), [](const Bloc& x, const Bloc& y) { return x.octets > y.octets; });
   return out;
@@ -148,6 +148,7 @@ void CarteModel::lecture(bool totauxPermis) {
   cancel_ = cancel;
   const quint64 gen = generation_;
   // Every result comes back here through the event loop; a superseded reading is dropped.
+  // Not Background's shape: a reading hands back batches as it goes, not one result at its end.
   auto post = [this, gen](auto fn) {
     QMetaObject::invokeMethod(this, [this, gen, fn] { if (gen == generation_) fn(); }, Qt::QueuedConnection);
   };
@@ -193,7 +194,7 @@ void CarteModel::lecture(bool totauxPermis) {
         auto tree = std::make_shared<Platform::SizeTree>(Platform::measure(bytes, measuring, plancher));
         if (cancel->load()) return;
         b.octets = tree->total();
-        b.dossier = !FilesModel::isPackage(QFileInfo(child).fileName());
+        b.dossier = !FileWalk::isPackage(QFileInfo(child).fileName());
         if (b.octets >= plancher) totals.append({child, std::move(tree)});
       } else {
         b = mesurer(child, cancel.get());

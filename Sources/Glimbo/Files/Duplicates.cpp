@@ -1,6 +1,7 @@
 // Duplicate detection: equal length, then equal digest of the first and last mebibyte, then equal
-// bytes over the whole file, each file read once; which copy stays; and the re-check before a
-// copy goes.
+// bytes over the whole file, each file read once.
+#include "Files/Duplicates.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,11 @@
 #include <mutex>
 #include <vector>
 
-#include "Files/FilesModel.h"
 #include "Platform/FileContents.h"
 #include "Platform/Platform.h"
 #include "Platform/Walker.h"
+
+namespace Duplicates {
 
 namespace {
 
@@ -34,13 +36,9 @@ QString firstFolder(const QString& path, const QString& home) {
 
 }  // namespace
 
-bool FilesModel::keepingAccessDates(const QStringList& paths, const std::function<bool()>& body) {
-  return Platform::keepingAccessDates(paths, body);
-}
-
-std::optional<QString> FilesModel::fingerprint(const QString& path) {
+std::optional<QString> fingerprint(const QString& path) {
   std::optional<QString> out;
-  keepingAccessDates({path}, [&] {
+  Platform::keepingAccessDates({path}, [&] {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!Platform::readEnds(path, window, [&hash](const char* data, qint64 n) { hash.addData(QByteArrayView(data, n)); })) return false;
     out = QString::fromLatin1(hash.result().toHex());
@@ -49,9 +47,9 @@ std::optional<QString> FilesModel::fingerprint(const QString& path) {
   return out;
 }
 
-std::optional<quint64> FilesModel::quickPrint(const QString& path) {
+std::optional<quint64> quickPrint(const QString& path) {
   std::optional<quint64> out;
-  keepingAccessDates({path}, [&] {
+  Platform::keepingAccessDates({path}, [&] {
     size_t h = 0x676c696d626f;
     if (!Platform::readEnds(path, window, [&h](const char* data, qint64 n) { h = qHash(QByteArrayView(data, n), h); })) return false;
     out = quint64(h);
@@ -60,13 +58,13 @@ std::optional<quint64> FilesModel::quickPrint(const QString& path) {
   return out;
 }
 
-bool FilesModel::sameContent(const QString& a, const QString& b) {
-  return keepingAccessDates({a, b}, [&] { return Platform::sameBytes(a, b, chunk); });
+bool sameContent(const QString& a, const QString& b) {
+  return Platform::keepingAccessDates({a, b}, [&] { return Platform::sameBytes(a, b, chunk); });
 }
 
-int FilesModel::placeRank(const QString& path) { return placeRank(path, FilesPlaces::system()); }
+int placeRank(const QString& path) { return placeRank(path, FilesPlaces::system()); }
 
-int FilesModel::placeRank(const QString& path, const FilesPlaces& places) {
+int placeRank(const QString& path, const FilesPlaces& places) {
   const QString first = firstFolder(path, places.home);
   if (first.isEmpty()) return 2;
   if (places.workNames.contains(first)) return 4;
@@ -75,9 +73,9 @@ int FilesModel::placeRank(const QString& path, const FilesPlaces& places) {
   return 2;
 }
 
-bool FilesModel::inSyncedFolder(const QString& path) { return inSyncedFolder(path, FilesPlaces::system().home); }
+bool inSyncedFolder(const QString& path) { return inSyncedFolder(path, FilesPlaces::system().home); }
 
-bool FilesModel::inSyncedFolder(const QString& path, const QString& home) {
+bool inSyncedFolder(const QString& path, const QString& home) {
   static const QStringList names = {
       QStringLiteral("Dropbox"),  QStringLiteral("OneDrive"), QStringLiteral("Google Drive"),
       QStringLiteral("Box"),      QStringLiteral("Nextcloud"), QStringLiteral("ownCloud"),
@@ -89,7 +87,7 @@ bool FilesModel::inSyncedFolder(const QString& path, const QString& home) {
   return std::any_of(names.begin(), names.end(), [&](const QString& n) { return first.startsWith(n); });
 }
 
-bool FilesModel::stillIdentical(const QString& keep, const QString& copy) {
+bool stillIdentical(const QString& keep, const QString& copy) {
   const QString k = QDir::cleanPath(keep), c = QDir::cleanPath(copy);
   if (k == c) return false;
   const std::optional<Platform::FileFacts> ks = Platform::facts(k, true), cs = Platform::facts(c, true);
@@ -143,8 +141,8 @@ std::optional<quint64> endsPrint(const Platform::SeenFile& f) {
     }
     return true;
   };
-  if (!hash(0, std::min(FilesModel::window, f.size))) return std::nullopt;
-  if (f.size > FilesModel::window && !hash(f.size - FilesModel::window, f.size)) return std::nullopt;
+  if (!hash(0, std::min(window, f.size))) return std::nullopt;
+  if (f.size > window && !hash(f.size - window, f.size)) return std::nullopt;
   return quint64(h);
 }
 
@@ -297,6 +295,28 @@ QList<QList<qsizetype>> splitRound(QList<QList<qsizetype>> sets, qint64 offset, 
   return next;
 }
 
+// Stores the copies of one cluster (its first member is the kept copy) in the results.
+void record(const QList<FileWalk::Candidate>& candidates, const QList<qsizetype>& cluster,
+            QHash<QString, BigFile>& results, QStringList& order) {
+  const QString keep = candidates.at(cluster.first()).path;
+  const QString keepName = QFileInfo(keep).fileName();
+  for (qsizetype j = 1; j < cluster.size(); ++j) {
+    const FileWalk::Candidate& c = candidates.at(cluster.at(j));
+    const auto found = results.constFind(c.path);
+    BigFile rec;
+    rec.id = c.path;
+    rec.url = c.path;
+    rec.size = c.size;
+    rec.lastOpened = found != results.constEnd() ? found->lastOpened : FileWalk::lastUsed(c.path);
+    rec.duplicateOf = keepName;
+    rec.keepPath = keep;
+    rec.alreadyExtracted = found != results.constEnd() && found->alreadyExtracted;
+    rec.oldDownload = found != results.constEnd() && found->oldDownload;
+    if (found == results.constEnd()) order.append(c.path);
+    results.insert(c.path, rec);
+  }
+}
+
 }  // namespace
 
 // Splits files of one length (given in keeper order) into sets of identical bytes. Every file is
@@ -307,7 +327,7 @@ QList<QList<qsizetype>> splitRound(QList<QList<qsizetype>> sets, qint64 offset, 
 // the differing files among themselves without comparing each with every other; those that still
 // agree are compared byte for byte before they form a set. A file left alone in its set is read no
 // further, and the reading stops as soon as no set of two remains.
-QList<QList<qsizetype>> FilesModel::identicalSets(const QList<Platform::SeenFile>& files, qint64 length) {
+QList<QList<qsizetype>> identicalSets(const QList<Platform::SeenFile>& files, qint64 length) {
   QList<QList<qsizetype>> sets;
   if (files.size() < 2) return sets;
   {
@@ -344,8 +364,8 @@ QList<QList<qsizetype>> FilesModel::identicalSets(const QList<Platform::SeenFile
   return sets;
 }
 
-void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const FilesPlaces& places,
-                               QHash<QString, BigFile>& results, QStringList& order) {
+void duplicatePass(const QList<FileWalk::Candidate>& candidates, const FilesPlaces& places,
+                   QHash<QString, BigFile>& results, QStringList& order) {
   QHash<qint64, QList<qsizetype>> byLength;
   QList<qint64> lengths;
   for (qsizetype i = 0; i < candidates.size(); ++i) {
@@ -361,7 +381,7 @@ void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const File
   QStringList read;
   for (qsizetype i : std::as_const(shared)) read.append(candidates.at(i).path);
 
-  keepingAccessDates(read, [&] {
+  Platform::keepingAccessDates(read, [&] {
     // Each file seen once (still a regular file of the length the walk found) and its two ends
     // hashed, in parallel.
     struct Seen {
@@ -372,7 +392,7 @@ void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const File
     QList<Seen> seen;
     for (qsizetype i : std::as_const(shared)) seen.append(Seen{i, {}, {}});
     QtConcurrent::blockingMap(&readers(), seen, [&candidates](Seen& s) {
-      const DupCandidate& c = candidates.at(s.index);
+      const FileWalk::Candidate& c = candidates.at(s.index);
       s.file = Platform::seeFile(Platform::encodePath(c.path));
       if (s.file && s.file->size == c.length) s.print = endsPrint(*s.file);
     });
@@ -398,7 +418,7 @@ void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const File
         // Keeper order: the better place first, then the older file; ties keep the walk's order.
         QHash<qsizetype, std::pair<int, qint64>> key;
         for (qsizetype i : bucket) {
-          const std::optional<QDateTime> born = creationDate(candidates.at(i).path);
+          const std::optional<QDateTime> born = FileWalk::creationDate(candidates.at(i).path);
           key.insert(i, {placeRank(candidates.at(i).path, places),
                          born ? born->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max()});
         }
@@ -410,7 +430,7 @@ void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const File
         });
         QList<Platform::SeenFile> files;
         for (qsizetype i : bucket) files.append(*seen.at(at.value(i)).file);
-        for (const QList<qsizetype>& set : FilesModel::identicalSets(files, length)) {
+        for (const QList<qsizetype>& set : identicalSets(files, length)) {
           QList<qsizetype> cluster;
           for (qsizetype j : set) cluster.append(bucket.at(j));
           record(candidates, cluster, results, order);
@@ -421,23 +441,4 @@ void FilesModel::duplicatePass(const QList<DupCandidate>& candidates, const File
   });
 }
 
-void FilesModel::record(const QList<DupCandidate>& candidates, const QList<qsizetype>& cluster,
-                        QHash<QString, BigFile>& results, QStringList& order) {
-  const QString keep = candidates.at(cluster.first()).path;
-  const QString keepName = QFileInfo(keep).fileName();
-  for (qsizetype j = 1; j < cluster.size(); ++j) {
-    const DupCandidate& c = candidates.at(cluster.at(j));
-    const auto found = results.constFind(c.path);
-    BigFile rec;
-    rec.id = c.path;
-    rec.url = c.path;
-    rec.size = c.size;
-    rec.lastOpened = found != results.constEnd() ? found->lastOpened : lastUsed(c.path);
-    rec.duplicateOf = keepName;
-    rec.keepPath = keep;
-    rec.alreadyExtracted = found != results.constEnd() && found->alreadyExtracted;
-    rec.oldDownload = found != results.constEnd() && found->oldDownload;
-    if (found == results.constEnd()) order.append(c.path);
-    results.insert(c.path, rec);
-  }
-}
+}  // namespace Duplicates

@@ -9,6 +9,7 @@
 #include "Kit/Kit.h"
 #include "Kit/KitSheet.h"
 #include "Core/Demo.h"
+#include "Files/Duplicates.h"
 #include "Files/FilesUi.h"
 
 using FilesUi::TextLine;
@@ -164,7 +165,7 @@ QWidget* DuplicatesSheet::groupRows(const FilesModel::Group& g, const QString& h
       tag->setObjectName(QStringLiteral("dupRenamed"));
       l->addWidget(tag);
     }
-    if (FilesModel::inSyncedFolder(f.url, home)) {
+    if (Duplicates::inSyncedFolder(f.url, home)) {
       auto* tag = new TextLine(L("synchronisée"), f13, Palette::warn, Qt::ElideNone, line);
       tag->setObjectName(QStringLiteral("dupSynced"));
       l->addWidget(tag);

@@ -1,5 +1,5 @@
-// The walk of the home folder that lists large files, old downloads and unpacked archives and
-// collects the candidates of the duplicate pass.
+#include "Files/FileWalk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +10,11 @@
 #include <string>
 
 #include "Core/ScanActivity.h"
-#include "Files/FilesModel.h"
+#include "Files/Duplicates.h"
 #include "Platform/FileContents.h"
 #include "Platform/Walker.h"
+
+namespace FileWalk {
 
 namespace {
 
@@ -50,16 +52,16 @@ struct Walk {
   QMutex lock;  // the walk runs on several threads; only files of 20 MB or more take it
   QHash<QString, BigFile> results;
   QStringList order;
-  QList<DupCandidate> candidates;
+  QList<Candidate> candidates;
   QSet<std::pair<quint64, quint64>> seen;
 
   void examine(const Platform::WalkEntry& e) {
     if (e.kind != Platform::WalkEntry::Kind::file) return;
     const qint64 allocated = e.allocated;
-    if (allocated < FilesModel::smallest) return;
+    if (allocated < smallest) return;
     // The name as the file system's bytes: the file listed is the file acted on.
     const QString path = Platform::decodePath(e.path);
-    const qint64 reclaimable = e.links < 2 ? FilesModel::reclaimableSize(path, allocated) : 0;
+    const qint64 reclaimable = e.links < 2 ? reclaimableSize(path, allocated) : 0;
     const bool inDownloads = path.startsWith(downloadsPrefix);
     const QDateTime used = fromTimespec(e.used);
     const bool old = inDownloads && used < cutoff;
@@ -74,7 +76,7 @@ struct Walk {
     if (e.links < 2) {
       const bool fresh = !seen.contains({e.device, e.number});
       seen.insert({e.device, e.number});
-      if (fresh && reclaimable >= FilesModel::smallest) candidates.append(DupCandidate{path, reclaimable, e.size});
+      if (fresh && reclaimable >= smallest) candidates.append(Candidate{path, reclaimable, e.size});
     }
     if (allocated < threshold && !old && !extracted) return;
     if (!results.contains(path)) order.append(path);
@@ -84,7 +86,7 @@ struct Walk {
 
 }  // namespace
 
-bool FilesModel::isPackage(const QString& name) {
+bool isPackage(const QString& name) {
   static const QSet<QString> extensions = {
       QStringLiteral("app"),          QStringLiteral("bundle"),       QStringLiteral("framework"),
       QStringLiteral("plugin"),       QStringLiteral("kext"),         QStringLiteral("photoslibrary"),
@@ -97,26 +99,26 @@ bool FilesModel::isPackage(const QString& name) {
   return extensions.contains(name.mid(dot + 1).toLower());
 }
 
-qint64 FilesModel::reclaimableSize(const QString& path, qint64 allocated) {
+qint64 reclaimableSize(const QString& path, qint64 allocated) {
   const std::optional<QList<Platform::Extent>> map = Platform::extents(Platform::encodePath(path));
   return map ? Platform::privateBytes(*map, allocated) : allocated;
 }
 
-std::optional<QDateTime> FilesModel::lastUsed(const QString& path) {
+std::optional<QDateTime> lastUsed(const QString& path) {
   const std::optional<qint64> t = Platform::accessTime(Platform::encodePath(path));
   if (!t) return std::nullopt;
   return fromNanoseconds(*t);
 }
 
-std::optional<QDateTime> FilesModel::creationDate(const QString& path) {
+std::optional<QDateTime> creationDate(const QString& path) {
   const std::optional<qint64> t = Platform::creationTime(Platform::encodePath(path));
   if (!t) return std::nullopt;
   return fromNanoseconds(*t);
 }
 
-QList<BigFile> FilesModel::find(qint64 threshold) { return find(threshold, FilesPlaces::system()); }
+QList<BigFile> find(qint64 threshold) { return find(threshold, FilesPlaces::system()); }
 
-WalkResult FilesModel::walk(qint64 threshold, const FilesPlaces& places, const QDateTime& now) {
+Result walk(qint64 threshold, const FilesPlaces& places, const QDateTime& now) {
   const QString home = QDir::cleanPath(places.home);
   Walk w{places, threshold, now.addSecs(-oldAfterSeconds), QDir::cleanPath(places.downloads) + u'/', {}, {}, {}, {}, {}};
   // Hidden entries are left out everywhere, "Library" at the top, and below the top the
@@ -138,19 +140,19 @@ WalkResult FilesModel::walk(qint64 threshold, const FilesPlaces& places, const Q
   o.enter = [&](const Platform::WalkEntry& e) {
     if (hidden(e)) return false;
     if (e.depth == 1) return true;
-    return e.name != "node_modules" && !FilesModel::isPackage(Platform::decodePath(e.name));
+    return e.name != "node_modules" && !isPackage(Platform::decodePath(e.name));
   };
   Platform::walk(Platform::encodePath(home), o);
   // Folders were shared out among threads: the walk's order is made again from the paths.
   std::sort(w.order.begin(), w.order.end(), walkOrder);
   std::sort(w.candidates.begin(), w.candidates.end(),
-            [](const DupCandidate& a, const DupCandidate& b) { return walkOrder(a.path, b.path); });
-  return WalkResult{std::move(w.results), std::move(w.order), std::move(w.candidates)};
+            [](const Candidate& a, const Candidate& b) { return walkOrder(a.path, b.path); });
+  return Result{std::move(w.results), std::move(w.order), std::move(w.candidates)};
 }
 
-QList<BigFile> FilesModel::find(qint64 threshold, const FilesPlaces& places, const QDateTime& now) {
-  WalkResult w = walk(threshold, places, now);
-  duplicatePass(w.candidates, places, w.results, w.order);
+QList<BigFile> find(qint64 threshold, const FilesPlaces& places, const QDateTime& now) {
+  Result w = walk(threshold, places, now);
+  Duplicates::duplicatePass(w.candidates, places, w.results, w.order);
   QList<BigFile> out;
   out.reserve(w.order.size());
   for (const QString& p : std::as_const(w.order)) out.append(w.results.value(p));
@@ -158,3 +160,5 @@ QList<BigFile> FilesModel::find(qint64 threshold, const FilesPlaces& places, con
   if (out.size() > maxRecords) out.resize(maxRecords);
   return out;
 }
+
+}  // namespace FileWalk

@@ -11,6 +11,8 @@
 #include "Core/Journal.h"
 #include "Core/PutBack.h"
 #include "Core/Stats.h"
+#include "Files/Duplicates.h"
+#include "Files/FileWalk.h"
 #include "Platform/Platform.h"
 
 namespace {
@@ -168,7 +170,7 @@ void FilesModel::scan() {
   const FilesPlaces places = places_;
   // A scan asked for while another runs supersedes it: only the newest publishes.
   Background::latest(
-      this, scans_, [threshold, places] { return find(threshold, places); },
+      this, scans_, [threshold, places] { return FileWalk::find(threshold, places); },
       [this](const QList<BigFile>& result) {
         files_ = result;
         scanning_ = false;
@@ -183,7 +185,7 @@ void FilesModel::openDuplicates() {
   QSet<QString> ticked;
   for (const BigFile& f : duplicates()) {
     const bool sameName = !f.keepPath || fileName(*f.keepPath) == fileName(f.url);
-    if (sameName && !inSyncedFolder(f.url, places_.home)) ticked.insert(f.id);
+    if (sameName && !Duplicates::inSyncedFolder(f.url, places_.home)) ticked.insert(f.id);
   }
   dupSelection_ = ticked;
   dupNote_.reset();
@@ -313,7 +315,7 @@ void FilesModel::trashDuplicates() {
           if (!f.keepPath) continue;
           // What is compared is what goes: a copy swapped after the check stays where it is.
           const std::optional<Platform::FileIdentity> seen = Disk::identity(f.url);
-          if (!seen || !stillIdentical(*f.keepPath, f.url)) continue;
+          if (!seen || !Duplicates::stillIdentical(*f.keepPath, f.url)) continue;
           const std::optional<Moved> moved = Disk::trashKeepingTrace(f.url, *seen);
           if (!moved) continue;
           r.moved.append(*moved);

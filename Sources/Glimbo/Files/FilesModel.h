@@ -1,7 +1,7 @@
 #pragma once
 // Large files, old downloads, unpacked archives and duplicate copies of the home folder: the
-// records, the walk that finds them, the proof that two files are identical, and the moves to the
-// Trash with their undo.
+// records and the listing's state, and the moves to the Trash with their undo. The walk that finds
+// them is FileWalk's, the proof that two copies are identical Duplicates'.
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QHash>
@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -18,9 +17,6 @@
 #include "Core/Disk.h"
 
 class Journal;
-namespace Platform {
-struct SeenFile;
-}
 
 // One listed file or duplicate copy.
 struct BigFile {
@@ -51,21 +47,6 @@ struct FilesPlaces {
   static FilesPlaces under(const QString& home);
 };
 
-// A duplicate candidate of one walk.
-struct DupCandidate {
-  QString path;
-  qint64 size = 0;    // reclaimable bytes
-  qint64 length = 0;  // logical length, 0 when unreadable
-};
-
-// What the walk itself gathers, before the duplicate pass: records by path (in the order first
-// stored) and the candidates in the order found.
-struct WalkResult {
-  QHash<QString, BigFile> results;
-  QStringList order;
-  QList<DupCandidate> candidates;
-};
-
 class FilesModel : public QObject {
   Q_OBJECT
  public:
@@ -78,12 +59,6 @@ class FilesModel : public QObject {
     QString keep;
     QList<BigFile> extras;
   };
-
-  static constexpr qint64 smallest = 20'000'000;
-  static constexpr qint64 oldAfterSeconds = 7'776'000;
-  static constexpr int maxRecords = 150;
-  static constexpr qint64 window = 1'048'576;
-  static constexpr qint64 chunk = 8'388'608;
 
   FilesModel();
   explicit FilesModel(FilesPlaces places, Journal* journal = nullptr, QObject* parent = nullptr);
@@ -142,41 +117,6 @@ class FilesModel : public QObject {
   void trashDuplicates();
   void revertDuplicates();
 
-  // ---- Without state, any thread ----
-  static QList<BigFile> find(qint64 threshold);
-  static QList<BigFile> find(qint64 threshold, const FilesPlaces& places,
-                             const QDateTime& now = QDateTime::currentDateTime());
-  // The walk alone (no file is read).
-  static WalkResult walk(qint64 threshold, const FilesPlaces& places, const QDateTime& now);
-  // The last use of a file: its access date here (no metadata index to ask).
-  static std::optional<QDateTime> lastUsed(const QString& path);
-  // Bytes that removing the file frees: its allocated size less the blocks it shares with other
-  // files (a reflink clone frees nothing); the allocated size where the extents cannot be read.
-  static qint64 reclaimableSize(const QString& path, qint64 allocated);
-  // Runs the body and puts the files' access dates back as they were before it.
-  static bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& body);
-  static std::optional<QString> fingerprint(const QString& path);
-  // A fast 64-bit digest of the same two windows, used by the duplicate pass to bucket files.
-  static std::optional<quint64> quickPrint(const QString& path);
-  static bool sameContent(const QString& a, const QString& b);
-  static int placeRank(const QString& path);
-  static int placeRank(const QString& path, const FilesPlaces& places);
-  static bool inSyncedFolder(const QString& path);
-  static bool inSyncedFolder(const QString& path, const QString& home);
-  static bool stillIdentical(const QString& keep, const QString& copy);
-  // The birth time where the file system records it.
-  static std::optional<QDateTime> creationDate(const QString& path);
-  // Whether a folder is a package (an application bundle and the like), never entered.
-  static bool isPackage(const QString& name);
-
-  // The duplicate pass of a walk over its candidates; writes into `results` (path -> record,
-  // `order` keeps the order in which paths were first stored).
-  // Splits files of one length, in keeper order, into sets of identical bytes (indexes into
-  // `files`, each set in the order given); files that cannot be read are left out.
-  static QList<QList<qsizetype>> identicalSets(const QList<Platform::SeenFile>& files, qint64 length);
-  static void duplicatePass(const QList<DupCandidate>& candidates, const FilesPlaces& places,
-                            QHash<QString, BigFile>& results, QStringList& order);
-
  Q_SIGNALS:
   void changed();
   // A walk, a duplicates batch or a batch undo has published its result.
@@ -193,9 +133,6 @@ class FilesModel : public QObject {
     QHash<QString, qint64> sizes;
     int batch = 0;
   };
-  // Stores the copies of one cluster (its first member is the kept copy) in the results.
-  static void record(const QList<DupCandidate>& candidates, const QList<qsizetype>& cluster,
-                     QHash<QString, BigFile>& results, QStringList& order);
   Journal& journal() const;
   void forget(const BigFile& file);
 

@@ -13,6 +13,7 @@
 #include "Core/Journal.h"
 #include "Core/Log.h"
 #include "Core/Navigation.h"
+#include "Files/Duplicates.h"
 #include "Health/FullScan.h"
 #include "Health/Health.h"
 #include "Kit/KitAsk.h"
@@ -217,8 +218,8 @@ QList<BigFile> Boost::doublonsSurs(const FilesModel& files) {
   QList<BigFile> out;
   for (const BigFile& f : files.duplicates()) {
     if (f.keepPath && QFileInfo(*f.keepPath).fileName() != QFileInfo(f.url).fileName()) continue;
-    if (FilesModel::inSyncedFolder(f.url, files.places().home)) continue;
-    if (FilesModel::placeRank(f.url, files.places()) == 2) continue;
+    if (Duplicates::inSyncedFolder(f.url, files.places().home)) continue;
+    if (Duplicates::placeRank(f.url, files.places()) == 2) continue;
     out.append(f);
   }
   return out;

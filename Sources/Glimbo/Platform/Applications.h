@@ -12,11 +12,6 @@
 
 namespace Platform {
 
-// Splits a desktop entry's Exec value into its arguments, and the program it runs ("env" and its
-// settings skipped); "" when there is none.
-QStringList execArgumentList(const QString& exec);
-QString execProgram(const QString& exec);
-
 // `home`: a folder of the home holding the application alone; `launcher`: a program of the home
 // without such a folder, whose own menu entry is the user's (only that entry can go).
 enum class AppOrigin { package, flatpakUser, flatpakSystem, appImage, home, launcher, other };

@@ -107,4 +107,56 @@ QString DesktopEntry::localized(const QString& key, const QString& locale) const
   return value(key);
 }
 
+QStringList execArguments(const QString& exec) {
+  QStringList args;
+  QString cur;
+  bool started = false;  // an argument is under way ("" is one)
+  bool codesOnly = false;  // it holds nothing but field codes so far
+  bool quoted = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec.at(i);
+    const QChar next = i + 1 < exec.size() ? exec.at(i + 1) : QChar();
+    if (!quoted && (c == u' ' || c == u'\t' || c == u'\n')) {
+      if (started && !codesOnly) args.append(cur);
+      cur.clear();
+      started = codesOnly = false;
+      continue;
+    }
+    if (!started) codesOnly = true;
+    started = true;
+    if (c == u'"') {
+      quoted = !quoted;
+      codesOnly = false;
+    } else if (c == u'\\' && !next.isNull() &&
+               (!quoted || next == u'"' || next == u'`' || next == u'$' || next == u'\\')) {
+      // Outside quotes the format wants none; "/opt/My\ App" is still read as the shells read it.
+      cur += next;
+      ++i;
+      codesOnly = false;
+    } else if (c == u'%' && next == u'%') {
+      cur += c;
+      ++i;
+      codesOnly = false;
+    } else if (c == u'%' && !next.isNull() && QStringView(u"fFuUdDnNickvm").contains(next)) {
+      ++i;  // the launcher's to fill in (files, URLs, the icon): no part of the command itself
+    } else {
+      cur += c;
+      codesOnly = false;
+    }
+  }
+  if (started && !codesOnly) args.append(cur);
+  return args;
+}
+
+QString execProgram(const QString& exec) {
+  QStringList args = execArguments(exec);
+  // "env [-option]... [NAME=value]... program": the program is the first argument that is neither.
+  if (!args.isEmpty() && (args.first() == QLatin1String("env") || args.first().endsWith(QLatin1String("/env")))) {
+    args.removeFirst();
+    while (!args.isEmpty() && (args.first().startsWith(u'-') || (args.first().contains(u'=') && !args.first().startsWith(u'/'))))
+      args.removeFirst();
+  }
+  return args.value(0);
+}
+
 }  // namespace Platform

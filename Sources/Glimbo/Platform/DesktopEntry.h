@@ -2,7 +2,8 @@
 // A desktop entry (".desktop" file) read the way the desktops read it, the one reader of them all:
 // the file's first group must be "[Desktop Entry]" and only its keys count (lines before it and
 // other groups are ignored), the first occurrence of a key wins, comments, blank lines and CR
-// line ends are tolerated, and values come with their escapes undone.
+// line ends are tolerated, and values come with their escapes undone. And the one reading of an
+// Exec value's command line.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -37,5 +38,16 @@ class DesktopEntry {
   QHash<QString, QString> raw_;  // values as written (escapes kept)
   QStringList order_;
 };
+
+// An Exec value (its string escapes undone, as value() gives it) split into arguments: separated
+// by spaces, tabs or newlines; a double-quoted stretch is one argument whatever it holds, and
+// inside it a backslash escapes only the double quote, the backtick, the dollar sign and itself
+// (outside, any character; a single quote is a plain character); "%%" is a percent sign, the
+// field codes ("%f", "%U" and the others) are dropped, and an argument that was nothing but field
+// codes with them. An unclosed quote runs to the end.
+QStringList execArguments(const QString& exec);
+// The program an Exec value starts: its first argument, past "env" with its options and
+// settings; "" when there is none.
+QString execProgram(const QString& exec);
 
 }  // namespace Platform

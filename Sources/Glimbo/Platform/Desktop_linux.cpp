@@ -145,7 +145,8 @@ void notificationsAvailable(QObject* context, std::function<void(bool)> answer) 
     QMetaObject::invokeMethod(context, [answer = std::move(answer)] { answer(false); }, Qt::QueuedConnection);
     return;
   }
-  // Asking the server for its capabilities also starts it when it is only activatable.
+  // Asking the server for its capabilities also starts it when it is only activatable. The answer
+  // is a bus reply, not work on the pool: it comes back through the bus, not Background.
   QDBusMessage caps = QDBusMessage::createMethodCall(kNotifService, kNotifPath, kNotifService,
                                                      QStringLiteral("GetCapabilities"));
   asyncCall(caps, [ctx, answer = std::move(answer)](const QDBusMessage& reply) {

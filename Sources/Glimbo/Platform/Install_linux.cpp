@@ -9,28 +9,12 @@
 namespace Platform {
 
 namespace {
-// The program an entry's TryExec names, or the first word of its Exec (quotes and the escapes
-// of the desktop entry format undone).
+// The program an entry's TryExec names, or the first word of its Exec.
 QString programOf(const QString& entryFile) {
   const std::optional<DesktopEntry> entry = DesktopEntry::read(entryFile);
   if (!entry) return {};
   if (const QString tryExec = entry->value(QStringLiteral("TryExec")); !tryExec.isEmpty()) return tryExec;
-  const QString exec = entry->value(QStringLiteral("Exec"));
-  QString word;
-  bool quoted = false;
-  for (qsizetype i = 0; i < exec.size(); ++i) {
-    const QChar c = exec.at(i);
-    if (c == u'"') {
-      quoted = !quoted;
-    } else if (c == u'\\' && i + 1 < exec.size()) {
-      word += exec.at(++i);
-    } else if (c == u' ' && !quoted) {
-      if (!word.isEmpty()) break;
-    } else {
-      word += c;
-    }
-  }
-  return word;
+  return execArguments(entry->value(QStringLiteral("Exec"))).value(0);
 }
 }  // namespace
 

@@ -411,31 +411,6 @@ QString folderName(const Placement& p) {
 
 }  // namespace
 
-QStringList execArguments(const QString& exec) {
-  QStringList args;
-  QString cur;
-  bool quoted = false, any = false;
-  for (qsizetype i = 0; i < exec.size(); ++i) {
-    const QChar c = exec.at(i);
-    if (quoted) {
-      if (c == u'\\' && i + 1 < exec.size()) cur += exec.at(++i);
-      else if (c == u'"') quoted = false;
-      else cur += c;
-    } else if (c == u'"') {
-      quoted = any = true;
-    } else if (c.isSpace()) {
-      if (any) args.append(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
-  }
-  if (any) args.append(cur);
-  return args;
-}
-
 namespace {
 // What an application's desktop entry tells about the programs it launches.
 struct LaunchEntry {
@@ -468,18 +443,6 @@ std::optional<LaunchEntry> readDesktopEntry(const QString& file) {
   return e;
 }
 }  // namespace
-
-QStringList execArgumentList(const QString& exec) { return execArguments(exec); }
-
-QString execProgram(const QString& exec) {
-  QStringList args = execArguments(exec);
-  // "env VAR=value program ...": the program is the first argument that is not a setting.
-  if (!args.isEmpty() && (args.first() == QLatin1String("env") || args.first().endsWith(QLatin1String("/env")))) {
-    args.removeFirst();
-    while (!args.isEmpty() && args.first().contains(u'=') && !args.first().startsWith(u'/')) args.removeFirst();
-  }
-  return args.isEmpty() ? QString() : args.first();
-}
 
 std::optional<AppOwner> applicationOf(const QString& executable, const QString& home,
                                       const QHash<QString, QString>& names) {

@@ -10,9 +10,6 @@
 #include "Platform/Platform.h"
 
 namespace Platform {
-// A desktop entry's Exec value split into its arguments (quoting as the Desktop Entry format has it).
-QStringList execArguments(const QString& exec);
-
 // Whether this system measures an energy figure per process: it does not here.
 bool processEnergyAvailable();
 

@@ -96,15 +96,8 @@ Launchers Launchers::read(const QStringList& dirs, const QString& path) {
       const QString exec = entry->value(QStringLiteral("Exec"));
       const QString tryExec = entry->value(QStringLiteral("TryExec"));
       l.byStem_.insert(fi.completeBaseName(), e);
-      QStringList args = execArguments(exec);
-      // "env VAR=value program ...": the program is the first argument that is not a setting.
-      if (!args.isEmpty() && QFileInfo(args.first()).fileName() == QLatin1String("env")) {
-        args.removeFirst();
-        while (!args.isEmpty() && (args.first().startsWith(u'-') || (args.first().contains(u'=') && !args.first().startsWith(u'/'))))
-          args.removeFirst();
-      }
       QStringList programs;
-      if (!args.isEmpty()) programs << args.first();
+      if (const QString program = execProgram(exec); !program.isEmpty()) programs << program;
       if (!tryExec.isEmpty()) programs << tryExec;
       for (const QString& program : programs) {
         const QString found = program.startsWith(u'/') ? program : QStandardPaths::findExecutable(program, pathDirs);

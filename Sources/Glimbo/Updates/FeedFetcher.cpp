@@ -86,7 +86,9 @@ std::optional<QByteArray> get(const QUrl& url, const std::optional<QByteArray>& 
   return std::move(t.body);
 }
 
-// Runs the fetches on its own threads and hands the answers back on its thread.
+// Runs the fetches on its own threads and hands the answers back on its thread. Not through
+// Background: going, the queue stops running transfers and never starts waiting ones, and no
+// request supersedes another.
 class Queue : public QObject {
  public:
   explicit Queue(std::optional<QByteArray> trustedPem) : trustedPem_(std::move(trustedPem)) {
