@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -258,7 +259,6 @@ TEST(DemoSwitch, SampleJournalIsNeverWritten) {
 
 // Every model of the store takes its samples, and the live readers leave them in place.
 TEST(DemoData, LoadFillsEveryModel) {
-  DemoMode demo;
   Cleaner cleaner(CleanEnv::under(Disk::home()));
   AppsModel apps;
   StartupModel startup;
@@ -267,7 +267,11 @@ TEST(DemoData, LoadFillsEveryModel) {
   ActivityModel activity;
   UpdatesModel updates;
   PrivacyModel privacy;
-  Demo::load(Demo::Models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup});
+  const Demo::Models models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup};
+  Demo::setModels([models] { return models; });
+  const auto forget = qScopeGuard([] { Demo::setModels({}); });
+  Entered demo;
+  Demo::load(models);
 
   EXPECT_EQ(cleaner.categories().size(), 6);
   EXPECT_EQ(cleaner.phase().kind, Cleaner::Phase::ready);
@@ -298,5 +302,11 @@ TEST(DemoData, LoadFillsEveryModel) {
   EXPECT_EQ(monitor.diskFree(), 96'000'000'000);
   EXPECT_EQ(monitor.topApps().size(), 8);
   History::shared().load();
+  History::shared().sample();
   EXPECT_EQ(History::shared().samples().size(), 720);
+  activity.start();
+  activity.scanExtensions();
+  EXPECT_FALSE(activity.live());
+  EXPECT_EQ(activity.extensions().size(), 12);
+  EXPECT_DOUBLE_EQ(activity.processorShare(50), 50);  // shares of one imaginary processor
 }

@@ -27,7 +27,8 @@ using Models = FullScan::Models;
 void setModels(std::function<Models()> provider);
 
 // Puts the demonstration in place of the machine for the whole run: its own freed total, health
-// score and scan progress, full disk access taken as granted. leave() (tests) puts the machine back.
+// score and scan progress, full disk access taken as granted; the monitor, the history and the
+// models read, check and keep nothing of this machine. leave() (tests) puts the machine back.
 void enter();
 void leave();
 
