@@ -309,4 +309,7 @@ TEST(DemoData, LoadFillsEveryModel) {
   EXPECT_FALSE(activity.live());
   EXPECT_EQ(activity.extensions().size(), 12);
   EXPECT_DOUBLE_EQ(activity.processorShare(50), 50);  // shares of one imaginary processor
+  updates.scan();
+  updates.scanSystem();
+  EXPECT_FALSE(updates.scanning() || updates.systemScanning());
 }

@@ -158,6 +158,7 @@ struct Machine {
   QString historyFile;
   History::Measure historyMeasure;
   std::optional<ActivitySources> activity;
+  std::optional<UpdatesEnv> updates;
 };
 
 // Set while the demonstration is in place.
@@ -194,6 +195,12 @@ void enter() {
     s.cores = [] { return 1; };
     m.activity->setSources(std::move(s));
   }
+  if (m.updates) {
+    UpdatesEnv e = m.updates->env();
+    was.updates = e;
+    e.checks = false;
+    m.updates->setEnv(std::move(e));
+  }
 }
 
 void leave() {
@@ -208,6 +215,7 @@ void leave() {
   History::shared().setSources(was.historyFile, std::move(was.historyMeasure));
   const Models m = provider() ? provider()() : Models{};
   if (m.activity && was.activity) m.activity->setSources(std::move(*was.activity));
+  if (m.updates && was.updates) m.updates->setEnv(std::move(*was.updates));
   machine().reset();
 }
 
