@@ -312,4 +312,7 @@ TEST(DemoData, LoadFillsEveryModel) {
   updates.scan();
   updates.scanSystem();
   EXPECT_FALSE(updates.scanning() || updates.systemScanning());
+  privacy.load();
+  EXPECT_FALSE(privacy.measuring());
+  EXPECT_TRUE(privacy.runningIDs().isEmpty());
 }

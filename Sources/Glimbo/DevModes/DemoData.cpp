@@ -159,6 +159,7 @@ struct Machine {
   History::Measure historyMeasure;
   std::optional<ActivitySources> activity;
   std::optional<UpdatesEnv> updates;
+  std::optional<PrivacySources> privacy;
 };
 
 // Set while the demonstration is in place.
@@ -201,6 +202,12 @@ void enter() {
     e.checks = false;
     m.updates->setEnv(std::move(e));
   }
+  if (m.privacy) {
+    PrivacySources s = m.privacy->sources();
+    was.privacy = s;
+    s.demo = true;
+    m.privacy->setSources(std::move(s));
+  }
 }
 
 void leave() {
@@ -216,6 +223,7 @@ void leave() {
   const Models m = provider() ? provider()() : Models{};
   if (m.activity && was.activity) m.activity->setSources(std::move(*was.activity));
   if (m.updates && was.updates) m.updates->setEnv(std::move(*was.updates));
+  if (m.privacy && was.privacy) m.privacy->setSources(std::move(*was.privacy));
   machine().reset();
 }
 
