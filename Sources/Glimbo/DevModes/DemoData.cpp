@@ -160,6 +160,7 @@ struct Machine {
   std::optional<ActivitySources> activity;
   std::optional<UpdatesEnv> updates;
   std::optional<PrivacySources> privacy;
+  std::optional<BoostEnv> boost;
 };
 
 // Set while the demonstration is in place.
@@ -208,6 +209,14 @@ void enter() {
     s.demo = true;
     m.privacy->setSources(std::move(s));
   }
+  if (m.boost) {
+    BoostEnv e = m.boost->env();
+    was.boost = e;
+    e.homeVolume = {};  // the sample machine's disk, as its monitor shows it
+    e.confirmTrash = [](QWidget*, int, qint64, std::function<void(bool)> answer) { answer(true); };
+    e.keepsFirstScore = false;
+    m.boost->setEnv(std::move(e));
+  }
 }
 
 void leave() {
@@ -224,6 +233,7 @@ void leave() {
   if (m.activity && was.activity) m.activity->setSources(std::move(*was.activity));
   if (m.updates && was.updates) m.updates->setEnv(std::move(*was.updates));
   if (m.privacy && was.privacy) m.privacy->setSources(std::move(*was.privacy));
+  if (m.boost && was.boost) m.boost->setEnv(std::move(*was.boost));
   machine().reset();
 }
 

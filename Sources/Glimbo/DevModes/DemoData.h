@@ -16,13 +16,17 @@
 #include "Core/Demo.h"
 #include "Core/Journal.h"
 #include "Files/FilesModel.h"
+#include "Health/Boost.h"
 #include "Health/FullScan.h"
 #include "MacInfo/MacInfo.h"
 #include "Startup/StartupModel.h"
 
 namespace Demo {
-// The models the samples go into; the application hands over its own (its store lies above).
-using Models = FullScan::Models;
+// The models the samples go into, and the optimisation engine; the application hands over its own
+// (its store lies above).
+struct Models : FullScan::Models {
+  Boost* boost = nullptr;
+};
 // Installed once by the application at start; load() without models asks it.
 void setModels(std::function<Models()> provider);
 
