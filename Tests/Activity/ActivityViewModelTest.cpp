@@ -14,7 +14,6 @@
 #include "Activity/ActivityModel.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Demo.h"
 #include "ActivitySupport.h"
 
 namespace {
@@ -159,11 +158,16 @@ TEST(ActivityModelLife, StartsOnceAndRescansStaleExtensions) {
   EXPECT_EQ(m.streams, 3);
 
   model.stop();
-  Demo::active = true;
+  // Nothing to stream or scan (the demonstration's sources): the lists stay as given.
+  ActivitySources still = model.sources();
+  still.stream = {};
+  still.scanExtensions = {};
+  model.setSources(still);
+  const auto scanned = model.extensionsScanned();
   model.start();
   model.scanExtensions();
-  Demo::active = false;
   EXPECT_FALSE(model.live());
+  EXPECT_EQ(model.extensionsScanned(), scanned);
   EXPECT_EQ(m.streams, 3);
   QThreadPool::globalInstance()->waitForDone();
 }

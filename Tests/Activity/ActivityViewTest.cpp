@@ -421,8 +421,10 @@ TEST(ActivityViewScreen, StartsAndStopsWithItsAppearance) {
   }
   EXPECT_FALSE(model.live()) << "a screen deleted while shown stops the stream";
 
-  Demo::active = true;
-  ActivityModel demo(f.sources());
+  ActivitySources still = f.sources();
+  still.stream = {};
+  still.scanExtensions = {};
+  ActivityModel demo(still);
   History demoHistory(dir.filePath("demo.json"), [] { return kNow; }, {});
   {
     ActivityView view(demo, demoHistory);
@@ -430,7 +432,6 @@ TEST(ActivityViewScreen, StartsAndStopsWithItsAppearance) {
     EXPECT_FALSE(demo.live());
     EXPECT_FALSE(demo.extensionsScanned());
   }
-  Demo::active = false;
   QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -8,7 +8,6 @@
 
 #include "Activity/History.h"
 #include "Core/LaunchMode.h"
-#include "Core/Demo.h"
 
 namespace {
 const QDateTime t0(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
@@ -89,17 +88,20 @@ TEST(History, ALastSampleAheadOfTheClockDoesNotStopRecording) {
   EXPECT_EQ(r.history->samples().last().t, t0);
 }
 
-TEST(History, NoSampleBeforeTheMonitorMeasuresNorInDemonstration) {
+TEST(History, NoSampleBeforeTheMonitorMeasuresNorWithoutSources) {
   Rig r;
   r.measured = false;
   r.history->sample();
   EXPECT_TRUE(r.history->samples().isEmpty());
   r.measured = true;
-  Demo::active = true;
+  // The demonstration's history: no file and no measure, so nothing is read, recorded or written.
+  const QByteArray kept = History::encode({at(t0.addSecs(-3'600))});
+  r.writeFile(kept);
+  r.history->setSources({}, {});
+  r.history->load();
   r.history->sample();
-  Demo::active = false;
   EXPECT_TRUE(r.history->samples().isEmpty());
-  EXPECT_FALSE(QFile::exists(r.file()));
+  EXPECT_EQ(r.readFile(), kept);
 }
 
 TEST(History, FileRoundTripWithOptionalKeysLeftOut) {

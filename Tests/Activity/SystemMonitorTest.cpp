@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 
 #include "Activity/SystemMonitor.h"
-#include "Core/Demo.h"
 
 namespace {
 struct Proc {
@@ -389,9 +388,8 @@ TEST(SystemMonitor, DemonstrationValuesStay) {
   mon.wake();
   mon.loadDemo(demo);
   EXPECT_FALSE(mon.timerArmed());
-  Demo::active = true;
-  mon.refresh(true);  // a forced sample changes nothing
-  Demo::active = false;
+  mon.setSources({});
+  mon.refresh(true);  // without sources (the demonstration's), a forced sample changes nothing
   EXPECT_EQ(mon.memUsed(), demo.memUsed);
   EXPECT_EQ(mon.memTotal(), demo.memTotal);
   EXPECT_EQ(mon.swapUsed(), demo.swapUsed);

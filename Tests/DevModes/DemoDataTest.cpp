@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -262,7 +263,6 @@ TEST(DemoSwitch, SampleJournalIsNeverWritten) {
 
 // Every model of the store takes its samples, and the live readers leave them in place.
 TEST(DemoData, LoadFillsEveryModel) {
-  DemoMode demo;
   Cleaner cleaner(CleanEnv::under(Disk::home()));
   AppsModel apps;
   StartupModel startup;
@@ -271,7 +271,11 @@ TEST(DemoData, LoadFillsEveryModel) {
   ActivityModel activity;
   UpdatesModel updates;
   PrivacyModel privacy;
-  Demo::load(Demo::Models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup});
+  const Demo::Models models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup};
+  Demo::setModels([models] { return models; });
+  const auto forget = qScopeGuard([] { Demo::setModels({}); });
+  Entered demo;
+  Demo::load(models);
 
   EXPECT_EQ(cleaner.categories().size(), 6);
   EXPECT_EQ(cleaner.phase().kind, Cleaner::Phase::ready);
@@ -302,7 +306,19 @@ TEST(DemoData, LoadFillsEveryModel) {
   EXPECT_EQ(monitor.diskFree(), 96'000'000'000);
   EXPECT_EQ(monitor.topApps().size(), 8);
   History::shared().load();
+  History::shared().sample();
   EXPECT_EQ(History::shared().samples().size(), 720);
+  activity.start();
+  activity.scanExtensions();
+  EXPECT_FALSE(activity.live());
+  EXPECT_EQ(activity.extensions().size(), 12);
+  EXPECT_DOUBLE_EQ(activity.processorShare(50), 50);  // shares of one imaginary processor
+  updates.scan();
+  updates.scanSystem();
+  EXPECT_FALSE(updates.scanning() || updates.systemScanning());
+  privacy.load();
+  EXPECT_FALSE(privacy.measuring());
+  EXPECT_TRUE(privacy.runningIDs().isEmpty());
 }
 
 // The settings window in the pictures shows the sample machine, not the session it is drawn in:

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Stats.h"
 #include "Kit/KitSheet.h"
@@ -310,13 +309,16 @@ TEST_F(Run, FirstScoreIsKeptAndNeverWrittenInDemonstration) {
   fill();
   state.apps = {app("Editor", 2 * GB, true)};
   monitor->loadDemo(state);
-  make();
+  // The demonstration's engine: the Trash emptied without asking, the first score kept nowhere.
+  BoostEnv demo = env();
+  demo.confirmTrash = [](QWidget*, int, qint64, std::function<void(bool)> answer) { answer(true); };
+  demo.keepsFirstScore = false;
+  make(demo);
   boost->construire();
-  Demo::active = true;
   tick({"corbeille", "app-Editor"});
   acceptTrash = false;
   const bool demoRun = ran();
-  Demo::active = false;
+  boost->setEnv(env());
   ASSERT_TRUE(demoRun);
   EXPECT_TRUE(trashQuestions.isEmpty());
   EXPECT_FALSE(QSettings().contains("premiereNote"));

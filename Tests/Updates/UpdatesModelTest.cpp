@@ -6,7 +6,6 @@
 #include "Updates/FeedReader.h"
 #include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"
-#include "Core/Demo.h"
 #include "UpdatesTestSupport.h"
 
 using namespace UpdatesTest;
@@ -231,10 +230,13 @@ TEST(UpdatesCheck, FeedsAndHomebrewMergeIntoTheRows) {
 TEST(UpdatesCheck, NoFeedsNoHomebrewEndsEmptyAndDemoChangesNothing) {
   World w;
   UpdatesModel model(w.env);
-  Demo::active = true;
+  // The demonstration's environment checks nothing.
+  UpdatesEnv still = w.env;
+  still.checks = false;
+  model.setEnv(still);
   model.scan();
   model.scanSystem();
-  Demo::active = false;
+  model.setEnv(w.env);
   EXPECT_FALSE(model.scanning());
   EXPECT_FALSE(model.systemScanning());
   model.scan();

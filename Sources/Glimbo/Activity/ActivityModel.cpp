@@ -12,7 +12,6 @@
 #include "Core/Background.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
-#include "Core/Demo.h"
 #include "Platform/Processes.h"
 
 namespace {
@@ -57,8 +56,7 @@ ActivitySources ActivitySources::live() {
     return std::nullopt;
   };
   s.onBattery = [] { return ActivityModel::onBattery(); };
-  // The demonstration's figures are already shares of its imaginary processor.
-  s.cores = [] { return Demo::active ? 1 : Platform::processorCount(); };
+  s.cores = [] { return Platform::processorCount(); };
   s.now = [] { return QDateTime::currentDateTimeUtc(); };
   s.processes = [] { return Platform::processes(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
@@ -105,6 +103,8 @@ ActivityModel::ActivityModel() : ActivityModel(ActivitySources::live()) {}
 
 ActivityModel::ActivityModel(ActivitySources sources, QObject* parent) : QObject(parent), src_(std::move(sources)) {}
 
+void ActivityModel::setSources(ActivitySources sources) { src_ = std::move(sources); }
+
 ActivityModel::~ActivityModel() {
   if (stream_) stream_->stop();
 }
@@ -116,8 +116,8 @@ void ActivityModel::setSort(Sort s) {
 }
 
 void ActivityModel::start() {
-  if (Demo::active) return;
-  if (live_) return;
+  // Without a stream there is nothing to measure: the lists stay as they were given.
+  if (live_ || !src_.stream) return;
   live_ = true;
   if (!stream_) stream_ = std::make_unique<TopStream>(src_.stream);
   QPointer<ActivityModel> self(this);
@@ -309,9 +309,8 @@ QList<ProcessGroup> ActivityModel::top() const {
 }
 
 void ActivityModel::scanExtensions() {
-  if (Demo::active) return;
-  extensionsScanned_ = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
   if (!src_.scanExtensions) return;
+  extensionsScanned_ = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
   auto scan = src_.scanExtensions;
   // Of overlapping scans, the one asked for last is published.
   Background::latest(this, extensionScans_, [scan] { return scan(); },

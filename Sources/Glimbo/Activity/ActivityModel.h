@@ -67,6 +67,10 @@ class ActivityModel : public QObject {
   ActivityModel();  // the live sources
   explicit ActivityModel(ActivitySources sources, QObject* parent = nullptr);
   ~ActivityModel() override;
+  // Where it reads the machine, replaceable before the screen first starts it (the demonstration
+  // hands sources that stream and scan nothing).
+  const ActivitySources& sources() const { return src_; }
+  void setSources(ActivitySources sources);
 
   const QList<ProcessGroup>& groups() const { return groups_; }
   const std::optional<QDateTime>& updated() const { return updated_; }

@@ -11,7 +11,6 @@
 #include "Activity/SystemMonitor.h"
 #include "Core/Disk.h"
 #include "Core/LaunchMode.h"
-#include "Core/Demo.h"
 #include "Platform/Platform.h"
 
 namespace {
@@ -58,8 +57,13 @@ void History::setSamples(const QList<HistorySample>& samples) {
   Q_EMIT changed();
 }
 
+void History::setSources(const QString& file, Measure measure) {
+  file_ = file;
+  measure_ = std::move(measure);
+}
+
 void History::load() {
-  if (loaded_ || Demo::active) return;
+  if (loaded_) return;
   loaded_ = true;
   if (file_.isEmpty() || !Platform::existsNoFollow(file_)) return;
   std::optional<QList<HistorySample>> decoded;
@@ -87,7 +91,6 @@ void History::start() {
 }
 
 void History::sample() {
-  if (Demo::active) return;
   const QDateTime now = now_();
   if (!samples_.isEmpty()) {
     // A last sample dated ahead of the clock (the clock was set back) is stale, not recent:
@@ -167,7 +170,7 @@ std::optional<QList<HistorySample>> History::decode(const QByteArray& bytes) {
 }
 
 void History::save() {
-  if (Demo::active || file_.isEmpty()) return;
+  if (file_.isEmpty()) return;
   // An unreadable file is kept (renamed) rather than replaced; while that fails, nothing is written.
   if (damaged_) {
     if (!Disk::setAside(file_, now_())) return;

@@ -40,7 +40,12 @@ class History : public QObject {
   bool loaded() const { return loaded_; }
   QString file() const { return file_; }
 
-  // Reads the file once per process (later calls do nothing); never in demonstration mode.
+  // Where the samples are kept and how one is measured, replaced before the file is read; no file
+  // and no measure (the demonstration): nothing is read, recorded or written.
+  Measure measure() const { return measure_; }
+  void setSources(const QString& file, Measure measure);
+
+  // Reads the file once per process (later calls do nothing).
   void load();
   // Loads and arms the recorder: a sample 60 s from now, then every 600 s. Normal runs only;
   // a second call does nothing.

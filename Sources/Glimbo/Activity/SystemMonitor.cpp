@@ -14,7 +14,6 @@
 #include "Activity/ProcessStream.h"
 #include "Platform/Processes.h"
 #include "Kit/Icons.h"
-#include "Core/Demo.h"
 #include "Core/I18n.h"
 
 namespace {
@@ -115,8 +114,9 @@ std::optional<double> SystemMonitor::readCPU() {
   return load;
 }
 
+void SystemMonitor::setSources(MonitorSources sources) { src_ = std::move(sources); }
+
 void SystemMonitor::refresh(bool force) {
-  if (Demo::active) return;
   ++tick_;
   bool published = false;
 

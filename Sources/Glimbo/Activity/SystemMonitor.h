@@ -97,6 +97,11 @@ class SystemMonitor : public QObject {
   // Used fraction of the startup volume.
   double diskRatio() const;
 
+  // Where it reads the machine from now on; with no sources a sample changes nothing (the
+  // demonstration's monitor shows only the states it is given).
+  const MonitorSources& sources() const { return src_; }
+  void setSources(MonitorSources sources);
+
   // Takes one sample; a forced one always reads the volume and lists the applications.
   void refresh(bool force = false);
   // A forced sample, then the sampling timer re-armed.

@@ -59,7 +59,7 @@ void init() {
   // The demonstration fills the store's models, which it cannot reach from below.
   Demo::setModels([] {
     Store& s = Store::shared();
-    return Demo::Models{s.cleaner, s.files, s.apps, s.updates, s.privacy, s.mac, s.activity, s.startup};
+    return Demo::Models{{s.cleaner, s.files, s.apps, s.updates, s.privacy, s.mac, s.activity, s.startup}, s.boost};
   });
 }
 

@@ -1,6 +1,7 @@
 #include "DevModes/DemoData.h"
 
 #include <QFileInfo>
+#include <optional>
 
 #include "Activity/ActivityModel.h"
 #include "Activity/Browsers.h"
@@ -151,12 +152,72 @@ QList<PrivacyGrant> grants() {
 }
 }  // namespace
 
+namespace {
+// What the models read before the demonstration took their place, for leave().
+struct Machine {
+  MonitorSources monitor;
+  QString historyFile;
+  History::Measure historyMeasure;
+  std::optional<ActivitySources> activity;
+  std::optional<UpdatesEnv> updates;
+  std::optional<PrivacySources> privacy;
+  std::optional<BoostEnv> boost;
+};
+
+// Set while the demonstration is in place.
+std::optional<Machine>& machine() {
+  static std::optional<Machine> m;
+  return m;
+}
+}  // namespace
+
 void enter() {
   active = true;
   Stats::showTotalFrom([] { return freedTotal.load(); });
   Health::showScoreFrom([] { return score.load(); });
   ScanActivity::shared().showFixed(std::pair{QStringLiteral("~/.cache/spotify"), qint64(214380)});
   Disk::assumeFullDiskAccess(true);
+
+  // The live monitor and the history show the sample machine only: nothing read, kept or written.
+  if (machine()) return;
+  Machine& was = machine().emplace();
+  was.monitor = SystemMonitor::shared().sources();
+  SystemMonitor::shared().setSources({});
+  History& history = History::shared();
+  was.historyFile = history.file();
+  was.historyMeasure = history.measure();
+  history.setSources({}, {});
+
+  const Models m = provider() ? provider()() : Models{};
+  if (m.activity) {
+    // Its figures are already shares of the sample machine's one imaginary processor.
+    ActivitySources s = m.activity->sources();
+    was.activity = s;
+    s.stream = {};
+    s.scanExtensions = {};
+    s.cores = [] { return 1; };
+    m.activity->setSources(std::move(s));
+  }
+  if (m.updates) {
+    UpdatesEnv e = m.updates->env();
+    was.updates = e;
+    e.checks = false;
+    m.updates->setEnv(std::move(e));
+  }
+  if (m.privacy) {
+    PrivacySources s = m.privacy->sources();
+    was.privacy = s;
+    s.demo = true;
+    m.privacy->setSources(std::move(s));
+  }
+  if (m.boost) {
+    BoostEnv e = m.boost->env();
+    was.boost = e;
+    e.homeVolume = {};  // the sample machine's disk, as its monitor shows it
+    e.confirmTrash = [](QWidget*, int, qint64, std::function<void(bool)> answer) { answer(true); };
+    e.keepsFirstScore = false;
+    m.boost->setEnv(std::move(e));
+  }
 }
 
 void leave() {
@@ -165,6 +226,16 @@ void leave() {
   Health::showScoreFrom({});
   ScanActivity::shared().showFixed(std::nullopt);
   Disk::assumeFullDiskAccess(false);
+  if (!machine()) return;
+  Machine& was = *machine();
+  SystemMonitor::shared().setSources(std::move(was.monitor));
+  History::shared().setSources(was.historyFile, std::move(was.historyMeasure));
+  const Models m = provider() ? provider()() : Models{};
+  if (m.activity && was.activity) m.activity->setSources(std::move(*was.activity));
+  if (m.updates && was.updates) m.updates->setEnv(std::move(*was.updates));
+  if (m.privacy && was.privacy) m.privacy->setSources(std::move(*was.privacy));
+  if (m.boost && was.boost) m.boost->setEnv(std::move(*was.boost));
+  machine().reset();
 }
 
 void setModels(std::function<Models()> p) { provider() = std::move(p); }

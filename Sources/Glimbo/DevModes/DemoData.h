@@ -16,19 +16,24 @@
 #include "Core/Demo.h"
 #include "Core/Journal.h"
 #include "Files/FilesModel.h"
+#include "Health/Boost.h"
 #include "Health/FullScan.h"
 #include "MacInfo/MacInfo.h"
 #include "Onboarding/SettingsView.h"
 #include "Startup/StartupModel.h"
 
 namespace Demo {
-// The models the samples go into; the application hands over its own (its store lies above).
-using Models = FullScan::Models;
+// The models the samples go into, and the optimisation engine; the application hands over its own
+// (its store lies above).
+struct Models : FullScan::Models {
+  Boost* boost = nullptr;
+};
 // Installed once by the application at start; load() without models asks it.
 void setModels(std::function<Models()> provider);
 
 // Puts the demonstration in place of the machine for the whole run: its own freed total, health
-// score and scan progress, full disk access taken as granted. leave() (tests) puts the machine back.
+// score and scan progress, full disk access taken as granted; the monitor, the history and the
+// models read, check and keep nothing of this machine. leave() (tests) puts the machine back.
 void enter();
 void leave();
 

@@ -7,7 +7,6 @@
 #include "Activity/ActivityModel.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Background.h"
-#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -136,7 +135,7 @@ Mesure Boost::mesure() const {
   qint64 libre = mon.diskFree();
   qint64 capacite = mon.diskTotal();
   // Free space and capacity from one volume, the home folder's, which often is its own partition.
-  if (!Demo::active && env_.homeVolume)
+  if (env_.homeVolume)
     if (const std::optional<Platform::VolumeFacts> v = env_.homeVolume(); v && v->total > 0) {
       libre = v->available;
       capacite = v->total;

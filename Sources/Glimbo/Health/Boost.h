@@ -64,6 +64,9 @@ struct BoostEnv {
   std::function<void(const QString& path)> reveal;
   std::function<void()> showLargeFiles;
   std::function<void()> openAccessSettings;
+  // False: the first score before any optimisation is not kept in the settings (a made-up
+  // machine's score would stand for this one's).
+  bool keepsFirstScore = true;
 
   // The live engine's models, handed over by the application.
   struct Models {
@@ -118,6 +121,9 @@ class Boost : public QObject {
   using MachineTrouvee = std::pair<QString, qint64>;
 
   explicit Boost(BoostEnv env, QObject* parent = nullptr);
+  // Replaced before the first analysis (the demonstration's machine answers without asking).
+  const BoostEnv& env() const { return env_; }
+  void setEnv(BoostEnv env) { env_ = std::move(env); }
   ~Boost() override;
 
   // ---- Published state ----

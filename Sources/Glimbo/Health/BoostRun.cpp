@@ -54,7 +54,7 @@ void Boost::passer(const QString& texte) {
 
 bool Boost::optimiser(QWidget* hote) {
   if (occupe_) return false;
-  if (Demo::active || Snapshot::active) return lancer();
+  if (Snapshot::active) return lancer();
   // Answered at once (a test's asker), the run's start is the result; answered later, it starts then.
   auto result = std::make_shared<std::optional<bool>>();
   auto asking = std::make_shared<bool>(true);
@@ -74,7 +74,7 @@ bool Boost::lancer() {
     if (l.oui) run->lignes.append(l);
   if (run->lignes.isEmpty()) return false;
   avant_ = mesure();
-  if (!Demo::active) {
+  if (env_.keepsFirstScore) {
     QSettings settings;
     if (!settings.contains(QLatin1String(kPremiereNote))) settings.setValue(QLatin1String(kPremiereNote), avant_->note);
   }

@@ -9,7 +9,6 @@
 #include "Cleaning/RunningApps.h"
 #include "Core/BrowserSandboxes.h"
 #include "Core/Disk.h"
-#include "Core/Demo.h"
 
 bool BrowserApp::runs(const QString& executable) const {
   if (program) {
@@ -145,7 +144,6 @@ BrowserPlaces BrowserPlaces::system() {
   p.home = Disk::home();
   p.config = Platform::configFolder();
   p.cache = Platform::cacheFolder();
-  p.demo = Demo::active.load();
   p.app = [](const QString& bundleID) -> std::optional<QString> {
     const std::optional<BrowserApp> app = BrowserApps::find(bundleID);
     if (!app) return std::nullopt;

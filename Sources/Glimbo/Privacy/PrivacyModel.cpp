@@ -9,7 +9,6 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
-#include "Core/Demo.h"
 #include "Privacy/BrowserCatalog.h"
 #include "Privacy/Grants.h"
 #include "Privacy/SafariExtensions.h"
@@ -38,13 +37,14 @@ PrivacySources PrivacySources::live(ActivityModel* activity) {
   s.wantExtensions = [activity] {
     if (activity && activity->extensions().isEmpty()) activity->scanExtensions();
   };
-  s.demo = Demo::active.load();
   return s;
 }
 
 PrivacyModel::PrivacyModel() : PrivacyModel(PrivacySources::live()) {}
 
 PrivacyModel::PrivacyModel(PrivacySources sources, QObject* parent) : QObject(parent), src_(std::move(sources)) {}
+
+void PrivacyModel::setSources(PrivacySources sources) { src_ = std::move(sources); }
 
 Journal& PrivacyModel::journal() const { return src_.journal ? *src_.journal : Journal::shared(); }
 
@@ -78,7 +78,7 @@ void PrivacyModel::loadIfStale() {
 }
 
 void PrivacyModel::load() {
-  if (src_.demo || Demo::active) return;
+  if (src_.demo) return;
   if (measuring_) return;
   measuring_ = true;
   stale_ = false;
@@ -131,7 +131,7 @@ qint64 PrivacyModel::plannedSize(const BrowserData& b, bool caches, bool cookies
 qint64 PrivacyModel::plannedSize(const BrowserData& b) const { return plannedSize(b, wipeCaches_, wipeCookies_, wipeHistory_); }
 
 QSet<QString> PrivacyModel::runningIDs() const {
-  if (src_.demo || Demo::active || !src_.running) return {};
+  if (src_.demo || !src_.running) return {};
   return src_.running();
 }
 
@@ -143,7 +143,7 @@ QList<BrowserData> PrivacyModel::openSelected(const QSet<QString>& running) cons
 }
 
 QList<BrowserData> PrivacyModel::openSelected() const {
-  if (src_.demo || Demo::active) return {};
+  if (src_.demo) return {};
   return openSelected(runningIDs());
 }
 

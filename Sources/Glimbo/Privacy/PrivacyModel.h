@@ -37,6 +37,7 @@ struct PrivacySources {
   // Asks for the browser extensions when none were read yet.
   std::function<void()> wantExtensions;
   Journal* journal = nullptr;  // null: the shared journal
+  // True: only the lists it is given are shown; nothing is read, no browser counts as running.
   bool demo = false;
 
   // This machine's; `activity` (when given) lists the browsers' extensions.
@@ -48,6 +49,9 @@ class PrivacyModel : public QObject {
  public:
   PrivacyModel();  // the live sources
   explicit PrivacyModel(PrivacySources sources, QObject* parent = nullptr);
+  // Replaced before the first reading (the demonstration's sources read nothing).
+  const PrivacySources& sources() const { return src_; }
+  void setSources(PrivacySources sources);
 
   const QList<BrowserData>& browsers() const { return browsers_; }
   bool measuring() const { return measuring_; }

@@ -4,13 +4,12 @@
 #include "Updates/CommandRunner.h"
 #include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"
-#include "Core/Demo.h"
 
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
 
 void UpdatesModel::scanSystem() {
-  if (Demo::active || systemScanning_) return;
+  if (!env_.checks || systemScanning_) return;
   systemScanning_ = true;
   Q_EMIT changed();
   if (env_.systemCheck) {

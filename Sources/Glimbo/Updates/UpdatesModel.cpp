@@ -20,7 +20,6 @@
 #include "Updates/Versions.h"
 #include "Core/Disk.h"
 #include "Core/Plist.h"
-#include "Core/Demo.h"
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
 
@@ -99,7 +98,7 @@ void UpdatesModel::loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpda
 }
 
 void UpdatesModel::scan() {
-  if (Demo::active || scanning_) return;
+  if (!env_.checks || scanning_) return;
   scanning_ = true;
   stale_ = false;
   const std::optional<QString> brewPath = BrewReader::brew(env_.brewCandidates);

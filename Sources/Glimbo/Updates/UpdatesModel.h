@@ -89,6 +89,8 @@ struct UpdatesEnv {
   // Whether a software center exists to open (its buttons are not shown otherwise).
   bool softwareCenter = false;
   std::function<void()> openSoftwareUpdates;
+  // False: nothing is ever checked, the lists stay as given (the demonstration's machine).
+  bool checks = true;
 
   static UpdatesEnv system();
 };
@@ -129,6 +131,8 @@ class UpdatesModel : public QObject {
   const QString& log() const { return log_; }
   bool showLog() const { return showLog_; }
   const UpdatesEnv& env() const { return env_; }
+  // Replaced before any check starts.
+  void setEnv(UpdatesEnv env) { env_ = std::move(env); }
 
   // The log sheet's closing; the upgrade goes on.
   void setShowLog(bool show);
