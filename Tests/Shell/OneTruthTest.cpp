@@ -335,7 +335,7 @@ ONE_TRUTH_TEST(UninstallAndItsPutBackAgreeOnEveryScreen) {
   models.updates = &updates;
   models.carte = &carte;
   relink();
-  files->setThreshold(FilesModel::smallest);
+  files->setThreshold(FileWalk::smallest);
   settleAll();
   carte.ouvrir();
   ASSERT_TRUE(waitFor([&] { return !carte.enCours(); }));

@@ -133,7 +133,7 @@ void UpdatesModel::scan() {
 }
 
 void UpdatesModel::markStale(const QStringList& touched) {
-  if (Demo::active) return;  // its rows name made-up places
+  if (!env_.checks) return;  // rows not checked here (the demonstration's) name made-up places
   if (lastScan_) stale_ = true;
   auto within = [](const QString& path, const QString& place) {
     return path == place || path.startsWith(place.endsWith(u'/') ? place : place + u'/');
