@@ -9,7 +9,7 @@
 #include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Stats.h"
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 
 using namespace healthtest;
 

@@ -10,7 +10,7 @@
 
 #include "Core/Demo.h"
 #include "Core/Fmt.h"
-#include "Kit/KitText.h"
+#include "Kit/TextLine.h"
 #include "Kit/Zibou.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/MenuBarPanel.h"

@@ -8,11 +8,11 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Kit/FocusRing.h"
 #include "Updates/Updater.h"
 #include "Core/I18n.h"
 #include "App/SettingsWindow.h"
 #include "Kit/Symbols.h"
-#include "Kit/KitButtons.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 #include "Kit/Wordmark.h"

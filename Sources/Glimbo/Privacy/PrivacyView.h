@@ -10,7 +10,7 @@
 
 #include "Activity/Browsers.h"
 #include "Core/Sections.h"
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 #include "Privacy/PrivacyRecords.h"
 
 class ActivityModel;
