@@ -16,7 +16,7 @@
 #include "Health/BilanVue.h"
 #include "Kit/Checkbox.h"
 #include "Kit/TextLine.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "MacInfo/MacInfoView.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "MenuBar/MesuresPanneau.h"

@@ -26,7 +26,7 @@
 #include "Kit/SecondaryButton.h"
 #include "Kit/TextLine.h"
 #include "Kit/Theme.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "ShellSupport.h"
 #include "Support.h"

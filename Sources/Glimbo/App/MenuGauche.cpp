@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/FocusRing.h"
+#include "Kit/ZibouView.h"
 #include "Updates/Updater.h"
 #include "Core/I18n.h"
 #include "App/SettingsWindow.h"
@@ -16,7 +17,6 @@
 #include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 #include "Kit/Wordmark.h"
-#include "Kit/Zibou.h"
 #include "Startup/StartupModel.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Kit/Kit.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "Startup/Maintenance.h"
 #include "Startup/MaintenanceCard.h"
 

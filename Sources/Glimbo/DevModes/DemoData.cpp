@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "Activity/ActivityModel.h"
-#include "Activity/Browsers.h"
-#include "Activity/Grouping.h"
+#include "Activity/ChromiumBrowser.h"
+#include "Activity/ProcessGroups.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
 #include "Kit/Icons.h"

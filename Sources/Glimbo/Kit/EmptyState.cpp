@@ -5,7 +5,7 @@
 #include "Kit/Label.h"
 #include "Kit/SecondaryButton.h"
 #include "Kit/Theme.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 
 EmptyState::EmptyState(const QString& title, const QString& text, const std::optional<QString>& bouton,
                        std::function<void()> action, QWidget* parent)

@@ -10,7 +10,7 @@
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 #include "Core/Permissions.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "Onboarding/AppRelauncher.h"
 #include "Onboarding/FlowParts.h"
 #include "Onboarding/SettingsMockup.h"

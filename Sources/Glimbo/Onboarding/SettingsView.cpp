@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Kit/ZibouView.h"
 #include "Updates/Updater.h"
 #include "Core/AppBundle.h"
 #include "Core/Disk.h"
@@ -19,7 +20,6 @@
 #include "Kit/Kit.h"
 #include "Core/Permissions.h"
 #include "Core/Prefs.h"
-#include "Kit/Zibou.h"
 #include "Core/Demo.h"
 #include "Kit/Wordmark.h"
 #include "Platform/Applications.h"

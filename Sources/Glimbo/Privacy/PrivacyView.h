@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "Activity/Browsers.h"
+#include "Activity/ChromiumBrowser.h"
 #include "Core/Sections.h"
 #include "Kit/Sheet.h"
 #include "Privacy/PrivacyRecords.h"
