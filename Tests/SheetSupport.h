@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 
 namespace sheets {
 

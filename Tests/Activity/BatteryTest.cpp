@@ -4,7 +4,7 @@
 #include <QFile>
 #include <limits>
 
-#include "Activity/Battery.h"
+#include "Activity/BatteryHealth.h"
 #include "Core/I18n.h"
 #include "Support.h"
 

@@ -6,7 +6,7 @@
 
 #include <QTemporaryDir>
 
-#include "Activity/Browsers.h"
+#include "Activity/ChromiumBrowser.h"
 #include "Core/BrowserSandboxes.h"
 #include "Support.h"
 

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <cstring>
 
-#include "Activity/Grouping.h"
+#include "Activity/ProcessGroups.h"
 
 namespace {
 template <size_t N>

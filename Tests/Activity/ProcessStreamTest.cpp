@@ -7,7 +7,7 @@
 #include <QMutex>
 #include <QThread>
 
-#include "Activity/ProcessStream.h"
+#include "Activity/TopStream.h"
 
 namespace {
 // A sample of `top` with one row per process identifier.

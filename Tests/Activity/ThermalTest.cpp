@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Activity/Thermal.h"
+#include "Activity/ThermalReader.h"
 #include "Core/I18n.h"
 #include "Support.h"
 

@@ -10,7 +10,7 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "Platform/Trash.h"
 
 using fixture::block;

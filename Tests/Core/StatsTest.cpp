@@ -4,8 +4,8 @@
 #include <QSettings>
 
 #include "Core/Stats.h"
-#include "Kit/Zibou.h"
 #include "Core/Demo.h"
+#include "Kit/ZibouView.h"
 
 namespace {
 // Celebrations are queued to the main thread: count them once the queue has run.

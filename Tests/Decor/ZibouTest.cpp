@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QThread>
 
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 
 namespace {
 struct El {

@@ -1,5 +1,5 @@
 // An application's update feed (RSS with the update framework's elements).
-#include "Updates/Feed.h"
+#include "Updates/AppcastParser.h"
 #include "Updates/FeedReader.h"
 #include "Updates/UpdatesModel.h"
 #include "FuzzSupport.hh"

@@ -1,5 +1,5 @@
 // The battery registry's property-list output (XML or binary): refused or read into a sound record.
-#include "Activity/Battery.h"
+#include "Activity/BatteryHealth.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

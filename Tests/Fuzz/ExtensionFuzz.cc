@@ -1,5 +1,5 @@
 // A browser extension's manifest and message catalogue, and a profile's preferences file.
-#include "Activity/Browsers.h"
+#include "Activity/ChromiumBrowser.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

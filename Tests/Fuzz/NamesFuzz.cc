@@ -1,7 +1,7 @@
 // Names found on disk or in other programs' answers, read for what they stand for: leftover entry
 // names, command lines and executable paths, model paths, cask tokens, extension versions.
-#include "Activity/Browsers.h"
-#include "Activity/Grouping.h"
+#include "Activity/ChromiumBrowser.h"
+#include "Activity/ProcessGroups.h"
 #include "Updates/BrewReader.h"
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/AITools.h"

@@ -1,7 +1,7 @@
 // The process sampler's text (rows of `top`) as the stream cuts it into frames, its memory figures,
 // and a process's argument area.
-#include "Activity/Grouping.h"
-#include "Activity/ProcessStream.h"
+#include "Activity/ProcessGroups.h"
+#include "Activity/TopStream.h"
 #include "FuzzSupport.hh"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 
 #include "Core/I18n.h"
 #include "Core/Stats.h"
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 
 using namespace healthtest;
 

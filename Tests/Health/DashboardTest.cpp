@@ -17,9 +17,10 @@
 #include "Health/ExamenVue.h"
 #include "Health/Famille.h"
 #include "Kit/Decor.h"
-#include "Kit/KitButtons.h"
-#include "Kit/KitSheet.h"
-#include "Kit/KitText.h"
+#include "Kit/SecondaryButton.h"
+#include "Kit/Sheet.h"
+#include "Kit/Symbols.h"
+#include "Kit/TextLine.h"
 #include "Updates/UpdatesModel.h"
 #include "Updates/UpdatesTestSupport.h"
 

@@ -147,7 +147,7 @@ TEST(SecondaryButton, ShowsTitleOrSymbolAndHonoursDisabled) {
   }
 
   int presses = 0;
-  SecondaryButton text(QStringLiteral("Voir"), std::nullopt, false, [&] { ++presses; });
+  SecondaryButton text(QStringLiteral("Voir"), std::nullopt, {}, [&] { ++presses; });
   const QColor rest = at(shot(text), 4, 15);
   enter(text);
   ASSERT_TRUE(text.hover());
@@ -155,7 +155,7 @@ TEST(SecondaryButton, ShowsTitleOrSymbolAndHonoursDisabled) {
   click(text);
   EXPECT_EQ(presses, 1);
 
-  SecondaryButton off(QStringLiteral("Voir"), std::nullopt, true, [&] { ++presses; });
+  SecondaryButton off(QStringLiteral("Voir"), std::nullopt, {.disabled = true}, [&] { ++presses; });
   enter(off);
   EXPECT_FALSE(off.hover());
   click(off);
@@ -208,7 +208,7 @@ TEST(EmptyState, ButtonOnlyWhenAskedAndSafeWithoutAction) {
 
 TEST(Labels, OutsideTextIsNeverMarkup) {
   const QString name = QStringLiteral("<b>Photos</b> & <img src=x>");
-  HelpNote note(name, std::nullopt, Palette::textSoft);
+  HelpNote note(name, Palette::textSoft);
   EXPECT_EQ(note.textFormat(), Qt::PlainText);
   EmptyState empty(name, name);
   for (QLabel* l : empty.findChildren<QLabel*>()) EXPECT_EQ(l->textFormat(), Qt::PlainText);
@@ -217,7 +217,7 @@ TEST(Labels, OutsideTextIsNeverMarkup) {
 }
 
 TEST(HelpNote, WrapsToAsManyLinesAsNeeded) {
-  HelpNote note(QString(QStringLiteral("mot ")).repeated(60), "lightbulb"_sym, Palette::textSoft);
+  HelpNote note(QString(QStringLiteral("mot ")).repeated(60), Palette::textSoft);
   ASSERT_TRUE(note.hasHeightForWidth());
   EXPECT_GT(note.heightForWidth(200), 3 * note.heightForWidth(2000) - 4);
 }

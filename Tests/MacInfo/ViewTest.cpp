@@ -7,8 +7,8 @@
 #include <QPixmap>
 
 #include "Activity/SystemMonitor.h"
-#include "Kit/KitButtons.h"
-#include "Kit/KitText.h"
+#include "Kit/SecondaryButton.h"
+#include "Kit/TextLine.h"
 #include "Kit/Theme.h"
 #include "MacInfo/MacInfoKit.h"
 #include "MacInfo/MacInfoModel.h"

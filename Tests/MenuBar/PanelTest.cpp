@@ -10,8 +10,8 @@
 
 #include "Core/Demo.h"
 #include "Core/Fmt.h"
-#include "Kit/KitText.h"
-#include "Kit/Zibou.h"
+#include "Kit/TextLine.h"
+#include "Kit/ZibouView.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "MenuBar/MesuresPanneau.h"

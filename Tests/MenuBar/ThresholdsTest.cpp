@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "Kit/ZibouView.h"
 #include "Support.h"
 #include "Core/Fmt.h"
 #include "Kit/Theme.h"
-#include "Kit/Zibou.h"
 #include "MenuBar/Alerts.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/MenuBarPanel.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "Core/FDAWatcher.h"
-#include "Kit/KitButtons.h"
 #include "Core/Demo.h"
 #include "Onboarding/IntroVue.h"
 #include "Onboarding/PremierLancement.h"

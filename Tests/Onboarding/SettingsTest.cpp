@@ -7,10 +7,11 @@
 #include <QPointer>
 #include <QSettings>
 
+#include "Kit/PillPicker.h"
+#include "Kit/PillToggle.h"
 #include "Support.h"
 #include "Updates/Updater.h"
 #include "Core/AppBundle.h"
-#include "Kit/KitPickers.h"
 #include "App/ContentView.h"
 #include "Core/Permissions.h"
 #include "Core/Prefs.h"

@@ -24,10 +24,13 @@
 #include "Apps/AppRow.h"
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"
+#include "Kit/Checkbox.h"
 #include "Kit/Decor.h"
-#include "Kit/KitButtons.h"
-#include "Kit/KitPickers.h"
-#include "Kit/KitSheet.h"
+#include "Kit/PillPicker.h"
+#include "Kit/PillToggle.h"
+#include "Kit/PrimaryButton.h"
+#include "Kit/SecondaryButton.h"
+#include "Kit/Sheet.h"
 #include "Kit/Theme.h"
 #include "ShellSupport.h"
 #include "Support.h"
@@ -196,7 +199,7 @@ TEST(KeyboardUse, KeysOnAControlDoWhatAClickDoes) {
     p->setFocus(Qt::TabFocusReason);
     QTest::keyClick(p, k.key);
     EXPECT_EQ(primary, k.expectedClicks);
-    auto* s = new SecondaryButton(QStringLiteral("Annuler"), std::nullopt, false, [&] { ++secondary; });
+    auto* s = new SecondaryButton(QStringLiteral("Annuler"), std::nullopt, {}, [&] { ++secondary; });
     Host hostS(s);
     s->setFocus(Qt::TabFocusReason);
     QTest::keyClick(s, k.key);

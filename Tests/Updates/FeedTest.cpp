@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "Updates/Feed.h"
+#include "Updates/AppcastParser.h"
 #include "UpdatesTestSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 
+#include "Updates/AppcastParser.h"
 #include "Updates/BrewReader.h"
-#include "Updates/Feed.h"
 #include "Updates/FeedReader.h"
 #include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"

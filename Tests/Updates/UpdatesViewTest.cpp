@@ -5,10 +5,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "Kit/PrimaryButton.h"
+#include "Kit/SecondaryButton.h"
 #include "Updates/FeedReader.h"
 #include "Updates/UpdatesView.h"
 #include "Core/I18n.h"
-#include "Kit/KitButtons.h"
 #include "SheetSupport.h"
 #include "UpdatesTestSupport.h"
 

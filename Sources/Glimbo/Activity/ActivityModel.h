@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 
-#include "Activity/Browsers.h"
-#include "Activity/Grouping.h"
+#include "Activity/ChromiumBrowser.h"
 #include "Activity/PoliteQuit.h"
-#include "Activity/ProcessStream.h"
+#include "Activity/ProcessGroups.h"
+#include "Activity/TopStream.h"
 #include "Core/Background.h"
 #include "Platform/Platform.h"
 

@@ -81,7 +81,7 @@ ActivityRow::ActivityRow(ActivityLiveCard& card, QWidget* parent) : QWidget(pare
   auto* quitRow = new QHBoxLayout(quitBox);
   quitRow->setContentsMargins(0, 0, 0, 0);
   quitRow->addStretch(1);
-  quit_ = new SecondaryButton(L("Quitter"), std::nullopt, false, [this] { card_.askQuit(group_); }, quitBox);
+  quit_ = new SecondaryButton(L("Quitter"), std::nullopt, {}, [this] { card_.askQuit(group_); }, quitBox);
   quit_->setObjectName(QStringLiteral("rowQuit"));
   quitRow->addWidget(quit_);
   row->addWidget(quitBox, 0, Qt::AlignVCenter);
@@ -154,7 +154,7 @@ ActivityLiveCard::ActivityLiveCard(ActivityModel& model, QWidget* parent) : Card
           << PillPicker::Option{ActivityModel::sortRaw(ActivityModel::Sort::memory), L("Mémoire")};
   if (model_.measuresEnergy())
     options << PillPicker::Option{ActivityModel::sortRaw(ActivityModel::Sort::energy), L("Énergie")};
-  picker_ = new PillPicker(options, ActivityModel::sortRaw(model_.sort()), Palette::accent, content);
+  picker_ = new PillPicker(options, ActivityModel::sortRaw(model_.sort()), content);
   picker_->setObjectName(QStringLiteral("sortPicker"));
   connect(picker_, &PillPicker::selectionChanged, this, [this](const QVariant& v) {
     if (const auto s = ActivityModel::sortFromRaw(v.toString())) model_.setSort(*s);

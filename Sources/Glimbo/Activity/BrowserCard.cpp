@@ -114,7 +114,7 @@ BrowserCard::BrowserCard(ActivityModel& model, const BrowserLoad& load, QWidget*
     n->setObjectName(QStringLiteral("tabCount"));
     tabValue = n;
   } else if (model_.canCountTabs(b)) {
-    count_ = new SecondaryButton(L("Compter mes onglets"), "number"_sym, false, [this] {
+    count_ = new SecondaryButton(L("Compter mes onglets"), "number"_sym, {}, [this] {
       // The card may be rebuilt while the model counts; the browser is passed by value.
       model_.countTabs(load_.browser);
     });
@@ -137,7 +137,7 @@ BrowserCard::BrowserCard(ActivityModel& model, const BrowserLoad& load, QWidget*
     col->addWidget(notice);
   }
   if (tabError) {
-    auto* note = new HelpNote(*tabError, "exclamationmark.triangle.fill"_sym, Palette::warn, content);
+    auto* note = new HelpNote(*tabError, Palette::warn, content);
     note->setObjectName(QStringLiteral("tabError"));
     col->addWidget(note);
   }
@@ -146,7 +146,7 @@ BrowserCard::BrowserCard(ActivityModel& model, const BrowserLoad& load, QWidget*
     list->setObjectName(QStringLiteral("extensionNames"));
     col->addWidget(list);
   }
-  auto* advice = new HelpNote(BrowserCard::advice(load, tabs, extensionCount), "lightbulb"_sym, Palette::textSoft, content);
+  auto* advice = new HelpNote(BrowserCard::advice(load, tabs, extensionCount), Palette::textSoft, content);
   advice->setObjectName(QStringLiteral("advice"));
   col->addWidget(advice);
   addWidget(content);

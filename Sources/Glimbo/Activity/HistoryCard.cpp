@@ -291,7 +291,7 @@ HistoryCard::HistoryCard(History& history, Clock now, QWidget* parent)
   titleRow->setSpacing(12);
   titleRow->addWidget(Kit::label(L("Ces derniers jours"), 17, Theme::semibold, Qt::white), 0, Qt::AlignVCenter);
   titleRow->addStretch(1);
-  picker_ = new PillPicker({{7, L("7 jours")}, {30, L("30 jours")}}, range_, Palette::accent, content);
+  picker_ = new PillPicker({{7, L("7 jours")}, {30, L("30 jours")}}, range_, content);
   connect(picker_, &PillPicker::selectionChanged, this, [this](const QVariant& v) { setRange(v.toInt()); });
   titleRow->addWidget(picker_, 0, Qt::AlignVCenter);
   column_->addLayout(titleRow);

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Activity/Grouping.h"
 #include "Activity/PoliteQuit.h"
-#include "Activity/ProcessStream.h"
+#include "Activity/ProcessGroups.h"
+#include "Activity/TopStream.h"
 #include "Platform/Processes.h"
 #include "Kit/Icons.h"
 #include "Core/I18n.h"

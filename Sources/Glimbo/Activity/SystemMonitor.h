@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "Activity/Thermal.h"
+#include "Activity/ThermalReader.h"
 #include "Platform/Platform.h"
 #include "Platform/Windows.h"
 

@@ -14,6 +14,8 @@
 #include <QWindow>
 
 #include "Activity/SystemMonitor.h"
+#include "Kit/FadePicture.h"
+#include "Kit/Sheet.h"
 #include "Updates/Updater.h"
 #include "Core/Changes.h"
 #include "Core/I18n.h"
@@ -21,7 +23,6 @@
 #include "Core/Journal.h"
 #include "Kit/Label.h"
 #include "Kit/KitKeys.h"
-#include "Kit/KitSheet.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"

@@ -205,9 +205,9 @@ void JournalView::rebuild() {
   }
   col->addWidget(new SectionHeader(Section::journal, trailing, body_));
   col->addWidget(new HelpNote(L("Tout ce que Glimbo a fait est noté ici. Ce qui est parti à la Corbeille peut être remis à sa place tant que la Corbeille n'a pas été vidée."),
-                              "info.circle"_sym, Palette::textSoft, body_));
+                              Palette::textSoft, body_));
   if (message_) {
-    auto* note = new HelpNote(*message_, "arrow.uturn.backward.circle.fill"_sym, Palette::good, body_);
+    auto* note = new HelpNote(*message_, Palette::good, body_);
     note->setObjectName(QStringLiteral("journalMessage"));
     col->addWidget(note);
   }
@@ -315,12 +315,12 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
   }
   const QUuid id = entry.id;
   if (!restorable.isEmpty()) {
-    auto* restoreButton = new SecondaryButton(L("Restaurer"), "arrow.uturn.backward"_sym, false, {}, row);
+    auto* restoreButton = new SecondaryButton(L("Restaurer"), "arrow.uturn.backward"_sym, {}, {}, row);
     restoreButton->setObjectName(QStringLiteral("journalRestore"));
     connect(restoreButton, &QAbstractButton::clicked, this, [this, id] { restore(id); });
     top->addWidget(restoreButton, 0, Qt::AlignVCenter);
   }
-  auto* chevron = new SecondaryButton(QString(), open ? "chevron.up"_sym : "chevron.down"_sym, false, {}, row);
+  auto* chevron = new SecondaryButton(QString(), open ? "chevron.up"_sym : "chevron.down"_sym, {}, {}, row);
   chevron->setObjectName(QStringLiteral("journalToggle"));
   connect(chevron, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
   top->addWidget(chevron, 0, Qt::AlignVCenter);

@@ -12,10 +12,10 @@
 #include "App/ContentView.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
-#include "Kit/Zibou.h"
 #include "Kit/Decor.h"
 #include "App/SettingsWindow.h"
 #include "App/Store.h"
+#include "Kit/ZibouView.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/MenuBarPanel.h"
 

@@ -8,15 +8,15 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Kit/FocusRing.h"
+#include "Kit/ZibouView.h"
 #include "Updates/Updater.h"
 #include "Core/I18n.h"
 #include "App/SettingsWindow.h"
 #include "Kit/Symbols.h"
-#include "Kit/KitButtons.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 #include "Kit/Wordmark.h"
-#include "Kit/Zibou.h"
 #include "Startup/StartupModel.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Kit/KitButtons.h"
+#include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Spring.h"
 #include "Kit/Theme.h"

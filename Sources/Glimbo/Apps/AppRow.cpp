@@ -113,15 +113,15 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   revealFailed_ = Kit::label(L("Aucun gestionnaire de fichiers n'a répondu."), 12, Theme::regular, Palette::warn, true, details_);
   revealFailed_->setObjectName(QStringLiteral("revealFailed"));
   revealFailed_->hide();
-  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
+  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, {},
                                 [this, reveal, url = app.url] { revealFailed_->setVisible(!reveal || !reveal(url)); }, details_);
   more->addWidget(reveal_);
   if (app.removable() && onUninstall) {
-    uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, false, std::move(onUninstall), details_);
+    uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, {}, std::move(onUninstall), details_);
     more->addWidget(uninstall_);
   } else if (app.kind == AppKind::package && Platform::softwareCenter()) {
     // A package leaves through the package manager: the software center removes it.
-    center_ = new SecondaryButton(L("Ouvrir dans la logithèque"), "arrow.up.forward.app"_sym, false,
+    center_ = new SecondaryButton(L("Ouvrir dans la logithèque"), "arrow.up.forward.app"_sym, {},
                                   [id = app.entryId] { Platform::openInSoftwareCenter(id); }, details_);
     more->addWidget(center_);
   }

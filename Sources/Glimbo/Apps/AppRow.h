@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "Apps/AppsModel.h"
-#include "Kit/KitText.h"
+#include "Kit/TextLine.h"
 
 class SecondaryButton;
 class TurningChevron;

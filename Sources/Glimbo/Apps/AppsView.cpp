@@ -53,7 +53,7 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
 
   // 2. Explanation.
   page_->addWidget(new HelpNote(L("Glisser une app à la Corbeille laisse derrière elle ses réglages et ses fichiers cachés. Ici, Glimbo retrouve tout et le range dans la Corbeille : si tu te trompes, tu peux encore la récupérer."),
-                                "info.circle"_sym, Palette::textSoft));
+                                Palette::textSoft));
 
   // 3 to 7. Outcome banners.
   bannerBox_ = new QWidget;
@@ -92,7 +92,7 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
     inBox->addWidget(searchField_, 1, Qt::AlignVCenter);
   }
   tools->addWidget(box, 1);
-  sort_ = new PillPicker({{true, L("Les plus lourdes")}, {false, L("A à Z")}}, model_.sortBySize(), Palette::accent);
+  sort_ = new PillPicker({{true, L("Les plus lourdes")}, {false, L("A à Z")}}, model_.sortBySize());
   sort_->setObjectName(QStringLiteral("appsSort"));
   connect(sort_, &PillPicker::selectionChanged, this, [this](const QVariant& v) { model_.setSortBySize(v.toBool()); });
   tools->addWidget(sort_, 0, Qt::AlignVCenter);
@@ -219,8 +219,8 @@ void AppsView::rebuildBanners() {
   bannerTexts_.clear();
   undoButton_ = nullptr;
   showNotMoved_ = nullptr;
-  const auto note = [this](const QString& name, const QString& text, const Symbol& icon, const QColor& color) {
-    auto* n = new HelpNote(text, icon, color);
+  const auto note = [this](const QString& name, const QString& text, const QColor& color) {
+    auto* n = new HelpNote(text, color);
     n->setObjectName(QStringLiteral("banner-") + name);
     bannerNames_ << name;
     bannerTexts_.insert(name, text);
@@ -230,7 +230,7 @@ void AppsView::rebuildBanners() {
   if (const auto& b = model_.blocked())
     bannerLayout_->addWidget(note(QStringLiteral("blocked"),
                                   L("macOS protège %@ : elle a été installée avec ton mot de passe. Le Finder vient de s'ouvrir dessus, glisse-la dans la Corbeille et tape ton mot de passe.", *b),
-                                  "lock.fill"_sym, Palette::warn));
+                                  Palette::warn));
   if (const auto& r = model_.lastRemoved()) {
     auto* row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
@@ -238,11 +238,11 @@ void AppsView::rebuildBanners() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->freed, model_.notMoved().size(), r->appInTrash),
-                         "checkmark.circle.fill"_sym, Palette::good),
+                         Palette::good),
                     1, Qt::AlignVCenter);
     if (!model_.notMoved().isEmpty()) {
       const QString first = model_.notMoved().first();
-      showNotMoved_ = new SecondaryButton(L("Voir"), "folder"_sym, false, [this, first] {
+      showNotMoved_ = new SecondaryButton(L("Voir"), "folder"_sym, {}, [this, first] {
         if (model_.env().reveal) model_.env().reveal(first);
       });
       line->addWidget(showNotMoved_, 0, Qt::AlignVCenter);
@@ -251,7 +251,7 @@ void AppsView::rebuildBanners() {
     for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
     if (inTrash) {
       // An undo, not a cancel: its own words in every language.
-      undoButton_ = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, false, [this] { model_.revert(); });
+      undoButton_ = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.revert(); });
       line->addWidget(undoButton_, 0, Qt::AlignVCenter);
     }
     bannerLayout_->addWidget(row);
@@ -261,18 +261,18 @@ void AppsView::rebuildBanners() {
                                   model_.restoredFilesOnly()
                                       ? L("Les fichiers cachés de %@ sont de retour. L'app revient en la réinstallant avec Flatpak.", *r)
                                       : L("%@ est de retour, avec tous ses réglages.", *r),
-                                  "arrow.uturn.backward.circle.fill"_sym, Palette::good));
+                                  Palette::good));
   if (const auto& n = model_.notRemoved())
     bannerLayout_->addWidget(note(QStringLiteral("notRemoved"),
                                   L("Flatpak n'a pas pu désinstaller %@ : rien n'a été déplacé.", *n),
-                                  "exclamationmark.triangle.fill"_sym, Palette::warn));
+                                  Palette::warn));
   if (const auto& n = model_.notClosed())
     bannerLayout_->addWidget(note(QStringLiteral("notClosed"),
                                   L("%@ ne s'est pas fermée. Enregistre ton travail, quitte-la, puis réessaie : rien n'a été déplacé.", *n),
-                                  "exclamationmark.triangle.fill"_sym, Palette::warn));
+                                  Palette::warn));
   // The model has already composed and translated this one.
   if (const auto& f = model_.undoFailed())
-    bannerLayout_->addWidget(note(QStringLiteral("undoFailed"), *f, "exclamationmark.triangle.fill"_sym, Palette::warn));
+    bannerLayout_->addWidget(note(QStringLiteral("undoFailed"), *f, Palette::warn));
   bannerBox_->setVisible(!bannerNames_.isEmpty());
 }
 
@@ -303,7 +303,7 @@ void AppsView::rebuildMain() {
 
   if (model_.loading()) {
     auto* card = new Card(20, false);
-    scanning_ = new ScanningView(L("Je liste tes applications…"), Palette::accent);
+    scanning_ = new ScanningView(L("Je liste tes applications…"));
     card->addWidget(scanning_);
     main_ = card;
   } else if (rows.isEmpty() && !model_.search().isEmpty()) {

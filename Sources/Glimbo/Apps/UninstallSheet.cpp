@@ -140,7 +140,7 @@ UninstallSheet::UninstallSheet(AppsModel& model, const InstalledApp& app, std::f
   total_->setObjectName(QStringLiteral("sheetTotal"));
   footer->addWidget(total_, 0, Qt::AlignVCenter);
   footer->addStretch(1);
-  cancel_ = new SecondaryButton(L("Annuler"), std::nullopt, false, [this] {
+  cancel_ = new SecondaryButton(L("Annuler"), std::nullopt, {}, [this] {
     model_.cancelUninstall();
     if (dismiss_) dismiss_();
   }, this);

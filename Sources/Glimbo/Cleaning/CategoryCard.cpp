@@ -71,7 +71,7 @@ void CategoryCard::build() {
 
   if (c->needsAccess) {
     if (pane) {
-      access_ = new SecondaryButton(L("Donner l'accès"), std::nullopt, false, [] { Disk::openFullDiskAccessSettings(); }, header);
+      access_ = new SecondaryButton(L("Donner l'accès"), std::nullopt, {}, [] { Disk::openFullDiskAccessSettings(); }, header);
       controls->addWidget(access_, 0, Qt::AlignVCenter);
     }
   } else {
@@ -79,7 +79,7 @@ void CategoryCard::build() {
     size_->setObjectName(QStringLiteral("categorySize"));
     controls->addWidget(size_, 0, Qt::AlignVCenter);
     if (c->mode == CleanMode::emptyTrash && !c->items.isEmpty()) {
-      empty_ = new SecondaryButton(L("Vider la Corbeille…"), std::nullopt, false, [this] {
+      empty_ = new SecondaryButton(L("Vider la Corbeille…"), std::nullopt, {}, [this] {
         if (onEmptyTrash_) onEmptyTrash_();
       }, header);
       controls->addWidget(empty_, 0, Qt::AlignVCenter);

@@ -9,7 +9,7 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Kit/Kit.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "Startup/Maintenance.h"
 #include "Startup/MaintenanceCard.h"
 
@@ -160,7 +160,7 @@ void CleanupView::refresh() {
 
 QWidget* CleanupView::progressCard(const QString& text) {
   auto* card = new Card(20, false, body_);
-  card->addWidget(new ScanningView(text, Palette::accent, card));
+  card->addWidget(new ScanningView(text, card));
   return card;
 }
 
@@ -179,7 +179,7 @@ QWidget* CleanupView::summaryRow() {
   row->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(18);
-  rescan_ = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, false, [this] { cleaner_.scan(); }, w);
+  rescan_ = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, {}, [this] { cleaner_.scan(); }, w);
   cleanButton_ = new PrimaryButton(L("Nettoyer"), {}, [this] { cleaner_.clean(); }, w);
   cleanButton_->setObjectName(QStringLiteral("cleanButton"));
   buttons->addWidget(rescan_, 0, Qt::AlignVCenter);
@@ -221,11 +221,11 @@ QWidget* CleanupView::outcomeCard() {
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(12);
   buttons->addStretch(1);
-  rescan_ = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, false, [this] { cleaner_.scan(); }, inner);
+  rescan_ = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, {}, [this] { cleaner_.scan(); }, inner);
   buttons->addWidget(rescan_, 0, Qt::AlignVCenter);
   const qsizetype undoable = cleaner_.undoAvailable().size();
   if (undoable > 0) {
-    undoButton_ = new SecondaryButton(undoTitle(undoable), std::nullopt, false, [this] { cleaner_.revert(); }, inner);
+    undoButton_ = new SecondaryButton(undoTitle(undoable), std::nullopt, {}, [this] { cleaner_.revert(); }, inner);
     undoButton_->setObjectName(QStringLiteral("undoButton"));
     buttons->addWidget(undoButton_, 0, Qt::AlignVCenter);
   }

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "Activity/ActivityModel.h"
-#include "Activity/Browsers.h"
-#include "Activity/Grouping.h"
+#include "Activity/ChromiumBrowser.h"
+#include "Activity/ProcessGroups.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Disk.h"
 #include "Core/Permissions.h"

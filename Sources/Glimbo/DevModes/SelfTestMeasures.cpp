@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Activity/SystemMonitor.h"
-#include "Activity/Thermal.h"
+#include "Activity/ThermalReader.h"
 #include "Core/Fmt.h"
 #include "Core/I18nWording.h"
 #include "Core/Prefs.h"

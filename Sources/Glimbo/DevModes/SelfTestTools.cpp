@@ -7,18 +7,18 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
-#include "Activity/Battery.h"
-#include "Activity/Browsers.h"
-#include "Activity/Grouping.h"
+#include "Activity/BatteryHealth.h"
+#include "Activity/ChromiumBrowser.h"
 #include "Activity/History.h"
+#include "Activity/ProcessGroups.h"
 #include "Cleaning/CleanCategory.h"
 #include "Cleaning/Cleaner.h"
 #include "DevModes/SelfTest.h"
 #include "Health/Boost.h"
 #include "Platform/Platform.h"
 #include "Privacy/SafariExtensions.h"
+#include "Updates/AppcastParser.h"
 #include "Updates/BrewReader.h"
-#include "Updates/Feed.h"
 #include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"
 #include "Updates/Versions.h"

@@ -29,7 +29,7 @@
 #include "Health/Boost.h"
 #include "Health/FullScan.h"
 #include "Kit/Decor.h"
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 #include "Kit/Theme.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MenuBar/MenuBarPanel.h"

@@ -240,11 +240,11 @@ void CarteVue::buildFooter() {
   f->addWidget(Kit::label(L("Zibou montre ici et ne supprime rien. Clique sur un dossier pour y entrer."), 13, Theme::regular,
                           Palette::textSoft, true),
                1);
-  auto* reveal = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
+  auto* reveal = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, {},
                                      [this] { Platform::revealInFileManager(m_.chemin().last()); }, footer);
   reveal->setObjectName(QStringLiteral("carteReveal"));
   f->addWidget(reveal);
-  auto* relire = new SecondaryButton(L("Relire"), std::nullopt, false, [this] { m_.relire(); }, footer);
+  auto* relire = new SecondaryButton(L("Relire"), std::nullopt, {}, [this] { m_.relire(); }, footer);
   relire->setObjectName(QStringLiteral("carteRelire"));
   f->addWidget(relire);
   col_->addWidget(footer);

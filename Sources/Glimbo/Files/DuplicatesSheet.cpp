@@ -7,10 +7,10 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Kit/KitSheet.h"
 #include "Core/Demo.h"
 #include "Files/Duplicates.h"
 #include "Files/FilesUi.h"
+#include "Kit/Sheet.h"
 
 using FilesUi::TextLine;
 
@@ -72,7 +72,7 @@ DuplicatesSheet::DuplicatesSheet(FilesModel& model, Section s, QWidget* parent)
   summary_->setObjectName(QStringLiteral("dupSummary"));
   bar->addWidget(summary_);
   bar->addStretch(1);
-  cancel_ = new SecondaryButton(L("Annuler"), std::nullopt, false, [this] { model_.setShowDuplicates(false); }, this);
+  cancel_ = new SecondaryButton(L("Annuler"), std::nullopt, {}, [this] { model_.setShowDuplicates(false); }, this);
   cancel_->setObjectName(QStringLiteral("dupCancel"));
   bar->addWidget(cancel_);
   trash_ = new PrimaryButton(L("Mettre à la Corbeille"), {}, [this] { model_.trashDuplicates(); }, this);

@@ -133,12 +133,12 @@ FileRow::FileRow(const BigFile& file, std::function<bool()> onReveal, std::funct
   revealFailed_ = Kit::label(L("Aucun gestionnaire de fichiers n'a répondu."), 12, Theme::regular, Palette::warn, true, content);
   revealFailed_->setObjectName(QStringLiteral("revealFailed"));
   revealFailed_->hide();
-  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, false,
+  reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, {},
                                 [this, onReveal = std::move(onReveal)] { revealFailed_->setVisible(!onReveal || !onReveal()); },
                                 content);
   reveal_->setObjectName(QStringLiteral("fileReveal"));
   d->addWidget(reveal_);
-  trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, false, std::move(onTrash), content);
+  trash_ = new SecondaryButton(L("Mettre à la Corbeille"), std::nullopt, {}, std::move(onTrash), content);
   trash_->setObjectName(QStringLiteral("fileTrash"));
   d->addWidget(trash_);
   under->addLayout(d);

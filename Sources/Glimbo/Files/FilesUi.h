@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "Kit/KitText.h"
+#include "Kit/TextLine.h"
 
 namespace FilesUi {
 using TextLine = ::TextLine;

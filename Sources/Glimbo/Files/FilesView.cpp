@@ -7,11 +7,11 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Kit/KitSheet.h"
 #include "Core/Demo.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FileRow.h"
 #include "Files/FilesUi.h"
+#include "Kit/Sheet.h"
 #include "Platform/Platform.h"
 
 namespace {
@@ -94,7 +94,7 @@ QWidget* FilesView::controlCard() {
   auto* pick = new QVBoxLayout;
   pick->setSpacing(6);
   pick->addWidget(Kit::label(L("Taille minimum"), 13, Theme::semibold, Palette::textSoft));
-  auto* threshold = new PillPicker(thresholdOptions(), QVariant::fromValue(model_.threshold()), Palette::accent);
+  auto* threshold = new PillPicker(thresholdOptions(), QVariant::fromValue(model_.threshold()));
   threshold->setObjectName(QStringLiteral("filesThreshold"));
   connect(threshold, &PillPicker::selectionChanged, this, [this](const QVariant& v) { model_.setThreshold(v.toLongLong()); });
   pick->addWidget(threshold, 0, Qt::AlignLeft);
@@ -107,7 +107,7 @@ QWidget* FilesView::controlCard() {
     amount->setObjectName(QStringLiteral("filesFreed"));
     freed->addWidget(amount, 0, Qt::AlignRight);
     if (!model_.undo().isEmpty()) {
-      auto* undo = new SecondaryButton(L("Annuler le dernier"), "arrow.uturn.backward"_sym, false, [this] { model_.revertLast(); });
+      auto* undo = new SecondaryButton(L("Annuler le dernier"), "arrow.uturn.backward"_sym, {}, [this] { model_.revertLast(); });
       undo->setObjectName(QStringLiteral("filesUndoLast"));
       freed->addWidget(undo, 0, Qt::AlignRight);
     }
@@ -115,7 +115,7 @@ QWidget* FilesView::controlCard() {
   }
   if (model_.scanned()) {
     search_ = new SecondaryButton(L("Relancer la recherche"), "magnifyingglass"_sym,
-                                  model_.scanning() || model_.dupRunning(), [this] { model_.scan(); });
+                                  {.disabled = model_.scanning() || model_.dupRunning()}, [this] { model_.scan(); });
   } else {
     search_ = new PrimaryButton(L("Chercher"), {.disabled = model_.scanning()}, [this] { model_.scan(); });
   }
@@ -130,10 +130,10 @@ QWidget* FilesView::results() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(20);
   if (model_.dupRunning())
-    col->addWidget(new HelpNote(L("Je compare chaque copie à son original, octet par octet, avant de la jeter…"), "hourglass"_sym,
+    col->addWidget(new HelpNote(L("Je compare chaque copie à son original, octet par octet, avant de la jeter…"),
                                 Palette::textSoft));
   if (model_.dupNote()) {
-    auto* note = new HelpNote(*model_.dupNote(), "exclamationmark.triangle.fill"_sym, Palette::warn);
+    auto* note = new HelpNote(*model_.dupNote(), Palette::warn);
     note->setObjectName(QStringLiteral("filesDupNote"));
     col->addWidget(note);
   }
@@ -145,10 +145,10 @@ QWidget* FilesView::results() {
                                   ? L("1 copie en double mise à la Corbeille, %@ libérés. L'original est intact.", bytes)
                                   : L("%@ copies en double mises à la Corbeille, %@ libérés. Les originaux sont intacts.",
                                       done->count, bytes),
-                              "checkmark.circle.fill"_sym, Palette::good);
+                              Palette::good);
     note->setObjectName(QStringLiteral("filesDupDone"));
     banner->addWidget(note, 1, Qt::AlignVCenter);
-    auto* undo = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, false, [this] { model_.revertDuplicates(); });
+    auto* undo = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.revertDuplicates(); });
     undo->setObjectName(QStringLiteral("filesDupUndo"));
     banner->addWidget(undo, 0, Qt::AlignVCenter);
     col->addLayout(banner);
@@ -178,7 +178,7 @@ QWidget* FilesView::results() {
     row->addWidget(keep, 0, Qt::AlignVCenter);
     col->addWidget(boxed(inner, 16));
   }
-  auto* pills = new PillPicker(filterOptions(model_), QVariant::fromValue(int(model_.filter())), Palette::accent);
+  auto* pills = new PillPicker(filterOptions(model_), QVariant::fromValue(int(model_.filter())));
   pills->setObjectName(QStringLiteral("filesFilter"));
   connect(pills, &PillPicker::selectionChanged, this,
           [this](const QVariant& v) { model_.setFilter(FileFilter(v.toInt())); });
@@ -266,11 +266,10 @@ void FilesView::rebuild() {
     analysed->setObjectName(QStringLiteral("filesAnalysed"));
   }
   col->addWidget(new SectionHeader(s_, analysed));
-  col->addWidget(new HelpNote(L("Rien n'est supprimé sans ton clic, et tout passe par la Corbeille."), "info.circle"_sym,
-                              Palette::textSoft));
+  col->addWidget(new HelpNote(L("Rien n'est supprimé sans ton clic, et tout passe par la Corbeille."), Palette::textSoft));
   col->addWidget(controlCard());
   if (model_.scanning()) {
-    col->addWidget(boxed(new ScanningView(L("Je fouille ton dossier personnel… ça peut prendre une minute."), Palette::accent), 20));
+    col->addWidget(boxed(new ScanningView(L("Je fouille ton dossier personnel… ça peut prendre une minute.")), 20));
   } else if (model_.scanned() && model_.files().isEmpty()) {
     col->addWidget(boxed(new EmptyState(L("Rien de gros"), L("Aucun fichier au-dessus de cette taille. Essaie un seuil plus bas.")), 20));
   } else if (!model_.files().isEmpty()) {

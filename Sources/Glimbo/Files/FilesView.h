@@ -7,10 +7,10 @@
 #include <QSet>
 #include <QWidget>
 
-#include "Kit/KitPickers.h"
 #include "Core/Sections.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FilesModel.h"
+#include "Kit/PillPicker.h"
 
 class FileRow;
 class QAbstractButton;

@@ -127,7 +127,7 @@ void ActiviteVue::rebuild() {
   header->addWidget(sous);
   if (total == 0) {
     header->addSpacing(8);
-    bouton_ = new SecondaryButton(L("Aller à Optimiser"), std::nullopt, false, [] { Navigation::go(Section::dashboard); },
+    bouton_ = new SecondaryButton(L("Aller à Optimiser"), std::nullopt, {}, [] { Navigation::go(Section::dashboard); },
                                   colonne);
     bouton_->setObjectName(QStringLiteral("activiteAller"));
     header->addWidget(bouton_, 0, Qt::AlignHCenter);

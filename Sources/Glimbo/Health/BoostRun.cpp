@@ -10,7 +10,7 @@
 #include "Core/Journal.h"
 #include "Core/Stats.h"
 #include "Health/Boost.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 
 namespace {
 const char* const kPremiereNote = "premiereNote";

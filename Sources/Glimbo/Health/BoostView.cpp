@@ -275,7 +275,7 @@ QWidget* BoostView::avecRetour(QWidget* bilan) {
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(16);
-  auto* note = new HelpNote(texteRetour(*b_.retour()), "arrow.uturn.backward.circle.fill"_sym, Palette::good, w);
+  auto* note = new HelpNote(texteRetour(*b_.retour()), Palette::good, w);
   note->setObjectName(QStringLiteral("boostRetour"));
   col->addWidget(note);
   bilan->setParent(w);
@@ -421,7 +421,8 @@ QWidget* BoostView::fini() {
         case Suite::restaurer: action = [this] { b_.annuler(); }; name = QStringLiteral("boostRestaurer"); break;
         case Suite::redemarrer: action = [this] { b_.redemarrer(this); }; name = QStringLiteral("boostRedemarrer"); break;
       }
-      auto* button = new SecondaryButton(s.bouton, std::nullopt, b_.occupe() && s.kind != Suite::redemarrer, action, row);
+      auto* button =
+          new SecondaryButton(s.bouton, std::nullopt, {.disabled = b_.occupe() && s.kind != Suite::redemarrer}, action, row);
       button->setObjectName(name);
       r->addWidget(button, 0, Qt::AlignVCenter);
       bc->addWidget(row);
@@ -431,7 +432,8 @@ QWidget* BoostView::fini() {
     col->addLayout(centre(box));
   }
 
-  auto* again = new SecondaryButton(L("Analyser à nouveau"), std::nullopt, b_.occupe(), [this] { b_.analyser(); }, w);
+  auto* again =
+      new SecondaryButton(L("Analyser à nouveau"), std::nullopt, {.disabled = b_.occupe()}, [this] { b_.analyser(); }, w);
   again->setObjectName(QStringLiteral("boostAnalyser"));
   col->addWidget(again, 0, Qt::AlignHCenter);
   return w;

@@ -9,7 +9,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Log.h"
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 #include "Platform/Platform.h"
 
 namespace Health {

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "Activity/SystemMonitor.h"
-#include "Activity/Thermal.h"
+#include "Activity/ThermalReader.h"
 #include "Core/Sections.h"
 
 class QObject;

@@ -2,10 +2,10 @@
 
 #include <QVBoxLayout>
 
-#include "Kit/KitButtons.h"
 #include "Kit/Label.h"
+#include "Kit/SecondaryButton.h"
 #include "Kit/Theme.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 
 EmptyState::EmptyState(const QString& title, const QString& text, const std::optional<QString>& bouton,
                        std::function<void()> action, QWidget* parent)
@@ -23,7 +23,7 @@ EmptyState::EmptyState(const QString& title, const QString& text, const std::opt
   if (bouton) {
     col->addSpacing(4);
     // Without an action the button does nothing.
-    button_ = new SecondaryButton(*bouton, std::nullopt, false, std::move(action));
+    button_ = new SecondaryButton(*bouton, std::nullopt, {}, std::move(action));
     col->addWidget(button_, 0, Qt::AlignHCenter);
   }
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QtMath>
 
-#include "Kit/KitButtons.h"
+#include "Kit/BoutonFond.h"
 #include "Kit/Theme.h"
 
 GrosBouton::GrosBouton(const QString& titre, QWidget* parent) : QAbstractButton(parent) {

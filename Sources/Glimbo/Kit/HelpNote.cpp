@@ -3,7 +3,7 @@
 #include "Kit/Label.h"
 #include "Kit/Theme.h"
 
-HelpNote::HelpNote(const QString& text, const std::optional<Symbol>&, const QColor& color, QWidget* parent)
+HelpNote::HelpNote(const QString& text, const QColor& color, QWidget* parent)
     : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setText(text);

@@ -15,7 +15,7 @@
 
 #include "Core/Demo.h"
 #include "Core/Plist.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 
 namespace Kit {
 // A confirmation whose `no` is the outline button on the left and `yes` the filled one on the

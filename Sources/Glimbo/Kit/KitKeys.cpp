@@ -16,9 +16,11 @@
 #include <QTextEdit>
 #include <algorithm>
 
-#include "Kit/KitButtons.h"
-#include "Kit/KitPickers.h"
-#include "Kit/KitText.h"
+#include "Kit/Checkbox.h"
+#include "Kit/FocusRing.h"
+#include "Kit/PillPicker.h"
+#include "Kit/PillToggle.h"
+#include "Kit/TextLine.h"
 
 namespace {
 

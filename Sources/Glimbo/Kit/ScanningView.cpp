@@ -6,7 +6,7 @@
 #include "Kit/Theme.h"
 #include "Kit/ZibouGlouton.h"
 
-ScanningView::ScanningView(const QString& text, const QColor&, QWidget* parent) : QWidget(parent) {
+ScanningView::ScanningView(const QString& text, QWidget* parent) : QWidget(parent) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(48, 48, 48, 48);
   col->setSpacing(12);

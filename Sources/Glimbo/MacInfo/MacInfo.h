@@ -5,7 +5,7 @@
 #include <QUuid>
 #include <optional>
 
-#include "Activity/Battery.h"
+#include "Activity/BatteryHealth.h"
 
 struct MacInfo {
   // One label-and-value line of a card or of the report. `good` false marks a warning.

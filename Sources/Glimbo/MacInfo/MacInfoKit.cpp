@@ -98,7 +98,7 @@ QLabel* mono(const QString& text, QWidget* parent) {
 }
 
 SecondaryButton* iconButton(const Symbol& symbol, const QString& help, std::function<void()> action, QWidget* parent) {
-  auto* b = new SecondaryButton(QString(), symbol, false, std::move(action), parent);
+  auto* b = new SecondaryButton(QString(), symbol, {}, std::move(action), parent);
   b->setToolTip(help);
   return b;
 }

@@ -125,7 +125,7 @@ QWidget* MacInfoView::header() {
   QHBoxLayout* row = nullptr;
   QWidget* w = hbox(nullptr, 8, &row);
   auto* copy = new SecondaryButton(model_.copied() ? L("Copié") : L("Copier les infos"),
-                                   model_.copied() ? "checkmark"_sym : "doc.on.clipboard"_sym, false,
+                                   model_.copied() ? "checkmark"_sym : "doc.on.clipboard"_sym, {},
                                    [this] { model_.copyReport(); }, w);
   copy->setObjectName(QStringLiteral("copyReport"));
   row->addWidget(copy);
@@ -143,7 +143,7 @@ void MacInfoView::rebuild() {
     if (!info) {
       auto* card = new Card(20, false, body_);
       card->setObjectName(QStringLiteral("loadingCard"));
-      card->addWidget(new ScanningView(L("Je lis la fiche de ton Mac…"), Palette::accent, card));
+      card->addWidget(new ScanningView(L("Je lis la fiche de ton Mac…"), card));
       col->addWidget(card);
     } else {
       const MacInfo& i = *info;
@@ -371,7 +371,7 @@ QWidget* MacInfoView::securityCard(const MacInfo& i) {
     line->addWidget(new SymbolView("exclamationmark.circle.fill"_sym, 13, Palette::warn, w), 0, Qt::AlignVCenter);
     line->addWidget(Kit::label(r.value, 13, Theme::regular, Qt::white, false, w), 0, Qt::AlignVCenter);
     auto* on = new SecondaryButton(model_.firewallBusy() ? QStringLiteral("\u2026") : L("Activer"), "shield.lefthalf.filled"_sym,
-                                   false, [this] { model_.enableFirewall(); }, w);
+                                   {}, [this] { model_.enableFirewall(); }, w);
     on->setObjectName(QStringLiteral("enableFirewall"));
     on->setToolTip(L("Bloque les connexions entrantes non autorisées. Ton mot de passe administrateur te sera demandé."));
     line->addWidget(on, 0, Qt::AlignVCenter);

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "Activity/Thermal.h"
+#include "Activity/ThermalReader.h"
 #include "Core/Sections.h"
 #include "MacInfo/MacInfo.h"
 

@@ -10,7 +10,7 @@
 #include "Activity/SystemMonitor.h"
 #include "Kit/Symbols.h"
 #include "Kit/Theme.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 
 namespace MenuBarLabel {
 

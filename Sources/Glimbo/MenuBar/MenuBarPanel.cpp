@@ -17,7 +17,7 @@
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 #include "Kit/KitKeys.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "MenuBar/MenuBarLabel.h"
 #include "MenuBar/MesuresPanneau.h"
 #include "Startup/StartupModel.h"

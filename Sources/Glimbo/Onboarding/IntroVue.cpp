@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Core/I18n.h"
-#include "Kit/KitButtons.h"
+#include "Kit/SecondaryButton.h"
 #include "Kit/Theme.h"
 #include "Core/Demo.h"
 #include "Kit/Decor.h"
@@ -58,7 +58,7 @@ IntroVue::IntroVue(std::function<void()> fini, QStringList objets, QWidget* pare
     : QWidget(parent), fini_(std::move(fini)), objets_(std::move(objets)) {
   setObjectName(QStringLiteral("intro"));
   debut_.start();
-  skip_ = new SecondaryButton(L("Passer"), std::nullopt, false, [this] { leave(); }, this);
+  skip_ = new SecondaryButton(L("Passer"), std::nullopt, {}, [this] { leave(); }, this);
   skip_->setObjectName(QStringLiteral("introSkip"));
   wait_ = new QTimer(this);
   wait_->setSingleShot(true);

@@ -10,7 +10,7 @@
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 #include "Core/Permissions.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 #include "Onboarding/AppRelauncher.h"
 #include "Onboarding/FlowParts.h"
 #include "Onboarding/SettingsMockup.h"
@@ -379,11 +379,11 @@ QWidget* OnboardingView::content(QWidget* parent) {
     if (!launch_.error().isEmpty()) {
       auto* row = new QHBoxLayout;
       row->setSpacing(12);
-      auto* note = new HelpNote(launch_.error(), "exclamationmark.triangle.fill"_sym, Palette::warn, w);
+      auto* note = new HelpNote(launch_.error(), Palette::warn, w);
       note->setObjectName(QStringLiteral("flowLaunchError"));
       row->addWidget(note, 1);
       if (SystemPanes::hasLoginItemsPane()) {
-        auto* open = new SecondaryButton(L("Ouvrir les Réglages"), std::nullopt, false, [] { SystemPanes::openLoginItems(); }, w);
+        auto* open = new SecondaryButton(L("Ouvrir les Réglages"), std::nullopt, {}, [] { SystemPanes::openLoginItems(); }, w);
         open->setObjectName(QStringLiteral("flowLoginItems"));
         row->addWidget(open);
       }
@@ -394,7 +394,7 @@ QWidget* OnboardingView::content(QWidget* parent) {
                                   Palette::textFaint, true, w));
       col->addLayout(block);
     } else if (launch_.status() == LaunchAtLogin::Status::requiresApproval && SystemPanes::hasLoginItemsPane()) {
-      auto* open = new SecondaryButton(L("Ouvrir les Réglages"), "gearshape"_sym, false, [] { SystemPanes::openLoginItems(); }, w);
+      auto* open = new SecondaryButton(L("Ouvrir les Réglages"), "gearshape"_sym, {}, [] { SystemPanes::openLoginItems(); }, w);
       open->setObjectName(QStringLiteral("flowLoginItems"));
       col->addWidget(open, 0, Qt::AlignLeft);
     }
@@ -425,7 +425,7 @@ QWidget* OnboardingView::footer(QWidget* parent) {
   row->setSpacing(10);
   QPointer<OnboardingView> self(this);
   if (step_ >= 1) {
-    auto* back = new SecondaryButton(L("Retour"), "chevron.left"_sym, false, [self] {
+    auto* back = new SecondaryButton(L("Retour"), "chevron.left"_sym, {}, [self] {
       if (self) self->setStep(self->step_ - 1);
     }, w);
     back->setObjectName(QStringLiteral("flowBack"));
@@ -439,7 +439,7 @@ QWidget* OnboardingView::footer(QWidget* parent) {
   QAbstractButton* b = nullptr;
   const std::optional<Symbol> icon = f.arrow ? std::optional<Symbol>("arrow.right"_sym) : std::nullopt;
   if (f.kind == Forward::Kind::primary) b = new PrimaryButton(f.title, {}, go, w);
-  else if (f.kind == Forward::Kind::secondary) b = new SecondaryButton(f.title, icon, false, go, w);
+  else if (f.kind == Forward::Kind::secondary) b = new SecondaryButton(f.title, icon, {}, go, w);
   if (b) {
     b->setObjectName(QStringLiteral("flowForward"));
     row->addWidget(b);

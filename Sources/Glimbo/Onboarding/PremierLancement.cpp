@@ -70,7 +70,7 @@ PageAccueil::PageAccueil(const QString& objet, const QString& titre, const QStri
   row->setContentsMargins(24, 0, 24, 24);
   row->setSpacing(8);
   if (second) {
-    auto* b2 = new SecondaryButton(*second, std::nullopt, false, std::move(action2), this);
+    auto* b2 = new SecondaryButton(*second, std::nullopt, {}, std::move(action2), this);
     b2->setObjectName(QStringLiteral("pageSecond"));
     row->addWidget(b2);
   }

@@ -7,7 +7,7 @@
 
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 
 namespace {
 QColor at(const QColor& c, qreal opacity) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Kit/ZibouView.h"
 #include "Updates/Updater.h"
 #include "Core/AppBundle.h"
 #include "Core/Disk.h"
@@ -19,7 +20,6 @@
 #include "Kit/Kit.h"
 #include "Core/Permissions.h"
 #include "Core/Prefs.h"
-#include "Kit/Zibou.h"
 #include "Core/Demo.h"
 #include "Kit/Wordmark.h"
 #include "Platform/Applications.h"
@@ -81,8 +81,8 @@ PillToggle* toggle(bool on, const char* name, std::function<void()> action) {
 }
 
 SecondaryButton* secondary(const QString& title, std::optional<Symbol> icon, const char* name,
-                           std::function<void()> action, bool disabled = false) {
-  auto* b = new SecondaryButton(title, icon, disabled, std::move(action));
+                           std::function<void()> action, ButtonOptions options = {}) {
+  auto* b = new SecondaryButton(title, icon, options, std::move(action));
   b->setObjectName(QString::fromLatin1(name));
   return b;
 }
@@ -320,7 +320,7 @@ QWidget* SettingsView::general(QWidget* parent) {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* note = new HelpNote(launch.error(), "exclamationmark.triangle.fill"_sym, Palette::warn, line);
+    auto* note = new HelpNote(launch.error(), Palette::warn, line);
     note->setObjectName(QStringLiteral("launchError"));
     row->addWidget(note, 1);
     if (SystemPanes::hasLoginItemsPane())
@@ -426,7 +426,7 @@ QWidget* SettingsView::updates(QWidget* parent) {
                   [] {
                     if (Updater::shared().canCheckForUpdates) Updater::shared().checkForUpdates();
                   },
-                  !up.canCheckForUpdates),
+                  {.disabled = !up.canCheckForUpdates}),
         w);
     version->setObjectName(QStringLiteral("versionRow"));
     col->addWidget(version);
@@ -478,7 +478,7 @@ QWidget* SettingsView::language(QWidget* parent) {
       {QVariant::fromValue(int(AppLanguage::en)), QStringLiteral("English")},
   };
   const AppLanguage shown = demoEnglish() ? AppLanguage::en : LangState::shared().choice();
-  auto* picker = new PillPicker(options, int(shown), Palette::accent, w);
+  auto* picker = new PillPicker(options, int(shown), w);
   picker->setObjectName(QStringLiteral("languagePicker"));
   connect(picker, &PillPicker::picked, this, [picker](const QVariant& v) {
     if (demoEnglish()) {
@@ -557,7 +557,7 @@ QWidget* SettingsView::about(QWidget* parent) {
   }
   QPointer<SettingsView> self(this);
   auto* copy = new SecondaryButton(copied_ ? L("Copié") : L("Copier les infos"),
-                                   copied_ ? "checkmark"_sym : "doc.on.clipboard"_sym, false,
+                                   copied_ ? "checkmark"_sym : "doc.on.clipboard"_sym, {},
                                    [self] {
                                      if (self) self->copyDiagnostics();
                                    },

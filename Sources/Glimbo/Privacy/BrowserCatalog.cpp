@@ -5,7 +5,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 
-#include "Activity/Browsers.h"
+#include "Activity/ChromiumBrowser.h"
 #include "Cleaning/RunningApps.h"
 #include "Core/BrowserSandboxes.h"
 #include "Core/Disk.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "Kit/Icons.h"
-#include "Kit/KitText.h"
+#include "Kit/TextLine.h"
 #include "Kit/Theme.h"
 
 FlowLayout::FlowLayout(int spacing, QWidget* parent) : QLayout(parent), gap_(spacing) { setContentsMargins(0, 0, 0, 0); }

@@ -91,10 +91,10 @@ QWidget* PrivacyView::accessCard() {
       card->addWidget(l);
     }
   } else if (model_.measuring()) {
-    card->addWidget(new ScanningView(L("Je lis les autorisations…"), Palette::accent, card));
+    card->addWidget(new ScanningView(L("Je lis les autorisations…"), card));
   } else {
     // Nothing answered for the permissions: say so, without a button that could not help.
-    auto* note = new HelpNote(L("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."), "lock"_sym,
+    auto* note = new HelpNote(L("Ton bureau ne m'a pas donné cette liste : son service d'autorisations ne répond pas."),
                               Palette::textSoft, card);
     note->setObjectName(QStringLiteral("grantsUnavailable"));
     card->addWidget(note);
@@ -124,7 +124,7 @@ QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& 
   connect(fold, &QAbstractButton::clicked, this, [this, key] { toggleService(key); });
   line->addWidget(fold, 1);
   if (const std::optional<QStringList> command = PortalGrants::settingsCommand(key)) {
-    auto* change = new SecondaryButton(L("Modifier"), std::nullopt, false,
+    auto* change = new SecondaryButton(L("Modifier"), std::nullopt, {},
                                        [command = *command] { Platform::startDetached(command.first(), command.mid(1)); }, top);
     change->setObjectName(QStringLiteral("serviceChange"));
     line->addWidget(change, 0, Qt::AlignVCenter);
@@ -233,7 +233,7 @@ QWidget* PrivacyView::reviewCard() {
     bool any = false;
     if (shown.size() < all.size() || showAllExt_) {
       any = true;
-      auto* fold = new SecondaryButton(showAllExt_ ? L("Réduire") : L("Voir les %@", all.size()), std::nullopt, false,
+      auto* fold = new SecondaryButton(showAllExt_ ? L("Réduire") : L("Voir les %@", all.size()), std::nullopt, {},
                                        [this] { setShowAllExt(!showAllExt_); }, b);
       fold->setObjectName(QStringLiteral("extensionsFold"));
       buttons->addWidget(fold, 0, Qt::AlignVCenter);
@@ -244,7 +244,7 @@ QWidget* PrivacyView::reviewCard() {
       const bool holds = std::any_of(exts.begin(), exts.end(), [&](const BrowserExtension& e) { return e.browser == browser.name; });
       // A browser whose command is not here cannot open its page: no button that would do nothing.
       if (!holds || !canOpenExtensions(browser)) continue;
-      auto* open = new SecondaryButton(L("Ouvrir %@", browser.name), std::nullopt, false, [browser] { openExtensions(browser); }, b);
+      auto* open = new SecondaryButton(L("Ouvrir %@", browser.name), std::nullopt, {}, [browser] { openExtensions(browser); }, b);
       open->setObjectName(QStringLiteral("openExtensions"));
       buttons->addWidget(open, 0, Qt::AlignVCenter);
       any = true;

@@ -118,7 +118,7 @@ QWidget* PrivacyView::browsersCard() {
 
   const QList<BrowserData> shown = shownBrowsers(model_);
   if (model_.measuring() && model_.browsers().isEmpty()) {
-    auto* scanning = new ScanningView(L("Je mesure tes navigateurs…"), Palette::accent, card);
+    auto* scanning = new ScanningView(L("Je mesure tes navigateurs…"), card);
     scanning->setObjectName(QStringLiteral("browsersScanning"));
     card->addWidget(scanning);
     return card;
@@ -150,7 +150,7 @@ QWidget* PrivacyView::browsersCard() {
                           Palette::warn, w);
     text->setObjectName(QStringLiteral("openWarningText"));
     warn->addWidget(text, 1, Qt::AlignVCenter);
-    auto* close = new SecondaryButton(open.size() == 1 ? L("Fermer") : L("Tout fermer"), std::nullopt, false,
+    auto* close = new SecondaryButton(open.size() == 1 ? L("Fermer") : L("Tout fermer"), std::nullopt, {},
                                       [this, open] {
                                         for (const BrowserData& b : open) model_.quit(b);
                                       },
@@ -168,8 +168,7 @@ QWidget* PrivacyView::browsersCard() {
 
 void PrivacyView::addResultNote(Card* card) {
   if (!model_.result()) return;
-  auto* note = new HelpNote(*model_.result(), model_.resultFailed() ? "exclamationmark.triangle.fill"_sym : "checkmark.circle.fill"_sym,
-                            model_.resultFailed() ? Palette::warn : Palette::good, card);
+  auto* note = new HelpNote(*model_.result(), model_.resultFailed() ? Palette::warn : Palette::good, card);
   note->setObjectName(QStringLiteral("resultNote"));
   card->addWidget(note);
 }
@@ -207,7 +206,7 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
   row->addWidget(texts, 1, Qt::AlignVCenter);
 
   if (b.needsAccess) {
-    auto* access = new SecondaryButton(L("Donner l'accès"), std::nullopt, false, [] { Disk::openFullDiskAccessSettings(); }, w);
+    auto* access = new SecondaryButton(L("Donner l'accès"), std::nullopt, {}, [] { Disk::openFullDiskAccessSettings(); }, w);
     access->setObjectName(QStringLiteral("giveAccess"));
     row->addWidget(access, 0, Qt::AlignVCenter);
   } else {

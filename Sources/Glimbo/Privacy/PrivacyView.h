@@ -8,9 +8,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "Activity/Browsers.h"
+#include "Activity/ChromiumBrowser.h"
 #include "Core/Sections.h"
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 #include "Privacy/PrivacyRecords.h"
 
 class ActivityModel;

@@ -202,18 +202,18 @@ void StartupView::rebuild() {
     when->setObjectName(QStringLiteral("scannedLabel"));
     tr->addWidget(when, 0, Qt::AlignVCenter);
   }
-  auto* refresh = new SecondaryButton(L("Actualiser"), "arrow.clockwise"_sym, false, [this] { model_.load(); }, trailing);
+  auto* refresh = new SecondaryButton(L("Actualiser"), "arrow.clockwise"_sym, {}, [this] { model_.load(); }, trailing);
   refresh->setObjectName(QStringLiteral("refreshButton"));
   tr->addWidget(refresh, 0, Qt::AlignVCenter);
   col->addWidget(new SectionHeader(s_, trailing, body_));
 
   col->addWidget(new HelpNote(L("Tout ce qui s'ouvre au démarrage ralentit l'allumage et garde de la mémoire en permanence. Retire ce que tu n'utilises pas chaque jour : tu pourras toujours ouvrir l'app à la main."),
-                              "info.circle"_sym, Palette::textSoft, body_));
+                              Palette::textSoft, body_));
 
   if (model_.loading()) {
     auto* card = new Card(20, false, body_);
     card->setObjectName(QStringLiteral("loadingCard"));
-    card->addWidget(new ScanningView(L("Je regarde ce qui se lance tout seul…"), Palette::accent, card));
+    card->addWidget(new ScanningView(L("Je regarde ce qui se lance tout seul…"), card));
     col->addWidget(card);
   } else {
     if (model_.brokenCount() > 0) {
@@ -228,7 +228,7 @@ void StartupView::rebuild() {
     // Only there do some applications start at a level that the system's own setting alone switches.
     auto* settings = new NoteButton(body_);
     settings->setNote(new HelpNote(L("Certaines apps s'installent en arrière-plan à un niveau que seul macOS peut couper. Clique ici pour ouvrir le réglage « Ouverture » de ton Mac."),
-                                   "gearshape.fill"_sym, Palette::textSoft, settings));
+                                   Palette::textSoft, settings));
     settings->setObjectName(QStringLiteral("loginSettings"));
     connect(settings, &QAbstractButton::clicked, this, [] { Platform::openUrl(kLoginSettings); });
     col->addWidget(settings);
@@ -243,12 +243,12 @@ QWidget* StartupView::loginCard() {
   card->addWidget(Kit::label(L("S'ouvrent quand tu allumes ton Mac"), 17, Theme::semibold, Qt::white, true, card));
   if (model_.loginError()) {
     auto* n = new HelpNote(L("Glimbo n'a pas pu lire la liste. Quand macOS te le demande, autorise Glimbo à piloter « Événements Système », puis clique sur Actualiser."),
-                           "exclamationmark.triangle.fill"_sym, Palette::warn, card);
+                           Palette::warn, card);
     n->setObjectName(QStringLiteral("loginError"));
     card->addWidget(n);
   } else if (model_.removeError()) {
     auto* n = new HelpNote(L("Glimbo n'a pas pu retirer cette app. Retire-la depuis Réglages Système › Général › Ouverture."),
-                           "exclamationmark.triangle.fill"_sym, Palette::warn, card);
+                           Palette::warn, card);
     n->setObjectName(QStringLiteral("removeError"));
     card->addWidget(n);
   }
@@ -283,11 +283,11 @@ QWidget* StartupView::loginCard() {
     Kit::setPlainToolTip(name, item.id);
     row->addWidget(name, 1, Qt::AlignVCenter);
     if (item.off) {
-      auto* back = new SecondaryButton(L("Rouvrir au démarrage"), "arrow.uturn.backward"_sym, false, [this, item] { model_.restoreLogin(item); }, w);
+      auto* back = new SecondaryButton(L("Rouvrir au démarrage"), "arrow.uturn.backward"_sym, {}, [this, item] { model_.restoreLogin(item); }, w);
       back->setObjectName(QStringLiteral("restoreLogin"));
       row->addWidget(back, 0, Qt::AlignVCenter);
     } else {
-      auto* stop = new SecondaryButton(L("Ne plus ouvrir"), "minus.circle"_sym, false, [this, item] { model_.removeLogin(item); }, w);
+      auto* stop = new SecondaryButton(L("Ne plus ouvrir"), "minus.circle"_sym, {}, [this, item] { model_.removeLogin(item); }, w);
       stop->setObjectName(QStringLiteral("removeLogin"));
       row->addWidget(stop, 0, Qt::AlignVCenter);
     }
@@ -315,7 +315,7 @@ QWidget* StartupView::agentsCard() {
   if (model_.agentsError()) {
     // An unreadable list is never shown as an empty one.
     auto* n = new HelpNote(L("Glimbo n'a pas pu lire la liste : le gestionnaire de services de ta session n'a pas répondu."),
-                           "exclamationmark.triangle.fill"_sym, Palette::warn, card);
+                           Palette::warn, card);
     n->setObjectName(QStringLiteral("agentsError"));
     card->addWidget(n);
   } else if (model_.agents().isEmpty()) {
@@ -344,7 +344,7 @@ QWidget* StartupView::agentsCard() {
     text->setObjectName(QStringLiteral("agentsFooterText"));
     foot->addWidget(text, 0, Qt::AlignVCenter);
     foot->addStretch(1);
-    auto* more = new SecondaryButton(showAllAgents_ ? L("Réduire") : L("Voir les %@", n), std::nullopt, false,
+    auto* more = new SecondaryButton(showAllAgents_ ? L("Réduire") : L("Voir les %@", n), std::nullopt, {},
                                      [this] { setShowAllAgents(!showAllAgents_); }, f);
     more->setObjectName(QStringLiteral("agentsFooterButton"));
     foot->addWidget(more, 0, Qt::AlignVCenter);
@@ -416,7 +416,7 @@ QWidget* StartupView::shutdownCard() {
   head->addWidget(Kit::label(L("Pourquoi ton Mac s'éteint lentement"), 17, Theme::semibold, Qt::white, false, h), 0, Qt::AlignVCenter);
   head->addStretch(1);
   if (model_.stallsScanned()) {
-    auto* again = new SecondaryButton(L("Relancer"), "arrow.clockwise"_sym, false, [this] { model_.scanStalls(); }, h);
+    auto* again = new SecondaryButton(L("Relancer"), "arrow.clockwise"_sym, {}, [this] { model_.scanStalls(); }, h);
     again->setObjectName(QStringLiteral("rescanStalls"));
     head->addWidget(again, 0, Qt::AlignVCenter);
   }
@@ -432,7 +432,7 @@ QWidget* StartupView::shutdownCard() {
     r->addWidget(body13(L("Je lis les rapports d'arrêt…"), Palette::textSoft, w), 1, Qt::AlignVCenter);
     card->addWidget(w);
   } else if (!model_.stallsScanned()) {
-    auto* go = new SecondaryButton(L("Analyser les arrêts"), "power"_sym, false, [this] { model_.scanStalls(); }, card);
+    auto* go = new SecondaryButton(L("Analyser les arrêts"), "power"_sym, {}, [this] { model_.scanStalls(); }, card);
     go->setObjectName(QStringLiteral("scanStalls"));
     card->body()->addWidget(go, 0, Qt::AlignLeft);
   } else if (model_.stallsUnreadable()) {

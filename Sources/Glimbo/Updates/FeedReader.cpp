@@ -7,7 +7,7 @@
 
 #include "Core/Plist.h"
 #include "Platform/Platform.h"
-#include "Updates/Feed.h"
+#include "Updates/AppcastParser.h"
 #include "Updates/Versions.h"
 
 namespace {

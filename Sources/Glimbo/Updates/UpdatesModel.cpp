@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "Core/Background.h"
+#include "Updates/AppcastParser.h"
 #include "Updates/BrewReader.h"
 #include "Updates/CommandRunner.h"
-#include "Updates/Feed.h"
 #include "Updates/FeedReader.h"
 #include "Updates/FlatpakReader.h"
 #include "Updates/Versions.h"

@@ -134,7 +134,7 @@ QWidget* UpdatesView::appsCard() {
 
   const QList<AppUpdate>& apps = model_.apps();
   if (model_.scanning() && apps.isEmpty()) {
-    col->addWidget(new ScanningView(L("Je vérifie tes apps…"), Palette::accent, inner));
+    col->addWidget(new ScanningView(L("Je vérifie tes apps…"), inner));
   } else if (apps.isEmpty()) {
     appsSummary_ = Kit::label(appsText(model_), 13, Theme::regular, Palette::textSoft, true, inner);
     appsSummary_->setObjectName(QStringLiteral("appsSummary"));
@@ -199,9 +199,9 @@ QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
   if (app.source.kind == AppUpdate::Source::brew || app.source.flatpak()) {
     const std::optional<QString>& running = model_.upgrading();
     button = new SecondaryButton(running == app.source.token ? L("Mise à jour…") : L("Mettre à jour"), std::nullopt,
-                                 running.has_value(), [this, app] { askUpgrade(app); }, w);
+                                 {.disabled = running.has_value()}, [this, app] { askUpgrade(app); }, w);
   } else {
-    button = new SecondaryButton(L("Ouvrir pour mettre à jour"), "arrow.up.forward.app"_sym, false,
+    button = new SecondaryButton(L("Ouvrir pour mettre à jour"), "arrow.up.forward.app"_sym, {},
                                  [path = app.path] {
                                    if (path) Platform::openPath(*path);
                                  },
@@ -222,7 +222,7 @@ QWidget* UpdatesView::storeCard() {
   QLabel* text = Kit::label(L("Apple ne laisse pas les autres apps lire leurs mises à jour. L'App Store te les montre en un clic."),
                             13, Theme::regular, Palette::textSoft, true);
   line->addWidget(titled(L("Apps de l'App Store"), text, inner), 1, Qt::AlignVCenter);
-  line->addWidget(new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, false,
+  line->addWidget(new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, {},
                                       [this] {
                                         if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
                                       },
@@ -246,7 +246,7 @@ QWidget* UpdatesView::systemCard() {
   line->addWidget(titled(L("macOS"), systemSummary_, inner), 1, Qt::AlignVCenter);
   // A button that could open nothing here is not shown.
   if (model_.env().softwareCenter) {
-    auto* open = new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, false,
+    auto* open = new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, {},
                                      [this] {
                                        if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
                                      },

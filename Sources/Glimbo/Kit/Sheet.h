@@ -3,7 +3,6 @@
 // that dims and blocks the whole window (sidebar and tabs included) while it shows. Escape closes
 // it, Return presses its main button; sheets of any content and confirmations share it.
 #include <QList>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -70,21 +69,6 @@ class Sheet : public QWidget {
   bool closing_ = false;
 };
 
-// A still picture standing in for a widget while it fades (clicks pass through it or not).
-class FadePicture : public QWidget {
-  Q_OBJECT
- public:
-  FadePicture(const QPixmap& picture, bool passClicks, QWidget* parent);
-  void setOpacity(qreal o);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QPixmap picture_;
-  qreal opacity_ = 0;
-};
-
 namespace Kit {
 // One button of a confirmation. `main` and `destructive` are filled buttons (the first of them
 // is the default); `cancel` is the outline button Escape stands for.
@@ -100,10 +84,4 @@ struct SheetButton {
 // Escape runs the cancel button's action. Title and text are shown as plain text.
 Sheet* confirm(QWidget* host, const QString& title, const QString& text, const QList<SheetButton>& buttons,
                bool warning = false);
-
-// Fades `w` in or out by a picture, so no opacity effect is stacked on the effects of the widgets
-// inside (the primary button's shadow). Fading in, `w` shows and takes clicks at once under a
-// picture of what lay there before, which fades away; fading out, a picture of `w` stands in for
-// it and fades while `w` stays hidden. `done` runs at the end.
-void fadeByPicture(QWidget* w, bool in, int ms, std::function<void()> done = {});
 }  // namespace Kit

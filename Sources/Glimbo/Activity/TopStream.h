@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "Activity/Grouping.h"
+#include "Activity/ProcessGroups.h"
 #include "Platform/Platform.h"
 
 class QThread;

@@ -1,4 +1,4 @@
-#include "Kit/Zibou.h"
+#include "Kit/ZibouView.h"
 
 #include <QPainter>
 #include <QRadialGradient>

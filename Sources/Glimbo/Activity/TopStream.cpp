@@ -1,4 +1,4 @@
-#include "Activity/ProcessStream.h"
+#include "Activity/TopStream.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

@@ -1,8 +1,7 @@
-#include "Kit/KitText.h"
+#include "Kit/TextLine.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextDocument>
 
 TextLine::TextLine(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide,
                    QWidget* parent, Qt::Alignment align)
@@ -47,10 +46,3 @@ void TextLine::paintEvent(QPaintEvent*) {
   p.setPen(color_);
   p.drawText(rect(), int(align_ | Qt::AlignVCenter | Qt::TextSingleLine), shown());
 }
-
-namespace Kit {
-void setPlainToolTip(QWidget* widget, const QString& text) {
-  // Preformatted, so spaces stay as named and the line never wraps, as a plain tooltip shows.
-  widget->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpacePre));
-}
-}  // namespace Kit

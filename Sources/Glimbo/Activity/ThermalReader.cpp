@@ -1,4 +1,4 @@
-#include "Activity/Thermal.h"
+#include "Activity/ThermalReader.h"
 
 #include <QSet>
 #include <algorithm>

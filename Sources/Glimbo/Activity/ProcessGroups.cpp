@@ -1,4 +1,4 @@
-#include "Activity/Grouping.h"
+#include "Activity/ProcessGroups.h"
 
 #include <QHash>
 #include <cmath>

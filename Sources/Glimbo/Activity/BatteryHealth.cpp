@@ -1,4 +1,4 @@
-#include "Activity/Battery.h"
+#include "Activity/BatteryHealth.h"
 
 #include <plist/plist.h>
 

@@ -1,4 +1,4 @@
-#include "Kit/KitSheet.h"
+#include "Kit/Sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,14 +7,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <memory>
-#include <utility>
 
 #include "Core/Demo.h"
-#include "Kit/KitAsk.h"
-#include "Kit/KitButtons.h"
-#include "Kit/Label.h"
 #include "Kit/KitKeys.h"
+#include "Kit/Label.h"
+#include "Kit/PrimaryButton.h"
+#include "Kit/SecondaryButton.h"
 #include "Kit/Spring.h"
 #include "Kit/Symbols.h"
 #include "Kit/Theme.h"
@@ -24,22 +22,6 @@ constexpr int veilMs = 150;
 constexpr int confirmWidth = 400;
 
 }  // namespace
-
-FadePicture::FadePicture(const QPixmap& picture, bool passClicks, QWidget* parent) : QWidget(parent), picture_(picture) {
-  setObjectName(QStringLiteral("fadePicture"));
-  setAttribute(Qt::WA_TransparentForMouseEvents, passClicks);
-}
-
-void FadePicture::setOpacity(qreal o) {
-  opacity_ = o;
-  update();
-}
-
-void FadePicture::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setOpacity(opacity_);
-  p.drawPixmap(rect(), picture_);
-}
 
 Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(host), content_(content) {
   setObjectName(QStringLiteral("sheet"));
@@ -226,7 +208,7 @@ Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, co
   for (qsizetype i = 0; i < buttons.size(); ++i) {
     const SheetButton& b = buttons.at(i);
     QAbstractButton* button = nullptr;
-    if (b.role == SheetButton::cancel) button = new SecondaryButton(b.title, std::nullopt, false, {}, box);
+    if (b.role == SheetButton::cancel) button = new SecondaryButton(b.title, std::nullopt, {}, {}, box);
     else button = new PrimaryButton(b.title, {}, {}, box);
     button->setObjectName(QStringLiteral("confirmationButton%1").arg(i));
     line->addWidget(button, 0, Qt::AlignVCenter);
@@ -242,52 +224,4 @@ Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, co
   if (!first && !buttons.isEmpty()) first = qobject_cast<QAbstractButton*>(line->itemAt(line->count() - 1)->widget());
   sheet->setDefaultButton(first);
   return sheet;
-}
-
-Sheet* Kit::ask(QWidget* host, const QString& title, const QString& text, const QString& no, const QString& yes,
-                SheetButton::Role yesRole, bool warning, std::function<void(bool)> answer) {
-  auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
-  auto once = [pending](bool answered) {
-    if (const std::function<void(bool)> f = std::exchange(*pending, {})) f(answered);
-  };
-  Sheet* sheet = confirm(host, title, text, {{no, SheetButton::cancel, [once] { once(false); }}, {yes, yesRole, [once] { once(true); }}},
-                         warning);
-  // A sheet dropped with its screen still answers, so that its asker never waits for ever.
-  QObject::connect(sheet, &QObject::destroyed, [once] { once(false); });
-  return sheet;
-}
-
-void Kit::fadeByPicture(QWidget* w, bool in, int ms, std::function<void()> done) {
-  QWidget* parent = w->parentWidget();
-  if (ms <= 0 || Snapshot::active || !parent) {
-    w->setVisible(in);
-    if (done) done();
-    return;
-  }
-  if (w->layout()) w->layout()->activate();
-  // Fading in, the widget shows and takes clicks at once, under a picture of what lay there
-  // before, which fades away; fading out, a picture of the widget stands in for it and fades.
-  QPixmap picture;
-  if (in) {
-    w->hide();
-    picture = parent->grab(w->geometry());
-    w->show();
-  } else {
-    picture = w->grab();
-    w->hide();
-  }
-  auto* stand = new FadePicture(picture, true, parent);
-  stand->setGeometry(w->geometry());
-  stand->setOpacity(1.0);
-  stand->show();
-  stand->raise();
-  QPointer<QWidget> target(w);
-  QVariantAnimation* anim =
-      Spring::easeOut(stand, "fade", 1.0, 0.0, ms, [stand](const QVariant& v) { stand->setOpacity(v.toReal()); });
-  QObject::connect(anim, &QVariantAnimation::finished, stand, [stand, target, in, done = std::move(done)] {
-    if (in && target) target->show();
-    stand->hide();
-    stand->deleteLater();
-    if (done) done();
-  });
 }

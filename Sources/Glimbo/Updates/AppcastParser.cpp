@@ -1,4 +1,4 @@
-#include "Updates/Feed.h"
+#include "Updates/AppcastParser.h"
 
 #include <QOperatingSystemVersion>
 #include <QXmlStreamReader>

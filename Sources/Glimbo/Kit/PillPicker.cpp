@@ -1,112 +1,22 @@
-#include "Kit/KitPickers.h"
+#include "Kit/PillPicker.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
-#include "Core/I18n.h"
-#include "Kit/KitButtons.h"
+#include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Spring.h"
-#include "Kit/Symbols.h"
 #include "Kit/Theme.h"
-
-// ---------------------------------------------------------------------------------------------
-
-CaseVue::CaseVue(bool on, const QColor& tint, QWidget* parent) : QWidget(parent), on_(on), tint_(tint) {
-  setFixedSize(30, 30);
-}
-
-void CaseVue::setOn(bool on) {
-  if (on_ == on) return;
-  on_ = on;
-  update();
-}
-
-void CaseVue::setTint(const QColor& tint) {
-  tint_ = tint;
-  update();
-}
-
-void CaseVue::paint(QPainter& p, const QRectF& frame, bool on, const QColor& tint) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(frame.center().x() - 8, frame.center().y() - 8, 16, 16);
-  if (on) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(tint);
-    p.drawRoundedRect(box, 4, 4);
-  }
-  const qreal w = 1.5, h = w / 2;
-  p.setPen(QPen(on ? tint : Theme::white(0.45), w));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(box.adjusted(h, h, -h, -h), 4 - h, 4 - h);
-  if (on) {
-    // The icon font has no heavy weight; the check mark is drawn twice, a hair apart, to thicken it.
-    Symbols::draw(p, box, "checkmark"_sym, 10, Qt::white);
-    Symbols::draw(p, box.translated(0.35, 0), "checkmark"_sym, 10, Qt::white);
-  }
-  p.restore();
-}
-
-void CaseVue::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  paint(p, rect(), on_, tint_);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-Checkbox::Checkbox(bool on, const QColor& tint, QWidget* parent) : QAbstractButton(parent), tint_(tint) {
-  // Before the first state change: an interface made then would be kept instead of the kit's.
-  KeyFocus::install();
-  setCheckable(true);
-  setChecked(on);
-  setFixedSize(30, 30);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  KeyFocus::paintsOwnRing(this);
-  connect(this, &QAbstractButton::toggled, this, [this] { updateAccessible(); });
-  updateAccessible();
-}
-
-void Checkbox::setOn(bool on) {
-  const QSignalBlocker block(this);
-  setChecked(on);
-  updateAccessible();
-  update();
-}
-
-void Checkbox::setTint(const QColor& tint) {
-  tint_ = tint;
-  update();
-}
-
-QString Checkbox::accessibilityValue() const { return isChecked() ? L("Coché") : L("Décoché"); }
-
-void Checkbox::updateAccessible() { setAccessibleDescription(accessibilityValue()); }
-
-void Checkbox::focusInEvent(QFocusEvent* e) {
-  KeyFocus::note(this, e);
-  QAbstractButton::focusInEvent(e);
-}
-
-void Checkbox::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  CaseVue::paint(p, rect(), isChecked(), tint_);
-  // Around the 16-point box, clear of its border.
-  const QRectF box(rect().center().x() - 8 + 0.5, rect().center().y() - 8 + 0.5, 16, 16);
-  KeyFocus::paintRing(p, this, box.adjusted(-4, -4, 4, 4), 7);
-}
-
-// ---------------------------------------------------------------------------------------------
 
 namespace {
 constexpr qreal kPillPad = 12, kPillHeight = 26, kPillGap = 2, kRowPad = 2;
 }
 
-PillPicker::PillPicker(const QList<Option>& options, const QVariant& selection, const QColor&, QWidget* parent)
+PillPicker::PillPicker(const QList<Option>& options, const QVariant& selection, QWidget* parent)
     : QWidget(parent), options_(options), selection_(selection), previous_(selection) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setCursor(Qt::PointingHandCursor);
@@ -260,62 +170,4 @@ void PillPicker::paintEvent(QPaintEvent*) {
   bool any = false;
   for (int i = 0; i < options_.size(); ++i) any = any || isSelected(i);
   if (!any) KeyFocus::paintRing(p, this, QRectF(QPointF(0, 0), QSizeF(sizeHint())), 8);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-PillToggle::PillToggle(bool on, const QColor& tint, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), on_(on), tint_(tint), knob_(on ? 1 : 0) {
-  setFixedSize(36, 30);
-  setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::TabFocus);
-  KeyFocus::install();
-  KeyFocus::paintsOwnRing(this);
-  if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
-  updateAccessible();
-}
-
-void PillToggle::setOn(bool on) {
-  if (on_ == on) return;
-  on_ = on;
-  updateAccessible();
-  Spring::animate(this, "knob", knob_, on ? 1.0 : 0.0, Spring::toggle, [this](const QVariant& v) {
-    knob_ = v.toReal();
-    update();
-  });
-}
-
-void PillToggle::setTint(const QColor& tint) {
-  tint_ = tint;
-  update();
-}
-
-QString PillToggle::accessibilityValue() const { return on_ ? L("Activé") : L("Désactivé"); }
-
-void PillToggle::updateAccessible() { setAccessibleDescription(accessibilityValue()); }
-
-void PillToggle::focusInEvent(QFocusEvent* e) {
-  KeyFocus::note(this, e);
-  QAbstractButton::focusInEvent(e);
-}
-
-void PillToggle::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF capsule(0, (height() - 21) / 2.0, 36, 21);
-  const qreal t = qBound<qreal>(0, knob_, 1);
-  const QColor off = Theme::white(0.18);
-  const QColor fill = QColor::fromRgbF(off.redF() + (tint_.redF() - off.redF()) * t,
-                                       off.greenF() + (tint_.greenF() - off.greenF()) * t,
-                                       off.blueF() + (tint_.blueF() - off.blueF()) * t,
-                                       off.alphaF() + (tint_.alphaF() - off.alphaF()) * t);
-  p.setPen(Qt::NoPen);
-  p.setBrush(fill);
-  p.drawRoundedRect(capsule, 10.5, 10.5);
-  // The knob may overshoot a little with the spring; it slides between the two ends.
-  const qreal x = capsule.left() + 2 + knob_ * (36 - 4 - 17);
-  p.setBrush(Qt::white);
-  p.drawEllipse(QRectF(x, capsule.top() + 2, 17, 17));
-  // Around the capsule: room above and below, none at the sides of the 36-point frame.
-  KeyFocus::paintRing(p, this, QRectF(0, capsule.top() - 3, 36, 27), 13.5);
 }

@@ -1,4 +1,4 @@
-#include "Activity/Browsers.h"
+#include "Activity/ChromiumBrowser.h"
 
 #include <QCollator>
 #include <QDir>
