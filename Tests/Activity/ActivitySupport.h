@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <functional>
 
-#include "Activity/ProcessStream.h"
+#include "Activity/TopStream.h"
 
 // A process stream that starts and never sends a frame: the model runs without a live machine.
 struct IdleSource : TopStream::Source {
