@@ -17,18 +17,24 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "Activity/ActivityModel.h"
 #include "App/ContentView.h"
 #include "App/SettingsWindow.h"
 #include "App/MenuGauche.h"
 #include "App/Onglets.h"
 #include "Apps/AppRow.h"
+#include "Cleaning/CategoryCard.h"
+#include "Cleaning/CleanupView.h"
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"
 #include "Kit/Decor.h"
 #include "Kit/KitButtons.h"
+#include "Kit/KitKeys.h"
 #include "Kit/KitPickers.h"
 #include "Kit/KitSheet.h"
 #include "Kit/Theme.h"
+#include "Privacy/PrivacyModel.h"
+#include "Privacy/PrivacyView.h"
 #include "ShellSupport.h"
 #include "Support.h"
 
@@ -100,9 +106,17 @@ QWidget* visibleSettingsWindow() {
 // plain containers are no stops).
 bool isControl(QWidget* w) {
   if (!w->isVisible() || !w->isEnabled()) return false;
-  // A button is one where the pointer shows it can be pressed, or where Tab is meant to stop.
-  if (qobject_cast<QAbstractButton*>(w) && ((w->focusPolicy() & Qt::TabFocus) ||
-                                            (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor)))
+  if (KeyRows::isRow(w)) return true;
+  // A button is one where the pointer shows it can be pressed, or where Tab is meant to stop;
+  // a row takes the keyboard for the buttons of its own line that Tab passes by.
+  const auto inRow = [](QWidget* b) {
+    for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
+      if (KeyRows::isRow(p)) return true;
+    return false;
+  };
+  if (qobject_cast<QAbstractButton*>(w) &&
+      ((w->focusPolicy() & Qt::TabFocus) ||
+       (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor && !inRow(w))))
     return true;
   if (qobject_cast<QLineEdit*>(w) || qobject_cast<PillPicker*>(w) || qobject_cast<TabRow*>(w)) return true;
   return qobject_cast<AppRow*>(w) || qobject_cast<FileRow*>(w) || qobject_cast<BlocVue*>(w);
@@ -493,5 +507,126 @@ TEST(KeyboardUse, KeysOnRowsTheMapAndScreens) {
       QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
       EXPECT_TRUE(field->hasFocus());
     }
+  }
+}
+
+namespace {
+// A pressed key, then the screen's rebuilding and its deferred work.
+void key(Qt::Key k) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, k);
+  flushDeletes();
+  flushDeletes();
+}
+
+QString focusName() {
+  QWidget* f = QApplication::focusWidget();
+  return f ? f->objectName() + QLatin1Char('/') + f->accessibleName() : QStringLiteral("(nothing)");
+}
+}  // namespace
+
+// The privacy screen's folds and the cleaning cards' headers are rows like the others, and the
+// keyboard stays on the control it was on while a screen builds its page anew.
+TEST(KeyboardUse, FoldsAndCardHeadersAreRows) {
+  LanguageScope fr;
+  {
+    SCOPED_TRACE("privacy screen");
+    std::optional<QList<PrivacyGrant>> grants = QList<PrivacyGrant>{
+        {"kTCCServiceCamera", "org.gnome.Cheese", "org.gnome.Cheese", std::nullopt, false},
+        {"kTCCServiceMicrophone", "us.zoom.Zoom", "Zoom", std::nullopt, false}};
+    PrivacySources sources;
+    sources.browsers = [] {
+      BrowserData b;
+      b.name = QStringLiteral("Firefox");
+      b.bundleID = QStringLiteral("org.mozilla.firefox");
+      b.cacheSize = 50'000'000;
+      return QList<BrowserData>{b};
+    };
+    sources.grants = [&] { return grants; };
+    sources.running = [] { return QSet<QString>(); };
+    ActivityModel activity{ActivitySources{}};
+    PrivacyModel model(sources);
+    auto* view = new PrivacyView(model, activity);
+    view->setMinimumSize(800, 1000);
+    Host host(view);
+    bool loaded = false;
+    QObject::connect(&model, &PrivacyModel::loadFinished, &model, [&] { loaded = true; }, Qt::SingleShotConnection);
+    model.load();
+    ASSERT_TRUE(testsupport::waitFor([&] { return loaded; }));
+    flushDeletes();
+    const auto folds = view->findChildren<QAbstractButton*>(QStringLiteral("serviceFold"));
+    ASSERT_EQ(folds.size(), 2);
+    const QString camera = folds.at(0)->accessibleName(), micro = folds.at(1)->accessibleName();
+    const auto opened = [&] { return view->findChild<QWidget*>(QStringLiteral("flowRow")) != nullptr; };
+    folds.at(0)->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(opened());
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + camera) << "the keyboard stays on the row built anew";
+    EXPECT_TRUE(KeyFocus::shown(QApplication::focusWidget())) << "with its ring";
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(opened());
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + camera);
+    key(Qt::Key_Down);
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + micro);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(opened());
+    key(Qt::Key_Up);
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + camera);
+
+    QWidget* disclosure = view->findChild<QWidget*>(QStringLiteral("optionsDisclosure"));
+    ASSERT_NE(disclosure, nullptr);
+    disclosure->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    const auto checks = [&] { return view->findChildren<Checkbox*>(QStringLiteral("optionCheck")); };
+    ASSERT_EQ(checks().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("optionsDisclosure"));
+    // A check box whose change builds the page anew keeps the keyboard, on its new self.
+    checks().at(1)->setFocus(Qt::TabFocusReason);
+    const bool cookies = model.wipeCookies();
+    key(Qt::Key_Space);
+    EXPECT_NE(model.wipeCookies(), cookies);
+    ASSERT_EQ(checks().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), checks().at(1));
+    key(Qt::Key_Space);
+    EXPECT_EQ(model.wipeCookies(), cookies);
+  }
+  {
+    SCOPED_TRACE("cleaning cards");
+    QTemporaryDir home;
+    Cleaner cleaner(CleanEnv::under(home.path()));
+    QList<CleanCategory> categories;
+    for (const char* id : {"caches", "logs"}) {
+      CleanCategory c;
+      c.id = QString::fromLatin1(id);
+      c.title = c.id;
+      c.mode = CleanMode::delete_;
+      c.selected = true;
+      c.items << CleanItem(home.path() + QStringLiteral("/.cache/") + c.id, 4'000'000);
+      categories << c;
+    }
+    cleaner.setCategories(categories);
+    cleaner.setPhase({Cleaner::Phase::ready, 0});
+    cleaner.setLastScan(QDateTime::currentDateTime());
+    auto* view = new CleanupView(cleaner);
+    view->setMinimumSize(800, 900);
+    Host host(view);
+    flushDeletes();
+    ASSERT_EQ(view->cards().size(), 2);
+    QWidget* first = view->cards().at(0)->findChild<QWidget*>(QStringLiteral("categoryHeader"));
+    QWidget* second = view->cards().at(1)->findChild<QWidget*>(QStringLiteral("categoryHeader"));
+    ASSERT_TRUE(first && second);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus()) << "the header takes the keyboard";
+    key(Qt::Key_Return);
+    EXPECT_TRUE(cleaner.categories().at(0).expanded);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(cleaner.categories().at(0).expanded);
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(cleaner.categories().at(1).expanded);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_TRUE(second->accessibleName().startsWith(QStringLiteral("logs, "))) << second->accessibleName().toStdString();
   }
 }

@@ -13,6 +13,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 
 CategoryCard::CategoryCard(Cleaner& cleaner, const QString& categoryId, std::function<void()> onEmptyTrash, QWidget* parent)
     : Card(18, false, parent), cleaner_(cleaner), id_(categoryId), onEmptyTrash_(std::move(onEmptyTrash)) {
@@ -44,6 +45,8 @@ void CategoryCard::build() {
   const CleanCategory* c = category();
   if (!c) return;
   auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("categoryHeader"));
+  header_ = header;
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -88,6 +91,10 @@ void CategoryCard::build() {
       chevron_ = new ChevronButton(header);
       chevron_->setObjectName(QStringLiteral("categoryListButton"));
       connect(chevron_, &QAbstractButton::clicked, this, &CategoryCard::toggleList);
+      // The header takes the keyboard for it, as a row does.
+      chevron_->setFocusPolicy(Qt::NoFocus);
+      header->setProperty("keyRingRadius", 10);
+      KeyRows::make(header, [this] { toggleList(); }, [this] { return shownExpanded_; }, Lk(c->title));
       controls->addWidget(chevron_, 0, Qt::AlignVCenter);
     }
     if (c->mode != CleanMode::emptyTrash) {
@@ -158,6 +165,7 @@ void CategoryCard::refresh() {
   if (size_) {
     if (!c->items.isEmpty()) size_->setText(Fmt::bytes(c->total()));
     else size_->setText(c->mode == CleanMode::emptyTrash ? L("Déjà vide") : L("Déjà propre"));
+    if (KeyRows::isRow(header_)) header_->setAccessibleName(Lk(c->title) + QStringLiteral(", ") + size_->text());
   }
   if (check_) {
     check_->setOn(Cleaner::ticked(*c));

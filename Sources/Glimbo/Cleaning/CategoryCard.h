@@ -55,6 +55,7 @@ class CategoryCard : public Card {
   QLabel* explanation_ = nullptr;
   SecondaryButton* access_ = nullptr;
   SecondaryButton* empty_ = nullptr;
+  QWidget* header_ = nullptr;
   ChevronButton* chevron_ = nullptr;
   Checkbox* check_ = nullptr;
   QWidget* list_ = nullptr;
