@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
+#include <QtMath>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
@@ -32,6 +34,7 @@
 #include "Kit/KitKeys.h"
 #include "Kit/KitPickers.h"
 #include "Kit/KitSheet.h"
+#include "Kit/KitText.h"
 #include "Kit/Theme.h"
 #include "Privacy/PrivacyModel.h"
 #include "Privacy/PrivacyView.h"
@@ -628,5 +631,57 @@ TEST(KeyboardUse, FoldsAndCardHeadersAreRows) {
     EXPECT_TRUE(cleaner.categories().at(1).expanded);
     EXPECT_EQ(QApplication::focusWidget(), second);
     EXPECT_TRUE(second->accessibleName().startsWith(QStringLiteral("logs, "))) << second->accessibleName().toStdString();
+  }
+}
+
+
+// The ring around a row keeps clear of the row's texts: no pixel of a label changes when the row
+// takes the keyboard.
+TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
+  LanguageScope fr;
+  QTemporaryDir home;
+  Cleaner cleaner(CleanEnv::under(home.path()));
+  CleanCategory category;
+  category.id = QStringLiteral("caches");
+  category.title = QStringLiteral("Caches");
+  category.explanation = QStringLiteral("Des fichiers que les applications recréent au besoin.");
+  category.mode = CleanMode::delete_;
+  category.selected = true;
+  category.items << CleanItem(home.path() + QStringLiteral("/.cache/a"), 4'000'000);
+  cleaner.setCategories({category});
+  const QList<Control> rows{
+      {"cleaning card header", [&] { return new CategoryCard(cleaner, category.id, {}); }},
+      {"application row", [] { return new AppRow(sampleApp(QStringLiteral("Alpha")), false, {}, {}, false); }},
+      {"file row", [] { return new FileRow(sampleFile(QStringLiteral("film.mkv")), {}, {}, false); }},
+  };
+  for (const Control& c : rows) {
+    SCOPED_TRACE(c.name);
+    QWidget* made = c.make();
+    made->setMinimumWidth(600);
+    Host host(made);
+    QWidget* row = KeyRows::isRow(made) ? made : nullptr;
+    for (QWidget* w : made->findChildren<QWidget*>())
+      if (!row && KeyRows::isRow(w)) row = w;
+    ASSERT_NE(row, nullptr);
+    row->clearFocus();  // the window's first focus may have landed on it without the keyboard
+    const QImage before = picture(row);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(KeyFocus::shown(row));
+    const QImage after = picture(row);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_NE(before, after) << "the ring shows";
+    QList<QRect> texts;
+    for (QWidget* w : row->findChildren<QWidget*>()) {
+      const auto* label = qobject_cast<QLabel*>(w);
+      const auto* line = qobject_cast<TextLine*>(w);
+      if (w->isVisible() && ((label && !label->text().isEmpty()) || (line && !line->text().isEmpty())))
+        texts << QRect(w->mapTo(row, QPoint(0, 0)), w->size());
+    }
+    ASSERT_FALSE(texts.isEmpty());
+    const qreal ratio = qreal(after.width()) / row->width();
+    for (const QRect& r : texts)
+      for (int y = qFloor(r.top() * ratio); y < qCeil((r.bottom() + 1) * ratio) && y < after.height(); ++y)
+        for (int x = qFloor(r.left() * ratio); x < qCeil((r.right() + 1) * ratio) && x < after.width(); ++x)
+          ASSERT_EQ(before.pixel(x, y), after.pixel(x, y)) << "the ring crosses a text at " << x << "," << y;
   }
 }

@@ -18,7 +18,10 @@
 CategoryCard::CategoryCard(Cleaner& cleaner, const QString& categoryId, std::function<void()> onEmptyTrash, QWidget* parent)
     : Card(18, false, parent), cleaner_(cleaner), id_(categoryId), onEmptyTrash_(std::move(onEmptyTrash)) {
   setObjectName(QStringLiteral("categoryCard-") + categoryId);
-  body()->setSpacing(12);
+  // The header's inner margin (room for the keyboard's ring around its texts) comes out of the
+  // card's own spacing, so the texts keep their places from top to bottom.
+  body()->setContentsMargins(0, inset() - ringRoom, 0, inset() - ringRoom);
+  body()->setSpacing(12 - ringRoom);
   build();
 }
 
@@ -48,7 +51,7 @@ void CategoryCard::build() {
   header->setObjectName(QStringLiteral("categoryHeader"));
   header_ = header;
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(0, 0, 0, 0);
+  row->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
   row->setSpacing(0);
 
   auto* texts = new QVBoxLayout;
@@ -119,7 +122,7 @@ void CategoryCard::buildList(const CleanCategory& c) {
   list_ = new QWidget(this);
   list_->setObjectName(QStringLiteral("categoryItems"));
   auto* col = new QVBoxLayout(list_);
-  col->setContentsMargins(0, 0, 0, 0);
+  col->setContentsMargins(ringRoom, 0, ringRoom, ringRoom);
   col->setSpacing(6);
   const bool selectable = c.mode == CleanMode::trash;
   const qsizetype shown = selectable ? c.items.size() : std::min<qsizetype>(c.items.size(), shownPlainItems);

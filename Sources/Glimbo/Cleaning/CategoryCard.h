@@ -42,6 +42,8 @@ class CategoryCard : public Card {
   QLabel* moreLabel() const { return more_; }
 
  private:
+  // Room inside the header for the keyboard's ring, clear of the texts.
+  static constexpr int ringRoom = 6;
   const CleanCategory* category() const;
   void build();
   void buildList(const CleanCategory& c);
