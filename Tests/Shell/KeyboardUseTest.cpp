@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QtMath>
@@ -29,6 +30,7 @@
 #include "Cleaning/CleanupView.h"
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"
+#include "Health/ExamenVue.h"
 #include "Kit/Decor.h"
 #include "Kit/KitButtons.h"
 #include "Kit/KitKeys.h"
@@ -635,8 +637,8 @@ TEST(KeyboardUse, FoldsAndCardHeadersAreRows) {
 }
 
 
-// The ring around a row keeps clear of the row's texts: no pixel of a label changes when the row
-// takes the keyboard.
+// The ring around a row keeps clear of what the row shows: every pixel it covers was bare
+// background, or a faint hairline, before the row took the keyboard.
 TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
   LanguageScope fr;
   QTemporaryDir home;
@@ -649,8 +651,11 @@ TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
   category.selected = true;
   category.items << CleanItem(home.path() + QStringLiteral("/.cache/a"), 4'000'000);
   cleaner.setCategories({category});
+  const Boost::Ligne line{QStringLiteral("inutiles"), QStringLiteral("Fichiers inutiles"), QStringLiteral("29,3 Mo"),
+                          0, true, Boost::Simple::inutiles};
   const QList<Control> rows{
       {"cleaning card header", [&] { return new CategoryCard(cleaner, category.id, {}); }},
+      {"review sheet line", [&] { return new LigneVue(line); }},
       {"application row", [] { return new AppRow(sampleApp(QStringLiteral("Alpha")), false, {}, {}, false); }},
       {"file row", [] { return new FileRow(sampleFile(QStringLiteral("film.mkv")), {}, {}, false); }},
   };
@@ -659,7 +664,7 @@ TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
     QWidget* made = c.make();
     made->setMinimumWidth(600);
     Host host(made);
-    QWidget* row = KeyRows::isRow(made) ? made : nullptr;
+    QWidget* row = KeyRows::isRow(made) || (made->focusPolicy() & Qt::TabFocus) ? made : nullptr;
     for (QWidget* w : made->findChildren<QWidget*>())
       if (!row && KeyRows::isRow(w)) row = w;
     ASSERT_NE(row, nullptr);
@@ -670,18 +675,14 @@ TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
     const QImage after = picture(row);
     ASSERT_EQ(before.size(), after.size());
     ASSERT_NE(before, after) << "the ring shows";
-    QList<QRect> texts;
-    for (QWidget* w : row->findChildren<QWidget*>()) {
-      const auto* label = qobject_cast<QLabel*>(w);
-      const auto* line = qobject_cast<TextLine*>(w);
-      if (w->isVisible() && ((label && !label->text().isEmpty()) || (line && !line->text().isEmpty())))
-        texts << QRect(w->mapTo(row, QPoint(0, 0)), w->size());
-    }
-    ASSERT_FALSE(texts.isEmpty());
-    const qreal ratio = qreal(after.width()) / row->width();
-    for (const QRect& r : texts)
-      for (int y = qFloor(r.top() * ratio); y < qCeil((r.bottom() + 1) * ratio) && y < after.height(); ++y)
-        for (int x = qFloor(r.left() * ratio); x < qCeil((r.right() + 1) * ratio) && x < after.width(); ++x)
-          ASSERT_EQ(before.pixel(x, y), after.pixel(x, y)) << "the ring crosses a text at " << x << "," << y;
+    // The background: the colour most of the unfocused row is.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x) ++counts[before.pixel(x, y)];
+    const QRgb bare = std::max_element(counts.begin(), counts.end()).key();
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x)
+        if (const QRgb was = before.pixel(x, y); was != after.pixel(x, y) && was != bare)
+          ASSERT_LT(qAlpha(was), 128) << "the ring crosses what the row shows at " << x << "," << y;
   }
 }
