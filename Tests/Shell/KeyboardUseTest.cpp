@@ -390,6 +390,14 @@ TEST(KeyboardUse, SheetsAndFirstLaunchPagesKeepTheKeyboard) {
     for (QWidget* s : stops) EXPECT_TRUE(sheet->isAncestorOf(s)) << describe(s).toStdString();
     EXPECT_EQ(qobject_cast<QAbstractButton*>(stops.at(0))->text(), QStringLiteral("Annuler"));
     sheet->reject();
+    flushDeletes();
+    // A sheet with no default button keeps the keyboard itself, with no ring round the window.
+    auto* plain = new Sheet(w->screen(), new SecondaryButton(QStringLiteral("Fermer")));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), plain);
+    for (const QWidget* ring : w->findChildren<QWidget*>(QStringLiteral("keyFocusRing")))
+      EXPECT_FALSE(ring->isVisible()) << "a ring on " << describe(ring->parentWidget()).toStdString();
+    plain->reject();
   }
   {
     SCOPED_TRACE("first-launch pages");
