@@ -375,6 +375,47 @@ TEST(KeyboardUse, TabGoesRoundEachScreenInReadingOrder) {
   }
 }
 
+// The settings window builds its tab bar and page anew on every change: the keyboard stays on
+// the tab or the switch it was on.
+TEST(KeyboardUse, SettingsKeepTheKeyboardWhileTheyChange) {
+  LanguageScope fr;
+  SettingsWindow* w = showSettingsWindow();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  const auto switches = [&] {
+    QList<PillToggle*> usable;
+    for (QWidget* pane : w->findChildren<QWidget*>(QStringLiteral("pane-alerts")))
+      for (PillToggle* t : pane->findChildren<PillToggle*>())
+        if (t->isVisible() && t->isEnabled()) usable << t;
+    return usable;
+  };
+  auto* tab = w->findChild<QAbstractButton*>(QStringLiteral("tab-alerts"));
+  ASSERT_NE(tab, nullptr);
+  tab->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tab, Qt::Key_Return);
+  settle();
+  ASSERT_FALSE(switches().isEmpty()) << "Return shows the tab";
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "tab-alerts");
+  EXPECT_TRUE(KeyFocus::shown(QApplication::focusWidget()));
+
+  PillToggle* first = switches().first();
+  const bool was = first->isOn();
+  first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first, Qt::Key_Space);
+  settle();
+  ASSERT_FALSE(switches().isEmpty());
+  EXPECT_NE(switches().first()->isOn(), was);
+  EXPECT_EQ(QApplication::focusWidget(), switches().first());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  settle();
+  EXPECT_EQ(switches().first()->isOn(), was);
+  w->close();
+}
+
 // While a sheet or the first-launch pages show, Tab goes round them only, in reading order.
 TEST(KeyboardUse, SheetsAndFirstLaunchPagesKeepTheKeyboard) {
   LanguageScope fr;
