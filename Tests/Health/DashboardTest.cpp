@@ -1,8 +1,10 @@
 // The optimisation screen in each stage, its summary and review sheet, and the activity page,
 // built offscreen from fake engine and model states.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QSettings>
+#include <QTest>
 
 #include "BoostSupport.h"
 #include "Core/Demo.h"
@@ -17,6 +19,8 @@
 #include "Health/ExamenVue.h"
 #include "Health/Famille.h"
 #include "Kit/Decor.h"
+#include "Kit/KitKeys.h"
+#include "Kit/PrimaryButton.h"
 #include "Kit/SecondaryButton.h"
 #include "Kit/Sheet.h"
 #include "Kit/Symbols.h"
@@ -256,6 +260,35 @@ TEST_F(Dashboard, LinkLinesCloseTheSheetAndOpen) {
   regarder->click();
   EXPECT_FALSE(v->examen());
   EXPECT_EQ(shown, 1);
+}
+
+// Opened from the keyboard, the review sheet starts on its button, Tab goes round its own
+// controls only, and Escape gives the keyboard back to the card that opened it.
+TEST_F(Dashboard, TheReviewSheetKeepsTheKeyboard) {
+  KeyFocus::install();  // as the main window does
+  make();
+  fill();
+  boost->construire();
+  boost->setEtape(Boost::Etape::pret);
+  auto v = view(false);
+  v->activateWindow();
+  QApplication::setActiveWindow(v.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(v.get()));
+  CarteFamille* card = v->carte(Famille::inutiles);
+  card->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(card, Qt::Key_Return);
+  ExamenVue* sheet = v->feuille();
+  ASSERT_TRUE(sheet);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), sheet->boutonFermer());
+  const qsizetype stops = sheet->lignes().size() + 1;
+  for (qsizetype i = 0; i < 2 * stops; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget())) << "Tab left the sheet at press " << i + 1;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(v->examen());
+  EXPECT_EQ(QApplication::focusWidget(), card);
 }
 
 TEST_F(Dashboard, ApplicationsCardGoesToTheUpdatesScreen) {

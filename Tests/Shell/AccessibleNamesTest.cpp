@@ -19,7 +19,10 @@
 #include "App/Onglets.h"
 #include "Apps/AppRow.h"
 #include "Core/ZibouState.h"
+#include "Kit/Card.h"
 #include "Kit/Checkbox.h"
+#include "Kit/PrimaryButton.h"
+#include "Kit/SecondaryButton.h"
 #include "Kit/Label.h"
 #include "Kit/PillPicker.h"
 #include "Kit/PillToggle.h"
@@ -27,6 +30,8 @@
 #include "Kit/TextLine.h"
 #include "Kit/Theme.h"
 #include "Kit/ZibouView.h"
+#include "MacInfo/MacInfoKit.h"
+#include "MacInfo/MacInfoReader.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "ShellSupport.h"
 #include "Support.h"
@@ -182,5 +187,116 @@ TEST(AccessibleNames, ControlsReportTheirState) {
     ZibouView mascot(ZibouMood::content, 30);
     EXPECT_EQ(access(&mascot)->role(), QAccessible::Graphic);
     EXPECT_TRUE(nameOf(&mascot).isEmpty());
+  }
+}
+
+// Gauges and the health score are read as a value on a scale with the words the screen gives it,
+// in the language shown, and read anew when the value changes.
+TEST(AccessibleNames, GaugesAndScoreReadTheirValue) {
+  const MenuBarPanel::ScoreProvider before = MenuBarPanel::scoreProvider();
+  struct Case {
+    const char* name;
+    AppLanguage lang;
+    std::function<QWidget*(std::unique_ptr<QWidget>& keep)> make;
+    const char* readName;
+    double value;
+    std::function<QString()> text;
+  };
+  const auto panelScore = [](int score) {
+    return [score](std::unique_ptr<QWidget>& keep) -> QWidget* {
+      MenuBarPanel::setScoreProvider([score] { return std::optional<int>(score); });
+      static ZibouState zibou{50};
+      keep = std::make_unique<MenuBarPanel>(SystemMonitor::shared(), *Store::shared().startup, zibou, MenuBarPanel::Actions{});
+      return keep->findChild<QWidget*>(QStringLiteral("healthScore"));
+    };
+  };
+  const QList<Case> cases{
+      {"storage bar", AppLanguage::en, [](auto& keep) { keep = std::make_unique<FillBar>(0.634); return keep.get(); },
+       "Storage", 63, [] { return QStringLiteral("Your disk is 63% full."); }},
+      {"storage bar in French", AppLanguage::fr, [](auto& keep) { keep = std::make_unique<FillBar>(0.05); return keep.get(); },
+       "Stockage", 5, [] { return QStringLiteral("Ton disque est rempli à ") + MacInfoRead::percent(5) + u'.'; }},
+      {"battery ring", AppLanguage::en, [](auto& keep) { keep = std::make_unique<CapacityRing>(87); return keep.get(); },
+       "Capacity compared to new", 87, [] { return QStringLiteral("87%"); }},
+      {"panel score", AppLanguage::en, panelScore(72), "Health score", 72, [] { return QStringLiteral("72 out of 100, Fair"); }},
+      {"panel score in French", AppLanguage::fr, panelScore(45), "Note de santé", 45,
+       [] { return QStringLiteral("45 sur 100, À soigner"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LanguageScope scope(c.lang);
+    std::unique_ptr<QWidget> keep;
+    QWidget* gauge = c.make(keep);
+    ASSERT_NE(gauge, nullptr);
+    QAccessibleInterface* i = access(gauge);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(i->text(QAccessible::Name).toStdString(), std::string(c.readName));
+    EXPECT_EQ(i->text(QAccessible::Value).toStdString(), c.text().toStdString());
+    QAccessibleValueInterface* v = i->valueInterface();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->currentValue().toDouble(), c.value);
+    EXPECT_EQ(v->minimumValue().toDouble(), 0);
+    EXPECT_EQ(v->maximumValue().toDouble(), 100);
+  }
+  {
+    SCOPED_TRACE("a bar that fills is read anew");
+    LanguageScope en(AppLanguage::en);
+    FillBar bar(0.2);
+    bar.setShare(0.9);
+    EXPECT_EQ(access(&bar)->valueInterface()->currentValue().toDouble(), 90);
+    EXPECT_EQ(access(&bar)->text(QAccessible::Value).toStdString(), "Your disk is 90% full.");
+  }
+  MenuBarPanel::setScoreProvider(before);
+}
+
+// A card with a title is named by it, wherever its title stands on its first line; a card that
+// opens on a sentence or on a control has no title to give.
+TEST(AccessibleNames, CardsAreNamedByTheirTitle) {
+  LanguageScope fr;
+  const auto heading = [](const QString& text) { return Kit::label(text, 17, Theme::semibold, Qt::white); };
+  const auto sentence = [](const QString& text) { return Kit::label(text, 13, Theme::regular, Qt::white, true); };
+  struct Case {
+    const char* name;
+    std::function<Card*()> make;
+    QString title;
+  };
+  const QList<Case> cases{
+      {"title after a symbol", [] { return MacInfoKit::card("internaldrive"_sym, QStringLiteral("Stockage"), {{QStringLiteral("Disque"), QStringLiteral("SSD")}}); },
+       QStringLiteral("Stockage")},
+      {"title over a sentence and a button",
+       [&] {
+         auto* card = new Card;
+         card->addWidget(heading(QStringLiteral("Navigateurs")));
+         card->addWidget(sentence(QStringLiteral("Je vide ce qu'ils gardent en réserve.")));
+         card->addWidget(new SecondaryButton(QStringLiteral("Nettoyer")));
+         return card;
+       },
+       QStringLiteral("Navigateurs")},
+      {"opens on a sentence",
+       [&] {
+         auto* card = new Card;
+         card->addWidget(sentence(QStringLiteral("Rien ne s'ouvre au démarrage.")));
+         card->addWidget(heading(QStringLiteral("Plus bas")));
+         return card;
+       },
+       QString()},
+      {"opens on a control",
+       [&] {
+         auto* card = new Card;
+         card->addWidget(new SecondaryButton(QStringLiteral("Actualiser")));
+         card->addWidget(heading(QStringLiteral("Plus bas")));
+         return card;
+       },
+       QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Card> card(c.make());
+    card->resize(500, 300);
+    showActive(card.get());
+    QAccessibleInterface* i = access(card.get());
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->role(), QAccessible::Grouping);
+    EXPECT_EQ(i->text(QAccessible::Name).toStdString(), c.title.toStdString());
   }
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QImage>
+#include <QLabel>
+#include <QtMath>
 #include <QPointer>
 #include <QSettings>
 #include <QTest>
@@ -17,21 +20,29 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "Activity/ActivityModel.h"
 #include "App/ContentView.h"
 #include "App/SettingsWindow.h"
 #include "App/MenuGauche.h"
 #include "App/Onglets.h"
 #include "Apps/AppRow.h"
+#include "Cleaning/CategoryCard.h"
+#include "Cleaning/CleanupView.h"
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"
+#include "Health/ExamenVue.h"
 #include "Kit/Checkbox.h"
 #include "Kit/Decor.h"
+#include "Kit/KitKeys.h"
 #include "Kit/PillPicker.h"
 #include "Kit/PillToggle.h"
 #include "Kit/PrimaryButton.h"
 #include "Kit/SecondaryButton.h"
 #include "Kit/Sheet.h"
+#include "Kit/TextLine.h"
 #include "Kit/Theme.h"
+#include "Privacy/PrivacyModel.h"
+#include "Privacy/PrivacyView.h"
 #include "ShellSupport.h"
 #include "Support.h"
 
@@ -103,9 +114,17 @@ QWidget* visibleSettingsWindow() {
 // plain containers are no stops).
 bool isControl(QWidget* w) {
   if (!w->isVisible() || !w->isEnabled()) return false;
-  // A button is one where the pointer shows it can be pressed, or where Tab is meant to stop.
-  if (qobject_cast<QAbstractButton*>(w) && ((w->focusPolicy() & Qt::TabFocus) ||
-                                            (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor)))
+  if (KeyRows::isRow(w)) return true;
+  // A button is one where the pointer shows it can be pressed, or where Tab is meant to stop;
+  // a row takes the keyboard for the buttons of its own line that Tab passes by.
+  const auto inRow = [](QWidget* b) {
+    for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
+      if (KeyRows::isRow(p)) return true;
+    return false;
+  };
+  if (qobject_cast<QAbstractButton*>(w) &&
+      ((w->focusPolicy() & Qt::TabFocus) ||
+       (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor && !inRow(w))))
     return true;
   if (qobject_cast<QLineEdit*>(w) || qobject_cast<PillPicker*>(w) || qobject_cast<TabRow*>(w)) return true;
   return qobject_cast<AppRow*>(w) || qobject_cast<FileRow*>(w) || qobject_cast<BlocVue*>(w);
@@ -359,6 +378,47 @@ TEST(KeyboardUse, TabGoesRoundEachScreenInReadingOrder) {
   }
 }
 
+// The settings window builds its tab bar and page anew on every change: the keyboard stays on
+// the tab or the switch it was on.
+TEST(KeyboardUse, SettingsKeepTheKeyboardWhileTheyChange) {
+  LanguageScope fr;
+  SettingsWindow* w = showSettingsWindow();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  const auto switches = [&] {
+    QList<PillToggle*> usable;
+    for (QWidget* pane : w->findChildren<QWidget*>(QStringLiteral("pane-alerts")))
+      for (PillToggle* t : pane->findChildren<PillToggle*>())
+        if (t->isVisible() && t->isEnabled()) usable << t;
+    return usable;
+  };
+  auto* tab = w->findChild<QAbstractButton*>(QStringLiteral("tab-alerts"));
+  ASSERT_NE(tab, nullptr);
+  tab->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(tab, Qt::Key_Return);
+  settle();
+  ASSERT_FALSE(switches().isEmpty()) << "Return shows the tab";
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "tab-alerts");
+  EXPECT_TRUE(KeyFocus::shown(QApplication::focusWidget()));
+
+  PillToggle* first = switches().first();
+  const bool was = first->isOn();
+  first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first, Qt::Key_Space);
+  settle();
+  ASSERT_FALSE(switches().isEmpty());
+  EXPECT_NE(switches().first()->isOn(), was);
+  EXPECT_EQ(QApplication::focusWidget(), switches().first());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  settle();
+  EXPECT_EQ(switches().first()->isOn(), was);
+  w->close();
+}
+
 // While a sheet or the first-launch pages show, Tab goes round them only, in reading order.
 TEST(KeyboardUse, SheetsAndFirstLaunchPagesKeepTheKeyboard) {
   LanguageScope fr;
@@ -374,6 +434,14 @@ TEST(KeyboardUse, SheetsAndFirstLaunchPagesKeepTheKeyboard) {
     for (QWidget* s : stops) EXPECT_TRUE(sheet->isAncestorOf(s)) << describe(s).toStdString();
     EXPECT_EQ(qobject_cast<QAbstractButton*>(stops.at(0))->text(), QStringLiteral("Annuler"));
     sheet->reject();
+    flushDeletes();
+    // A sheet with no default button keeps the keyboard itself, with no ring round the window.
+    auto* plain = new Sheet(w->screen(), new SecondaryButton(QStringLiteral("Fermer")));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), plain);
+    for (const QWidget* ring : w->findChildren<QWidget*>(QStringLiteral("keyFocusRing")))
+      EXPECT_FALSE(ring->isVisible()) << "a ring on " << describe(ring->parentWidget()).toStdString();
+    plain->reject();
   }
   {
     SCOPED_TRACE("first-launch pages");
@@ -496,5 +564,177 @@ TEST(KeyboardUse, KeysOnRowsTheMapAndScreens) {
       QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
       EXPECT_TRUE(field->hasFocus());
     }
+  }
+}
+
+namespace {
+// A pressed key, then the screen's rebuilding and its deferred work.
+void key(Qt::Key k) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, k);
+  flushDeletes();
+  flushDeletes();
+}
+
+QString focusName() {
+  QWidget* f = QApplication::focusWidget();
+  return f ? f->objectName() + QLatin1Char('/') + f->accessibleName() : QStringLiteral("(nothing)");
+}
+}  // namespace
+
+// The privacy screen's folds and the cleaning cards' headers are rows like the others, and the
+// keyboard stays on the control it was on while a screen builds its page anew.
+TEST(KeyboardUse, FoldsAndCardHeadersAreRows) {
+  LanguageScope fr;
+  {
+    SCOPED_TRACE("privacy screen");
+    std::optional<QList<PrivacyGrant>> grants = QList<PrivacyGrant>{
+        {"kTCCServiceCamera", "org.gnome.Cheese", "org.gnome.Cheese", std::nullopt, false},
+        {"kTCCServiceMicrophone", "us.zoom.Zoom", "Zoom", std::nullopt, false}};
+    PrivacySources sources;
+    sources.browsers = [] {
+      BrowserData b;
+      b.name = QStringLiteral("Firefox");
+      b.bundleID = QStringLiteral("org.mozilla.firefox");
+      b.cacheSize = 50'000'000;
+      return QList<BrowserData>{b};
+    };
+    sources.grants = [&] { return grants; };
+    sources.running = [] { return QSet<QString>(); };
+    ActivityModel activity{ActivitySources{}};
+    PrivacyModel model(sources);
+    auto* view = new PrivacyView(model, activity);
+    view->setMinimumSize(800, 1000);
+    Host host(view);
+    bool loaded = false;
+    QObject::connect(&model, &PrivacyModel::loadFinished, &model, [&] { loaded = true; }, Qt::SingleShotConnection);
+    model.load();
+    ASSERT_TRUE(testsupport::waitFor([&] { return loaded; }));
+    flushDeletes();
+    const auto folds = view->findChildren<QAbstractButton*>(QStringLiteral("serviceFold"));
+    ASSERT_EQ(folds.size(), 2);
+    const QString camera = folds.at(0)->accessibleName(), micro = folds.at(1)->accessibleName();
+    const auto opened = [&] { return view->findChild<QWidget*>(QStringLiteral("flowRow")) != nullptr; };
+    folds.at(0)->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(opened());
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + camera) << "the keyboard stays on the row built anew";
+    EXPECT_TRUE(KeyFocus::shown(QApplication::focusWidget())) << "with its ring";
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(opened());
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + camera);
+    key(Qt::Key_Down);
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + micro);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(opened());
+    key(Qt::Key_Up);
+    EXPECT_EQ(focusName(), QStringLiteral("serviceFold/") + camera);
+
+    QWidget* disclosure = view->findChild<QWidget*>(QStringLiteral("optionsDisclosure"));
+    ASSERT_NE(disclosure, nullptr);
+    disclosure->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    const auto checks = [&] { return view->findChildren<Checkbox*>(QStringLiteral("optionCheck")); };
+    ASSERT_EQ(checks().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("optionsDisclosure"));
+    // A check box whose change builds the page anew keeps the keyboard, on its new self.
+    checks().at(1)->setFocus(Qt::TabFocusReason);
+    const bool cookies = model.wipeCookies();
+    key(Qt::Key_Space);
+    EXPECT_NE(model.wipeCookies(), cookies);
+    ASSERT_EQ(checks().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), checks().at(1));
+    key(Qt::Key_Space);
+    EXPECT_EQ(model.wipeCookies(), cookies);
+  }
+  {
+    SCOPED_TRACE("cleaning cards");
+    QTemporaryDir home;
+    Cleaner cleaner(CleanEnv::under(home.path()));
+    QList<CleanCategory> categories;
+    for (const char* id : {"caches", "logs"}) {
+      CleanCategory c;
+      c.id = QString::fromLatin1(id);
+      c.title = c.id;
+      c.mode = CleanMode::delete_;
+      c.selected = true;
+      c.items << CleanItem(home.path() + QStringLiteral("/.cache/") + c.id, 4'000'000);
+      categories << c;
+    }
+    cleaner.setCategories(categories);
+    cleaner.setPhase({Cleaner::Phase::ready, 0});
+    cleaner.setLastScan(QDateTime::currentDateTime());
+    auto* view = new CleanupView(cleaner);
+    view->setMinimumSize(800, 900);
+    Host host(view);
+    flushDeletes();
+    ASSERT_EQ(view->cards().size(), 2);
+    QWidget* first = view->cards().at(0)->findChild<QWidget*>(QStringLiteral("categoryHeader"));
+    QWidget* second = view->cards().at(1)->findChild<QWidget*>(QStringLiteral("categoryHeader"));
+    ASSERT_TRUE(first && second);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus()) << "the header takes the keyboard";
+    key(Qt::Key_Return);
+    EXPECT_TRUE(cleaner.categories().at(0).expanded);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(cleaner.categories().at(0).expanded);
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(cleaner.categories().at(1).expanded);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_TRUE(second->accessibleName().startsWith(QStringLiteral("logs, "))) << second->accessibleName().toStdString();
+  }
+}
+
+
+// The ring around a row keeps clear of what the row shows: every pixel it covers was bare
+// background, or a faint hairline, before the row took the keyboard.
+TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
+  LanguageScope fr;
+  QTemporaryDir home;
+  Cleaner cleaner(CleanEnv::under(home.path()));
+  CleanCategory category;
+  category.id = QStringLiteral("caches");
+  category.title = QStringLiteral("Caches");
+  category.explanation = QStringLiteral("Des fichiers que les applications recréent au besoin.");
+  category.mode = CleanMode::delete_;
+  category.selected = true;
+  category.items << CleanItem(home.path() + QStringLiteral("/.cache/a"), 4'000'000);
+  cleaner.setCategories({category});
+  const Boost::Ligne line{QStringLiteral("inutiles"), QStringLiteral("Fichiers inutiles"), QStringLiteral("29,3 Mo"),
+                          0, true, Boost::Simple::inutiles};
+  const QList<Control> rows{
+      {"cleaning card header", [&] { return new CategoryCard(cleaner, category.id, {}); }},
+      {"review sheet line", [&] { return new LigneVue(line); }},
+      {"application row", [] { return new AppRow(sampleApp(QStringLiteral("Alpha")), false, {}, {}, false); }},
+      {"file row", [] { return new FileRow(sampleFile(QStringLiteral("film.mkv")), {}, {}, false); }},
+  };
+  for (const Control& c : rows) {
+    SCOPED_TRACE(c.name);
+    QWidget* made = c.make();
+    made->setMinimumWidth(600);
+    Host host(made);
+    QWidget* row = KeyRows::isRow(made) || (made->focusPolicy() & Qt::TabFocus) ? made : nullptr;
+    for (QWidget* w : made->findChildren<QWidget*>())
+      if (!row && KeyRows::isRow(w)) row = w;
+    ASSERT_NE(row, nullptr);
+    row->clearFocus();  // the window's first focus may have landed on it without the keyboard
+    const QImage before = picture(row);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(KeyFocus::shown(row));
+    const QImage after = picture(row);
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_NE(before, after) << "the ring shows";
+    // The background: the colour most of the unfocused row is.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x) ++counts[before.pixel(x, y)];
+    const QRgb bare = std::max_element(counts.begin(), counts.end()).key();
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x)
+        if (const QRgb was = before.pixel(x, y); was != after.pixel(x, y) && was != bare)
+          ASSERT_LT(qAlpha(was), 128) << "the ring crosses what the row shows at " << x << "," << y;
   }
 }

@@ -13,11 +13,15 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 
 CategoryCard::CategoryCard(Cleaner& cleaner, const QString& categoryId, std::function<void()> onEmptyTrash, QWidget* parent)
     : Card(18, false, parent), cleaner_(cleaner), id_(categoryId), onEmptyTrash_(std::move(onEmptyTrash)) {
   setObjectName(QStringLiteral("categoryCard-") + categoryId);
-  body()->setSpacing(12);
+  // The header's inner margin (room for the keyboard's ring around its texts) comes out of the
+  // card's own spacing, so the texts keep their places from top to bottom.
+  body()->setContentsMargins(0, inset() - ringRoom, 0, inset() - ringRoom);
+  body()->setSpacing(12 - ringRoom);
   build();
 }
 
@@ -44,8 +48,10 @@ void CategoryCard::build() {
   const CleanCategory* c = category();
   if (!c) return;
   auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("categoryHeader"));
+  header_ = header;
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(0, 0, 0, 0);
+  row->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
   row->setSpacing(0);
 
   auto* texts = new QVBoxLayout;
@@ -88,6 +94,10 @@ void CategoryCard::build() {
       chevron_ = new ChevronButton(header);
       chevron_->setObjectName(QStringLiteral("categoryListButton"));
       connect(chevron_, &QAbstractButton::clicked, this, &CategoryCard::toggleList);
+      // The header takes the keyboard for it, as a row does.
+      chevron_->setFocusPolicy(Qt::NoFocus);
+      header->setProperty("keyRingRadius", 10);
+      KeyRows::make(header, [this] { toggleList(); }, [this] { return shownExpanded_; }, Lk(c->title));
       controls->addWidget(chevron_, 0, Qt::AlignVCenter);
     }
     if (c->mode != CleanMode::emptyTrash) {
@@ -112,7 +122,7 @@ void CategoryCard::buildList(const CleanCategory& c) {
   list_ = new QWidget(this);
   list_->setObjectName(QStringLiteral("categoryItems"));
   auto* col = new QVBoxLayout(list_);
-  col->setContentsMargins(0, 0, 0, 0);
+  col->setContentsMargins(ringRoom, 0, ringRoom, ringRoom);
   col->setSpacing(6);
   const bool selectable = c.mode == CleanMode::trash;
   const qsizetype shown = selectable ? c.items.size() : std::min<qsizetype>(c.items.size(), shownPlainItems);
@@ -158,6 +168,7 @@ void CategoryCard::refresh() {
   if (size_) {
     if (!c->items.isEmpty()) size_->setText(Fmt::bytes(c->total()));
     else size_->setText(c->mode == CleanMode::emptyTrash ? L("Déjà vide") : L("Déjà propre"));
+    if (KeyRows::isRow(header_)) header_->setAccessibleName(Lk(c->title) + QStringLiteral(", ") + size_->text());
   }
   if (check_) {
     check_->setOn(Cleaner::ticked(*c));

@@ -42,6 +42,8 @@ class CategoryCard : public Card {
   QLabel* moreLabel() const { return more_; }
 
  private:
+  // Room inside the header for the keyboard's ring, clear of the texts.
+  static constexpr int ringRoom = 6;
   const CleanCategory* category() const;
   void build();
   void buildList(const CleanCategory& c);
@@ -55,6 +57,7 @@ class CategoryCard : public Card {
   QLabel* explanation_ = nullptr;
   SecondaryButton* access_ = nullptr;
   SecondaryButton* empty_ = nullptr;
+  QWidget* header_ = nullptr;
   ChevronButton* chevron_ = nullptr;
   Checkbox* check_ = nullptr;
   QWidget* list_ = nullptr;

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "Activity/SystemMonitor.h"
 #include "Core/Fmt.h"
@@ -15,6 +17,7 @@
 #include "Health/Health.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Startup/StartupModel.h"
 
 QList<JournalEntry> ActiviteVue::actions(const QList<JournalEntry>& entries) { return JournalTotals::counted(entries); }
@@ -114,6 +117,11 @@ void ActiviteVue::rebuild() {
   header->setSpacing(4);
   niveau_ = new ZibouNiveau(niveau(monitor_.diskRatio()), 96, colonne);
   niveau_->setObjectName(QStringLiteral("activiteNiveau"));
+  {
+    const double r = monitor_.diskRatio();
+    const double used = std::isfinite(r) ? std::clamp(r, 0.0, 1.0) : 0.0;
+    KeyNames::gauge(niveau_, L("Disque"), std::round(used * 100), 0, 100, L("Ton disque est rempli à %@.", Health::percent(used)));
+  }
   header->addWidget(niveau_, 0, Qt::AlignHCenter);
   titre_ = Kit::label(total == 0 ? L("Rien de traité pour l'instant") : L("%@ traités", Fmt::bytes(total)), 28,
                       Theme::semibold, Qt::white, true, colonne);

@@ -1,5 +1,6 @@
 #include "Health/BilanVue.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include "Health/ExamenVue.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Kit/ZibouGlouton.h"
 #include "Startup/StartupModel.h"
 #include "Updates/UpdatesModel.h"
@@ -474,13 +476,17 @@ TexteAjuste* BilanVue::valeurPastille(Famille f) const {
 void BilanVue::setExamen(std::optional<Famille> f) {
   if (f == examen_ && (f.has_value() == bool(feuille_))) return;
   if (voile_) {
+    const bool clavier = voile_->isAncestorOf(QApplication::focusWidget());
     voile_->hide();
     voile_->deleteLater();
     voile_ = nullptr;
     feuille_ = nullptr;
+    // The keyboard goes back to what had it before the sheet, the card that opened it.
+    if (clavier && avantExamen_ && avantExamen_->isVisible()) avantExamen_->setFocus(Qt::OtherFocusReason);
   }
   examen_ = f;
   if (!f) return;
+  avantExamen_ = QApplication::focusWidget();
   QWidget* host = hote_ ? hote_.data() : this;
   auto* voile = new Voile(host);
   QPointer<BilanVue> self(this);
@@ -490,7 +496,9 @@ void BilanVue::setExamen(std::optional<Famille> f) {
   feuille_->adjustSize();
   feuille_->move((voile->width() - feuille_->width()) / 2, std::max(24, (voile->height() - feuille_->height()) / 3));
   voile_ = voile;
+  // Tab goes round the sheet alone while it shows; it starts on the button that closes it.
+  KeyFocus::setScope(voile);
   voile->show();
   voile->raise();
-  feuille_->setFocus();
+  feuille_->boutonFermer()->setFocus(Qt::OtherFocusReason);
 }

@@ -100,6 +100,7 @@ class BilanVue : public QWidget {
   std::optional<Famille> examen_;
   QPointer<QWidget> voile_;
   QPointer<ExamenVue> feuille_;
+  QPointer<QWidget> avantExamen_;  // what had the keyboard before the sheet
 
   // Analysis
   QWidget* image_ = nullptr;  // the floating picture of the family being searched

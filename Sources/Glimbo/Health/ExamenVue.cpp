@@ -56,7 +56,8 @@ QString LigneVue::valeurAccessible() const {
 void LigneVue::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r(rect());
+  // Room at both ends for the keyboard's ring, clear of the texts and the box.
+  const QRectF r = QRectF(rect()).adjusted(ringRoom, 0, -ringRoom, 0);
   // From the right: the box or chevron, the value column, then the title takes what is left.
   const qreal markW = 30;
   const QRectF mark(r.right() - markW, r.top(), markW, r.height());

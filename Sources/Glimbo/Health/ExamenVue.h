@@ -29,6 +29,7 @@ class LigneVue : public QAbstractButton {
 
  private:
   static constexpr int basculeMs = 150;
+  static constexpr int ringRoom = 6;  // inside each end, for the keyboard's ring
   Boost::Ligne ligne_;
   qreal bascule_ = 1;  // the tick's fade after a flip, 0 to 1
 };

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 
 #include "Kit/Checkbox.h"
@@ -27,6 +28,11 @@ namespace {
 const char* const kScope = "keyScope";
 const char* const kOwnRing = "keyOwnRing";
 const char* const kRow = "keyRow";
+const char* const kGauge = "keyGauge";
+const char* const kGaugeValue = "keyGaugeValue";
+const char* const kGaugeMin = "keyGaugeMin";
+const char* const kGaugeMax = "keyGaugeMax";
+const char* const kGaugeText = "keyGaugeText";
 
 bool focusable(const QWidget* w) {
   if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
@@ -100,6 +106,33 @@ QString nameOf(const QWidget* w) {
 
 bool rowOpen(const QWidget* row);
 
+// A card's title: its first text, when that text is a heading (semibold or bolder) coming before
+// any control. A card opening on a sentence or on a list has none.
+QString cardTitle(const QWidget* card) {
+  bool over = false;
+  QString title;
+  const std::function<void(const QWidget*)> walk = [&](const QWidget* w) {
+    for (const QWidget* c : childrenInReadingOrder(w)) {
+      if (over) return;
+      if (focusable(c) || KeyRows::isRow(c)) {
+        over = true;
+        return;
+      }
+      QString text;
+      if (const auto* l = qobject_cast<const QLabel*>(c)) text = l->text();
+      else if (const auto* l = qobject_cast<const TextLine*>(c)) text = l->text();
+      if (!text.trimmed().isEmpty()) {
+        over = true;
+        if (c->font().weight() >= QFont::DemiBold) title = text;
+        return;
+      }
+      walk(c);
+    }
+  };
+  walk(card);
+  return title;
+}
+
 // A painted kit control as assistive technologies see it.
 class KitAccess : public QAccessibleWidget {
  public:
@@ -107,9 +140,12 @@ class KitAccess : public QAccessibleWidget {
 
   QString text(QAccessible::Text t) const override {
     const QWidget* w = widget();
+    if (w->property(kGauge).toBool() && (t == QAccessible::Name || t == QAccessible::Value))
+      return t == QAccessible::Name ? w->accessibleName() : w->property(kGaugeText).toString();
     switch (t) {
       case QAccessible::Name:
         if (role() == QAccessible::Graphic) return w->accessibleName();
+        if (role() == QAccessible::Grouping) return w->accessibleName().isEmpty() ? cardTitle(w) : w->accessibleName();
         if (const auto* picker = qobject_cast<const PillPicker*>(w); picker && nameOf(w).isEmpty()) {
           // A picker alone on its line is named by its choices.
           QStringList labels;
@@ -145,9 +181,26 @@ class KitAccess : public QAccessibleWidget {
   }
 };
 
+// A gauge or a score: a value on a scale, with the words the screen gives it.
+class GaugeAccess : public KitAccess, public QAccessibleValueInterface {
+ public:
+  explicit GaugeAccess(QWidget* w) : KitAccess(w, QAccessible::ProgressBar) {}
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return KitAccess::interface_cast(t);
+  }
+  QVariant currentValue() const override { return widget()->property(kGaugeValue); }
+  void setCurrentValue(const QVariant&) override {}  // read only
+  QVariant maximumValue() const override { return widget()->property(kGaugeMax); }
+  QVariant minimumValue() const override { return widget()->property(kGaugeMin); }
+  QVariant minimumStepSize() const override { return 0; }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* o) {
   auto* w = qobject_cast<QWidget*>(o);
   if (!w) return nullptr;
+  if (w->property(kGauge).toBool()) return new GaugeAccess(w);
+  if (className == QLatin1String("Card")) return new KitAccess(w, QAccessible::Grouping);
   if (className == QLatin1String("PillToggle") || className == QLatin1String("Checkbox"))
     return new KitAccess(w, QAccessible::CheckBox);
   if (className == QLatin1String("PillPicker") || className == QLatin1String("TabRow"))
@@ -361,7 +414,67 @@ bool move(QWidget* from, bool next) {
 
 void paintsOwnRing(QWidget* w) { w->setProperty(kOwnRing, true); }
 
+void keepAcross(QWidget* oldBody, QWidget* page) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !page || !oldBody->isAncestorOf(focus)) return;
+  // What the control is (its kind, name and text) and which of the body's controls so alike it
+  // was, counted in the order they were made: the new body makes them in the same order.
+  struct Likeness {
+    const QMetaObject* kind;
+    QString objectName, name, text;
+    bool of(const QWidget* w) const {
+      const auto* b = qobject_cast<const QAbstractButton*>(w);
+      return w->metaObject() == kind && w->objectName() == objectName && w->accessibleName() == name &&
+             (b ? b->text() : QString()) == text;
+    }
+  };
+  const auto* button = qobject_cast<const QAbstractButton*>(focus);
+  const Likeness like{focus->metaObject(), focus->objectName(), focus->accessibleName(), button ? button->text() : QString()};
+  qsizetype at = 0;
+  for (const QWidget* w : oldBody->findChildren<QWidget*>()) {
+    if (w == focus) break;
+    if (like.of(w)) ++at;
+  }
+  const bool keyboard = KeyFocus::shown(focus);
+  // The new body shows once the event loop has run (its layout shows it then): the focus follows.
+  const auto restore = [page = QPointer<QWidget>(page), old = QPointer<QWidget>(oldBody), like, at, keyboard](auto& self,
+                                                                                                         int tries) -> void {
+    if (!page) return;
+    // A sheet that came up meanwhile keeps the keyboard.
+    if (QWidget* top = KeyFocus::scope(page); top != page->window() && !top->isAncestorOf(page)) return;
+    qsizetype seen = 0;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if ((old && old->isAncestorOf(w)) || !like.of(w) || seen++ != at) continue;
+      if (!w->isVisible() && tries > 0) QTimer::singleShot(0, page, [self, tries] { self(self, tries - 1); });
+      if (!w->isVisible() || !focusable(w)) return;
+      w->setFocus(keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+      showInView(w);
+      return;
+    }
+  };
+  QTimer::singleShot(0, page, [restore] { restore(restore, 3); });
+}
+
 }  // namespace KeyFocus
+
+namespace KeyNames {
+
+void gauge(QWidget* w, const QString& name, double value, double min, double max, const QString& text) {
+  KeyFocus::install();
+  const bool changed = w->property(kGauge).toBool() && w->property(kGaugeValue).toDouble() != value;
+  w->setProperty(kGauge, true);
+  w->setAccessibleName(name);
+  w->setProperty(kGaugeValue, value);
+  w->setProperty(kGaugeMin, min);
+  w->setProperty(kGaugeMax, max);
+  w->setProperty(kGaugeText, text);
+  if (changed && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(w, value);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+}  // namespace KeyNames
 
 namespace KeyRows {
 

@@ -27,7 +27,19 @@ bool move(QWidget* from, bool next);
 
 // Marks a control that paints its own ring (the shared one is not laid over it).
 void paintsOwnRing(QWidget* w);
+
+// Keeps the keyboard where it was while a screen builds its page anew: when the focus is inside
+// `oldBody`, the control of the same kind, name and place in the body that replaces it under
+// `page` gets it back once the new body is in.
+void keepAcross(QWidget* oldBody, QWidget* page);
 }  // namespace KeyFocus
+
+namespace KeyNames {
+// Makes `w` a figure that reads a value on a scale (a gauge, a score): assistive technologies
+// hear `name`, the value from `min` to `max`, and `text`, the value as the screen words it.
+// Called again when the value changes.
+void gauge(QWidget* w, const QString& name, double value, double min, double max, const QString& text);
+}  // namespace KeyNames
 
 namespace KeyRows {
 // Makes `row` a row of a list the keyboard uses: Tab reaches it (with the ring), Return or Space

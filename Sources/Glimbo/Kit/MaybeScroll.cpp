@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "Core/Demo.h"
+#include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 
 MaybeScroll::MaybeScroll(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
@@ -128,6 +129,7 @@ QVBoxLayout* Kit::scrollPage(QWidget* screen, int spacing) {
 }
 
 void Kit::retirePageBody(QVBoxLayout* page, QWidget* body) {
+  KeyFocus::keepAcross(body, page->parentWidget());
   body->hide();
   page->removeWidget(body);
   body->setParent(nullptr);

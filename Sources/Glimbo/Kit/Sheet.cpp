@@ -29,6 +29,9 @@ Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(h
   setFocusPolicy(Qt::StrongFocus);
   KeyFocus::install();
   KeyFocus::setScope(this);
+  // The sheet holds the keyboard itself until Tab reaches one of its controls: being no control,
+  // it shows no ring (the shared one would go round the whole window).
+  KeyFocus::paintsOwnRing(this);
   setAttribute(Qt::WA_DeleteOnClose);
   // The veil takes every click and wheel turn meant for the window below.
   setAttribute(Qt::WA_NoMousePropagation);

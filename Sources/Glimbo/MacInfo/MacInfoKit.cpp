@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "MacInfo/MacInfoReader.h"
 
 namespace MacInfoKit {
@@ -111,12 +113,19 @@ FillBar::FillBar(double share, QWidget* parent) : QWidget(parent), share_(share)
   setObjectName(QStringLiteral("fillBar"));
   setFixedHeight(6);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  nameForReaders();
 }
 
 void FillBar::setShare(double share) {
   if (share == share_) return;
   share_ = share;
+  nameForReaders();
   update();
+}
+
+void FillBar::nameForReaders() {
+  const qint64 percent = std::llround(std::clamp(share_, 0.0, 1.0) * 100);
+  KeyNames::gauge(this, L("Stockage"), double(percent), 0, 100, L("Ton disque est rempli à %@.", MacInfoRead::percent(percent)));
 }
 
 QColor FillBar::colorFor(double share) {
@@ -142,6 +151,7 @@ void FillBar::paintEvent(QPaintEvent*) {
 CapacityRing::CapacityRing(int capacity, QWidget* parent) : QWidget(parent), capacity_(capacity) {
   setObjectName(QStringLiteral("capacityRing"));
   setFixedSize(72, 72);
+  KeyNames::gauge(this, L("Capacité par rapport au neuf"), capacity, 0, 100, MacInfoRead::percent(capacity));
 }
 
 QColor CapacityRing::colorFor(int capacity) {

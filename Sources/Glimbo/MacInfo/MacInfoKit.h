@@ -65,6 +65,7 @@ class FillBar : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  void nameForReaders();
   double share_;
 };
 

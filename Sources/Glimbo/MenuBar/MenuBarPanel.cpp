@@ -170,6 +170,9 @@ class NoteVue : public QWidget {
   explicit NoteVue(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
   void setNote(std::optional<int> note) {
     note_ = note;
+    if (note)
+      KeyNames::gauge(this, L("Note de santé"), *note, 0, 100,
+                      L("%@ sur 100", *note) + QStringLiteral(", ") + MenuBarPanel::etat(*note));
     setVisible(note.has_value());
     updateGeometry();
     update();

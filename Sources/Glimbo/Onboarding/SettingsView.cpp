@@ -18,6 +18,7 @@
 #include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Core/Permissions.h"
 #include "Core/Prefs.h"
 #include "Core/Demo.h"
@@ -271,6 +272,7 @@ void SettingsView::rebuildTabBar() {
   }
   row->addStretch(1);
   if (tabBar_) {
+    KeyFocus::keepAcross(tabBar_, this);
     delete column_->replaceWidget(tabBar_, bar);
     tabBar_->hide();
     tabBar_->deleteLater();  // it holds the button being clicked
@@ -298,6 +300,7 @@ void SettingsView::rebuildPane() {
   outer->addWidget(content);
   outer->addStretch(1);
   if (pane_) {
+    KeyFocus::keepAcross(pane_, this);
     delete column_->replaceWidget(pane_, pane);
     pane_->hide();
     pane_->deleteLater();  // it may hold the control being used

@@ -9,6 +9,7 @@
 #include "Activity/ActivityModel.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Platform/Platform.h"
 #include "Privacy/BrowserCatalog.h"
 #include "Privacy/FlowLayout.h"
@@ -122,6 +123,7 @@ QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& 
   count->setObjectName(QStringLiteral("serviceCount"));
   fold->row()->addWidget(count, 0, Qt::AlignVCenter);
   connect(fold, &QAbstractButton::clicked, this, [this, key] { toggleService(key); });
+  KeyRows::make(fold, [this, key] { toggleService(key); }, [open] { return open; }, TCC::title(key) + QStringLiteral(", ") + count->text());
   line->addWidget(fold, 1);
   if (const std::optional<QStringList> command = PortalGrants::settingsCommand(key)) {
     auto* change = new SecondaryButton(L("Modifier"), std::nullopt, {},

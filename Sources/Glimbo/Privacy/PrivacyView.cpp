@@ -14,6 +14,7 @@
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Core/Demo.h"
 #include "Privacy/PrivacyModel.h"
 #include "Privacy/PrivacyViewParts.h"
@@ -229,6 +230,7 @@ QWidget* PrivacyView::optionsBox() {
   auto* disclosure = new Disclosure(L("Ce que je nettoie"), showOptions_, box);
   disclosure->setObjectName(QStringLiteral("optionsDisclosure"));
   connect(disclosure, &QAbstractButton::clicked, this, [this] { setShowOptions(!showOptions_); });
+  KeyRows::make(disclosure, [this] { setShowOptions(!showOptions_); }, [this] { return showOptions_; }, L("Ce que je nettoie"));
   col->addWidget(disclosure, 0, Qt::AlignLeft);
   if (!showOptions_) return box;
   col->addWidget(toggle(L("Fichiers temporaires"), L("Ils se recréent seuls. Rien ne change pour toi."), model_.wipeCaches(),
