@@ -33,6 +33,7 @@
 #include "Health/ExamenVue.h"
 #include "Kit/Checkbox.h"
 #include "Kit/Decor.h"
+#include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
 #include "Kit/PillPicker.h"
 #include "Kit/PillToggle.h"
