@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 #include <functional>
 
 #include <QAbstractScrollArea>
@@ -287,6 +288,15 @@ TEST(KeyboardUse, MainWindowShortcutsAndArrows) {
     QWidget* settings = visibleSettingsWindow();
     EXPECT_NE(settings, nullptr);
     if (settings) settings->close();
+  }
+  for (const auto& [name, key, modifiers] : {std::tuple{"Escape", Qt::Key_Escape, Qt::NoModifier},
+                                             std::tuple{"Ctrl+W", Qt::Key_W, Qt::ControlModifier}}) {
+    SCOPED_TRACE(std::string(name) + " closes the settings window");
+    QWidget* settings = showSettingsWindow();
+    QApplication::setActiveWindow(settings);
+    QTest::keyClick(settings, key, modifiers);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(visibleSettingsWindow(), nullptr);
   }
   {
     SCOPED_TRACE("Ctrl+W closes the window and leaves the program running");

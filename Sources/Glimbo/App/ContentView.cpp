@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QShortcut>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -27,6 +26,7 @@
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
 #include "App/SettingsWindow.h"
+#include "App/WindowKeys.h"
 #include "App/MenuGauche.h"
 #include "Kit/Spring.h"
 #include "App/Store.h"
@@ -41,20 +41,6 @@ namespace {
 constexpr int switchMs = 250;
 constexpr int pagesInMs = 400;
 constexpr int pagesOutMs = 500;
-
-// The desktop's key for `standard`, with `fallback` added where the platform names none or another.
-QList<QKeySequence> keysFor(QKeySequence::StandardKey standard, const QKeySequence& fallback) {
-  QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
-  if (!keys.contains(fallback)) keys << fallback;
-  return keys;
-}
-
-void addShortcut(QWidget* window, const QList<QKeySequence>& keys, std::function<void()> action) {
-  auto* shortcut = new QShortcut(window);
-  shortcut->setKeys(keys);
-  shortcut->setContext(Qt::WindowShortcut);
-  QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
-}
 
 // Takes a widget out of its window now and deletes it once the current event has finished (it
 // may be the sender of the click that asked for the change).
@@ -110,11 +96,11 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   connect(&Prefs::shared(), &Prefs::changed, this, &ContentView::prefsChanged);
 
   // Closing leaves the program running in the tray, as the window's close button does.
-  addShortcut(this, keysFor(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)), [] { showSettingsWindow(); });
-  addShortcut(this, keysFor(QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)), [this] { close(); });
-  addShortcut(this, keysFor(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)), [] { QCoreApplication::quit(); });
-  addShortcut(this, keysFor(QKeySequence::Refresh, QKeySequence(Qt::Key_F5)), [this] { refreshScreen(); });
-  addShortcut(this, keysFor(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { focusSearch(); });
+  using WindowKeys::keysFor;
+  WindowKeys::add(this, keysFor(QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)), [] { showSettingsWindow(); });
+  WindowKeys::addCloseAndQuit(this);
+  WindowKeys::add(this, keysFor(QKeySequence::Refresh, QKeySequence(Qt::Key_F5)), [this] { refreshScreen(); });
+  WindowKeys::add(this, keysFor(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { focusSearch(); });
   KeyFocus::install();
 
   if (!accueilVu_) showFirstLaunch(0);

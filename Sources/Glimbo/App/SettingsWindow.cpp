@@ -9,6 +9,7 @@
 #include "App/MenuBarItem.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
+#include "App/WindowKeys.h"
 
 SettingsWindow::SettingsWindow() {
   setObjectName(QStringLiteral("settings"));
@@ -25,6 +26,9 @@ SettingsWindow::SettingsWindow() {
   lay->setSizeConstraint(QLayout::SetFixedSize);
   connect(&LangState::shared(), &LangState::englishChanged, this, &SettingsWindow::rebuild);
   rebuild();
+  // Escape closes it as the desktop's other settings windows do; Ctrl+W and Ctrl+Q as the main window.
+  WindowKeys::add(this, {QKeySequence(Qt::Key_Escape)}, [this] { close(); });
+  WindowKeys::addCloseAndQuit(this);
 }
 
 void SettingsWindow::rebuild() {

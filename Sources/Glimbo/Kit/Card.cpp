@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 
 Card::Card(qreal padding, bool stretch, QWidget* parent) : QWidget(parent), padding_(padding) {
@@ -12,6 +13,7 @@ Card::Card(qreal padding, bool stretch, QWidget* parent) : QWidget(parent), padd
   body_->setContentsMargins(0, in, 0, in);
   body_->setAlignment(Qt::AlignTop);
   setSizePolicy(QSizePolicy::Expanding, stretch ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+  KeyFocus::install();  // readers name the card by its title, through the kit's accessibility
 }
 
 Card::Card(QWidget* content, qreal padding, bool stretch, QWidget* parent) : Card(padding, stretch, parent) {
