@@ -427,6 +427,25 @@ TEST(KeyboardUse, SettingsKeepTheKeyboardWhileTheyChange) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   settle();
   EXPECT_EQ(switches().first()->isOn(), was);
+
+  // Left and Right choose the neighbouring tab, and the keyboard goes with it.
+  const auto shownPane = [&] {
+    for (QWidget* pane : w->findChildren<QWidget*>())
+      if (pane->objectName().startsWith(QStringLiteral("pane-")) && pane->isVisible()) return pane->objectName();
+    return QString();
+  };
+  auto* alerts = w->findChild<QAbstractButton*>(QStringLiteral("tab-alerts"));
+  ASSERT_NE(alerts, nullptr);
+  alerts->setFocus(Qt::TabFocusReason);
+  for (const auto& [key, pane, tab] : {std::tuple{Qt::Key_Right, "pane-updates", "tab-updates"},
+                                       std::tuple{Qt::Key_Left, "pane-alerts", "tab-alerts"},
+                                       std::tuple{Qt::Key_Left, "pane-general", "tab-general"}}) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    settle();
+    EXPECT_EQ(shownPane().toStdString(), pane);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), tab);
+  }
   w->close();
 }
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QShowEvent>
 #include <QTimer>
@@ -40,6 +41,17 @@ class TabButton : public QAbstractButton {
   }
 
  protected:
+  // Left and Right choose the neighbouring tab, as in the main window's tab strip; the keyboard
+  // goes with the choice (the bar is rebuilt and keeps it on the tab of that name).
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right) return QAbstractButton::keyPressEvent(e);
+    const QList<TabButton*> tabs = parentWidget()->findChildren<TabButton*>(Qt::FindDirectChildrenOnly);
+    const qsizetype to = tabs.indexOf(this) + (e->key() == Qt::Key_Right ? 1 : -1);
+    if (to < 0 || to >= tabs.size()) return;
+    tabs[to]->setFocus(Qt::TabFocusReason);
+    tabs[to]->click();
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
