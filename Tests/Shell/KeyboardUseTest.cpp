@@ -389,6 +389,39 @@ TEST(KeyboardUse, TabGoesRoundEachScreenInReadingOrder) {
   }
 }
 
+// A page rebuilt without the control that had the keyboard (a put-back's button, gone with what it
+// did) keeps the keyboard on the page, not at the window's start.
+TEST(KeyboardUse, APageRebuiltWithoutTheFocusedControlKeepsTheKeyboard) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* start = new SecondaryButton(QStringLiteral("Optimiser"), {}, {}, {}, &window);
+  auto* page = new QWidget(&window);
+  auto* pageColumn = new QVBoxLayout(page);
+  row->addWidget(start);
+  row->addWidget(page);
+  auto* oldBody = new QWidget(page);
+  auto* restore = new SecondaryButton(QStringLiteral("Restaurer"), {}, {}, {}, oldBody);
+  (void)new QHBoxLayout(oldBody);
+  oldBody->layout()->addWidget(restore);
+  pageColumn->addWidget(oldBody);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  restore->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(KeyFocus::shown(restore));
+
+  KeyFocus::keepAcross(oldBody, page);
+  delete oldBody;
+  auto* newBody = new QWidget(page);
+  auto* next = new SecondaryButton(QStringLiteral("Annuler"), {}, {}, {}, newBody);
+  (void)new QHBoxLayout(newBody);
+  newBody->layout()->addWidget(next);
+  pageColumn->addWidget(newBody);
+  newBody->show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
 // The settings window builds its tab bar and page anew on every change: the keyboard stays on
 // the tab or the switch it was on.
 TEST(KeyboardUse, SettingsKeepTheKeyboardWhileTheyChange) {

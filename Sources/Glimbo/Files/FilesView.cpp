@@ -7,6 +7,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "Core/Demo.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FileRow.h"
@@ -248,6 +249,7 @@ void FilesView::rebuild() {
   }
   // The pressed button may belong to the old page: it goes once its click has finished.
   if (body_) {
+    KeyFocus::keepAcross(body_, this);
     body_->hide();
     page_->removeWidget(body_);
     body_->setParent(nullptr);

@@ -451,6 +451,16 @@ void keepAcross(QWidget* oldBody, QWidget* page) {
       showInView(w);
       return;
     }
+    // The control went with what it did (a put-back's button, a list emptied): the keyboard stays on
+    // the page, at its first control, rather than falling back to the window's start.
+    if (!keyboard) return;
+    if (QWidget* now = QApplication::focusWidget(); now && page->isAncestorOf(now) && !(old && old->isAncestorOf(now))) return;
+    for (QWidget* w : chain(page)) {
+      if ((old && old->isAncestorOf(w)) || !w->isVisible() || !focusable(w)) continue;
+      w->setFocus(Qt::OtherFocusReason);
+      showInView(w);
+      return;
+    }
   };
   QTimer::singleShot(0, page, [restore] { restore(restore, 3); });
 }
