@@ -47,17 +47,6 @@ std::optional<QString> fingerprint(const QString& path) {
   return out;
 }
 
-std::optional<quint64> quickPrint(const QString& path) {
-  std::optional<quint64> out;
-  Platform::keepingAccessDates({path}, [&] {
-    size_t h = 0x676c696d626f;
-    if (!Platform::readEnds(path, window, [&h](const char* data, qint64 n) { h = qHash(QByteArrayView(data, n), h); })) return false;
-    out = quint64(h);
-    return true;
-  });
-  return out;
-}
-
 bool sameContent(const QString& a, const QString& b) {
   return Platform::keepingAccessDates({a, b}, [&] { return Platform::sameBytes(a, b, chunk); });
 }

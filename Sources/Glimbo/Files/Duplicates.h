@@ -22,8 +22,6 @@ constexpr qint64 chunk = 8'388'608;
 
 // SHA-256 of the first and last windows; nothing when the file cannot be read.
 std::optional<QString> fingerprint(const QString& path);
-// A fast 64-bit digest of the same two windows.
-std::optional<quint64> quickPrint(const QString& path);
 bool sameContent(const QString& a, const QString& b);
 // The copy better kept ranks higher: desktop and documents 4, media 3, elsewhere 2, downloads 1.
 int placeRank(const QString& path);
