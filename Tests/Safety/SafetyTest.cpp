@@ -2,6 +2,8 @@
 // disks (a small tmpfs and an injected failure), the Trash's records, put-back confinement, names
 // that are not UTF-8, folders taken from the environment, and the journal shared by processes.
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -630,11 +633,29 @@ TEST(SingleInstanceTest, SecondLaunchWakesTheFirst) {
   const QString name = d.path() + QStringLiteral("/glimbo.socket");
   SingleInstance first(name);
   ASSERT_TRUE(first.claim());
-  int woken = 0;
+  int woken = 0, panels = 0;
   QObject::connect(&first, &SingleInstance::activationRequested, [&woken] { ++woken; });
-  SingleInstance second(name);
-  EXPECT_FALSE(second.claim());
-  EXPECT_TRUE(testsupport::waitFor([&woken] { return woken > 0; }, 5'000));
+  QObject::connect(&first, &SingleInstance::panelRequested, [&panels] { ++panels; });
+  // Each later launch gets what it asked for: the window, or the tray panel ("--panel").
+  for (const auto& [ask, window, panel] : {std::tuple{SingleInstance::Ask::window, 1, 0},
+                                          std::tuple{SingleInstance::Ask::panel, 1, 1},
+                                          std::tuple{SingleInstance::Ask::window, 2, 1}}) {
+    SingleInstance second(name);
+    EXPECT_FALSE(second.claim(ask));
+    EXPECT_TRUE(testsupport::waitFor([&, w = window, p = panel] { return woken == w && panels == p; }, 5'000))
+        << woken << " " << panels;
+  }
+  {
+    // A launch that asks nothing readable still gets the window.
+    QLocalSocket mute;
+    mute.connectToServer(name);
+    ASSERT_TRUE(mute.waitForConnected(1'000));
+    mute.write(QByteArray(200, 'p'));
+    mute.waitForBytesWritten(1'000);
+    mute.disconnectFromServer();
+    EXPECT_TRUE(testsupport::waitFor([&] { return woken == 3; }, 5'000)) << woken;
+    EXPECT_EQ(panels, 1);
+  }
   // A socket left behind by a program that ended does not stop the next one.
   QFile::remove(name + QStringLiteral(".lock"));
   SingleInstance third(d.path() + QStringLiteral("/stale.socket"));

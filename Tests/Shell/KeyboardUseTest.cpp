@@ -23,6 +23,7 @@
 
 #include "Activity/ActivityModel.h"
 #include "App/ContentView.h"
+#include "Core/Navigation.h"
 #include "App/SettingsWindow.h"
 #include "App/MenuGauche.h"
 #include "App/Onglets.h"
@@ -323,6 +324,9 @@ TEST(KeyboardUse, MainWindowShortcutsAndArrows) {
       {"Down to the next group", Section::dashboard, true, Qt::Key_Down, Rubriques::ecrans(Rubriques::all().at(1)).first()},
       {"Up from the first group stays", Section::dashboard, true, Qt::Key_Up, Section::dashboard},
       {"Up to the previous group", Rubriques::ecrans(Rubriques::all().at(1)).first(), true, Qt::Key_Up, Section::dashboard},
+      {"Right in the sidebar stays", Section::dashboard, true, Qt::Key_Right, Section::dashboard},
+      {"Left in the sidebar stays", Rubriques::ecrans(Rubriques::all().at(1)).first(), true, Qt::Key_Left,
+       Rubriques::ecrans(Rubriques::all().at(1)).first()},
       {"Right to the next tab", Section::activity, false, Qt::Key_Right, Section::startup},
       {"Left to the previous tab", Section::about, false, Qt::Key_Left, Section::startup},
       {"Left from the first tab stays", Section::activity, false, Qt::Key_Left, Section::activity},
@@ -346,6 +350,16 @@ TEST(KeyboardUse, MainWindowShortcutsAndArrows) {
       // The focus follows to the row now chosen, so the arrows keep going.
       EXPECT_EQ(QApplication::focusWidget(), w->sidebar()->groupRow(*Rubriques::de(a.after)));
     }
+  }
+  {
+    SCOPED_TRACE("a screen chosen from elsewhere (the tray panel) takes the sidebar's focus along");
+    auto w = shownWindow(Section::dashboard);
+    w->sidebar()->groupRow(Rubrique::vitesse)->setFocus(Qt::TabFocusReason);
+    Navigation::go(Section::apps);
+    flushDeletes();
+    ASSERT_EQ(w->selection(), Section::apps);
+    EXPECT_EQ(QApplication::focusWidget(), w->sidebar()->groupRow(*Rubriques::de(Section::apps)));
+    EXPECT_TRUE(KeyFocus::shown(QApplication::focusWidget()));
   }
 }
 

@@ -21,7 +21,11 @@
 #include "Core/Fmt.h"
 #include "Core/PutBack.h"
 #include "Files/CarteModel.h"
+#include "Files/FilesSupport.h"
 #include "Files/FilesUi.h"
+#include "Files/FilesView.h"
+#include "Kit/FocusRing.h"
+#include "Kit/Sheet.h"
 #include "Health/BoostSupport.h"
 #include "Health/BoostView.h"
 #include "Health/ActiviteVue.h"
@@ -342,4 +346,50 @@ TEST(OneTruth, OutcomeOfACleaningKeepsTheKeyboardOnItsScreen) {
   ASSERT_NE(view->undoButton(), nullptr);
   EXPECT_EQ(QApplication::focusWidget(), view->undoButton())
       << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}
+
+// The duplicates sheet, opened and used with the keyboard alone, gives the keyboard back to its
+// screen when it closes, though the screen built its page anew under it twice meanwhile.
+TEST(OneTruth, OutcomeOfTrashingDuplicatesKeepsTheKeyboardOnItsScreen) {
+  LanguageScope fr;
+  fx::Scanned s;
+  fx::copy(s / "Desktop/a.mov", 'a');
+  fx::copy(s / "Movies/a.mov", 'a');
+  FilesModel& m = s.scan(FileWalk::smallest);
+  ASSERT_FALSE(m.duplicates().isEmpty());
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* sidebar = new QPushButton(QStringLiteral("sidebar"), &window);
+  row->addWidget(sidebar);
+  auto* view = new FilesView(m, Section::files, &window);
+  row->addWidget(view);
+  window.resize(1000, 760);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto settle = [] {
+    for (int i = 0; i < 6; ++i) QApplication::processEvents();
+  };
+  const auto focusName = [] {
+    QWidget* f = QApplication::focusWidget();
+    return f ? QStringLiteral("%1 %2").arg(QString::fromLatin1(f->metaObject()->className()), f->objectName()).toStdString()
+             : std::string("nothing");
+  };
+  auto* keep = view->findChild<QAbstractButton*>(QStringLiteral("filesKeepOne"));
+  ASSERT_NE(keep, nullptr);
+  keep->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(keep, Qt::Key_Return);
+  settle();
+  Sheet* sheet = Sheet::openIn(view);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget())) << focusName();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !m.dupRunning(); }));
+  settle();
+  EXPECT_EQ(Sheet::openIn(view), nullptr);
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_NE(now, nullptr);
+  EXPECT_TRUE(view->isAncestorOf(now)) << focusName();
+  EXPECT_TRUE(KeyFocus::shown(now)) << focusName();
+  s.settle();
 }

@@ -19,6 +19,7 @@
 #include "Kit/Theme.h"
 #include "Kit/WindowFront.h"
 #include "App/ContentView.h"
+#include "App/MenuBarItem.h"
 #include "App/Store.h"
 #include "App/SingleInstance.h"
 #include "DevModes/DemoData.h"
@@ -88,10 +89,14 @@ int didFinishLaunching() {
     QTextStream(stdout) << "Utilisation : Glimbo --snapshot <dossier>  ou  --snapshot-demo <dossier> [--lang en]\n";
     return 64;
   }
-  // A second launch brings the first one's window forward instead of running beside it.
+  // A second launch brings the first one's window forward instead of running beside it; one
+  // with "--panel" (what a desktop shortcut runs) opens its tray panel, the keyboard's way in.
   static SingleInstance* instance = new SingleInstance(SingleInstance::defaultName(), qApp);
-  if (!instance->claim()) return 0;
+  const bool panel = QCoreApplication::arguments().contains(QStringLiteral("--panel"));
+  if (!instance->claim(panel ? SingleInstance::Ask::panel : SingleInstance::Ask::window)) return 0;
   QObject::connect(instance, &SingleInstance::activationRequested, qApp, [] { showMainWindow(); });
+  QObject::connect(instance, &SingleInstance::panelRequested, qApp, [] { MenuBarItem::openPanel(); });
+  // The program starting shows its window: its tray item is not there yet.
   showMainWindow();
   QTimer::singleShot(0, qApp, [] { AppServices::start(); });
   return -1;

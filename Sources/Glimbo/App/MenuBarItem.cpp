@@ -148,6 +148,12 @@ QWidget* MenuBarItem::showPanel() {
   return panel_;
 }
 
+QWidget* MenuBarItem::openPanel() {
+  MenuBarItem& item = shared();
+  if (!item.inserted()) return showMainWindow();
+  return item.showPanel();
+}
+
 void MenuBarItem::ouvrirFenetre() {
   // The window can come back even if it was never shown; an opener already set stays.
   if (!MainWindowOpener::open) MainWindowOpener::open = [] { showMainWindow(); };

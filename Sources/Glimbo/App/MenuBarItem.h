@@ -30,6 +30,9 @@ class MenuBarItem : public QObject {
   static void ouvrir(Section section);
   // The panel shown when the item is clicked (rebuilt on each language change).
   QWidget* showPanel();
+  // The panel asked from outside the tray (a desktop shortcut): shown when the item is in the
+  // tray, else the window stands for it. Returns what came forward.
+  static QWidget* openPanel();
   QWidget* panel() const { return panel_; }
   QMenu* menu() const { return menu_; }
   // Gives a menu the dark look of the interface.

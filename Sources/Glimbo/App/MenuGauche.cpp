@@ -144,6 +144,12 @@ void SidebarRow::keyPressEvent(QKeyEvent* e) {
     e->ignore();  // the sidebar moves between its rows
     return;
   }
+  // A button moves the focus to its neighbour on Left and Right: in the column, that would leave
+  // the focus on a group that is not shown.
+  if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+    e->ignore();
+    return;
+  }
   QAbstractButton::keyPressEvent(e);
 }
 
@@ -199,6 +205,13 @@ void MenuGauche::setSelection(Section section) {
   if (section == selection_) return;
   selection_ = section;
   refresh();
+  // A screen chosen from elsewhere (the tray panel, a card) while the focus is on another group:
+  // the focus follows the group shown, so Return does not lead back.
+  const qsizetype at = rows_.indexOf(qobject_cast<SidebarRow*>(window()->focusWidget()));
+  const std::optional<Rubrique> shown = Rubriques::de(section);
+  const qsizetype to = shown ? Rubriques::all().indexOf(*shown) : -1;
+  if (at >= 0 && to >= 0 && to != at && to < rows_.size())
+    rows_.at(to)->setFocus(rows_.at(at)->property("keyFocus").toBool() ? Qt::OtherFocusReason : Qt::MouseFocusReason);
 }
 
 void MenuGauche::clicked(Rubrique r) {

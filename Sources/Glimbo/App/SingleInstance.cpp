@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <memory>
 
 #include "Platform/Platform.h"
 #include "Platform/Walker.h"
@@ -28,7 +29,7 @@ QString SingleInstance::defaultName() {
   return {};
 }
 
-bool SingleInstance::claim() {
+bool SingleInstance::claim(Ask ask) {
   if (server_) return true;
   if (name_.isEmpty()) return true;  // no private place for the socket: this one runs alone
   // Two launches at the same moment must not both take the socket: the lock orders them.
@@ -39,7 +40,7 @@ bool SingleInstance::claim() {
     QLocalSocket other;
     other.connectToServer(name_);
     if (other.waitForConnected(1'000)) {
-      other.write("show\n");
+      other.write(ask == Ask::panel ? "panel\n" : "show\n");
       other.flush();
       other.waitForBytesWritten(1'000);
       other.disconnectFromServer();
@@ -53,8 +54,29 @@ bool SingleInstance::claim() {
   if (!server_->listen(name_)) return true;  // still the first: only later launches go unanswered
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* s = server_->nextPendingConnection()) {
-      connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-      Q_EMIT activationRequested();
+      // One short line names what is asked; a launch that says nothing readable gets the window.
+      auto answered = std::make_shared<bool>(false);
+      const auto read = [this, s, answered] {
+        while (!*answered && s->canReadLine()) {
+          *answered = true;
+          if (s->readLine(64).trimmed() == "panel") Q_EMIT panelRequested();
+          else Q_EMIT activationRequested();
+        }
+        if (!*answered && s->bytesAvailable() > 64) {
+          *answered = true;
+          Q_EMIT activationRequested();
+        }
+      };
+      connect(s, &QLocalSocket::readyRead, this, read);
+      connect(s, &QLocalSocket::disconnected, this, [this, s, answered, read] {
+        read();
+        if (!*answered) {
+          *answered = true;
+          Q_EMIT activationRequested();
+        }
+        s->deleteLater();
+      });
+      read();
     }
   });
   return true;

@@ -1,6 +1,6 @@
 #pragma once
 // One program per user: the first launch listens on a local socket in the runtime folder; a later
-// one finds it there, asks it to bring its window forward, and ends.
+// one finds it there, asks it to bring its window (or its tray panel) forward, and ends.
 #include <QObject>
 #include <QString>
 
@@ -9,12 +9,15 @@ class QLocalServer;
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
+  // What a later launch asks of the first.
+  enum class Ask { window, panel };
+
   explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // True when this process is the first (it answers later launches from now on), or runs alone
-  // (no name); false when another one answered and was asked to show its window.
-  bool claim();
+  // (no name); false when another one answered and was asked to show what `ask` names.
+  bool claim(Ask ask = Ask::window);
   // The socket's path, in a folder private to the user (the user's, mode 0700, not a link):
   // XDG_RUNTIME_DIR, else "glimbo-<uid>" in the temporary folder, else "glimbo" in the cache
   // folder (either made when missing). Empty when none is: the program then runs alone.
@@ -23,6 +26,8 @@ class SingleInstance : public QObject {
  Q_SIGNALS:
   // A later launch asked for the window.
   void activationRequested();
+  // A later launch asked for the tray panel ("glimbo --panel", which a desktop shortcut can run).
+  void panelRequested();
 
  private:
   QString name_;

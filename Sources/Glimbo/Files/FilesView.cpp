@@ -34,6 +34,8 @@ FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(pa
   page_ = Kit::scrollPage(this);
   page_->addStretch(1);
   connect(&model_, &FilesModel::changed, this, [this] {
+    // A sheet opening notes the control that opened it before the page is built anew.
+    if (model_.showDuplicates()) syncSheet();
     rebuild();
     syncSheet();
   });

@@ -414,46 +414,49 @@ bool move(QWidget* from, bool next) {
 
 void paintsOwnRing(QWidget* w) { w->setProperty(kOwnRing, true); }
 
-void keepAcross(QWidget* oldBody, QWidget* page) {
-  QWidget* focus = QApplication::focusWidget();
-  if (!focus || !page || !oldBody->isAncestorOf(focus)) return;
-  // What the control is (its kind, name and text) and which of the body's controls so alike it
-  // was, counted in the order they were made: the new body makes them in the same order.
-  struct Likeness {
-    const QMetaObject* kind;
-    QString objectName, name, text;
-    bool of(const QWidget* w) const {
-      const auto* b = qobject_cast<const QAbstractButton*>(w);
-      return w->metaObject() == kind && w->objectName() == objectName && w->accessibleName() == name &&
-             (b ? b->text() : QString()) == text;
-    }
-  };
-  const auto* button = qobject_cast<const QAbstractButton*>(focus);
-  const Likeness like{focus->metaObject(), focus->objectName(), focus->accessibleName(), button ? button->text() : QString()};
-  qsizetype at = 0;
-  for (const QWidget* w : oldBody->findChildren<QWidget*>()) {
-    if (w == focus) break;
-    if (like.of(w)) ++at;
+Spot Spot::of(QWidget* control, QWidget* within) {
+  Spot spot;
+  const auto* button = qobject_cast<const QAbstractButton*>(control);
+  spot.kind = control->metaObject();
+  spot.objectName = control->objectName();
+  spot.name = control->accessibleName();
+  spot.text = button ? button->text() : QString();
+  for (const QWidget* w : within->findChildren<QWidget*>()) {
+    if (w == control) break;
+    if (spot.like(w)) ++spot.at;
   }
-  const bool keyboard = KeyFocus::shown(focus);
+  spot.keyboard = KeyFocus::shown(control);
+  return spot;
+}
+
+bool Spot::like(const QWidget* w) const {
+  const auto* b = qobject_cast<const QAbstractButton*>(w);
+  return w->metaObject() == kind && w->objectName() == objectName && w->accessibleName() == name &&
+         (b ? b->text() : QString()) == text;
+}
+
+void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
   // The new body shows once the event loop has run (its layout shows it then): the focus follows.
-  const auto restore = [page = QPointer<QWidget>(page), old = QPointer<QWidget>(oldBody), like, at, keyboard](auto& self,
-                                                                                                         int tries) -> void {
+  const auto restore = [page = QPointer<QWidget>(page), old = QPointer<QWidget>(old), spot](auto& self, int tries) -> void {
     if (!page) return;
     // A sheet that came up meanwhile keeps the keyboard.
     if (QWidget* top = KeyFocus::scope(page); top != page->window() && !top->isAncestorOf(page)) return;
     qsizetype seen = 0;
     for (QWidget* w : page->findChildren<QWidget*>()) {
-      if ((old && old->isAncestorOf(w)) || !like.of(w) || seen++ != at) continue;
-      if (!w->isVisible() && tries > 0) QTimer::singleShot(0, page, [self, tries] { self(self, tries - 1); });
-      if (!w->isVisible() || !focusable(w)) return;
-      w->setFocus(keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+      if ((old && old->isAncestorOf(w)) || !spot.like(w) || seen++ != spot.at) continue;
+      if (!w->isVisible() && tries > 0) {
+        QTimer::singleShot(0, page, [self, tries] { self(self, tries - 1); });
+        return;
+      }
+      if (!w->isVisible() || !focusable(w)) break;
+      w->setFocus(spot.keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
       showInView(w);
       return;
     }
-    // The control went with what it did (a put-back's button, a list emptied): the keyboard stays on
-    // the page, at its first control, rather than falling back to the window's start.
-    if (!keyboard) return;
+    // The control went with what it did (a put-back's button, a list emptied) or cannot take the
+    // keyboard now (a button waiting for its task): the keyboard stays on the page, at its first
+    // control, rather than falling back to the window's start.
+    if (!spot.keyboard) return;
     if (QWidget* now = QApplication::focusWidget(); now && page->isAncestorOf(now) && !(old && old->isAncestorOf(now))) return;
     for (QWidget* w : chain(page)) {
       if ((old && old->isAncestorOf(w)) || !w->isVisible() || !focusable(w)) continue;
@@ -463,6 +466,13 @@ void keepAcross(QWidget* oldBody, QWidget* page) {
     }
   };
   QTimer::singleShot(0, page, [restore] { restore(restore, 3); });
+}
+
+void keepAcross(QWidget* oldBody, QWidget* page) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !page || !oldBody->isAncestorOf(focus)) return;
+  // Counted in the body: the new one makes its controls in the same order.
+  restoreLater(page, Spot::of(focus, oldBody), oldBody);
 }
 
 }  // namespace KeyFocus

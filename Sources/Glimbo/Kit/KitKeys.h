@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+struct QMetaObject;
 
 namespace KeyFocus {
 // Installs, once for the application, the focus ring and the reading-order Tab, and the
@@ -27,6 +28,22 @@ bool move(QWidget* from, bool next);
 
 // Marks a control that paints its own ring (the shared one is not laid over it).
 void paintsOwnRing(QWidget* w);
+
+// A control's place under a part of a page (its kind, name and text, and how many so alike come
+// before it there, counted in the order they were made), so that the control made anew in its
+// place is found again after the page is built anew.
+struct Spot {
+  const QMetaObject* kind = nullptr;
+  QString objectName, name, text;
+  qsizetype at = 0;
+  bool keyboard = false;  // whether the keyboard, not a click, had put the focus there
+  static Spot of(QWidget* control, QWidget* within);
+  bool like(const QWidget* w) const;
+};
+// Once the event loop has run, gives the focus to the control at `spot` under `page`, leaving out
+// what is under `old`; when that control is gone or cannot take it, the keyboard goes to the
+// page's first control (only when the keyboard had put it there).
+void restoreLater(QWidget* page, const Spot& spot, QWidget* old = nullptr);
 
 // Keeps the keyboard where it was while a screen builds its page anew: when the focus is inside
 // `oldBody`, the control of the same kind, name and place in the body that replaces it under

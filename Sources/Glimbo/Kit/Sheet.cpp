@@ -42,6 +42,7 @@ Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(h
   // A screen taken out of its window (rebuilt for another language) takes its sheet along.
   host->installEventFilter(this);
   previousFocus_ = window()->focusWidget();
+  if (previousFocus_ && host->isAncestorOf(previousFocus_)) previousSpot_ = KeyFocus::Spot::of(previousFocus_, host);
   setGeometry(window()->rect());
   shown_ = Snapshot::active ? 1.0 : 0.0;
   if (!Snapshot::active)
@@ -82,6 +83,9 @@ void Sheet::done(int result) {
   window()->removeEventFilter(this);
   hide();
   if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus(Qt::OtherFocusReason);
+  // The screen below built its page anew while the sheet showed: the keyboard goes back to the
+  // control made in the place of the one that opened the sheet, or else stays on that screen.
+  else if (previousSpot_ && host_) KeyFocus::restoreLater(host_, *previousSpot_);
   Q_EMIT finished(result);
   deleteLater();
 }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+#include "Kit/KitKeys.h"
 
 class QAbstractButton;
 
@@ -64,6 +67,8 @@ class Sheet : public QWidget {
   QWidget* content_;
   QPointer<QAbstractButton> default_;
   QPointer<QWidget> previousFocus_;
+  // Where that control stood on the screen below, for when the screen builds it anew meanwhile.
+  std::optional<KeyFocus::Spot> previousSpot_;
   std::function<void()> onEscape_;
   qreal shown_ = 0;  // the veil's fade, 0 to 1
   bool closing_ = false;
