@@ -352,6 +352,19 @@ TEST(KeyboardUse, MainWindowShortcutsAndArrows) {
     }
   }
   {
+    SCOPED_TRACE("the first Tab shows the first control, which the window gave its focus unseen");
+    auto w = shownWindow(Section::dashboard);
+    QWidget* first = KeyFocus::chain(w.get()).value(0);
+    ASSERT_NE(first, nullptr);
+    if (!first->hasFocus()) first->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_FALSE(KeyFocus::shown(first));
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_TRUE(KeyFocus::shown(first));
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), KeyFocus::chain(w.get()).value(1));
+  }
+  {
     SCOPED_TRACE("a screen chosen from elsewhere (the tray panel) takes the sidebar's focus along");
     auto w = shownWindow(Section::dashboard);
     w->sidebar()->groupRow(Rubrique::vitesse)->setFocus(Qt::TabFocusReason);
@@ -406,34 +419,55 @@ TEST(KeyboardUse, TabGoesRoundEachScreenInReadingOrder) {
 // A page rebuilt without the control that had the keyboard (a put-back's button, gone with what it
 // did) keeps the keyboard on the page, not at the window's start.
 TEST(KeyboardUse, APageRebuiltWithoutTheFocusedControlKeepsTheKeyboard) {
-  QWidget window;
-  auto* row = new QHBoxLayout(&window);
-  auto* start = new SecondaryButton(QStringLiteral("Optimiser"), {}, {}, {}, &window);
-  auto* page = new QWidget(&window);
-  auto* pageColumn = new QVBoxLayout(page);
-  row->addWidget(start);
-  row->addWidget(page);
-  auto* oldBody = new QWidget(page);
-  auto* restore = new SecondaryButton(QStringLiteral("Restaurer"), {}, {}, {}, oldBody);
-  (void)new QHBoxLayout(oldBody);
-  oldBody->layout()->addWidget(restore);
-  pageColumn->addWidget(oldBody);
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  restore->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(KeyFocus::shown(restore));
+  struct Case {
+    const char* name;
+    QString objectName, before, after;  // the focused button's name, its text, and the new body's
+    bool afterIsFocused;                 // else the new body's first control
+  };
+  const QList<Case> cases{
+      {"the put-back's button went: the page's first control", QString(), QStringLiteral("Restaurer"), QStringLiteral("Annuler"), false},
+      {"a named button that now says something else", QStringLiteral("copyReport"), QStringLiteral("Copier les infos"),
+       QStringLiteral("Copié"), true},
+      {"an unnamed button that now says something else is another", QString(), QStringLiteral("Copier les infos"),
+       QStringLiteral("Copié"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* start = new SecondaryButton(QStringLiteral("Optimiser"), {}, {}, {}, &window);
+    auto* page = new QWidget(&window);
+    auto* pageColumn = new QVBoxLayout(page);
+    row->addWidget(start);
+    row->addWidget(page);
+    auto* oldBody = new QWidget(page);
+    auto* focused = new SecondaryButton(c.before, {}, {}, {}, oldBody);
+    focused->setObjectName(c.objectName);
+    (void)new QHBoxLayout(oldBody);
+    oldBody->layout()->addWidget(focused);
+    pageColumn->addWidget(oldBody);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(KeyFocus::shown(focused));
 
-  KeyFocus::keepAcross(oldBody, page);
-  delete oldBody;
-  auto* newBody = new QWidget(page);
-  auto* next = new SecondaryButton(QStringLiteral("Annuler"), {}, {}, {}, newBody);
-  (void)new QHBoxLayout(newBody);
-  newBody->layout()->addWidget(next);
-  pageColumn->addWidget(newBody);
-  newBody->show();
-  for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  EXPECT_EQ(QApplication::focusWidget(), next);
+    KeyFocus::keepAcross(oldBody, page);
+    delete oldBody;
+    // The new body shows only once its layout has run, as a page's does.
+    auto* newBody = new QWidget(page);
+    auto* first = new SecondaryButton(QStringLiteral("Analyser"), {}, {}, {}, newBody);
+    auto* next = new SecondaryButton(c.after, {}, {}, {}, newBody);
+    next->setObjectName(c.objectName);
+    (void)new QHBoxLayout(newBody);
+    newBody->layout()->addWidget(first);
+    newBody->layout()->addWidget(next);
+    pageColumn->addWidget(newBody);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), c.afterIsFocused ? next : first)
+        << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : "nothing");
+    EXPECT_TRUE(QApplication::focusWidget() && KeyFocus::shown(QApplication::focusWidget()));
+  }
 }
 
 // The settings window builds its tab bar and page anew on every change: the keyboard stays on

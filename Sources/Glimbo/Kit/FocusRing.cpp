@@ -26,6 +26,8 @@ void note(QWidget* w, const QFocusEvent* e) {
 
 bool shown(const QWidget* w) { return w->hasFocus() && w->property("keyFocus").toBool(); }
 
+bool noted(const QWidget* w) { return w->property("keyFocus").isValid(); }
+
 void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius) {
   if (!shown(w)) return;
   p.save();

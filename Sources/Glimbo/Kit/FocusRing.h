@@ -13,6 +13,8 @@ namespace KeyFocus {
 void note(QWidget* w, const QFocusEvent* e);
 // Whether `w` has focus that the keyboard brought.
 bool shown(const QWidget* w);
+// Whether a key, a click or the program ever gave `w` the focus (not only its window coming forward).
+bool noted(const QWidget* w);
 // Paints the accent ring along `r` when shown(w).
 void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius);
 }  // namespace KeyFocus

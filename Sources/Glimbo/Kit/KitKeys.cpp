@@ -404,9 +404,14 @@ bool move(QWidget* from, bool next) {
   // A sheet without controls still keeps the keyboard from the window below.
   if (list.isEmpty()) return !root->isWindow();
   const qsizetype n = list.size();
-  const qsizetype at = list.indexOf(QApplication::focusWidget());
+  qsizetype at = list.indexOf(QApplication::focusWidget());
+  // The focus a window gives its first control on coming forward shows nothing: the first Tab
+  // starts the round there rather than passing it unseen.
+  if (at >= 0 && !noted(list.at(at))) at = -1;
   const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
   QWidget* target = list.at(to);
+  // Focus given again to the control that has it tells nobody: it is taken off first.
+  if (target->hasFocus()) target->clearFocus();
   target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   showInView(target);
   return true;
@@ -424,15 +429,17 @@ Spot Spot::of(QWidget* control, QWidget* within) {
   for (const QWidget* w : within->findChildren<QWidget*>()) {
     if (w == control) break;
     if (spot.like(w)) ++spot.at;
+    if (spot.like(w, true)) ++spot.atNamed;
   }
   spot.keyboard = KeyFocus::shown(control);
   return spot;
 }
 
-bool Spot::like(const QWidget* w) const {
+bool Spot::like(const QWidget* w, bool byObjectName) const {
+  if (w->metaObject() != kind || w->objectName() != objectName) return false;
+  if (byObjectName) return true;
   const auto* b = qobject_cast<const QAbstractButton*>(w);
-  return w->metaObject() == kind && w->objectName() == objectName && w->accessibleName() == name &&
-         (b ? b->text() : QString()) == text;
+  return w->accessibleName() == name && (b ? b->text() : QString()) == text;
 }
 
 void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
@@ -441,17 +448,31 @@ void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
     if (!page) return;
     // A sheet that came up meanwhile keeps the keyboard.
     if (QWidget* top = KeyFocus::scope(page); top != page->window() && !top->isAncestorOf(page)) return;
-    qsizetype seen = 0;
-    for (QWidget* w : page->findChildren<QWidget*>()) {
-      if ((old && old->isAncestorOf(w)) || !spot.like(w) || seen++ != spot.at) continue;
-      if (!w->isVisible() && tries > 0) {
+    // The same control saying the same, else, for a named one, the control of that name whatever
+    // it says now ("Copier les infos" become "Copié").
+    QWidget* found = nullptr;
+    for (const bool byObjectName : {false, true}) {
+      if (byObjectName && spot.objectName.isEmpty()) break;
+      qsizetype seen = 0;
+      for (QWidget* w : page->findChildren<QWidget*>()) {
+        if ((old && old->isAncestorOf(w)) || !spot.like(w, byObjectName)) continue;
+        if (seen++ == (byObjectName ? spot.atNamed : spot.at)) {
+          found = w;
+          break;
+        }
+      }
+      if (found) break;
+    }
+    if (found) {
+      if (!found->isVisible() && tries > 0) {
         QTimer::singleShot(0, page, [self, tries] { self(self, tries - 1); });
         return;
       }
-      if (!w->isVisible() || !focusable(w)) break;
-      w->setFocus(spot.keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
-      showInView(w);
-      return;
+      if (found->isVisible() && focusable(found)) {
+        found->setFocus(spot.keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+        showInView(found);
+        return;
+      }
     }
     // The control went with what it did (a put-back's button, a list emptied) or cannot take the
     // keyboard now (a button waiting for its task): the keyboard stays on the page, at its first
@@ -464,6 +485,8 @@ void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
       showInView(w);
       return;
     }
+    // Nothing shows yet: the new body is still on its way.
+    if (tries > 0) QTimer::singleShot(0, page, [self, tries] { self(self, tries - 1); });
   };
   QTimer::singleShot(0, page, [restore] { restore(restore, 3); });
 }

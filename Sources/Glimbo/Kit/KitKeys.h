@@ -29,16 +29,19 @@ bool move(QWidget* from, bool next);
 // Marks a control that paints its own ring (the shared one is not laid over it).
 void paintsOwnRing(QWidget* w);
 
-// A control's place under a part of a page (its kind, name and text, and how many so alike come
+// A control's place under a part of a page (its kind, names and text, and how many so alike come
 // before it there, counted in the order they were made), so that the control made anew in its
 // place is found again after the page is built anew.
 struct Spot {
   const QMetaObject* kind = nullptr;
   QString objectName, name, text;
   qsizetype at = 0;
+  qsizetype atNamed = 0;  // counting every control of its kind and object name
   bool keyboard = false;  // whether the keyboard, not a click, had put the focus there
   static Spot of(QWidget* control, QWidget* within);
-  bool like(const QWidget* w) const;
+  // Whether `w` is so alike: the same kind, object name, accessible name and text, or only the
+  // same kind and object name.
+  bool like(const QWidget* w, bool byObjectName = false) const;
 };
 // Once the event loop has run, gives the focus to the control at `spot` under `page`, leaving out
 // what is under `old`; when that control is gone or cannot take it, the keyboard goes to the
