@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -467,6 +468,52 @@ TEST(KeyboardUse, APageRebuiltWithoutTheFocusedControlKeepsTheKeyboard) {
     EXPECT_EQ(QApplication::focusWidget(), c.afterIsFocused ? next : first)
         << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : "nothing");
     EXPECT_TRUE(QApplication::focusWidget() && KeyFocus::shown(QApplication::focusWidget()));
+  }
+}
+
+// Page Up, Page Down, Home and End scroll the page on view from the sidebar or from a control of
+// the page; a text field keeps Home and End.
+TEST(KeyboardUse, PageKeysScrollThePageFromAnywhere) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* sidebar = new SecondaryButton(QStringLiteral("Optimiser"), {}, {}, {}, &window);
+  row->addWidget(sidebar);
+  auto* area = new QScrollArea(&window);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  auto* inPage = new SecondaryButton(QStringLiteral("Copier les infos"), {}, {}, {}, content);
+  auto* field = new QLineEdit(QStringLiteral("texte"), content);
+  col->addWidget(inPage);
+  col->addWidget(field);
+  col->addSpacing(3000);
+  area->setWidget(content);
+  area->setWidgetResizable(true);
+  row->addWidget(area);
+  window.resize(600, 400);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QScrollBar* bar = area->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  struct Case {
+    const char* name;
+    QWidget* focus;
+    Qt::Key key;
+    std::function<bool(int)> where;
+  };
+  const QList<Case> cases{
+      {"Page Down from the sidebar", sidebar, Qt::Key_PageDown, [](int v) { return v > 0; }},
+      {"End from the sidebar", sidebar, Qt::Key_End, [bar](int v) { return v == bar->maximum(); }},
+      {"Home from the sidebar", sidebar, Qt::Key_Home, [](int v) { return v == 0; }},
+      {"Page Down from the page's button", inPage, Qt::Key_PageDown, [](int v) { return v > 0; }},
+      {"End in a text field moves its cursor only", field, Qt::Key_End, [](int v) { return v == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->setValue(c.key == Qt::Key_Home ? bar->maximum() : 0);
+    c.focus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c.focus, c.key);
+    EXPECT_TRUE(c.where(bar->value())) << bar->value() << " of " << bar->maximum();
   }
 }
 

@@ -5,9 +5,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -247,6 +249,7 @@ class Keys : public QObject {
       case QEvent::KeyPress:
         if (o->isWidgetType() && tab(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e))) return true;
         if (o->isWidgetType() && press(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e))) return true;
+        if (o->isWidgetType() && scroll(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e))) return true;
         break;
       case QEvent::ToolTipChange:
         // A button showing only a symbol is named by its help text.
@@ -281,6 +284,43 @@ class Keys : public QObject {
     if (!b || b != QApplication::focusWidget() || !b->isEnabled() || b->isCheckable()) return false;
     if (qobject_cast<Checkbox*>(b) || qobject_cast<PillToggle*>(b) || KeyRows::isRow(b)) return false;
     if (!e->isAutoRepeat()) b->click();
+    return true;
+  }
+
+  // Page Up, Page Down, Home and End scroll the page on view from wherever the keyboard is, so
+  // what lies below a page's last control (figures, texts) can be read without a mouse.
+  static bool scroll(QWidget* w, QKeyEvent* e) {
+    const int key = e->key();
+    if (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Home && key != Qt::Key_End) return false;
+    if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier)) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || w != focus) return false;
+    // Fields and lists use these keys themselves.
+    if (qobject_cast<QAbstractScrollArea*>(focus) || qobject_cast<QLineEdit*>(focus) || focus->inherits("QAbstractSpinBox") ||
+        qobject_cast<QComboBox*>(focus))
+      return false;
+    QScrollArea* area = nullptr;
+    for (QWidget* p = focus->parentWidget(); p && !area; p = p->parentWidget())
+      if (auto* a = qobject_cast<QScrollArea*>(p); a && a->verticalScrollBar()->maximum() > 0) area = a;
+    // From the sidebar or the tab strip: the largest page that scrolls beside them.
+    if (!area) {
+      qint64 best = 0;
+      for (QScrollArea* a : KeyFocus::scope(focus)->findChildren<QScrollArea*>()) {
+        if (!a->isVisible() || a->verticalScrollBar()->maximum() <= 0) continue;
+        if (const qint64 size = qint64(a->width()) * a->height(); size > best) {
+          best = size;
+          area = a;
+        }
+      }
+    }
+    if (!area) return false;
+    QScrollBar* bar = area->verticalScrollBar();
+    switch (key) {
+      case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+      case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+      case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+      default: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    }
     return true;
   }
 
