@@ -577,6 +577,50 @@ TEST(KeyboardUse, SettingsKeepTheKeyboardWhileTheyChange) {
   w->close();
 }
 
+// Choosing the other language with the keyboard builds both windows anew in it: each keeps the
+// keyboard on the control that had it.
+TEST(KeyboardUse, ALanguageChangeKeepsTheKeyboardInBothWindows) {
+  LanguageScope fr;
+  auto main = shownWindow(Section::startup);
+  ASSERT_NE(main->tabStrip(), nullptr);
+  QWidget* tab = main->tabStrip()->row();
+  tab->setFocus(Qt::TabFocusReason);
+  const QString tabName = tab->objectName();
+
+  SettingsWindow* w = showSettingsWindow();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  const auto settle = [] {
+    for (int i = 0; i < 6; ++i) QApplication::processEvents();
+  };
+  auto* language = w->findChild<QAbstractButton*>(QStringLiteral("tab-language"));
+  ASSERT_NE(language, nullptr);
+  language->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(language, Qt::Key_Return);
+  settle();
+  auto* picker = w->findChild<PillPicker*>(QStringLiteral("languagePicker"));
+  ASSERT_NE(picker, nullptr);
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(picker, Qt::Key_Right);  // System → Français, or Français → English
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  settle();
+  ASSERT_TRUE(LangState::shared().english());
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->objectName().toStdString(), "languagePicker");
+  EXPECT_TRUE(KeyFocus::shown(now));
+  w->close();
+  settle();
+
+  // The main window, back in front, has its keyboard on the tab strip it was on.
+  QApplication::setActiveWindow(main.get());
+  settle();
+  QWidget* back = main->focusWidget();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->objectName(), tabName);
+  EXPECT_TRUE(main->tabStrip()->isAncestorOf(back));
+}
+
 // While a sheet or the first-launch pages show, Tab goes round them only, in reading order.
 TEST(KeyboardUse, SheetsAndFirstLaunchPagesKeepTheKeyboard) {
   LanguageScope fr;

@@ -215,7 +215,10 @@ void ContentView::syncScreen() {
 }
 
 void ContentView::languageChanged() {
-  // The sidebar, the tab strip's titles and the screen all start afresh in the new language.
+  // The sidebar, the tab strip's titles and the screen all start afresh in the new language; the
+  // keyboard goes back to the control that had it, made anew.
+  std::optional<KeyFocus::Spot> spot;
+  if (QWidget* had = window()->focusWidget(); had && isAncestorOf(had)) spot = KeyFocus::Spot::of(had, this);
   rebuildSidebar();
   if (tabs_) {
     column_->removeWidget(tabs_);
@@ -226,6 +229,7 @@ void ContentView::languageChanged() {
   syncScreen();
   syncJournalWarning();
   if (overlay_) overlay_->raise();
+  if (spot) KeyFocus::restoreLater(this, *spot);
 }
 
 void ContentView::syncJournalWarning() {

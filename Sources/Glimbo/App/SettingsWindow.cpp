@@ -6,6 +6,7 @@
 
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/KitKeys.h"
 #include "App/MenuBarItem.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
@@ -35,6 +36,8 @@ void SettingsWindow::rebuild() {
   // The new language's content stays on the tab the user was on.
   QWidget* next = makeSettingsView(content_);
   if (content_) {
+    // The keyboard stays on the control it was on (the language picker that made the change).
+    KeyFocus::keepAcross(content_, this);
     content_->hide();
     layout()->removeWidget(content_);
     content_->setParent(nullptr);
