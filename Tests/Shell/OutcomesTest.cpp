@@ -391,5 +391,7 @@ TEST(OneTruth, OutcomeOfTrashingDuplicatesKeepsTheKeyboardOnItsScreen) {
   ASSERT_NE(now, nullptr);
   EXPECT_TRUE(view->isAncestorOf(now)) << focusName();
   EXPECT_TRUE(KeyFocus::shown(now)) << focusName();
+  // As after a cleaning, on the outcome's undo.
+  EXPECT_EQ(now->objectName().toStdString(), "filesDupUndo") << focusName();
   s.settle();
 }

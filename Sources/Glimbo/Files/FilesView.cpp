@@ -1,5 +1,6 @@
 #include "Files/FilesView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -7,11 +8,13 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
 #include "Core/Demo.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FileRow.h"
 #include "Files/FilesUi.h"
+#include "Kit/SecondaryButton.h"
 #include "Kit/Sheet.h"
 #include "Platform/Platform.h"
 
@@ -34,11 +37,26 @@ FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(pa
   page_ = Kit::scrollPage(this);
   page_->addStretch(1);
   connect(&model_, &FilesModel::changed, this, [this] {
+    // Copies just moved while the keyboard was on this screen: it goes to the outcome's undo, as
+    // after a cleaning (the button that opened the sheet waited disabled meanwhile).
+    QWidget* focus = QApplication::focusWidget();
+    const bool toUndo = dupRunning_ && !model_.dupRunning() && focus && isAncestorOf(focus) && KeyFocus::shown(focus);
+    dupRunning_ = model_.dupRunning();
+    // Taken off the old page first, so that the rebuild does not keep it where it was.
+    if (toUndo) focus->clearFocus();
     // A sheet opening notes the control that opened it before the page is built anew.
     if (model_.showDuplicates()) syncSheet();
     rebuild();
     syncSheet();
+    if (toUndo) {
+      KeyFocus::Spot undo;
+      undo.kind = &SecondaryButton::staticMetaObject;
+      undo.objectName = QStringLiteral("filesDupUndo");
+      undo.keyboard = true;
+      KeyFocus::restoreLater(this, undo);
+    }
   });
+  dupRunning_ = model_.dupRunning();
   rebuild();
   syncSheet();
 }

@@ -61,4 +61,5 @@ class FilesView : public QWidget {
   QPointer<QWidget> list_;
   QHash<QString, FileRow*> rows_;
   bool rowsEnglish_ = false;  // the language the kept rows were written in
+  bool dupRunning_ = false;    // the model's, as last shown
 };
