@@ -912,6 +912,16 @@ TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
       {"review sheet line", [&] { return new LigneVue(line); }},
       {"application row", [] { return new AppRow(sampleApp(QStringLiteral("Alpha")), false, {}, {}, false); }},
       {"file row", [] { return new FileRow(sampleFile(QStringLiteral("film.mkv")), {}, {}, false); }},
+      {"disk map list row", [] {
+         // The row is taken out of its map: the map and its model stay for the rest of the run.
+         static CarteModel model(QStringLiteral("/home/someone"));
+         static std::unique_ptr<CarteVue> vue;
+         model.setBlocs({CarteModel::Bloc{QStringLiteral("/home/someone/Downloads"), 188'000'000, true}});
+         vue = std::make_unique<CarteVue>(model);
+         QWidget* row = vue->listRows().value(0);
+         if (row) row->setParent(nullptr);
+         return row ? row : new QWidget;
+       }},
   };
   for (const Control& c : rows) {
     SCOPED_TRACE(c.name);

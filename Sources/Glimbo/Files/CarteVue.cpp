@@ -38,8 +38,10 @@ class ListRow : public QAbstractButton {
     setMinimumHeight(36);
     setText(nom(b.url));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring, which is drawn inside the row and would cross its name.
+    row->setContentsMargins(8, 0, 4, 0);
     row->setSpacing(12);
+    setProperty("keyRingRadius", 8);
     row->addWidget(new TextLine(nom(b.url), Theme::font(13, Theme::semibold), Qt::white, Qt::ElideMiddle, this), 1);
     auto* size = new TextLine(Fmt::bytes(b.octets), Theme::font(13), Palette::textSoft, Qt::ElideNone, this, Qt::AlignRight);
     size->setFixedWidth(88);
