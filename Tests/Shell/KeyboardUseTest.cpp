@@ -47,6 +47,7 @@
 #include "Kit/Theme.h"
 #include "Privacy/PrivacyModel.h"
 #include "Privacy/PrivacyView.h"
+#include "Privacy/PrivacyViewParts.h"
 #include "ShellSupport.h"
 #include "Support.h"
 
@@ -912,6 +913,7 @@ TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
       {"review sheet line", [&] { return new LigneVue(line); }},
       {"application row", [] { return new AppRow(sampleApp(QStringLiteral("Alpha")), false, {}, {}, false); }},
       {"file row", [] { return new FileRow(sampleFile(QStringLiteral("film.mkv")), {}, {}, false); }},
+      {"privacy fold", [] { return new PrivacyParts::Disclosure(QStringLiteral("Ce que je nettoie"), false, nullptr); }},
       {"disk map list row", [] {
          // The row is taken out of its map: the map and its model stay for the rest of the run.
          static CarteModel model(QStringLiteral("/home/someone"));

@@ -14,8 +14,10 @@ QWidget* titleBlock(const QString& title, const QString& subtitle, QWidget* pare
 
 PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent) {
   row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(0, 0, 0, 0);
+  // Room for the focus ring, which is drawn inside the button and would cross its content.
+  row_->setContentsMargins(6, 4, 6, 4);
   row_->setSpacing(8);
+  setProperty("keyRingRadius", 6);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
 }
