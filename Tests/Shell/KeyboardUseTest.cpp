@@ -620,6 +620,7 @@ TEST(KeyboardUse, ALanguageChangeKeepsTheKeyboardInBothWindows) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->objectName(), tabName);
   EXPECT_TRUE(main->tabStrip()->isAncestorOf(back));
+  EXPECT_TRUE(KeyFocus::shown(back)) << "the keyboard had put it there, in a window then behind the settings";
 }
 
 // While a sheet or the first-launch pages show, Tab goes round them only, in reading order.

@@ -211,7 +211,7 @@ void MenuGauche::setSelection(Section section) {
   const std::optional<Rubrique> shown = Rubriques::de(section);
   const qsizetype to = shown ? Rubriques::all().indexOf(*shown) : -1;
   if (at >= 0 && to >= 0 && to != at && to < rows_.size())
-    rows_.at(to)->setFocus(rows_.at(at)->property("keyFocus").toBool() ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+    KeyFocus::give(rows_.at(to), KeyFocus::byKeyboard(rows_.at(at)));
 }
 
 void MenuGauche::clicked(Rubrique r) {

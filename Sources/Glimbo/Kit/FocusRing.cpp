@@ -24,7 +24,14 @@ void note(QWidget* w, const QFocusEvent* e) {
   }
 }
 
-bool shown(const QWidget* w) { return w->hasFocus() && w->property("keyFocus").toBool(); }
+bool byKeyboard(const QWidget* w) { return w->property("keyFocus").toBool(); }
+
+bool shown(const QWidget* w) { return w->hasFocus() && byKeyboard(w); }
+
+void give(QWidget* w, bool keyboard) {
+  w->setProperty("keyFocus", keyboard);
+  w->setFocus(keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+}
 
 bool noted(const QWidget* w) { return w->property("keyFocus").isValid(); }
 

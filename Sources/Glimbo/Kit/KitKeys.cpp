@@ -471,7 +471,7 @@ Spot Spot::of(QWidget* control, QWidget* within) {
     if (spot.like(w)) ++spot.at;
     if (spot.like(w, true)) ++spot.atNamed;
   }
-  spot.keyboard = KeyFocus::shown(control);
+  spot.keyboard = KeyFocus::byKeyboard(control);
   return spot;
 }
 
@@ -509,7 +509,7 @@ void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
         return;
       }
       if (found->isVisible() && focusable(found)) {
-        found->setFocus(spot.keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
+        give(found, spot.keyboard);
         showInView(found);
         return;
       }
@@ -521,7 +521,7 @@ void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
     if (QWidget* now = QApplication::focusWidget(); now && page->isAncestorOf(now) && !(old && old->isAncestorOf(now))) return;
     for (QWidget* w : chain(page)) {
       if ((old && old->isAncestorOf(w)) || !w->isVisible() || !focusable(w)) continue;
-      w->setFocus(Qt::OtherFocusReason);
+      give(w, true);
       showInView(w);
       return;
     }
