@@ -1,7 +1,9 @@
 // The disk map's model: what a reading keeps, the breadcrumb, the cache, and superseded readings.
 #include <gtest/gtest.h>
 
+#include "Core/Fmt.h"
 #include "Files/CarteModel.h"
+#include "Files/CarteVue.h"
 #include "FilesSupport.h"
 
 namespace {
@@ -143,25 +145,36 @@ TEST(Carte, SubfoldersOpenFromTheKeptTotals) {
   EXPECT_EQ(h.m->blocs(), kept);
 }
 
-TEST(Carte, LeavingTheScreenStopsAndForgetsTheReading) {
+TEST(Carte, AReadingGoesOnWithoutItsScreenAndShowsWholeWhenItComesBack) {
   Map h;
-  fx::file(h / "Big/a", 500 * fx::block);
-  h.m->ouvrir();
-  ASSERT_TRUE(h.m->enCours());
-  h.m->quitter();
-  EXPECT_FALSE(h.m->enCours());
-  EXPECT_TRUE(h.m->blocs().isEmpty());
-  fx::waitFor([] { return false; }, 150);
-  EXPECT_FALSE(h.m->cached(h.root));
-  EXPECT_TRUE(h.m->blocs().isEmpty());
-  // Back on the screen: read afresh.
-  h.m->ouvrir();
-  EXPECT_TRUE(h.m->enCours());
+  qint64 total = 0;
+  for (int i = 0; i < 6; ++i) {
+    fx::file(h / QStringLiteral("d%1/a").arg(i), (300 + 10 * i) * fx::block);
+    total += (300 + 10 * i) * fx::block;
+  }
+  {
+    // Shown in a window, as on screen; then the map is left (or the language changes), which
+    // destroys the screen while it reads.
+    QWidget window;
+    auto* v = new CarteVue(*h.m, &window);
+    v->resize(900, 640);
+    window.show();
+    ASSERT_TRUE(h.m->enCours());
+  }
+  EXPECT_TRUE(h.m->enCours()) << "the reading belongs to the model";
   ASSERT_TRUE(h.read());
-  EXPECT_EQ(h.names(), QStringList{"Big"});
-  // Leaving once the reading is over keeps what is shown.
-  h.m->quitter();
-  EXPECT_EQ(h.names(), QStringList{"Big"});
+  EXPECT_TRUE(h.m->cached(h.root));
+  EXPECT_EQ(h.names().size(), 6);
+
+  // Back on the map: the whole reading shows, and nothing is read again.
+  CarteVue again(*h.m);
+  again.resize(900, 640);
+  again.show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(h.m->enCours());
+  EXPECT_EQ(again.cells().size(), 6);
+  EXPECT_EQ(again.listRows().size(), 5);
+  EXPECT_EQ(again.totalText(), Fmt::bytes(total));
 }
 
 TEST(Carte, ACancelledMeasurementStops) {

@@ -148,7 +148,34 @@ TEST(CarteVueView, CellsFillTheMapWhileTheyArrive) {
   int right = 0;
   for (BlocVue* c : v.cells()) right = std::max(right, c->geometry().right() + 1);
   EXPECT_NEAR(right, map->width() - 2, 2);
-  m.quitter();
+}
+
+TEST(CarteVueView, EveryShownChildIsABlock) {
+  // One folder far larger than the others (installed runtimes, say) beside small ones, such as
+  // folders of many small files: each small one still shows as a block, not a sliver or nothing.
+  CarteModel m(QStringLiteral("/home/someone"));
+  QList<CarteModel::Bloc> blocs{{QStringLiteral("/home/someone/.local"), 60'000'000'000LL, true}};
+  for (int i = 0; i < 12; ++i)
+    blocs << CarteModel::Bloc{QStringLiteral("/home/someone/small%1").arg(i), (12 - i) * 2'000'000LL + 1'000'000, true};
+  m.setBlocs(blocs);
+  CarteVue v(m);
+  v.resize(1040 - 232, 660);
+  v.show();
+  flush();
+  spin(320);
+  ASSERT_EQ(v.cells().size(), 13);
+  QWidget* map = v.cells().first()->parentWidget();
+  int area = 0;
+  for (BlocVue* c : v.cells()) {
+    const QRect g = c->geometry();
+    EXPECT_GE(std::min(g.width(), g.height()), 12) << c->bloc().url.toStdString();
+    EXPECT_GE(g.width() * g.height(), 20 * 20) << c->bloc().url.toStdString();
+    EXPECT_TRUE(map->rect().contains(g));
+    area += (g.width() + 4) * (g.height() + 4);
+  }
+  // The small ones take little: the largest keeps nearly all of the map.
+  EXPECT_NEAR(area, map->width() * map->height(), map->width() * map->height() / 50);
+  EXPECT_GT(v.cells().first()->width() * v.cells().first()->height(), map->width() * map->height() * 8 / 10);
 }
 
 TEST(CarteVueView, SizeLineOnlyWhereItFitsWhole) {

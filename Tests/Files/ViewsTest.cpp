@@ -332,23 +332,6 @@ TEST(CarteVueView, CellsListTotalAndBreadcrumb) {
   v.cells().first()->click();
   EXPECT_EQ(m.chemin().size(), 2);
   EXPECT_EQ(v.crumbs().last()->text(), "d0");
-  m.quitter();
-}
-
-TEST(CarteVueView, LeavingTheMapWhileItReadsStopsTheReading) {
-  QTemporaryDir home;
-  for (int i = 0; i < 200; ++i) QDir(home.path()).mkpath(QStringLiteral("d%1/e/f").arg(i));
-  CarteModel m(home.path());
-  {
-    // Inside a window, as on screen: the window going takes the map with it.
-    QWidget window;
-    auto* v = new CarteVue(m, &window);
-    v->resize(1000, 720);
-    window.show();  // starts reading the home
-    ASSERT_TRUE(m.enCours());
-    v->setFocus();
-  }  // the stop's change must not reach the view being destroyed
-  EXPECT_FALSE(m.enCours());
 }
 
 TEST(CarteVueView, TintsAndText) {

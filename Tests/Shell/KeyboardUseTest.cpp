@@ -953,3 +953,37 @@ TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
           ASSERT_LT(qAlpha(was), 128) << "the ring crosses what the row shows at " << x << "," << y;
   }
 }
+
+// Alt+Left goes up one level from anywhere in the disk map, as Backspace does: from a row of its
+// list, a breadcrumb element or a footer button, not to the control beside it.
+TEST(KeyboardUse, AltLeftGoesUpFromAnywhereInTheMap) {
+  LanguageScope fr;
+  QTemporaryDir home;
+  ASSERT_TRUE(testsupport::writeFile(home.path() + QStringLiteral("/a/b/big.bin"), QByteArray(2'100'000, 'x')));
+  ASSERT_TRUE(testsupport::writeFile(home.path() + QStringLiteral("/a/other.bin"), QByteArray(1'500'000, 'x')));
+  CarteModel model(home.path());
+  auto* vue = new CarteVue(model);
+  vue->setMinimumSize(900, 600);
+  Host host(vue);
+  const QList<std::pair<const char*, std::function<QWidget*()>>> places{
+      {"a row of the list", [&] { return vue->listRows().value(0); }},
+      {"a breadcrumb element", [&] { return static_cast<QWidget*>(vue->crumbs().value(0)); }},
+      {"a footer button", [&] { return buttonTitled(vue, QStringLiteral("Relire")); }},
+  };
+  for (const auto& [where, control] : places) {
+    SCOPED_TRACE(where);
+    model.remonter(0);
+    model.entrer(home.path() + QStringLiteral("/a"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !model.enCours(); }));
+    flushDeletes();
+    QWidget* from = control();
+    ASSERT_NE(from, nullptr);
+    from->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(from->hasFocus());
+    QTest::keyClick(from, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(model.chemin().size(), 1) << "up to the home folder";
+    flushDeletes();
+    QWidget* now = QApplication::focusWidget();
+    EXPECT_TRUE(now == vue || (now && vue->isAncestorOf(now))) << "the keyboard stays in the map";
+  }
+}

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -174,10 +175,8 @@ void CarteModel::lecture(bool totauxPermis) {
     auto flush = [&] {
       if (batch.isEmpty() && totals.isEmpty()) return;
       post([this, batch, totals] {
-        blocs_.append(batch);
-        std::stable_sort(blocs_.begin(), blocs_.end(), [](const Bloc& x, const Bloc& y) { return x.octets > y.octets; });
         for (const auto& [path, tree] : totals) totaux_.insert(path, tree);
-        Q_EMIT changed();
+        placer(batch);
       });
       batch.clear();
       totals.clear();
@@ -189,19 +188,40 @@ void CarteModel::lecture(bool totauxPermis) {
       Bloc b{child, 0, false};
       const QByteArray bytes = Platform::encodePath(child);
       const std::optional<Platform::FileIdentity> id = Platform::identity(child);
+      // Whether the child shows already, as far as its walk went.
+      std::atomic<bool> shownEarly{false};
       if (id && id->kind == Platform::FileIdentity::Kind::folder) {
+        b.dossier = !FileWalk::isPackage(QFileInfo(child).fileName());
+        // A large folder takes a while: its cell shows and grows while it is walked, so the
+        // reading is seen going on (the walk's own total, counted once per file, follows).
+        Platform::WalkOptions walking = measuring;
+        std::atomic<qint64> sofar{0};
+        std::atomic<qint64> next{clock.elapsed() + publierMs};
+        walking.visit = [&sofar](const Platform::WalkEntry& e) {
+          if (e.kind == Platform::WalkEntry::Kind::file) sofar.fetch_add(e.allocated, std::memory_order_relaxed);
+        };
+        walking.folderDone = [&, done = measuring.folderDone, dossier = b.dossier] {
+          if (done) done();
+          const qint64 now = clock.elapsed();
+          qint64 due = next.load(std::memory_order_relaxed);
+          if (now < due || !next.compare_exchange_strong(due, now + publierMs)) return;
+          const qint64 seen = sofar.load(std::memory_order_relaxed);
+          if (seen < plancher || cancel->load()) return;
+          shownEarly.store(true);
+          post([this, early = Bloc{child, seen, dossier}] { placer({early}); });
+        };
         // One walk gives the child's size and, kept, the sizes of everything inside it.
-        auto tree = std::make_shared<Platform::SizeTree>(Platform::measure(bytes, measuring, plancher));
+        auto tree = std::make_shared<Platform::SizeTree>(Platform::measure(bytes, walking, plancher));
         if (cancel->load()) return;
         b.octets = tree->total();
-        b.dossier = !FileWalk::isPackage(QFileInfo(child).fileName());
         if (b.octets >= plancher) totals.append({child, std::move(tree)});
       } else {
         b = mesurer(child, cancel.get());
       }
       if (cancel->load()) return;
-      if (b.octets >= plancher) batch.append(b);
-      if (clock.elapsed() >= publierMs) flush();
+      // One shown early goes on the next batch whatever its size, to take its final size or go.
+      if (b.octets >= plancher || shownEarly.load()) batch.append(b);
+      if (clock.elapsed() >= publierMs || shownEarly.load()) flush();
     }
     if (cancel->load()) return;
     flush();
@@ -213,6 +233,16 @@ void CarteModel::lecture(bool totauxPermis) {
       Q_EMIT lu();
     });
   });
+}
+
+void CarteModel::placer(const QList<Bloc>& measured) {
+  QSet<QString> urls;
+  for (const Bloc& b : measured) urls.insert(b.url);
+  blocs_.removeIf([&](const Bloc& b) { return urls.contains(b.url); });
+  for (const Bloc& b : measured)
+    if (b.octets >= plancher) blocs_.append(b);
+  std::stable_sort(blocs_.begin(), blocs_.end(), [](const Bloc& x, const Bloc& y) { return x.octets > y.octets; });
+  Q_EMIT changed();
 }
 
 void CarteModel::remonter(int n) {
@@ -230,12 +260,4 @@ void CarteModel::relire() {
 void CarteModel::entrer(const QString& folder) {
   chemin_.append(QDir::cleanPath(folder));
   lire();
-}
-
-void CarteModel::quitter() {
-  if (!enCours_) return;
-  arreter();
-  blocs_.clear();
-  enCours_ = false;
-  Q_EMIT changed();
 }

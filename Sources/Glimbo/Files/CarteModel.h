@@ -43,8 +43,6 @@ class CarteModel : public QObject {
   void relire();
   // Enters a child folder of the current one.
   void entrer(const QString& folder);
-  // The screen is left: a reading under way stops and is forgotten, to be read afresh next time.
-  void quitter();
   // Files were removed or put back (at `touched`; nowhere given: anywhere): the readings of the
   // folders holding them are forgotten. The folder on view keeps what it shows until the screen
   // comes back (ouvrir reads it again), never changing under the user's eyes.
@@ -62,6 +60,9 @@ class CarteModel : public QObject {
  private:
   void arreter();
   void lecture(bool totauxPermis);
+  // Measured children (final or, while a child is walked, as far as its walk went) take their
+  // place in `blocs`: each replaces the cell of the same child, and one under the floor goes.
+  void placer(const QList<Bloc>& measured);
   // The children of a folder that a reading measured on the way (inside one of its children),
   // from the totals kept of that walk; nothing when no kept walk went through it.
   std::optional<QList<Bloc>> depuisTotaux(const QString& folder) const;

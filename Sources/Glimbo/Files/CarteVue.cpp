@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Core/Fmt.h"
@@ -62,8 +63,16 @@ BlocVue::BlocVue(const CarteModel::Bloc& bloc, int rang, int total, std::functio
     : QWidget(parent), bloc_(bloc), rang_(rang), total_(total), action_(std::move(action)) {
   setObjectName(QStringLiteral("carteCell"));
   setCursor(Qt::PointingHandCursor);
-  Kit::setPlainToolTip(this, nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets));
-  KeyRows::make(this, [this] { click(); }, {}, nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets));
+  KeyRows::make(this, [this] { click(); }, {}, QString());
+  setBloc(bloc);
+}
+
+void BlocVue::setBloc(const CarteModel::Bloc& bloc) {
+  bloc_ = bloc;
+  const QString told = nom(bloc.url) + QStringLiteral(", ") + Fmt::bytes(bloc.octets);
+  Kit::setPlainToolTip(this, told);
+  setAccessibleName(told);
+  update();
 }
 
 void BlocVue::setRang(int rang, int total) {
@@ -158,14 +167,21 @@ CarteVue::CarteVue(CarteModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   col_->setContentsMargins(24, 16, 24, 24);
   col_->setSpacing(14);
   connect(&m_, &CarteModel::changed, this, [this] { rebuild(); });
+  // Alt+Left goes up from anywhere in the map: a button of the map (a list row, a crumb) would
+  // otherwise take it for an arrow and move the keyboard to its neighbour.
+  QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
+  if (!backKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Left))) backKeys.append(QKeySequence(Qt::ALT | Qt::Key_Left));
+  auto* back = new QShortcut(this);
+  back->setKeys(backKeys);
+  back->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(back, &QShortcut::activated, this, [this] { retour(); });
   rebuild();
 }
 
 CarteVue::~CarteVue() {
-  // Leaving the map stops the reading under way; coming back reads the folder afresh. The stop
-  // announces a change, which must not reach this half-destroyed view.
+  // The reading belongs to the model and goes on without the screen; its changes must not reach
+  // this half-destroyed view.
   disconnect(&m_, nullptr, this, nullptr);
-  m_.quitter();
 }
 
 void CarteVue::showEvent(QShowEvent* e) {
@@ -182,14 +198,18 @@ bool CarteVue::remonterDUn() {
   return true;
 }
 
+bool CarteVue::retour() {
+  if (!remonterDUn()) return false;
+  // The cell or row that had the keyboard went with the level: the map keeps it.
+  if (!QApplication::focusWidget() || !QApplication::focusWidget()->isVisible()) setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 void CarteVue::keyPressEvent(QKeyEvent* e) {
-  const bool back = (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) ||
-                    (e->key() == Qt::Key_Backspace && e->modifiers() == Qt::NoModifier) ||
-                    (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier) || e->matches(QKeySequence::Back);
-  if (back && remonterDUn()) {
+  // Alt+Left comes through the shortcut made with the map.
+  const bool back = (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Backspace) && e->modifiers() == Qt::NoModifier;
+  if (back && retour()) {
     e->accept();
-    // The cell that had the keyboard went with the level: the map keeps it.
-    if (!QApplication::focusWidget() || !QApplication::focusWidget()->isVisible()) setFocus(Qt::OtherFocusReason);
     return;
   }
   QWidget::keyPressEvent(e);
@@ -338,7 +358,9 @@ void CarteVue::rebuild() {
     for (int i = 0; i < shown.size(); ++i) {
       const CarteModel::Bloc b = shown.at(i);
       BlocVue* cell = previous.value(b.id());
-      if (cell && cell->bloc() == b && cell->parentWidget() == map_) {
+      if (cell && cell->parentWidget() == map_) {
+        // A child still being walked grows in its own cell.
+        if (!(cell->bloc() == b)) cell->setBloc(b);
         cell->setRang(i, int(shown.size()));
       } else {
         cell = new BlocVue(b, i, int(shown.size()), [this, b] { ouvrir(b); }, map_);
@@ -376,12 +398,33 @@ void CarteVue::rebuild() {
   if (map_) layoutCells(moved && isVisible());
 }
 
+QList<double> CarteVue::poids(const QList<CarteModel::Bloc>& shown, const QSizeF& size) {
+  QList<double> values;
+  double total = 0;
+  for (const CarteModel::Bloc& b : shown) {
+    values.append(double(b.octets));
+    total += double(b.octets);
+  }
+  const double area = size.width() * size.height();
+  if (values.isEmpty() || !(total > 0) || !(area > 0)) return values;
+  // A child a thousandth of the largest would get a sliver of a few points, or nothing once its
+  // gap is taken: each weighs at least a small square's share of the whole. The floor raises the
+  // whole a little, so it is found again from the raised whole until it settles.
+  const double least = std::min(coteMin * coteMin, area / (2.0 * double(values.size()))) / area;
+  double floor = least * total;
+  for (int pass = 0; pass < 8; ++pass) {
+    double raised = 0;
+    for (double v : values) raised += std::max(v, floor);
+    floor = least * raised;
+  }
+  for (double& v : values) v = std::max(v, floor);
+  return values;
+}
+
 void CarteVue::layoutCells(bool animate) {
   if (!map_) return;
   const QList<CarteModel::Bloc> shown = m_.blocs().mid(0, cellules);
-  QList<double> values;
-  for (const CarteModel::Bloc& b : shown) values.append(double(b.octets));
-  const QList<QRectF> rects = Plan::ranger(values, QRectF(0, 0, map_->width(), map_->height()));
+  const QList<QRectF> rects = Plan::ranger(poids(shown, map_->size()), QRectF(0, 0, map_->width(), map_->height()));
   for (int i = 0; i < shown.size() && i < rects.size(); ++i) {
     BlocVue* cell = cells_.value(shown.at(i).id());
     if (!cell) continue;

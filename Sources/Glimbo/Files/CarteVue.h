@@ -18,6 +18,8 @@ class BlocVue : public QWidget {
  public:
   BlocVue(const CarteModel::Bloc& bloc, int rang, int total, std::function<void()> action, QWidget* parent = nullptr);
   void setRang(int rang, int total);
+  // The same child measured further: its size and the texts that tell it.
+  void setBloc(const CarteModel::Bloc& bloc);
   const CarteModel::Bloc& bloc() const { return bloc_; }
   bool survol() const { return survol_; }
   // White at this opacity while the pointer is elsewhere: lightest for the largest cell.
@@ -48,15 +50,22 @@ class CarteVue : public QWidget {
  public:
   static constexpr int cellules = 30;
   static constexpr int liste = 5;
+  // The side of the smallest cell, its gap included: anything shown reads as a block.
+  static constexpr double coteMin = 28;
   explicit CarteVue(CarteModel& m, QWidget* parent = nullptr);
   ~CarteVue() override;
 
   // The opening action of a cell or list row: enter a folder, reveal anything else.
   void ouvrir(const CarteModel::Bloc& bloc);
   static QString nomDe(int index, const QString& folder);
+  // What each shown cell weighs in the layout of a map of `size`: its bytes, but never less than
+  // a cell `coteMin` square, as long as such cells take at most half the map.
+  static QList<double> poids(const QList<CarteModel::Bloc>& shown, const QSizeF& size);
   // Goes up one level of folders (Escape, Backspace, Alt+Left, the mouse's back button); false
   // at the top.
   bool remonterDUn();
+  // The same from the keyboard: the focus stays in the map when its control went with the level.
+  bool retour();
 
   // Parts, for tests.
   QList<BlocVue*> cells() const;
