@@ -262,8 +262,9 @@ TEST(FilesViewStates, BannersAfterABatch) {
   const QStringList shown = texts(&v);
   EXPECT_TRUE(shown.contains("1 copie en double mise à la Corbeille, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
                              " libérés. L'original est intact."));
-  EXPECT_TRUE(shown.contains("Annuler le dernier"));
-  EXPECT_TRUE(shown.contains("Annuler l'action"));  // an undo, with its own English
+  // One action, one undo: the batch's own, with its own English.
+  EXPECT_FALSE(shown.contains("Annuler le dernier"));
+  EXPECT_TRUE(shown.contains("Annuler l'action"));
 }
 
 TEST(DuplicatesSheetView, SummaryTagsAndTicks) {

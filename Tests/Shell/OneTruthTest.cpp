@@ -388,3 +388,62 @@ ONE_TRUTH_TEST(UninstallAndItsPutBackAgreeOnEveryScreen) {
   EXPECT_EQ(seen(), (Seen{true, true, true, false, true}));
   EXPECT_EQ(agree().dansLaCorbeille(), 0);
 }
+
+// ---- Large files: what the duplicates would free ----
+#include "Files/DuplicatesSheet.h"
+#include "Files/FilesView.h"
+#include "Health/Boost.h"
+#include "Kit/PrimaryButton.h"
+
+namespace {
+// The visible undo buttons of the large-files screen.
+QStringList undoButtons(const QWidget* v) {
+  QStringList out;
+  for (const QWidget* b : v->findChildren<QWidget*>())
+    if ((b->objectName() == QLatin1String("filesUndoLast") || b->objectName() == QLatin1String("filesDupUndo")) &&
+        b->isVisibleTo(v->window()))
+      out << b->objectName();
+  return out;
+}
+}  // namespace
+
+// The large-files screen, the duplicates sheet and the summary page give one figure for what
+// "Garder une seule copie" would move (a renamed copy is left to the user, and said so); once the
+// copies went, one action has one undo.
+TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndOneUndo) {
+  fx::Scanned s;
+  fx::copy(s / "Desktop/a.mov", 'a');
+  const QString safe = fx::copy(s / "Movies/a.mov", 'a');
+  fx::copy(s / "Desktop/b.mov", 'b', 2 * fx::big);
+  const QString renamed = fx::copy(s / "Movies/b copie.mov", 'b', 2 * fx::big);
+  FilesModel& m = s.scan(FileWalk::smallest);
+  ASSERT_EQ(m.duplicates().size(), 2);
+  const qint64 safeBytes = fx::allocated(safe);
+  const QString figure = Fmt::bytes(safeBytes);
+  ASSERT_NE(figure, Fmt::bytes(safeBytes + fx::allocated(renamed)));
+
+  FilesView v(m, Section::files);
+  v.resize(900, 900);
+  v.show();
+  QCoreApplication::processEvents();
+  const auto* recover = v.findChild<QLabel*>(QStringLiteral("filesDupRecover"));
+  ASSERT_NE(recover, nullptr);
+  EXPECT_TRUE(recover->text().startsWith(figure + QStringLiteral(" à récupérer."))) << recover->text().toStdString();
+  EXPECT_TRUE(recover->text().contains(Fmt::bytes(fx::allocated(renamed)) + QStringLiteral(" de plus en copies renommées")))
+      << "what is left unticked is said apart: " << recover->text().toStdString();
+  qint64 summary = 0;
+  for (const BigFile& f : Boost::doublonsSurs(m)) summary += f.size;
+  EXPECT_EQ(Fmt::bytes(summary), figure) << "the summary page";
+  m.openDuplicates();
+  QCoreApplication::processEvents();
+  ASSERT_NE(v.sheet(), nullptr);
+  EXPECT_EQ(v.sheet()->summaryText(), QStringLiteral("1 copie · ") + figure) << "the sheet";
+
+  v.sheet()->trashButton()->click();
+  s.settle();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(m.dupDone());
+  EXPECT_EQ(undoButtons(&v), QStringList{QStringLiteral("filesDupUndo")}) << "one action, one undo";
+  EXPECT_EQ(m.freed(), safeBytes);
+  s.settle();
+}

@@ -181,12 +181,18 @@ void FilesModel::scan() {
       });
 }
 
-void FilesModel::openDuplicates() {
-  QSet<QString> ticked;
+QList<BigFile> FilesModel::safeDuplicates() const {
+  QList<BigFile> out;
   for (const BigFile& f : duplicates()) {
     const bool sameName = !f.keepPath || fileName(*f.keepPath) == fileName(f.url);
-    if (sameName && !Duplicates::inSyncedFolder(f.url, places_.home)) ticked.insert(f.id);
+    if (sameName && !Duplicates::inSyncedFolder(f.url, places_.home)) out.append(f);
   }
+  return out;
+}
+
+void FilesModel::openDuplicates() {
+  QSet<QString> ticked;
+  for (const BigFile& f : safeDuplicates()) ticked.insert(f.id);
   dupSelection_ = ticked;
   dupNote_.reset();
   showDuplicates_ = true;

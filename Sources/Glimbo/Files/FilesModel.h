@@ -75,6 +75,9 @@ class FilesModel : public QObject {
   qint64 freed() const { return freed_; }
   const std::optional<QDateTime>& lastScan() const { return lastScan_; }
   const QList<Moved>& undo() const { return undo_; }
+  // Whether "Annuler le dernier" is offered: the last move is a file of its own. A batch of copies
+  // has its own undo, one button for one action.
+  bool lastMoveAlone() const { return !undo_.isEmpty() && !dupUndo_.contains(undo_.last()); }
   bool showDuplicates() const { return showDuplicates_; }
   const QSet<QString>& dupSelection() const { return dupSelection_; }
   const std::optional<DupDone>& dupDone() const { return dupDone_; }
@@ -99,6 +102,9 @@ class FilesModel : public QObject {
   QList<BigFile> visible() const;
   int count(FileFilter f) const;
   QList<BigFile> duplicates() const;
+  // The copies "Garder une seule copie" starts ticked, so what it would move: each copy named as
+  // its kept copy and outside a synced folder.
+  QList<BigFile> safeDuplicates() const;
   QList<Group> duplicateGroups() const;
   // Copies grouped by the copy each one duplicates, largest first.
   static QList<Group> groupsOf(const QList<BigFile>& copies);

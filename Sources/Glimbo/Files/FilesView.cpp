@@ -127,7 +127,7 @@ QWidget* FilesView::controlCard() {
     auto* amount = Kit::label(L("%@ libérés", Fmt::bytes(model_.freed())), 13, Theme::semibold, Qt::white);
     amount->setObjectName(QStringLiteral("filesFreed"));
     freed->addWidget(amount, 0, Qt::AlignRight);
-    if (!model_.undo().isEmpty()) {
+    if (model_.lastMoveAlone()) {
       auto* undo = new SecondaryButton(L("Annuler le dernier"), "arrow.uturn.backward"_sym, {}, [this] { model_.revertLast(); });
       undo->setObjectName(QStringLiteral("filesUndoLast"));
       freed->addWidget(undo, 0, Qt::AlignRight);
@@ -175,8 +175,11 @@ QWidget* FilesView::results() {
     col->addLayout(banner);
   }
   if (const QList<BigFile> dups = model_.duplicates(); !dups.isEmpty()) {
-    qint64 t = 0;
-    for (const BigFile& f : dups) t += f.size;
+    // The figure is what "Garder une seule copie" would move; copies it leaves to the user's
+    // choice are told apart, so the sheet and the summary page say the same.
+    qint64 all = 0, safe = 0;
+    for (const BigFile& f : dups) all += f.size;
+    for (const BigFile& f : model_.safeDuplicates()) safe += f.size;
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
@@ -190,8 +193,16 @@ QWidget* FilesView::results() {
                              13, Theme::semibold, Qt::white);
     title->setObjectName(QStringLiteral("filesDupTitle"));
     texts->addWidget(title);
-    texts->addWidget(Kit::label(L("%@ à récupérer. Glimbo garde la copie rangée là où tu travailles.", Fmt::bytes(t)), 13,
-                                Theme::regular, Palette::textSoft, true));
+    QString recover;
+    if (safe == 0)
+      recover = L("%@ en copies renommées ou synchronisées, à cocher toi-même.", Fmt::bytes(all));
+    else
+      recover = L("%@ à récupérer. Glimbo garde la copie rangée là où tu travailles.", Fmt::bytes(safe));
+    if (safe > 0 && all > safe)
+      recover += u' ' + L("%@ de plus en copies renommées ou synchronisées, à cocher toi-même.", Fmt::bytes(all - safe));
+    auto* recoverLine = Kit::label(recover, 13, Theme::regular, Palette::textSoft, true);
+    recoverLine->setObjectName(QStringLiteral("filesDupRecover"));
+    texts->addWidget(recoverLine);
     row->addLayout(texts, 1);
     auto* keep = new PrimaryButton(L("Garder une seule copie"), {.disabled = model_.dupRunning()},
                                    [this] { model_.openDuplicates(); });

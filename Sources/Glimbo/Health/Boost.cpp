@@ -1,6 +1,5 @@
 #include "Health/Boost.h"
 
-#include <QFileInfo>
 #include <QTimer>
 #include <cmath>
 
@@ -215,12 +214,9 @@ void Boost::attendreScanners(int sleeps) {
 
 QList<BigFile> Boost::doublonsSurs(const FilesModel& files) {
   QList<BigFile> out;
-  for (const BigFile& f : files.duplicates()) {
-    if (f.keepPath && QFileInfo(*f.keepPath).fileName() != QFileInfo(f.url).fileName()) continue;
-    if (Duplicates::inSyncedFolder(f.url, files.places().home)) continue;
-    if (Duplicates::placeRank(f.url, files.places()) == 2) continue;
-    out.append(f);
-  }
+  // The copies the duplicates sheet starts ticked, but for those outside the known folders.
+  for (const BigFile& f : files.safeDuplicates())
+    if (Duplicates::placeRank(f.url, files.places()) != 2) out.append(f);
   return out;
 }
 
