@@ -426,7 +426,9 @@ TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndOneUndo) {
   v.resize(900, 900);
   v.show();
   QCoreApplication::processEvents();
-  const auto* recover = v.findChild<QLabel*>(QStringLiteral("filesDupRecover"));
+  const QLabel* recover = nullptr;
+  for (const QLabel* l : v.findChildren<QLabel*>())
+    if (l->text().contains(QStringLiteral(" à récupérer."))) recover = l;
   ASSERT_NE(recover, nullptr);
   EXPECT_TRUE(recover->text().startsWith(figure + QStringLiteral(" à récupérer."))) << recover->text().toStdString();
   EXPECT_TRUE(recover->text().contains(Fmt::bytes(fx::allocated(renamed)) + QStringLiteral(" de plus en copies renommées")))
@@ -443,7 +445,7 @@ TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndOneUndo) {
   s.settle();
   QCoreApplication::processEvents();
   ASSERT_TRUE(m.dupDone());
-  EXPECT_EQ(undoButtons(&v), QStringList{QStringLiteral("filesDupUndo")}) << "one action, one undo";
+  EXPECT_EQ(undoButtons(&v).join(u' ').toStdString(), "filesDupUndo") << "one action, one undo";
   EXPECT_EQ(m.freed(), safeBytes);
   s.settle();
 }
