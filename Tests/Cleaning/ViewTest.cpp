@@ -180,6 +180,32 @@ TEST(CategoryCard, UntickingItemsLowersTheSizeAtOnce) {
   EXPECT_EQ(s.view->amountLabel()->text(), Fmt::bytes(0));
 }
 
+// A ticked box never stands beside "Rien": the category's box follows its items, and ticking it
+// again over nothing ticks them all.
+TEST(CategoryCard, CategoryBoxFollowsItsItems) {
+  Screen s({makeCategory("installers", CleanMode::trash, 2, 1'000'000)});
+  CategoryCard* c = s.card("installers");
+  auto category = [&] { return s.cleaner.categories()[0]; };
+  c->itemCheckboxes()[0]->click();
+  EXPECT_TRUE(c->checkbox()->isOn()) << "one item is still ticked";
+  c->itemCheckboxes()[1]->click();
+  EXPECT_FALSE(c->checkbox()->isOn()) << "its last item unticked";
+  EXPECT_FALSE(category().selected);
+  EXPECT_EQ(c->sizeLabel()->text(), Fmt::bytes(0));
+  c->checkbox()->click();
+  EXPECT_TRUE(c->checkbox()->isOn());
+  EXPECT_TRUE(category().items[0].selected && category().items[1].selected);
+  EXPECT_EQ(c->sizeLabel()->text(), Fmt::bytes(2'000'000));
+  EXPECT_EQ(s.view->amountLabel()->text(), Fmt::bytes(2'000'000));
+  // Unticked by its box, the category keeps its items' ticks for the next time.
+  c->itemCheckboxes()[0]->click();
+  c->checkbox()->click();
+  EXPECT_FALSE(category().selected);
+  c->checkbox()->click();
+  EXPECT_FALSE(category().items[0].selected);
+  EXPECT_TRUE(category().items[1].selected);
+}
+
 TEST(CategoryCard, ListButtonOpensAndClosesTheList) {
   Screen s({makeCategory("orphans", CleanMode::trash, 3), makeCategory("caches", CleanMode::delete_, 20)});
   s.cleaner.setExpanded(QStringLiteral("caches"), true);

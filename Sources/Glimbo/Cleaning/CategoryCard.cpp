@@ -103,7 +103,10 @@ void CategoryCard::build() {
     if (c->mode != CleanMode::emptyTrash) {
       check_ = new Checkbox(Cleaner::ticked(*c), Palette::framboise, header);
       check_->setObjectName(QStringLiteral("categoryCheckbox"));
-      connect(check_, &Checkbox::toggled, this, [this](bool on) { cleaner_.setSelected(id_, on); });
+      connect(check_, &Checkbox::toggled, this, [this](bool on) {
+        cleaner_.setTicked(id_, on);
+        refresh();
+      });
       controls->addWidget(check_, 0, Qt::AlignVCenter);
     }
   }
@@ -137,7 +140,8 @@ void CategoryCard::buildList(const CleanCategory& c) {
       const QUuid itemId = item.id;
       connect(box, &Checkbox::toggled, this, [this, itemId](bool on) {
         cleaner_.setItemSelected(id_, itemId, on);
-        // A row ticked under an unticked category ticks it: the card follows even shown alone.
+        // A row ticked under an unticked category ticks it, the last one unticked unticks it: the
+        // card follows even shown alone.
         refresh();
       });
       itemChecks_ << box;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 #include "Cleaning/AITools.h"
 #include "Cleaning/RunningApps.h"
@@ -37,6 +38,12 @@ void Cleaner::start(Run run, Work work, Done done) {
 }
 
 // ---- Edits ----
+
+namespace {
+bool anyItemSelected(const CleanCategory& c) {
+  return std::any_of(c.items.cbegin(), c.items.cend(), [](const CleanItem& i) { return i.selected; });
+}
+}  // namespace
 
 void Cleaner::setCategories(const QList<CleanCategory>& categories) {
   categories_ = categories;
@@ -74,11 +81,22 @@ void Cleaner::setItemSelected(const QString& categoryId, const QUuid& itemId, bo
       if (i.id == itemId) i.selected = selected;
       else if (alone) i.selected = false;
     }
+    if (!selected && !anyItemSelected(c)) c.selected = false;
   }
   Q_EMIT changed();
 }
 
-bool Cleaner::ticked(const CleanCategory& c) { return c.selected && !c.items.isEmpty(); }
+void Cleaner::setTicked(const QString& categoryId, bool on) {
+  for (CleanCategory& c : categories_) {
+    if (c.id != categoryId) continue;
+    c.selected = on;
+    if (on && !anyItemSelected(c))
+      for (CleanItem& i : c.items) i.selected = true;
+  }
+  Q_EMIT changed();
+}
+
+bool Cleaner::ticked(const CleanCategory& c) { return c.selected && anyItemSelected(c); }
 
 bool Cleaner::ticked(const CleanCategory& c, const CleanItem& item) { return c.selected && item.selected; }
 

@@ -92,10 +92,13 @@ class Cleaner : public QObject {
   void setSelected(const QString& categoryId, bool selected);
   void setExpanded(const QString& categoryId, bool expanded);
   // Ticking an item under an unticked category ticks the category with that item alone, as the
-  // boxes showed it; unticking leaves the category as it is.
+  // boxes showed it; unticking the last ticked item unticks the category.
   void setItemSelected(const QString& categoryId, const QUuid& itemId, bool selected);
-  // What the check boxes show: a category only when it has something to clean, an item only under
-  // a ticked category, so that a tick always means the next cleaning acts on it.
+  // What a category's box does: ticking a category none of whose items is ticked ticks them all,
+  // so that a ticked box never stands beside nothing; unticking keeps the items' ticks for later.
+  void setTicked(const QString& categoryId, bool on);
+  // What the check boxes show: a category only when something of it would be cleaned, an item
+  // only under a ticked category, so that a tick always means the next cleaning acts on it.
   static bool ticked(const CleanCategory& category);
   static bool ticked(const CleanCategory& category, const CleanItem& item);
   void setUndo(const QList<Moved>& undo);
