@@ -427,9 +427,14 @@ TEST(ParallelWalker, OneReaderAndManyTellTheSame) {
   }
 }
 
+static int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+
 TEST(ParallelWalker, MoreReadersOnlyWhileTheyWait) {
   fx::Home h;
-  const qint64 bytes = wide(h / "t", 80);
+  qint64 bytes = wide(h / "t", 80);
+  // A folder of a few thousand entries, met once readers wait: others look its entries up ahead.
+  for (int i = 0; i < 3000; ++i) bytes += fx::allocated(fx::file(h / QStringLiteral("t/w70/x1/many/f%1").arg(i), i % 7 == 0 ? fx::block : 0));
+  const int open = openFiles();
   struct Reset {
     ~Reset() { Platform::setReadWaitForTesting({}); }
   } reset;
@@ -473,4 +478,5 @@ TEST(ParallelWalker, MoreReadersOnlyWhileTheyWait) {
     EXPECT_TRUE(r.cancelled) << at;
     EXPECT_LT(r.allocated, bytes) << at;
   }
+  EXPECT_EQ(openFiles(), open);
 }

@@ -18,7 +18,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -125,10 +128,11 @@ bool listedMountPoint(const QByteArray& path) {
 }
 
 // Whether the folder at `path` (on `device`, in mount `own`) begins another mount than its
-// parent's (on `parentDevice`, in mount `parent`).
-bool crossesMount(const QByteArray& path, dev_t parentDevice, dev_t device, const std::optional<quint64>& parent,
-                  const std::optional<quint64>& own) {
-  if (const auto hook = currentHook()) return hook(path);
+// parent's (on `parentDevice`, in mount `parent`). `hook` is the tests' check, taken once per walk:
+// no lock is taken per folder.
+bool crossesMount(const std::function<bool(const QByteArray&)>& hook, const QByteArray& path, dev_t parentDevice, dev_t device,
+                  const std::optional<quint64>& parent, const std::optional<quint64>& own) {
+  if (hook) return hook(path);
   if (device != parentDevice) return true;
   if (parent && own) return *parent != *own;
   return listedMountPoint(path);
@@ -137,7 +141,7 @@ bool crossesMount(const QByteArray& path, dev_t parentDevice, dev_t device, cons
 // What a walk asks of each entry. The kernel is asked only for what the walk uses: a size walk
 // needs a file's blocks and links, a folder's identity and mount; the callers that look at every
 // entry get the rest.
-constexpr unsigned folderMask = STATX_TYPE | STATX_INO | STATX_MNT_ID;
+constexpr unsigned folderMask = STATX_TYPE | STATX_INO | STATX_MNT_ID | STATX_SIZE;
 constexpr unsigned sizeMask = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_BLOCKS;
 constexpr unsigned allMask = sizeMask | STATX_SIZE | STATX_ATIME | STATX_MNT_ID;
 
@@ -197,27 +201,30 @@ WalkEntry entryOf(const QByteArray& path, const char* name, const Meta& m, int d
   return w;
 }
 
+struct Dirent64 {
+  quint64 ino;
+  qint64 off;
+  unsigned short reclen;
+  unsigned char type;
+  char name[1];
+};
+
+bool dots(const char* name) { return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)); }
+
 // Reads the open folder `fd` in large batches and calls `each(name, type)` for every entry but
-// "." and "..", in the order the file system gives them, while `more()` holds.
-template <class Each, class More>
-void listFolder(int fd, Each&& each, More&& more) {
+// "." and "..", in the order the file system gives them, while `more()` holds. `batch` sees each
+// batch first (the records `getdents64` gave).
+template <class Batch, class Each, class More>
+void listFolder(int fd, Batch&& batch, Each&& each, More&& more) {
   thread_local std::vector<char> buffer(1 << 15);
-  struct Dirent64 {
-    quint64 ino;
-    qint64 off;
-    unsigned short reclen;
-    unsigned char type;
-    char name[1];
-  };
   while (more()) {
     const long n = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
     if (n <= 0) return;
+    batch(buffer.data(), n);
     for (long at = 0; at < n;) {
       const auto* d = reinterpret_cast<const Dirent64*>(buffer.data() + at);
       at += d->reclen;
-      const char* name = d->name;
-      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      each(name, d->type);
+      if (!dots(d->name)) each(d->name, d->type);
     }
   }
 }
@@ -242,6 +249,7 @@ struct Walking {
   const WalkOptions& o;
   WalkResult result;
   QSet<QPair<quint64, quint64>> linked;  // files with several links already counted
+  const std::function<bool(const QByteArray&)> mountCheck = currentHook();
 
   struct Listed {
     QByteArray name;
@@ -266,7 +274,7 @@ struct Walking {
     const qsizetype stem = child.size();
     std::vector<Listed> entries;
     listFolder(
-        fd,
+        fd, [](const char*, long) {},
         [&](const char* name, unsigned char type) {
           Listed l;
           l.name = QByteArray(name);
@@ -274,7 +282,7 @@ struct Walking {
           if (l.known && l.meta.folder()) {
             child.truncate(stem);
             child += l.name;
-            l.mount = crossesMount(child, device, l.meta.device, ownMount, l.meta.mount);
+            l.mount = crossesMount(mountCheck, child, device, l.meta.device, ownMount, l.meta.mount);
           }
           entries.push_back(std::move(l));
         },
@@ -315,6 +323,8 @@ struct Walking {
 // Readers that may wait on the disk at once, when the walk finds its readers mostly waiting
 // (a tree not in the caches): enough reads in flight for the disk to serve several at a time.
 constexpr int mostReaders = 32;
+// The size of a folder's own listing from which it holds a few thousand entries.
+constexpr qint64 largeFolder = 64 << 10;
 
 qint64 nanoseconds(clockid_t clock) {
   timespec t{};
@@ -364,7 +374,21 @@ struct Engine {
     QByteArray name;
     dev_t device = 0;
     quint64 number = 0;
+    bool large = false;
     bool enter = false;
+  };
+  // A large folder's open handle, shared with the readers that look its entries up ahead of it.
+  struct Handle {
+    int fd = -1;
+    std::atomic<bool> done{false};
+    ~Handle() { ::close(fd); }
+  };
+  // Entries of a large folder to look up ahead of the reader that lists it, so that their
+  // attributes are in the caches when it comes to them: while readers wait on the disk, one
+  // folder of many thousand entries would otherwise be read alone at the end of a walk.
+  struct Ahead {
+    std::shared_ptr<Handle> folder;
+    std::string names;  // each ended by a zero byte
   };
 
   const WalkOptions& o;
@@ -372,7 +396,8 @@ struct Engine {
   qint64 keepFiles = 0;
   int base = 1;  // readers at once while the processor is the limit
   int most = 1;  // readers at once while the disk is
-  std::function<bool()> waitedForTesting = [] {
+  const std::function<bool(const QByteArray&)> mountCheck = currentHook();
+  const std::function<bool()> waitedForTesting = [] {
     QMutexLocker lock(&hookLock);
     return waitHook();
   }();
@@ -380,13 +405,16 @@ struct Engine {
   std::mutex m;
   std::condition_variable cv;
   std::vector<Job> stack;
+  std::vector<Job> large;  // folders of many entries: taken first, so that none is left for the end
+  std::deque<Ahead> ahead;  // taken before any folder
   int want = 1;  // readers that may read at once now
+  std::atomic<bool> waiting{false};  // more readers than asked were let in
   int busy = 0;
   int idle = 0;  // threads waiting for a folder
   std::vector<std::thread> helpers;
   // What the readers measured since the last look.
   qint64 spentNs = 0, waitedNs = 0;
-  int measured = 0;
+  int measured = 0, waitedOn = 0;
   qint64 allocated = 0;
   QList<QByteArray> skippedMounts;
   std::atomic<bool> cancelled{false};
@@ -404,47 +432,108 @@ struct Engine {
     return cancelled.load(std::memory_order_relaxed);
   }
 
+  size_t waitingWork() const { return stack.size() + large.size() + ahead.size(); }
+
   // `counted`: a new helper, already counted among the idle by the thread that started it.
   void run(bool counted = false) {
     for (;;) {
       Job job;
+      std::optional<Ahead> look;
       {
         std::unique_lock lock(m);
         if (!counted) ++idle;
         counted = false;
-        cv.wait(lock, [this] { return cancelled.load() || (stack.empty() && busy == 0) || (!stack.empty() && busy < want); });
+        cv.wait(lock, [this] {
+          return cancelled.load() || (waitingWork() == 0 && busy == 0) || (waitingWork() > 0 && busy < want);
+        });
         --idle;
-        if (stack.empty() || cancelled.load()) {
+        if (waitingWork() == 0 || cancelled.load()) {
           cv.notify_all();
           return;
         }
-        job = std::move(stack.back());
-        stack.pop_back();
+        if (!ahead.empty()) {
+          look = std::move(ahead.front());
+          ahead.pop_front();
+        } else {
+          std::vector<Job>& from = large.empty() ? stack : large;
+          job = std::move(from.back());
+          from.pop_back();
+        }
         ++busy;
       }
-      folder(job);
+      if (look) lookAhead(*look);
+      else folder(job);
       {
         std::lock_guard lock(m);
         --busy;
-        if (cancelled.load() || (stack.empty() && busy == 0)) cv.notify_all();
+        if (cancelled.load() || (waitingWork() == 0 && busy == 0)) cv.notify_all();
       }
     }
   }
 
+  void lookAhead(const Ahead& a) {
+    struct statx sx;
+    for (size_t at = 0; at < a.names.size() && !a.folder->done.load(std::memory_order_relaxed) && !stopped();) {
+      const char* name = a.names.data() + at;
+      at += std::strlen(name) + 1;
+      ::statx(a.folder->fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_TYPE, &sx);
+    }
+  }
+
+  // A batch of a folder's entries, before its reader looks them up: when it is large and the
+  // readers wait on the disk, its later parts go to other readers to look up first.
+  void shareOut(std::shared_ptr<Handle>& handle, int fd, const char* records, long n) {
+    constexpr int part = 32;  // entries in one part
+    if (!waiting.load(std::memory_order_relaxed) || n < long(sizeof(Dirent64)) * 4 * part) return;
+    std::vector<std::string> parts(1);
+    int count = 0;
+    for (long at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const Dirent64*>(records + at);
+      at += d->reclen;
+      if (dots(d->name)) continue;
+      if (count++ == part) {
+        parts.emplace_back();
+        count = 1;
+      }
+      parts.back().append(d->name, std::strlen(d->name) + 1);
+    }
+    // The first part is this reader's own next work.
+    if (parts.size() < 3) return;
+    if (!handle) {
+      handle = std::make_shared<Handle>();
+      handle->fd = fd;
+    }
+    std::lock_guard lock(m);
+    for (size_t k = 1; k < parts.size(); ++k) ahead.push_back(Ahead{handle, std::move(parts[k])});
+    for (int k = 0; k < std::min(int(parts.size()) - 1, idle); ++k) cv.notify_one();
+    spawn();
+  }
+
+  // Under `m`: another thread joins while there is work waiting that no idle one can take
+  // (never once the walk is stopped).
+  void spawn() {
+    while (!cancelled.load() && int(helpers.size()) + 1 < want && waitingWork() > size_t(idle) + 1) {
+      ++idle;  // counted as waiting from now on, so that no second one is started for the same work
+      helpers.emplace_back([this] { run(true); });
+    }
+  }
+
   // Under `m`: takes in one folder's read and, every few folders, lets more readers in while
-  // most of the time went to waiting, or fewer once little did.
+  // most of the time went to waiting (and not on one folder alone), or fewer once little did.
   void learn(qint64 spent, qint64 waited) {
     spentNs += spent;
     waitedNs += waited;
+    waitedOn += waited > 0 ? 1 : 0;
     if (++measured < std::max(8, want)) return;
-    if (waitedNs * 2 > spentNs && want < most) {
+    if (waitedNs * 2 > spentNs && waitedOn * 4 >= measured && want < most) {
       want = std::min(most, want * 2);
       cv.notify_all();
     } else if (waitedNs * 5 < spentNs && want > base) {
       want = std::max(base, want / 2);
     }
+    waiting.store(want > base, std::memory_order_relaxed);
     spentNs = waitedNs = 0;
-    measured = 0;
+    measured = waitedOn = 0;
   }
 
   void folder(const Job& job) {
@@ -463,8 +552,9 @@ struct Engine {
     const qsizetype stem = child.size();
     const bool needAll = bool(o.visit);
     const bool everything = needAll || o.enter;
+    std::shared_ptr<Handle> shared;
     listFolder(
-        fd,
+        fd, [&](const char* records, long n) { shareOut(shared, fd, records, n); },
         [&](const char* name, unsigned char type) {
           child.truncate(stem);
           child += name;
@@ -493,9 +583,9 @@ struct Engine {
             return;
           }
           WalkEntry w = entryOf(child, name, meta, job.depth);
-          w.mountPoint = crossesMount(child, job.device, meta.device, ownMount, meta.mount);
+          w.mountPoint = crossesMount(mountCheck, child, job.device, meta.device, ownMount, meta.mount);
           if (o.visit) o.visit(w);
-          Sub sub{w.name, meta.device, meta.number, false};
+          Sub sub{w.name, meta.device, meta.number, meta.size >= largeFolder, false};
           if (w.mountPoint && !o.crossMounts) {
             std::lock_guard lock(m);
             skippedMounts.append(child);
@@ -505,7 +595,8 @@ struct Engine {
           if (sub.enter || tree) subs.push_back(std::move(sub));
         },
         [this] { return !stopped(); });
-    ::close(fd);
+    if (shared) shared->done = true;  // closed by the last reader that holds it
+    else ::close(fd);
     std::pair<qint64, qint64> read{0, 0};
     if (measuring) read = waitedForTesting ? std::pair<qint64, qint64>{1, waitedForTesting() ? 1 : 0} : clock.stop();
     if (o.folderDone) o.folderDone();
@@ -525,17 +616,12 @@ struct Engine {
       if (!sub.enter) continue;
       child.truncate(stem);
       child += sub.name;
-      stack.push_back(Job{child, sub.device, sub.number, job.depth + 1, node});
+      (sub.large ? large : stack).push_back(Job{child, sub.device, sub.number, job.depth + 1, node});
       ++pushed;
     }
     if (measuring) learn(read.first, read.second);
     for (int k = 0; k < std::min(pushed, idle); ++k) cv.notify_one();
-    // Another thread joins while there is work waiting that no idle one can take (never once
-    // the walk is stopped).
-    while (!cancelled.load() && int(helpers.size()) + 1 < want && stack.size() > size_t(idle) + 1) {
-      ++idle;  // counted as waiting from now on, so that no second one is started for the same folder
-      helpers.emplace_back([this] { run(true); });
-    }
+    spawn();
   }
 
   void start(const QByteArray& root, dev_t device, quint64 number) {
