@@ -23,7 +23,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
@@ -111,11 +113,14 @@ double median(std::vector<double> v) {
 }
 
 // Runs ours and theirs in turn, the order flipped every sample, after one untimed warm run of
-// each (both then read from the same warm caches). Records the ratio of each pair.
+// each (both then read from the same warm caches) unless `warmUp` is false (each run brings its
+// own conditions). Records the ratio of each pair.
 void pair(const std::string& what, const std::function<double()>& ours, const std::function<double()>& theirs,
-          double target, const std::string& note = {}) {
-  ours();
-  theirs();
+          double target, const std::string& note = {}, bool warmUp = true) {
+  if (warmUp) {
+    ours();
+    theirs();
+  }
   std::vector<double> ratios, a, b;
   for (int s = 0; s < samples(); ++s) {
     double x, y;
@@ -163,8 +168,8 @@ bool fallocated(const std::string& path, qint64 bytes) {
 }
 
 // A tree of `entries` entries below `root`: folders up to eight levels, small files of a few
-// kilobytes, some links.
-bool fill(const std::string& root, int entries, unsigned seed) {
+// kilobytes (`large` in a hundred of 200 KB more), some links.
+bool fill(const std::string& root, int entries, unsigned seed, unsigned large = 3) {
   std::mt19937 rng(seed);
   std::vector<std::string> dirs{root};
   if (!QDir().mkpath(QString::fromStdString(root))) return false;
@@ -177,7 +182,7 @@ bool fill(const std::string& root, int entries, unsigned seed) {
       dirs.push_back(name);
     } else if (roll < 9) {
       if (::symlink(dirs[rng() % dirs.size()].c_str(), name.c_str()) != 0) return false;
-    } else if (!fallocated(name, qint64(rng() % 4) * 4096 + (roll < 12 ? 200 << 10 : 0))) {
+    } else if (!fallocated(name, qint64(rng() % 4) * 4096 + (roll < 9 + large ? 200 << 10 : 0))) {
       return false;
     }
   }
@@ -369,6 +374,79 @@ void duplicateGoals(const std::string& dir, bool& fine) {
   }
 }
 
+// ---- Cold caches ----
+
+// Empties the system's caches of files and folders, so that the next run reads from the disk.
+// Only root may; a sandbox may refuse even root. Says why not when it cannot.
+bool dropCaches(std::string* why = nullptr) {
+  ::sync();
+  const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+  const bool ok = fd >= 0 && ::write(fd, "3", 1) == 1;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok && why)
+    *why = "writing /proc/sys/vm/drop_caches " + std::string(::geteuid() == 0 ? "was refused to root" : "needs root") + " (" +
+           std::strerror(error) + ")";
+  return ok;
+}
+
+// A home of about `entries` entries: documents, pictures, downloads, caches, projects with their
+// dependency folders, application data.
+bool fillHome(const std::string& home, int entries) {
+  const std::pair<const char*, int> parts[] = {{"Documents", 15}, {"Pictures", 5},  {"Downloads", 5},
+                                               {".cache", 25},    {"Projects", 35}, {".local/share", 15}};
+  unsigned seed = 300;
+  for (const auto& [where, share] : parts)
+    if (!fill(home + "/" + where, entries * share / 100, seed++, 1)) return false;
+  return true;
+}
+
+// The size of a tree read with the caches warm and with them dropped before every run of either
+// side: /usr, and a generated home.
+void coldGoals(const std::string& dir, bool& fine) {
+  const std::string home = dir + "/home";
+  const int entries = scaled("GLIMBO_BENCH_HOME_ENTRIES", 150'000);
+  if (!once(home, [&] { return fillHome(home + "/h", entries); })) return void(fine = false);
+  std::string why;
+  const bool cold = dropCaches(&why);
+  const std::pair<std::string, std::string> trees[] = {{"/usr", "/usr"}, {"generated home (" + std::to_string(entries) + ")", home + "/h"}};
+  for (const auto& [name, path] : trees) {
+    const std::vector<std::string> ours{measurer(), "--measure", "size", path};
+    const std::vector<std::string> gdu{"gdu", "-n", "-p", "-s", "--no-prefix", path};
+    const std::vector<std::string> du{"du", "-s", "-B1", path};
+    const Ran a = spawn(ours), b = spawn(du);
+    const qint64 mine = firstNumber(a.out), theirs = firstNumber(b.out), extra = nonRegular(path);
+    // Folders this user may not read are left out by both (du then ends with an error).
+    fine &= agree(name + " size vs du -s -B1", a.ok && !b.out.isEmpty() && mine + extra == theirs,
+                  std::to_string(mine) + " + " + std::to_string(extra) + " (folders, links) vs " + std::to_string(theirs) +
+                      (b.ok ? "" : " (du could not read everything)"));
+    pair("warm: " + name + " size / gdu -n -s", [&] { return timed(ours); }, [&] { return timed(gdu); }, 0.6);
+    if (!cold) continue;
+    const auto coldly = [](const std::vector<std::string>& args) {
+      return [&args] {
+        dropCaches();
+        return timed(args);
+      };
+    };
+    pair("cold: " + name + " size / gdu -n -s", coldly(ours), coldly(gdu), 0.7, "caches dropped before each run", false);
+    pair("cold: " + name + " size / du -s", coldly(ours), coldly(du), 0.5, "caches dropped before each run", false);
+  }
+  if (!cold) {
+    std::printf("  %-44s %s\n", "cold pairs skipped:", why.c_str());
+    std::fflush(stdout);
+  }
+  // The peak memory where the walk has the most readers: /usr read from the disk.
+  const std::vector<std::string> usr{measurer(), "--measure", "size", "/usr"};
+  if (cold) dropCaches();
+  const long ourPeak = peakOf(dir, usr);
+  if (cold) dropCaches();
+  const long gduPeak = peakOf(dir, {"gdu", "-n", "-p", "-s", "--no-prefix", "/usr"});
+  figures.push_back(Figure{std::string(cold ? "cold" : "warm") + ": /usr size peak memory / gdu", gduPeak ? double(ourPeak) / double(gduPeak) : 0,
+                           0, 0, 0.2, std::to_string(ourPeak / 1024) + " MiB vs " + std::to_string(gduPeak / 1024) + " MiB"});
+  std::printf("  %-44s %.2f  target <= 0.20  %s\n", figures.back().what.c_str(), figures.back().median, figures.back().note.c_str());
+  std::fflush(stdout);
+}
+
 // ---- Event-loop latency ----
 
 // The longest time the event loop went without turning while `start` ran its work in the
@@ -463,6 +541,12 @@ void latencyGoals(const std::string& dir, bool& fine) {
   std::atomic<bool> measured{false};
   report("tree size in the background", longestStall([&] { (void)QtConcurrent::run([&] { Disk::size(QString::fromStdString(tree)); measured = true; }); },
                                                      [&] { return measured.load(); }));
+  // The same with the caches dropped first, where the walk has the most readers.
+  if (dropCaches()) {
+    measured = false;
+    report("tree size in the background, cold", longestStall([&] { (void)QtConcurrent::run([&] { Disk::size(QStringLiteral("/usr")); measured = true; }); },
+                                                             [&] { return measured.load(); }));
+  }
 }
 
 void monitorPair() {
@@ -498,10 +582,11 @@ int goalsMain(int argc, char** argv, const std::string& folder) {
               "Other work on the machine makes these noisy: take final figures on a quiet machine.\n",
               samples());
   bool fine = true;
-  // GLIMBO_BENCH_ONLY=tree,cleaning,dups,monitor,latency runs only those groups.
+  // GLIMBO_BENCH_ONLY=tree,cold,cleaning,dups,monitor,latency runs only those groups.
   const QStringList only = qEnvironmentVariable("GLIMBO_BENCH_ONLY").split(u',', Qt::SkipEmptyParts);
   const auto wanted = [&only](const char* group) { return only.isEmpty() || only.contains(QLatin1String(group)); };
   if (wanted("tree")) treeGoals(dir, fine);
+  if (wanted("cold")) coldGoals(dir, fine);
   if (wanted("cleaning")) cleaningGoals(dir, fine);
   if (wanted("dups") || wanted("latency")) duplicateGoals(dir, fine);
   if (wanted("monitor")) monitorPair();

@@ -37,17 +37,22 @@ struct WalkOptions {
   std::function<bool(const WalkEntry&)> enter;
   // Called once for every entry, before a folder's own entries.
   std::function<void(const WalkEntry&)> visit;
-  // Called with each entry's path, for the scan progress.
+  // Called with each entry's path, for the scan progress: every entry listed, also one whose
+  // attributes cannot be read.
   std::function<void(const QByteArray&)> progress;
   // Called by a walking thread when it has visited every entry of one folder (before it takes
-  // the next one): where batched progress is flushed.
+  // the next one; on one thread, once the folders below it are walked too): where batched
+  // progress is flushed.
   std::function<void()> folderDone;
   const std::atomic<bool>* cancel = nullptr;
   bool crossMounts = false;
-  // Threads that may walk at once. With one, entries are visited in walk order (a folder's
-  // entries, each folder's own entries right after it). With more, folders are shared out among
-  // them: `enter`, `visit`, `progress` and `folderDone` are called from several threads at once
-  // and must allow it, and the order of folders is not fixed.
+  // Threads that may walk at once while the processor is the limit. With one, entries are
+  // visited in walk order (a folder's entries, each folder's own entries right after it), on
+  // the calling thread alone. With more, folders are shared out among them: `enter`, `visit`,
+  // `progress` and `folderDone` are called from several threads at once and must allow it, and
+  // the order of folders is not fixed. While those threads mostly wait on the disk (a tree not
+  // in the caches), the walk lets more in, a few dozen at most, and lets them go again once
+  // they no longer wait; the answers are the same whatever the number.
   int threads = 1;
 };
 
@@ -63,7 +68,8 @@ struct WalkResult {
 // per level. A folder is entered only when it is still the one that was listed.
 WalkResult walk(const QByteArray& root, const WalkOptions& options);
 
-// A few threads for a walk on this machine: what a parallel walk asks for.
+// A few threads for a walk on this machine: what a parallel walk asks for (the readers it may
+// add while it waits on the disk come on top).
 int walkThreads();
 
 // The totals of one walk, kept compactly: every folder met, with the allocated bytes of its whole
@@ -100,5 +106,8 @@ bool crossesMountAt(int dirfd, const char* name, const QByteArray& path);
 QList<QByteArray> mountPoints();
 // Tests only: replaces the mount check of every walk and removal (nothing: the system's own).
 void setMountCheckForTesting(std::function<bool(const QByteArray& path)> check);
+// Tests only: replaces what a walk on several threads measures of each folder it reads, whether
+// its reader waited on the disk (nothing: the walk's own measure).
+void setReadWaitForTesting(std::function<bool()> waited);
 
 }  // namespace Platform
