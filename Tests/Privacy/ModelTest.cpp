@@ -222,7 +222,7 @@ TEST(PrivacyModel, CleanRefusedOrEmpty) {
     EXPECT_TRUE(f.journal.entries().isEmpty());
     EXPECT_FALSE(m.resultFailed());
     I18n::english = false;
-    EXPECT_EQ(*m.result(), "Rien mis à la Corbeille. Tu peux tout remettre depuis le Journal.");
+    EXPECT_EQ(*m.result(), "Rien mis à la Corbeille. Tu peux tout remettre depuis l'Historique.");
   }
 }
 

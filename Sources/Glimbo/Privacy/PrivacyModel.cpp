@@ -187,7 +187,7 @@ PrivacyModel::CleanOutcome PrivacyModel::cleanFiles(
 }
 
 QString PrivacyModel::resultText(qint64 total, int failures) {
-  if (failures <= 0) return L("%@ mis à la Corbeille. Tu peux tout remettre depuis le Journal.", Fmt::bytes(total));
+  if (failures <= 0) return L("%@ mis à la Corbeille. Tu peux tout remettre depuis l'Historique.", Fmt::bytes(total));
   if (failures == 1) return L("%@ mis à la Corbeille. 1 élément n'a pas pu être déplacé.", Fmt::bytes(total));
   return L("%@ mis à la Corbeille. %@ éléments n'ont pas pu être déplacés.", Fmt::bytes(total), failures);
 }

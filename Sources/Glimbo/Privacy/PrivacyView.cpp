@@ -68,13 +68,15 @@ qint64 PrivacyView::selectedTotal(const PrivacyModel& model) {
 
 QList<BrowserData> PrivacyView::shownBrowsers(const PrivacyModel& model) {
   QList<BrowserData> out;
+  // Whatever the options say: a browser whose cookies or history are still there can still be
+  // chosen and cleaned once its caches are empty.
   for (const BrowserData& b : model.browsers())
-    if (b.needsAccess || model.plannedSize(b) > 0) out << b;
+    if (b.needsAccess || PrivacyModel::plannedSize(b, true, true, true) > 0) out << b;
   return out;
 }
 
 QString PrivacyView::cleanMessage(bool wipeCookies) {
-  QString m = L("Tout part à la Corbeille : tu peux le remettre depuis le Journal tant qu'elle n'est pas vidée.");
+  QString m = L("Tout part à la Corbeille : tu peux le remettre depuis l'Historique tant qu'elle n'est pas vidée.");
   if (wipeCookies) m += u' ' + L("Tu seras déconnecté des sites.");
   return m;
 }
