@@ -75,6 +75,7 @@ class PrivacyView : public QWidget {
  private:
   void rebuild();
   void modelChanged();
+  QWidget* readingLine();
   QWidget* browsersCard();
   QWidget* browserRow(const BrowserData& b, bool open);
   void addResultNote(class Card* card);
