@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 
+#include "Cleaning/Cleaner.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Privacy/PrivacyModel.h"
@@ -122,6 +123,27 @@ TEST(PrivacyModel, SecondLoadWhileMeasuringIsIgnoredAndDemoLoadsNothing) {
   EXPECT_TRUE(d.openSelected().isEmpty());
 }
 
+// Browsers write their caches again: a reading older than the cleaning screen's limit is read
+// again when the screen comes back, however quiet the rest of the program was.
+TEST(PrivacyModel, ReadingOlderThanTheCleaningScreensLimitIsReadAgain) {
+  Fixture f;
+  QDateTime now = QDateTime::currentDateTime();
+  PrivacyModel m(f.sources());
+  m.setClock([&now] { return now; });
+  m.loadIfStale();  // never read
+  ASSERT_TRUE(waitFor([&] { return !m.measuring(); }));
+  ASSERT_EQ(f.loads, 1);
+  const std::pair<qint64, bool> ages[] = {{60, false}, {Cleaner::staleAfterSeconds, false}, {Cleaner::staleAfterSeconds + 1, true}};
+  for (const auto& [age, reads] : ages) {
+    now = m.lastScan()->addSecs(age);
+    const int before = f.loads;
+    m.loadIfStale();
+    ASSERT_TRUE(waitFor([&] { return !m.measuring(); }));
+    EXPECT_EQ(f.loads, before + (reads ? 1 : 0)) << age;
+  }
+  EXPECT_EQ(*m.lastScan(), now) << "the new reading's age starts again";
+}
+
 TEST(PrivacyModel, OpenSelectedAndQuit) {
   Fixture f;
   f.list = {browser("Chromium", "org.chromium.Chromium", 10), browser("Firefox", "org.mozilla.firefox", 10),
@@ -222,7 +244,7 @@ TEST(PrivacyModel, CleanRefusedOrEmpty) {
     EXPECT_TRUE(f.journal.entries().isEmpty());
     EXPECT_FALSE(m.resultFailed());
     I18n::english = false;
-    EXPECT_EQ(*m.result(), "Rien mis à la Corbeille. Tu peux tout remettre depuis le Journal.");
+    EXPECT_EQ(*m.result(), "Rien mis à la Corbeille. Tu peux tout remettre depuis l'Historique.");
   }
 }
 

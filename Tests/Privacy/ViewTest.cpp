@@ -78,8 +78,11 @@ QStringList texts(QWidget* w) {
 
 TEST(PrivacyView, DerivedValues) {
   Screen s;
+  // Chromium's caches are empty, its cookies still there; the last one holds only a history the
+  // screen may not clean.
   s.list = {browser("Safari", "com.apple.Safari", 900, 0, 0, true, true), browser("Google Chrome", "com.google.Chrome", 1000, 200, 300),
-            browser("Chromium", "org.chromium.Chromium", 0, 50), browser("Firefox", "org.mozilla.firefox", 400, 100, 700, false)};
+            browser("Chromium", "org.chromium.Chromium", 0, 50), browser("Firefox", "org.mozilla.firefox", 400, 100, 700, false),
+            browser("Ancien", "org.example.old", 0, 0, 700, false)};
   s.load();
   s.model.setSelected("com.apple.Safari", true);  // never counts
   auto ids = [&] {
@@ -87,26 +90,27 @@ TEST(PrivacyView, DerivedValues) {
     for (const BrowserData& b : PrivacyView::shownBrowsers(s.model)) out << b.bundleID;
     return out;
   };
+  // A browser stays listed while anything the screen cleans is on disk, whatever the options.
+  const QStringList listed{"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"};
   const struct {
     bool caches, cookies, history;
     qint64 total;
-    QStringList shown;
   } cases[] = {
-      {true, false, false, 1400, {"com.apple.Safari", "com.google.Chrome", "org.mozilla.firefox"}},
-      {true, true, true, 1400 + 300 + 300, {"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"}},
-      {false, false, true, 300, {"com.apple.Safari", "com.google.Chrome"}},  // Firefox's history never counts
-      {false, false, false, 0, {"com.apple.Safari"}},
+      {true, false, false, 1400},
+      {true, true, true, 1400 + 300 + 300},
+      {false, false, true, 300},  // Firefox's history never counts
+      {false, false, false, 0},
   };
   for (const auto& c : cases) {
     s.model.setWipeCaches(c.caches);
     s.model.setWipeCookies(c.cookies);
     s.model.setWipeHistory(c.history);
     EXPECT_EQ(PrivacyView::selectedTotal(s.model), c.total);
-    EXPECT_EQ(ids(), c.shown);
+    EXPECT_EQ(ids(), listed);
   }
   I18n::english = false;
   EXPECT_EQ(PrivacyView::cleanMessage(false),
-            "Tout part à la Corbeille : tu peux le remettre depuis le Journal tant qu'elle n'est pas vidée.");
+            "Tout part à la Corbeille : tu peux le remettre depuis l'Historique tant qu'elle n'est pas vidée.");
   EXPECT_EQ(PrivacyView::cleanMessage(true), PrivacyView::cleanMessage(false) + " Tu seras déconnecté des sites.");
 }
 
@@ -191,12 +195,14 @@ TEST(PrivacyView, BrowsersCardStates) {
   EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
   s.running.clear();
 
-  // The options fold out; every option off leaves nothing to show.
+  // The options fold out; every option off still lists what is on disk, with nothing planned.
   EXPECT_TRUE(view.page()->findChildren<QWidget*>("optionRow").isEmpty());
   view.setShowOptions(true);
   EXPECT_EQ(view.page()->findChildren<QWidget*>("optionRow").size(), 3);
   s.model.setWipeCaches(false);
-  EXPECT_TRUE(find<QLabel>(view.page(), "browsersClean"));
+  EXPECT_FALSE(find<QLabel>(view.page(), "browsersClean"));
+  EXPECT_EQ(view.page()->findChildren<QWidget*>("browserRow").size(), 2);
+  EXPECT_EQ(find<QLabel>(view.page(), "browserAmount")->text(), "Rien");
 }
 
 TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
@@ -234,7 +240,7 @@ TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
   ASSERT_TRUE(waitFor([&] { return s.model.result().has_value() && !s.model.measuring(); }));
   auto* note = find<QLabel>(view.page(), "resultNote");
   ASSERT_TRUE(note);
-  EXPECT_TRUE(note->text().endsWith("Tu peux tout remettre depuis le Journal.")) << note->text().toStdString();
+  EXPECT_TRUE(note->text().endsWith("Tu peux tout remettre depuis l'Historique.")) << note->text().toStdString();
   EXPECT_EQ(s.journal.entries().size(), 1);
   // Everything went: the card says its browsers are clean and still reports the cleaning.
   EXPECT_TRUE(find<QLabel>(view.page(), "browsersClean"));

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 
+#include "App/ContentView.h"
 #include "App/JournalView.h"
 #include "App/Store.h"
 #include "Apps/AppsModel.h"
@@ -19,6 +26,7 @@
 #include "Files/CarteModel.h"
 #include "Files/FilesModel.h"
 #include "Health/ActiviteVue.h"
+#include "Privacy/BrowserCatalog.h"
 #include "Privacy/PrivacyModel.h"
 #include "Startup/StartupModel.h"
 #include "Updates/UpdatesModel.h"
@@ -448,4 +456,99 @@ TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndOneUndo) {
   EXPECT_EQ(undoButtons(&v).join(u' ').toStdString(), "filesDupUndo") << "one action, one undo";
   EXPECT_EQ(m.freed(), safeBytes);
   s.settle();
+}
+
+// ---- The browsers' data, read by the privacy screen and the cleaning screen ----
+namespace {
+// The store's privacy model reading fake lists, on a clock the test moves, while it lives.
+struct StorePrivacyScope {
+  PrivacyModel& model = *Store::shared().privacy;
+  const PrivacySources saved = model.sources();
+  std::atomic<int> reads{0};
+  QDateTime now = QDateTime::currentDateTime();
+  explicit StorePrivacyScope(Journal* journal) {
+    PrivacySources s;
+    s.browsers = [this] {
+      ++reads;
+      return QList<BrowserData>{};
+    };
+    s.journal = journal;
+    model.setSources(s);
+    model.setClock([this] { return now; });
+  }
+  ~StorePrivacyScope() {
+    model.setSources(saved);
+    model.setClock([] { return QDateTime::currentDateTime(); });
+  }
+};
+}  // namespace
+
+// Browsers write their caches again: the privacy screen reads again on F5, and when it comes back
+// after the cleaning screen's staleness limit.
+TEST(OneTruth, PrivacyReadsAgainOnF5AndWhenShownPastItsAge) {
+  QTemporaryDir dir;
+  Journal journal(dir.filePath(QStringLiteral("journal.json")));
+  StorePrivacyScope p(&journal);
+  auto settled = [&](int reads) { return waitFor([&] { return p.reads == reads && !p.model.measuring(); }); };
+  QSettings().setValue(QStringLiteral("accueilVu2"), true);
+  ContentView w(Section::privacy);
+  w.resize(ContentView::minWidth, ContentView::minHeight);
+  w.show();
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  (void)QTest::qWaitForWindowActive(&w);
+  ASSERT_TRUE(settled(1)) << "shown the first time, it reads";
+
+  deliver();  // the page built after the reading shows
+  QTest::keyClick(&w, Qt::Key_F5);
+  EXPECT_TRUE(settled(2)) << "F5 reads again";
+
+  w.setSelection(Section::journal);
+  w.setSelection(Section::privacy);
+  deliver();
+  EXPECT_TRUE(settled(2)) << "back within the limit, the reading stands";
+  p.now = p.now.addSecs(Cleaner::staleAfterSeconds + 1);
+  w.setSelection(Section::journal);
+  w.setSelection(Section::privacy);
+  EXPECT_TRUE(settled(3)) << "back past the limit, it reads again";
+}
+
+// A browser installed as a Flatpak: privacy lists it as a browser, and the cleaning screen counts
+// its cache once, among the applications' temporary files, never as an uninstalled application's
+// leftovers.
+ONE_TRUTH_TEST(FlatpakBrowserIsOneThingOnEveryScreen) {
+  struct Tidy {
+    QString h;
+    ~Tidy() {
+      QDir(h + QStringLiteral("/.var")).removeRecursively();
+      QDir(h + QStringLiteral("/snap")).removeRecursively();
+    }
+  } tidy{h};
+  testsupport::writeSandboxedBrowsers(h);
+  const QString sandbox = h + QStringLiteral("/.var/app/com.google.Chrome");
+  BrowserPlaces places;
+  places.home = h;
+  places.config = h + QStringLiteral("/.config");
+  places.cache = h + QStringLiteral("/.cache");
+  places.app = [](const QString&) { return std::optional<QString>{}; };
+  QStringList browsers;
+  for (const BrowserData& b : BrowserCatalog::detect(places)) browsers << b.bundleID;
+  ASSERT_TRUE(browsers.contains(QStringLiteral("com.google.Chrome")));
+
+  ASSERT_TRUE(cleaner->scan());
+  ASSERT_TRUE(waitFor([&] { return !cleaner->busy(); }));
+  QList<std::pair<QString, QString>> items;  // category, path
+  for (const CleanCategory& c : cleaner->categories())
+    for (const CleanItem& i : c.items) items.append({c.id, i.url});
+  EXPECT_TRUE(std::any_of(items.cbegin(), items.cend(), [&](const auto& i) {
+    return i.first == QLatin1String("caches") && i.second.startsWith(sandbox + QStringLiteral("/cache/"));
+  })) << "its cache is an application cache";
+  for (const auto& [category, path] : items) {
+    EXPECT_FALSE(category == QLatin1String("orphans") && (path == sandbox || path.startsWith(sandbox + u'/')))
+        << "a leftover: " << path.toStdString();
+    for (const auto& [other, within] : items)
+      EXPECT_FALSE(category != other && within.startsWith(path + u'/'))
+          << path.toStdString() << " (" << category.toStdString() << ") holds " << within.toStdString() << " ("
+          << other.toStdString() << ")";
+  }
 }

@@ -2,11 +2,13 @@
 
 #include <plist/plist.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "Cleaning/CleanCategory.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/BrowserSandboxes.h"
 #include "Core/Plist.h"
 #include "Platform/Applications.h"
 #include "Platform/Platform.h"
@@ -135,9 +137,16 @@ QStringList find(const CleanEnv& env) {
     }
   }
   // Flatpak keeps each application's data in a folder named after it: one whose application is
-  // installed in neither installation is what a removed application left.
+  // installed in neither installation is what a removed application left. A browser's folder is
+  // that browser's, as the privacy review and the activity read it (its caches are application
+  // caches, its cookies and history the privacy review's): never a leftover.
+  QSet<QString> browserFolders;
+  for (const QString& browser : BrowserSandboxes::browsers())
+    for (const BrowserRoot& root : BrowserSandboxes::roots(browser, env.home))
+      browserFolders.insert(QDir::cleanPath(root.home));
   for (const QString& entry : CleanItems::list(env.home + QStringLiteral("/.var/app"))) {
     const QString id = QFileInfo(entry).fileName();
+    if (browserFolders.contains(entry)) continue;
     if (Platform::isReverseDns(id) && !Platform::flatpakInstalled(id, env.home)) leftovers << entry;
   }
   return leftovers;

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "Activity/ActivityModel.h"
+#include "Cleaning/Cleaner.h"
 #include "Core/Background.h"
 #include "Core/Changes.h"
 #include "Core/Fmt.h"
@@ -42,7 +43,8 @@ PrivacySources PrivacySources::live(ActivityModel* activity) {
 
 PrivacyModel::PrivacyModel() : PrivacyModel(PrivacySources::live()) {}
 
-PrivacyModel::PrivacyModel(PrivacySources sources, QObject* parent) : QObject(parent), src_(std::move(sources)) {}
+PrivacyModel::PrivacyModel(PrivacySources sources, QObject* parent)
+    : QObject(parent), src_(std::move(sources)), clock_([] { return QDateTime::currentDateTime(); }) {}
 
 void PrivacyModel::setSources(PrivacySources sources) { src_ = std::move(sources); }
 
@@ -74,7 +76,7 @@ void PrivacyModel::setWipeHistory(bool on) {
 }
 
 void PrivacyModel::loadIfStale() {
-  if (!lastScan_ || stale_) load();
+  if (!lastScan_ || stale_ || lastScan_->secsTo(clock_()) > Cleaner::staleAfterSeconds) load();
 }
 
 void PrivacyModel::load() {
@@ -107,7 +109,7 @@ void PrivacyModel::publish(const Loaded& l) {
   safari_ = l.safari;
   profiles_ = l.profiles;
   measuring_ = false;
-  lastScan_ = QDateTime::currentDateTime();
+  lastScan_ = clock_();
   Q_EMIT changed();
   Q_EMIT loadFinished();
 }
@@ -120,7 +122,7 @@ void PrivacyModel::loadDemo(const QList<BrowserData>& browsers, const QList<Priv
   profiles_.clear();
   selected_.clear();
   for (const BrowserData& b : browsers) selected_.insert(b.bundleID);
-  lastScan_ = QDateTime::currentDateTime();
+  lastScan_ = clock_();
   Q_EMIT changed();
 }
 
@@ -187,7 +189,7 @@ PrivacyModel::CleanOutcome PrivacyModel::cleanFiles(
 }
 
 QString PrivacyModel::resultText(qint64 total, int failures) {
-  if (failures <= 0) return L("%@ mis à la Corbeille. Tu peux tout remettre depuis le Journal.", Fmt::bytes(total));
+  if (failures <= 0) return L("%@ mis à la Corbeille. Tu peux tout remettre depuis l'Historique.", Fmt::bytes(total));
   if (failures == 1) return L("%@ mis à la Corbeille. 1 élément n'a pas pu être déplacé.", Fmt::bytes(total));
   return L("%@ mis à la Corbeille. %@ éléments n'ont pas pu être déplacés.", Fmt::bytes(total), failures);
 }

@@ -75,10 +75,13 @@ class PrivacyModel : public QObject {
 
   // Starts a reading of every list unless one runs (or in demonstration mode); returns at once.
   void load();
-  // Reads when never read, or when what it shows changed elsewhere since (markStale).
+  // Reads when never read, when what it shows changed elsewhere since (markStale), or when the
+  // reading is older than the cleaning screen's: browsers write their caches again meanwhile.
   void loadIfStale();
   void markStale() { stale_ = true; }
   bool stale() const { return stale_; }
+  // The clock of the staleness test; tests set a fixed one.
+  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
   // Demonstration data: fills the lists at once, every browser ticked.
   void loadDemo(const QList<BrowserData>& browsers, const QList<PrivacyGrant>& grants, const QList<SafariExtension>& safari);
   // What cleaning the browser would move with the current options.
@@ -141,4 +144,5 @@ class PrivacyModel : public QObject {
   // one that follows it.
   Background::Generation readings_;
   bool stale_ = false;
+  std::function<QDateTime()> clock_;
 };

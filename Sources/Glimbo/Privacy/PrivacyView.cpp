@@ -68,13 +68,15 @@ qint64 PrivacyView::selectedTotal(const PrivacyModel& model) {
 
 QList<BrowserData> PrivacyView::shownBrowsers(const PrivacyModel& model) {
   QList<BrowserData> out;
+  // Whatever the options say: a browser whose cookies or history are still there can still be
+  // chosen and cleaned once its caches are empty.
   for (const BrowserData& b : model.browsers())
-    if (b.needsAccess || model.plannedSize(b) > 0) out << b;
+    if (b.needsAccess || PrivacyModel::plannedSize(b, true, true, true) > 0) out << b;
   return out;
 }
 
 QString PrivacyView::cleanMessage(bool wipeCookies) {
-  QString m = L("Tout part à la Corbeille : tu peux le remettre depuis le Journal tant qu'elle n'est pas vidée.");
+  QString m = L("Tout part à la Corbeille : tu peux le remettre depuis l'Historique tant qu'elle n'est pas vidée.");
   if (wipeCookies) m += u' ' + L("Tu seras déconnecté des sites.");
   return m;
 }
@@ -91,12 +93,28 @@ void PrivacyView::rebuild() {
   auto* col = new QVBoxLayout(body_);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(22);
-  col->addWidget(new SectionHeader(s_, nullptr, body_));
+  col->addWidget(new SectionHeader(s_, readingLine(), body_));
   col->addWidget(browsersCard());
   col->addWidget(accessCard());
   col->addWidget(reviewCard());
   col->addStretch(1);
   page_->addWidget(body_);
+}
+
+QWidget* PrivacyView::readingLine() {
+  // Browsers write their caches again: the reading's age, and a way to read again (F5 presses it).
+  QHBoxLayout* row = nullptr;
+  QWidget* w = hrow(body_, 10, &row);
+  if (model_.lastScan()) {
+    QLabel* when = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint, false, w);
+    when->setObjectName(QStringLiteral("scannedLabel"));
+    row->addWidget(when, 0, Qt::AlignVCenter);
+  }
+  auto* again = new SecondaryButton(L("Actualiser"), std::nullopt, {.disabled = model_.measuring() || model_.cleaning()},
+                                    [this] { model_.load(); }, w);
+  again->setObjectName(QStringLiteral("refreshButton"));
+  row->addWidget(again, 0, Qt::AlignVCenter);
+  return w;
 }
 
 QWidget* PrivacyView::browsersCard() {

@@ -26,7 +26,7 @@ class PrivacyView : public QWidget {
   // ---- What the screen derives from the model ----
   // The bytes the selected browsers would free (a browser that needs access never counts).
   static qint64 selectedTotal(const PrivacyModel& model);
-  // The browsers with something to clean under the current options, or that need access.
+  // The browsers with something the screen cleans still on disk, or that need access.
   static QList<BrowserData> shownBrowsers(const PrivacyModel& model);
   // The confirmation's message.
   static QString cleanMessage(bool wipeCookies);
@@ -75,6 +75,7 @@ class PrivacyView : public QWidget {
  private:
   void rebuild();
   void modelChanged();
+  QWidget* readingLine();
   QWidget* browsersCard();
   QWidget* browserRow(const BrowserData& b, bool open);
   void addResultNote(class Card* card);
