@@ -150,6 +150,23 @@ TEST(CarteVueView, CellsFillTheMapWhileTheyArrive) {
   EXPECT_NEAR(right, map->width() - 2, 2);
 }
 
+TEST(CarteVueView, LeavingTheMapWhileCellsMove) {
+  // The screen goes (the user leaves the map) while cells still move towards a new layout.
+  CarteModel m(QStringLiteral("/home/someone"));
+  m.setBlocs({{QStringLiteral("/home/someone/a"), 3'000'000'000LL, true}});
+  {
+    QWidget window;
+    auto* v = new CarteVue(m, &window);
+    v->resize(1040 - 232, 660);
+    window.show();
+    flush();
+    m.setBlocs({{QStringLiteral("/home/someone/a"), 3'000'000'000LL, true}, {QStringLiteral("/home/someone/b"), 2'000'000'000LL, true}});
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GT(aimedRight(*v), 0) << "a cell is moving";
+  }
+  m.setBlocs({});
+}
+
 TEST(CarteVueView, EveryShownChildIsABlock) {
   // One folder far larger than the others (installed runtimes, say) beside small ones, such as
   // folders of many small files: each small one still shows as a block, not a sliver or nothing.

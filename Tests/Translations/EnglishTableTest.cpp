@@ -102,6 +102,9 @@ const QStringList kAddedRows = {
     QStringLiteral("1 élément n'a pas pu revenir : sa place est prise ou il n'est plus dans la Corbeille."),
     QStringLiteral("%@ éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille."),
     QStringLiteral("%@ supprimés pour de bon ne reviennent pas."),
+    // The duplicates card's copies left to the user's choice (renamed or synced).
+    QStringLiteral("%@ de plus en copies renommées ou synchronisées, à cocher toi-même."),
+    QStringLiteral("%@ en copies renommées ou synchronisées, à cocher toi-même."),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

@@ -193,12 +193,14 @@ void CarteModel::lecture(bool totauxPermis) {
       if (id && id->kind == Platform::FileIdentity::Kind::folder) {
         b.dossier = !FileWalk::isPackage(QFileInfo(child).fileName());
         // A large folder takes a while: its cell shows and grows while it is walked, so the
-        // reading is seen going on (the walk's own total, counted once per file, follows).
+        // reading is seen going on.
         Platform::WalkOptions walking = measuring;
         std::atomic<qint64> sofar{0};
         std::atomic<qint64> next{clock.elapsed() + publierMs};
+        // A file of several names counts once in the walk's total: here not at all, so the cell
+        // only grows until the total replaces it.
         walking.visit = [&sofar](const Platform::WalkEntry& e) {
-          if (e.kind == Platform::WalkEntry::Kind::file) sofar.fetch_add(e.allocated, std::memory_order_relaxed);
+          if (e.kind == Platform::WalkEntry::Kind::file && e.links == 1) sofar.fetch_add(e.allocated, std::memory_order_relaxed);
         };
         walking.folderDone = [&, done = measuring.folderDone, dossier = b.dossier] {
           if (done) done();

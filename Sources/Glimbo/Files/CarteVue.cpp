@@ -273,7 +273,8 @@ void CarteVue::buildFooter() {
 }
 
 void CarteVue::rebuild() {
-  for (QVariantAnimation* a : std::as_const(anims_)) a->stop();
+  for (const QPointer<QVariantAnimation>& a : std::as_const(anims_))
+    if (a) a->stop();
   anims_.clear();
 
   // Breadcrumb, rebuilt in place.
@@ -446,8 +447,10 @@ void CarteVue::layoutCells(bool animate) {
       a->setEasingCurve(QEasingCurve::OutCubic);
       a->setStartValue(cell->geometry());
       a->setEndValue(target);
+      // Watched, not told back: a move still running when the map goes dies after the map's
+      // own members, and must not reach them.
+      anims_.removeIf([](const QPointer<QVariantAnimation>& p) { return p.isNull(); });
       anims_.append(a);
-      connect(a, &QObject::destroyed, this, [this, a] { anims_.removeOne(a); });
       a->start(QAbstractAnimation::DeleteWhenStopped);
     } else {
       cell->setGeometry(target);

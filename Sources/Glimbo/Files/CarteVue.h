@@ -2,6 +2,7 @@
 // The disk map screen: the breadcrumb of folders, a treemap of the largest children of the
 // current folder, the five largest as a list, and a footer. It shows and navigates, never deletes.
 #include <QHash>
+#include <QPointer>
 #include <functional>
 #include <QWidget>
 
@@ -94,6 +95,6 @@ class CarteVue : public QWidget {
   QWidget* empty_ = nullptr;
   QHash<QString, BlocVue*> cells_;
   QString shownIds_;
-  QList<QVariantAnimation*> anims_;
+  QList<QPointer<QVariantAnimation>> anims_;
   friend class CarteMap;
 };
