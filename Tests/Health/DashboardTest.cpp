@@ -25,6 +25,7 @@
 #include "Kit/Sheet.h"
 #include "Kit/Symbols.h"
 #include "Kit/TextLine.h"
+#include "Kit/Theme.h"
 #include "Updates/UpdatesModel.h"
 #include "Updates/UpdatesTestSupport.h"
 
@@ -688,4 +689,25 @@ TEST_F(Activite, LevelFollowsTheDisk) {
     auto p = page();
     EXPECT_NEAR(p->niveauVue()->y(), c.y, 1e-9);
   }
+}
+
+// The applications' figure reads whole, in both languages, on the narrowest window: on a summary
+// card at its 28-point size (a little smaller at most), and on an analysis tile.
+TEST(CarteFamille, UpdateCountsReadWholeOnTheNarrowestWindow) {
+  // The smallest window less the sidebar and the stage's margins.
+  constexpr int narrowest = 1040 - 232 - 2 * 24;
+  const int card = (narrowest - 24) / 3;
+  const int tileText = (narrowest - 4 * 12) / 5 - 2 * 12;
+  for (const bool english : {false, true}) {
+    I18n::english = english;
+    for (const qint64 n : {qint64(157), qint64(1234)}) {
+      const QString figure = L("%@ mises à jour", n);
+      SCOPED_TRACE(figure.toStdString());
+      const auto [font, shown] = CarteFamille::chiffreAffiche(figure, card);
+      EXPECT_EQ(shown, figure) << "card";
+      EXPECT_GE(font.pixelSize(), qRound(0.8 * 28) - 1);
+      EXPECT_EQ(TexteAjuste::fit(figure, Theme::font(17, Theme::semibold), 0.8, tileText).second, figure) << "tile";
+    }
+  }
+  I18n::english = false;
 }

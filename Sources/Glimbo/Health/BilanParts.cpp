@@ -151,6 +151,10 @@ void CarteFamille::set(const QString& chiffre, const QString& legende, bool ouvr
   update();
 }
 
+std::pair<QFont, QString> CarteFamille::chiffreAffiche(const QString& chiffre, int largeurCarte) {
+  return TexteAjuste::fit(chiffre, Theme::font(28, Theme::semibold), 0.8, std::max(0, largeurCarte - 32));
+}
+
 qreal CarteFamille::voile(bool enfoncee, bool survol) { return enfoncee ? 0.08 : survol ? 0.04 : 0; }
 
 bool CarteFamille::hitButton(const QPoint& pos) const { return ouvrable_ && rounded(QRectF(rect()), 12).contains(pos); }
@@ -190,11 +194,10 @@ void CarteFamille::paintEvent(QPaintEvent*) {
   // From the bottom up: the caption row (30 high), then the figure (34 high).
   const QRectF caption(in.left(), in.bottom() - 30, in.width(), 30);
   const QRectF figure(in.left(), caption.top() - 34, in.width(), 34);
-  const QFont big = Theme::font(28, Theme::semibold);
+  const auto [big, shown] = chiffreAffiche(chiffre_, width());
   p.setFont(big);
   p.setPen(Qt::white);
-  p.drawText(figure, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-             QFontMetricsF(big).elidedText(chiffre_, Qt::ElideRight, figure.width()));
+  p.drawText(figure, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 
   const QFont small = Theme::font(13);
   QRectF legendBox = caption;

@@ -77,6 +77,9 @@ class CarteFamille : public QAbstractButton {
   static qreal voile(bool enfoncee, bool survol);
   QSize sizeHint() const override { return {240, hauteur}; }
   static constexpr int hauteur = 176;
+  // The figure as a card of this width draws it: a long one ("157 mises à jour") shrinks a little
+  // before it is cut, so that it reads whole on the narrowest window.
+  static std::pair<QFont, QString> chiffreAffiche(const QString& chiffre, int largeurCarte);
 
  protected:
   void paintEvent(QPaintEvent*) override;
