@@ -18,6 +18,7 @@
 #include "Kit/TextLine.h"
 #include "Kit/ZibouView.h"
 #include "MacInfo/MacInfoView.h"
+#include "MenuBar/Alerts.h"
 #include "MenuBar/MenuBarPanel.h"
 #include "MenuBar/MesuresPanneau.h"
 #include "MenuBarSupport.h"
@@ -130,6 +131,20 @@ TEST(OneTruth, FigureHeaviestProcess) {
   monitor.refresh(true);
   Tray tray(monitor);
   EXPECT_EQ(tray.heaviest(), memoryList.mid(0, 2));
+  // The memory alert names the same one.
+  const AlertReadings alert = AlertReadings::from(monitor);
+  ASSERT_TRUE(alert.topApp);
+  EXPECT_EQ(alert.topApp->first, memoryList.first());
+
+  // Coming back to the speed screen shows nothing older than its next reading.
+  speed.stop();
+  speed.start();
+  EXPECT_TRUE(speed.groups().isEmpty());
+  EXPECT_FALSE(speed.updated());
+  ActivityLiveCard card(speed);
+  EXPECT_TRUE(card.shownRows().isEmpty());
+  speed.receive(ProcessGroups::parseTop(QString::fromUtf8(TopText::write(rows, prev, 0))));
+  EXPECT_FALSE(speed.groups().isEmpty());
 }
 
 // Uptime: the tray's tile and the machine screen write the monitor's one figure in one form; 23

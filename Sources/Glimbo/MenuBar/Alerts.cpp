@@ -15,7 +15,8 @@ AlertReadings AlertReadings::from(const SystemMonitor& m) {
   AlertReadings r;
   r.memUsed = m.memUsed();
   r.memTotal = m.memTotal();
-  if (!m.topApps().isEmpty()) r.topApp = std::pair{m.topApps().constFirst().name, m.topApps().constFirst().memory};
+  // The heaviest the tray panel names too: one grouping of one process list.
+  if (!m.heaviest().isEmpty()) r.topApp = std::pair{m.heaviest().constFirst().name, m.heaviest().constFirst().memory};
   r.diskFree = m.diskFree();
   r.diskTotal = m.diskTotal();
   r.thermal = m.thermal();
