@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <unistd.h>
@@ -151,6 +152,20 @@ TEST(Machine, ProcessListWithNamesMemoryTimesPathsAndArguments) {
   write(r + QStringLiteral("/7/stat"), "7 (kworker/0:1) I 2 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 10 0 0\n");
   write(r + QStringLiteral("/self/stat"), "1 (x) S\n");      // not a process number
   write(r + QStringLiteral("/99/stat"), "garbage without parentheses\n");
+  // Programs run from memory files: named by their first argument, or by the file's own name.
+  write(r + QStringLiteral("/50/stat"), "50 (memfd:ratio) S 1 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 10 0 12\n");
+  write(r + QStringLiteral("/50/cmdline"), QByteArray("/bin/sh\0-c\0", 11));
+  QFile::link(QStringLiteral("/memfd:ratio (deleted)"), r + QStringLiteral("/50/exe"));
+  write(r + QStringLiteral("/51/stat"), "51 (memfd:bundle) S 1 0 0 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 10 0 12\n");
+  QFile::link(QStringLiteral("/memfd:bundle (deleted)"), r + QStringLiteral("/51/exe"));
+  const auto all = Platform::processes(r);
+  QHash<qint64, QString> names;
+  for (const auto& p : all) names.insert(p.pid, p.name);
+  EXPECT_EQ(names.value(50), QStringLiteral("sh"));
+  EXPECT_EQ(names.value(51), QStringLiteral("bundle"));
+  EXPECT_EQ(Platform::executablePath(50, r), QStringLiteral("/bin/sh"));
+  EXPECT_FALSE(Platform::executablePath(51, r)) << "no file holds it";
+  for (const char* gone : {"/50", "/51"}) QDir(r + QLatin1String(gone)).removeRecursively();
   const auto list = Platform::processes(r);
   ASSERT_EQ(list.size(), 2);
   const auto web = list.at(0).pid == 42 ? list.at(0) : list.at(1);

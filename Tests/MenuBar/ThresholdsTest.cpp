@@ -202,3 +202,10 @@ TEST(MenuBarThresholds, EnglishPercentagesHaveNoSpace) {
   // The label reads the same in both languages.
   EXPECT_EQ(labelText(50, 100, 52.3), QStringLiteral("50% · 52°"));
 }
+
+// A tray icon holds no text: its tooltip says what each figure measures.
+TEST(MenuBarThresholds, TrayToolTipSaysWhatItMeasures) {
+  EXPECT_EQ(MenuBarLabel::toolTip(MenuBarLabel::values(16, 100, 0.5, std::nullopt)), QStringLiteral("Mémoire utilisée : 16%"));
+  EXPECT_EQ(MenuBarLabel::toolTip(MenuBarLabel::values(95, 100, 0.5, 52.3)),
+            QStringLiteral("Mémoire utilisée : 95%\nTempérature du processeur : 52°\nLa mémoire ou le disque est presque plein."));
+}

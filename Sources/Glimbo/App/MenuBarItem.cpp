@@ -88,7 +88,7 @@ void MenuBarItem::updateLabel() {
     warning_ = v.warning;
     tray_->setIcon(MenuBarLabel::icon(v.warning));
   }
-  tray_->setToolTip(MenuBarLabel::text(v));
+  tray_->setToolTip(MenuBarLabel::toolTip(v));
 }
 
 bool MenuBarItem::inserted() const { return tray_ && tray_->isVisible(); }

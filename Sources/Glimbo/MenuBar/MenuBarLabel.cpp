@@ -1,8 +1,11 @@
 #include "MenuBar/MenuBarLabel.h"
 
+#include "Core/I18n.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -41,6 +44,14 @@ Values values(const SystemMonitor& m) {
 
 QString text(const Values& v) {
   return v.chip ? v.memory + u' ' + *v.chip : v.memory;
+}
+
+QString toolTip(const Values& v) {
+  QStringList lines{L("Mémoire utilisée : %@", v.memory)};
+  // The chip's text carries its separator ("· 52°"): the figure alone here.
+  if (v.chip) lines << L("Température du processeur : %@", v.chip->mid(2));
+  if (v.warning) lines << L("La mémoire ou le disque est presque plein.");
+  return lines.join(u'\n');
 }
 
 namespace {

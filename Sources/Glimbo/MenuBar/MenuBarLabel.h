@@ -27,6 +27,9 @@ Values values(const SystemMonitor& monitor);
 
 // "63%" or "63% · 52°".
 QString text(const Values& v);
+// The tray icon's tooltip, which says what the figures measure: "Mémoire utilisée : 63%", then
+// the processor's temperature when it is read, then the warning.
+QString toolTip(const Values& v);
 // The tray picture: the outline tinted for a dark panel, the triangle over its lower right corner.
 QIcon icon(bool warning);
 

@@ -294,6 +294,21 @@ NetworkTotals networkTotals(const QString& sysRoot) {
   return t;
 }
 
+namespace {
+// A program started from a memory file (some launchers and sandboxes start theirs so) is known to
+// the kernel as "memfd:…": its own first argument names it.
+const QLatin1String kMemfd("memfd:");
+
+QString memfdProgram(qint64 pid, const QString& procRoot, const QString& memfdName) {
+  const QStringList args = processArguments(pid, procRoot);
+  QString first = args.isEmpty() ? QString() : args.first();
+  first = first.mid(first.lastIndexOf(u'/') + 1).trimmed();
+  if (!first.isEmpty() && !first.startsWith(kMemfd)) return first;
+  const QString bare = memfdName.mid(kMemfd.size()).trimmed();
+  return bare.isEmpty() ? memfdName : bare;
+}
+}  // namespace
+
 QList<ProcessFacts> processes(const QString& procRoot) {
   QList<ProcessFacts> out;
   const QByteArray root = QFile::encodeName(procRoot);
@@ -313,6 +328,7 @@ QList<ProcessFacts> processes(const QString& procRoot) {
     ProcessFacts p;
     p.pid = pid;
     p.name = QString::fromUtf8(s.data() + open + 1, qsizetype(close - open - 1));
+    if (p.name.startsWith(kMemfd)) p.name = memfdProgram(pid, procRoot, p.name);
     std::string_view rest = std::string_view(s).substr(close + 1);
     // Fields from "state" (field 3): ppid is field 4, flags 9, utime 14, stime 15, rss 24.
     quint64 utime = 0, stime = 0, flags = 0;
@@ -344,6 +360,13 @@ std::optional<QString> executablePath(qint64 pid, const QString& procRoot) {
   // A binary replaced by an upgrade while it runs keeps its old path with this mark.
   if (path.endsWith(QLatin1String(" (deleted)"))) path.chop(10);
   if (!path.startsWith(u'/')) return std::nullopt;
+  // A memory file is no file: the program it holds is the one its first argument names, where
+  // that is a file.
+  if (path.startsWith(u'/' + kMemfd)) {
+    const QStringList args = processArguments(pid, procRoot);
+    if (args.isEmpty() || !args.first().startsWith(u'/') || !QFileInfo(args.first()).isFile()) return std::nullopt;
+    return args.first();
+  }
   return path;
 }
 
