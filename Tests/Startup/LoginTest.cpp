@@ -10,6 +10,9 @@
 #include "Platform/Platform.h"
 #include "Startup/SystemEvents.h"
 #include "Startup/StartupSupport.h"
+#include "Startup/StartupView.h"
+#include "Kit/HelpNote.h"
+#include "Kit/SecondaryButton.h"
 
 namespace {
 
@@ -205,6 +208,66 @@ TEST(AutostartMerge, SystemEntrySwitchedOffAndOnFromTheUsersFolder) {
   // Names from outside never become paths elsewhere.
   EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("../escape.desktop")));
   EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("plain.txt")));
+}
+
+// Whatever kind of entry it was, a removal says what happened on the screen and one undo brings
+// the session back as it was, byte for byte; the journal names the entry it put in the Trash.
+TEST(LoginItemsOfThisSystem, EveryRemovalSaysWhatHappenedAndIsUndoneAlike) {
+  struct Case {
+    const char* what;
+    const char* userText;    // the user's entry, when there is one
+    const char* systemText;  // the system's entry, when there is one
+    const char* name;        // the row's name
+    bool toTrash;            // the user's own entry goes to the Trash
+  };
+  const Case cases[] = {
+      {"the user's own entry", "[Desktop Entry]\nName=Syncer\nExec=syncer\n", nullptr, "Syncer", true},
+      {"a system entry", nullptr, "[Desktop Entry]\nName=Applet\n", "Applet", false},
+      {"the user's copy over a system entry", "[Desktop Entry]\nName=My tweak\nExec=tweak --mine\n",
+       "[Desktop Entry]\nName=Tweak\n", "My tweak", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    if (c.userText) s.write(s.user, "entry.desktop", c.userText);
+    if (c.systemText) s.write(s.sys1, "entry.desktop", c.systemText);
+    const QString userFile = s.user + QStringLiteral("/entry.desktop");
+    StartupEnv env = fixtureEnv();
+    env.logins = LoginItems::autostart(s.user, {s.sys1});
+    StartupModel model(env);
+    model.setLastScan(QDateTime::currentDateTime());
+    model.setLoginItems(env.logins.list().items);
+    const QList<LoginItem> before = model.loginItems();
+    ASSERT_EQ(before.size(), 1);
+    StartupView view(model);
+
+    model.removeLogin(before[0]);
+    ASSERT_FALSE(model.removeError());
+    ASSERT_TRUE(model.lastRemoved());
+    EXPECT_EQ(model.lastRemoved()->name, QString::fromUtf8(c.name));
+    EXPECT_EQ(bool(model.lastRemoved()->moved), c.toTrash);
+    if (c.toTrash) EXPECT_EQ(Journal::shared().entries().first().title, QStringLiteral("« %1 » retiré du démarrage").arg(QString::fromUtf8(c.name)));
+    auto* outcome = view.page()->findChild<HelpNote*>(QStringLiteral("loginRemovedText"));
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->text().startsWith(QString::fromUtf8(c.name) + QStringLiteral(" ne s'ouvrira plus au démarrage.")));
+    auto* undo = view.page()->findChild<SecondaryButton*>(QStringLiteral("undoLogin"));
+    ASSERT_TRUE(undo);
+
+    undo->click();
+    ASSERT_TRUE(waitFor([&] { return !model.undoing(); }));
+    EXPECT_EQ(model.loginBack(), std::optional<QString>(QString::fromUtf8(c.name)));
+    EXPECT_FALSE(model.lastRemoved());
+    EXPECT_EQ(model.loginItems(), before);
+    if (c.userText) {
+      QFile f(userFile);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), QByteArray(c.userText));
+    } else {
+      EXPECT_FALSE(QFile::exists(userFile)) << "the hiding entry is gone";
+    }
+    EXPECT_TRUE(view.page()->findChild<QWidget*>(QStringLiteral("loginBack")));
+    EXPECT_FALSE(view.page()->findChild<QWidget*>(QStringLiteral("undoLogin")));
+  }
 }
 
 TEST(LoginItemsOfThisSystem, RemovingAnUnknownNameFailsAndKeepsTheList) {

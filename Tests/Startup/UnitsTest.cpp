@@ -6,6 +6,8 @@
 
 #include "Startup/AgentReader.h"
 #include "Startup/UnitReader.h"
+#include "Startup/StartupView.h"
+#include <QFile>
 #include "Startup/StartupSupport.h"
 #include "Support.h"
 
@@ -341,3 +343,28 @@ TEST(UserUnits, OnlyTheUsersOwnUnitsAreAgents) {
 }
 
 }  // namespace
+
+// Read without a manager, a unit enabled (linked in a ".wants" folder) whose program is gone is
+// flagged as such, and a unit's line tells its own command, never that the system starts it.
+TEST(UserUnits, WithoutAManagerAMissingProgramIsFlaggedAndTheCommandShown) {
+  QTemporaryDir root;
+  const QString folder = root.path() + QStringLiteral("/systemd/user");
+  write(folder + QStringLiteral("/gone.service"), "[Service]\nExecStart=/nonexistent/glimbo-gone --serve\n");
+  QDir().mkpath(folder + QStringLiteral("/default.target.wants"));
+  QFile::link(folder + QStringLiteral("/gone.service"), folder + QStringLiteral("/default.target.wants/gone.service"));
+  write(folder + QStringLiteral("/idle.service"), "[Service]\nExecStart=/nonexistent/glimbo-idle\n");  // not enabled
+  write(folder + QStringLiteral("/here.service"), "[Service]\nExecStart=/bin/sh -c true\n");
+  QDir().mkpath(folder + QStringLiteral("/timers.target.wants"));
+  QFile::link(folder + QStringLiteral("/here.service"), folder + QStringLiteral("/timers.target.wants/here.service"));
+
+  const QList<BackgroundAgent> got = UnitReader::unitsInFolder(folder);
+  ASSERT_EQ(ids(got), (QStringList{"gone.service", "here.service", "idle.service"}));
+  const BackgroundAgent gone = byId(got, "gone.service"), idle = byId(got, "idle.service"), here = byId(got, "here.service");
+  EXPECT_TRUE(gone.programMissing && gone.enabled && gone.countsAsBroken());
+  EXPECT_EQ(StartupView::badge(gone).value_or(StartupView::Badge{}).text, QStringLiteral("Programme introuvable"));
+  EXPECT_TRUE(idle.programMissing);
+  EXPECT_FALSE(idle.enabled || idle.countsAsBroken());
+  EXPECT_FALSE(here.programMissing || here.countsAsBroken());
+  EXPECT_TRUE(here.enabled);
+  EXPECT_EQ(StartupView::detail(here), QStringLiteral("/bin/sh -c true"));
+}

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "Kit/Spring.h"
 
 #include "Kit/Kit.h"
 #include "Core/I18n.h"
@@ -154,6 +157,22 @@ TEST(StartupScreen, AgentsCardStates) {
     s.button("agentsFooterButton")->click();
     EXPECT_EQ(s.page()->findChildren<QWidget*>(QStringLiteral("agentRow")).size(), 3);
     EXPECT_EQ(s.button("agentsFooterButton")->title(), QStringLiteral("Réduire"));
+    // They open, and close again, along the interface's ease-out in 0.2 s.
+    auto fold = [&] {
+      QWidget* box = s.page()->findChild<QWidget*>(QStringLiteral("otherAgents"));
+      return box ? box->findChild<QVariantAnimation*>() : nullptr;
+    };
+    ASSERT_TRUE(fold());
+    EXPECT_EQ(fold()->duration(), StartupView::foldMs);
+    EXPECT_EQ(StartupView::foldMs, 200);
+    EXPECT_EQ(fold()->easingCurve(), Spring::easeOut());
+    waitFor([] { return false; }, 300);
+    s.button("agentsFooterButton")->click();
+    ASSERT_TRUE(fold());
+    EXPECT_EQ(fold()->duration(), 200);
+    EXPECT_EQ(s.page()->findChildren<QWidget*>(QStringLiteral("agentRow")).size(), 3) << "still closing";
+    EXPECT_TRUE(waitFor([&] { return s.page()->findChildren<QWidget*>(QStringLiteral("agentRow")).isEmpty(); }, 2000));
+    EXPECT_EQ(s.button("agentsFooterButton")->title(), QStringLiteral("Voir les 3"));
   }
   {
     // One broken agent: its card first, counted in the warning colour, with badge and bad detail.
@@ -210,6 +229,7 @@ TEST(StartupScreen, LoginCardStatesAndRemoval) {
     EXPECT_EQ(removed, (QStringList{"Stuck", "Nextcloud"}));
     EXPECT_EQ(model.loginItems(), (QList<LoginItem>{{"Stuck"}}));
     EXPECT_FALSE(view.page()->findChild<QWidget*>(QStringLiteral("removeError")));
+    render(&view, "startup-login-removed", {900, 700});
   }
   {
     Screen s;

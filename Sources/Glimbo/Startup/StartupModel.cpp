@@ -12,6 +12,7 @@
 #include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/PutBack.h"
 #include "Core/Shell.h"
 #include "Core/Stats.h"
 #include "Platform/Autostart.h"
@@ -158,6 +159,7 @@ void StartupModel::load() {
   loading_ = true;
   stale_ = false;
   removeError_.reset();
+  undoError_.reset();
   Q_EMIT changed();
 
   using Listed = std::pair<LoginItems::Listing, AgentReader::AgentListing>;
@@ -168,6 +170,12 @@ void StartupModel::load() {
     loginItems_.clear();
     if (!listing.error) loginItems_ = listing.items;
     loginError_ = listing.error;
+    // An outcome stays while what it reports holds: the item still away, or still back.
+    const auto listedOn = [this](const QString& name) {
+      return std::any_of(loginItems_.cbegin(), loginItems_.cend(), [&](const LoginItem& i) { return i.id == name && !i.off; });
+    };
+    if (lastRemoved_ && !undoing_ && listedOn(lastRemoved_->name)) lastRemoved_.reset();
+    if (loginBack_ && !listedOn(*loginBack_)) loginBack_.reset();
     agents_ = loaded.second.agents;
     agentsError_ = loaded.second.error;
     loading_ = false;
@@ -227,7 +235,20 @@ void StartupModel::removeLogin(const LoginItem& given) {
   const Changes::Source self(this);  // this model lists the change itself
   removeError_ = env_.logins.remove ? env_.logins.remove(item) : std::optional<QString>(L("Erreur"));
   if (!removeError_) Changes::announce(Changes::startup, this);
+  loginBack_.reset();
+  undoError_.reset();
   if (!removeError_) {
+    RemovedLogin removed{item.id, item.file.isEmpty() ? QString() : QFileInfo(item.file).fileName(), std::nullopt};
+    // The user's own entry went to the Trash just now: the journal's newest record of it is what
+    // comes back (a hiding entry may be in its place already).
+    if (!item.file.isEmpty() && !Journal::shared().entries().isEmpty()) {
+      const JournalEntry& e = Journal::shared().entries().first();
+      const auto it = std::find_if(e.items.cbegin(), e.items.cend(), [&](const JournalEntry::Item& i) {
+        return i.original == item.file && i.inTrash && !i.restoredAt;
+      });
+      if (it != e.items.cend()) removed.moved = Moved{it->original, *it->inTrash};
+    }
+    lastRemoved_ = removed;
     if (env_.logins.relist && env_.logins.list) {
       relistLogins();
     } else {
@@ -254,6 +275,43 @@ void StartupModel::restoreLogin(const LoginItem& given) {
   Q_EMIT changed();
 }
 
+void StartupModel::undoRemoveLogin() {
+  if (!lastRemoved_ || undoing_) return;
+  const RemovedLogin removed = *lastRemoved_;
+  const Changes::Source self(this);
+  // A system entry the removal hid opens again once the user's hiding entry is gone.
+  bool switchedOn = false;
+  if (!removed.fileName.isEmpty() && env_.logins.restore)
+    for (const LoginItem& i : loginItems_)
+      if (i.off && QFileInfo(i.file).fileName() == removed.fileName) {
+        const LoginItem off = i;
+        switchedOn = !env_.logins.restore(off);
+        if (switchedOn) Changes::announce(Changes::startup, this);
+        break;
+      }
+  const auto finish = [this, removed](bool back) {
+    undoing_ = false;
+    lastRemoved_.reset();
+    if (back) loginBack_ = removed.name;
+    else if (removed.moved && !Platform::existsNoFollow(removed.moved->inTrash))
+      undoError_ = L("La Corbeille a été vidée : impossible de remettre %@.", removed.name);
+    else
+      undoError_ = L("Glimbo n'a pas pu remettre %@ au démarrage.", removed.name);
+    if (env_.logins.list) relistLogins();
+    Q_EMIT changed();
+  };
+  if (!removed.moved) {
+    finish(switchedOn);
+    return;
+  }
+  undoing_ = true;
+  Q_EMIT changed();
+  PutBack::run(this, Journal::shared(), {*removed.moved}, [this, finish](const PutBack::Outcome& out) {
+    const Changes::Source self(this);
+    finish(!out.back.isEmpty());
+  });
+}
+
 void StartupModel::scanStalls() {
   if (stallsScanning_) return;
   stallsScanning_ = true;
@@ -275,7 +333,7 @@ namespace {
 // An entry file of the user's goes to the Trash, journalled, so that it can be put back.
 bool trashEntry(const LoginItem& item) {
   const qint64 size = Disk::size(item.file);
-  const QString title = L("%@ mis à la Corbeille", item.id);
+  const QString title = L("« %@ » retiré du démarrage", item.id);
   const Journal::Removal removal = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
   const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
   if (!moved) {

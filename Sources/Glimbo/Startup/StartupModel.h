@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Core/Background.h"
+#include "Core/Disk.h"
 
 // One login item, known by its name; two entries may share a name.
 struct LoginItem {
@@ -58,6 +59,14 @@ struct ShutdownCulprit {
   qint64 count = 0;
   bool isSystem = false;
   bool operator==(const ShutdownCulprit&) const = default;
+};
+
+// A login item just stopped from opening, until it is undone or the list is read again.
+struct RemovedLogin {
+  QString name;
+  QString fileName;            // its entry's file name (none where the system gives only names)
+  std::optional<Moved> moved;  // the user's own entry, in the Trash
+  bool operator==(const RemovedLogin&) const = default;
 };
 
 // How the login items are read and removed on this system.
@@ -121,6 +130,12 @@ class StartupModel : public QObject {
   bool loading() const { return loading_; }
   const std::optional<QString>& loginError() const { return loginError_; }
   const std::optional<QString>& removeError() const { return removeError_; }
+  // The outcome of the last removal, with what its undo needs; gone after a load.
+  const std::optional<RemovedLogin>& lastRemoved() const { return lastRemoved_; }
+  // The name of the item an undo brought back, or why it could not; gone after a load.
+  const std::optional<QString>& loginBack() const { return loginBack_; }
+  const std::optional<QString>& undoError() const { return undoError_; }
+  bool undoing() const { return undoing_; }
   // The agents could not be listed (no user manager answered): the list says nothing.
   const std::optional<QString>& agentsError() const { return agentsError_; }
   // The last slow-shutdown analysis could not read what it needs.
@@ -163,6 +178,9 @@ class StartupModel : public QObject {
   void removeLogin(const LoginItem& item);
   // Switches a switched-off login item on again.
   void restoreLogin(const LoginItem& item);
+  // Undoes the last removal: a system entry is switched on again, the user's own entry comes
+  // back from the Trash as the journal screen puts it back.
+  void undoRemoveLogin();
   // Starts the slow-shutdown analysis unless one is running.
   void scanStalls();
 
@@ -184,6 +202,10 @@ class StartupModel : public QObject {
   Background::Generation agentScans_;  // and a newer agent scan those of an older one
   std::optional<QString> loginError_;
   std::optional<QString> removeError_;
+  std::optional<RemovedLogin> lastRemoved_;
+  std::optional<QString> loginBack_;
+  std::optional<QString> undoError_;
+  bool undoing_ = false;
   std::optional<QString> agentsError_;
   bool stallsUnreadable_ = false;
   std::optional<QDateTime> lastScan_;

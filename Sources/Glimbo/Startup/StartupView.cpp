@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QShowEvent>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "Core/Disk.h"
@@ -100,6 +102,36 @@ void StartupView::setShowAllAgents(bool on) {
   rebuild();
 }
 
+void StartupView::flipAgents() {
+  if (!showAllAgents_) {
+    setShowAllAgents(true);
+    if (!others_ || Snapshot::active) return;
+    // The rows open from nothing to their height.
+    QPointer<QWidget> box(others_);
+    const int full = box->sizeHint().height();
+    box->setMaximumHeight(0);
+    QVariantAnimation* a = Spring::easeOut(box, "fold", 0, full, foldMs, [box](const QVariant& v) {
+      if (box) box->setMaximumHeight(v.toInt());
+    });
+    connect(a, &QVariantAnimation::finished, box, [box] {
+      if (box) box->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+    return;
+  }
+  if (!others_ || Snapshot::active) {
+    setShowAllAgents(false);
+    return;
+  }
+  // They close to nothing, and then the page is built without them.
+  QPointer<QWidget> box(others_);
+  QVariantAnimation* a = Spring::easeOut(box, "fold", box->height(), 0, foldMs, [box](const QVariant& v) {
+    if (box) box->setMaximumHeight(v.toInt());
+  });
+  connect(a, &QVariantAnimation::finished, this, [this, box] {
+    if (box && box == others_ && showAllAgents_) setShowAllAgents(false);
+  });
+}
+
 // ---- Texts ----
 
 std::optional<StartupView::Badge> StartupView::badge(const BackgroundAgent& a) {
@@ -125,7 +157,8 @@ QString StartupView::detail(const BackgroundAgent& a) {
   QStringList parts;
   if (const QString p = a.publisher(); !p.isEmpty()) parts << p;
   if (a.interval) parts << every(*a.interval);
-  if (parts.isEmpty()) return L("Lancé par macOS");
+  // A unit of the user's is no part of the system: its own command tells what it runs.
+  if (parts.isEmpty()) return a.unit && !a.program.isEmpty() && a.program != QLatin1String("?") ? a.program : L("Lancé par macOS");
   return parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -176,7 +209,7 @@ QPixmap StartupView::icon(const LoginItem& item) {
 StartupView::Shown StartupView::shown() const {
   return {model_.loginItems(), model_.agents(), model_.loading(), bool(model_.loginError()), bool(model_.removeError()),
           bool(model_.agentsError()), model_.stallsUnreadable(), model_.lastScan(), model_.stalls(), model_.stallsDecoded(), model_.culprits(), model_.stallsScanning(),
-          model_.stallsScanned(), showAllAgents_};
+          model_.stallsScanned(), showAllAgents_, model_.lastRemoved(), model_.loginBack(), model_.undoError(), model_.undoing()};
 }
 
 void StartupView::modelChanged() {
@@ -187,6 +220,7 @@ void StartupView::modelChanged() {
 
 void StartupView::rebuild() {
   shown_ = shown();
+  others_ = nullptr;
   // The pressed button may belong to the old page: it goes once its click has finished.
   if (body_) Kit::retirePageBody(page_, body_);
   body_ = new QWidget;
@@ -252,6 +286,7 @@ QWidget* StartupView::loginCard() {
     n->setObjectName(QStringLiteral("removeError"));
     card->addWidget(n);
   }
+  addLoginOutcome(card);
   if (!model_.loginError() && model_.loginItems().isEmpty())
     card->addWidget(body13(L("Rien ne s'ouvre au démarrage. Parfait."), Palette::textSoft, card));
   for (const LoginItem& item : model_.loginItems()) {
@@ -296,6 +331,33 @@ QWidget* StartupView::loginCard() {
   return card;
 }
 
+void StartupView::addLoginOutcome(Card* card) {
+  if (const auto& r = model_.lastRemoved()) {
+    QHBoxLayout* row = nullptr;
+    QWidget* w = hrow(card, 12, &row);
+    w->setObjectName(QStringLiteral("loginRemoved"));
+    auto* n = new HelpNote(r->moved ? L("%@ ne s'ouvrira plus au démarrage. Son entrée est dans la Corbeille.", r->name)
+                                    : L("%@ ne s'ouvrira plus au démarrage.", r->name),
+                           Palette::good, w);
+    n->setObjectName(QStringLiteral("loginRemovedText"));
+    row->addWidget(n, 1, Qt::AlignVCenter);
+    // An undo, not a cancel: the same words as every other undo.
+    auto* undo = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.undoRemoveLogin(); }, w);
+    undo->setObjectName(QStringLiteral("undoLogin"));
+    undo->setDisabled(model_.undoing());
+    row->addWidget(undo, 0, Qt::AlignVCenter);
+    card->addWidget(w);
+  } else if (const auto& back = model_.loginBack()) {
+    auto* n = new HelpNote(L("%@ s'ouvrira de nouveau au démarrage.", *back), Palette::good, card);
+    n->setObjectName(QStringLiteral("loginBack"));
+    card->addWidget(n);
+  } else if (const auto& failed = model_.undoError()) {
+    auto* n = new HelpNote(*failed, Palette::warn, card);
+    n->setObjectName(QStringLiteral("loginUndoError"));
+    card->addWidget(n);
+  }
+}
+
 QWidget* StartupView::agentsCard() {
   Card* card = cardWithStack(body_, "agentsCard");
   QHBoxLayout* head = nullptr;
@@ -330,8 +392,15 @@ QWidget* StartupView::agentsCard() {
   QList<BackgroundAgent> problems, others;
   for (const BackgroundAgent& a : model_.agents()) (a.countsAsBroken() ? problems : others) << a;
   for (const BackgroundAgent& a : problems) card->addWidget(agentRow(a, true));
-  if (showAllAgents_)
-    for (const BackgroundAgent& a : others) card->addWidget(agentRow(a, false));
+  if (showAllAgents_ && !others.isEmpty()) {
+    others_ = new QWidget(card);
+    others_->setObjectName(QStringLiteral("otherAgents"));
+    auto* rows = new QVBoxLayout(others_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(card->body()->spacing());
+    for (const BackgroundAgent& a : others) rows->addWidget(agentRow(a, false));
+    card->addWidget(others_);
+  }
 
   if (!others.isEmpty()) {
     QHBoxLayout* foot = nullptr;
@@ -345,7 +414,7 @@ QWidget* StartupView::agentsCard() {
     foot->addWidget(text, 0, Qt::AlignVCenter);
     foot->addStretch(1);
     auto* more = new SecondaryButton(showAllAgents_ ? L("Réduire") : L("Voir les %@", n), std::nullopt, {},
-                                     [this] { setShowAllAgents(!showAllAgents_); }, f);
+                                     [this] { flipAgents(); }, f);
     more->setObjectName(QStringLiteral("agentsFooterButton"));
     foot->addWidget(more, 0, Qt::AlignVCenter);
     card->addWidget(f);

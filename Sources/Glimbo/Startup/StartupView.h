@@ -11,6 +11,7 @@
 #include "Core/Sections.h"
 #include "Startup/StartupModel.h"
 
+class Card;
 class QVBoxLayout;
 
 class StartupView : public QWidget {
@@ -39,6 +40,9 @@ class StartupView : public QWidget {
 
   bool showAllAgents() const { return showAllAgents_; }
   void setShowAllAgents(bool on);
+  // "Voir les %@" / "Réduire": the other agents' rows open and close with a short ease-out.
+  void flipAgents();
+  static constexpr int foldMs = 200;
   // The current page, for tests.
   QWidget* page() const { return body_; }
 
@@ -48,6 +52,7 @@ class StartupView : public QWidget {
  private:
   void rebuild();
   QWidget* loginCard();
+  void addLoginOutcome(Card* card);
   QWidget* agentsCard();
   QWidget* agentRow(const BackgroundAgent& agent, bool problem);
   QWidget* shutdownCard();
@@ -62,6 +67,9 @@ class StartupView : public QWidget {
     qint64 stalls = 0, stallsDecoded = 0;
     QList<ShutdownCulprit> culprits;
     bool stallsScanning = false, stallsScanned = false, showAll = false;
+    std::optional<RemovedLogin> lastRemoved;
+    std::optional<QString> loginBack, undoError;
+    bool undoing = false;
     bool operator==(const Shown&) const = default;
   };
   Shown shown() const;
@@ -73,4 +81,5 @@ class StartupView : public QWidget {
   bool showAllAgents_ = false;
   QVBoxLayout* page_ = nullptr;
   QWidget* body_ = nullptr;
+  QWidget* others_ = nullptr;  // the other agents' rows, while shown
 };

@@ -207,6 +207,23 @@ AgentReader::AgentListing scanUnits(const StartupEnv& env) {
   return out;
 }
 
+namespace {
+// The program of a unit's command line: its first word, without quotes.
+QString programPath(const QString& commandLine) {
+  QString word = commandLine.trimmed().section(u' ', 0, 0);
+  if (word.size() >= 2 && (word.startsWith(u'"') || word.startsWith(u'\''))) word = word.mid(1, word.size() - 2);
+  return word;
+}
+
+// Enabling a unit links it into a ".wants" (or ".requires") folder beside it: that is read from
+// the disk alone.
+bool linkedIn(const QString& folder, const QString& name) {
+  for (const QFileInfo& d : QDir(folder).entryInfoList({QStringLiteral("*.wants"), QStringLiteral("*.requires")}, QDir::Dirs | QDir::NoDotAndDotDot))
+    if (QFileInfo(d.filePath() + u'/' + name).isSymLink() || QFileInfo::exists(d.filePath() + u'/' + name)) return true;
+  return false;
+}
+}  // namespace
+
 QList<BackgroundAgent> unitsInFolder(const QString& folder) {
   QList<BackgroundAgent> out;
   if (folder.isEmpty()) return out;
@@ -240,6 +257,9 @@ QList<BackgroundAgent> unitsInFolder(const QString& folder) {
       }
     }
     if (a.program.isEmpty()) a.program = QStringLiteral("?");
+    a.enabled = linkedIn(folder, name);
+    const QString path = programPath(a.program);
+    a.programMissing = path.startsWith(u'/') && !QFileInfo::exists(path);
     out << a;
   }
   AgentReader::sortAgents(out);
