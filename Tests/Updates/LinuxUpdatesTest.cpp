@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QThread>
+#include <atomic>
 
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
@@ -170,4 +173,43 @@ TEST(UpdatesScreenHere, NothingToCheckIsSaidAndButtonsThatCannotWorkAreNotShown)
   open->click();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(UpdatesView::detailsText(m2.apps().first()).endsWith(QStringLiteral(" · Flatpak")), true);
+}
+
+// "Vérifier" with the system's updates already listed: the system is read again too, the button
+// says a check runs until both are read, and then when the check ended.
+TEST(UpdatesScreenHere, CheckShowsItRunsAndWhenItEnded) {
+  World w;
+  std::atomic<bool> release{false};
+  std::atomic<int> systemReads{0};
+  const QList<SystemUpdate> listed{{QStringLiteral("bash 5.2")}, {QStringLiteral("libc6 2.36")}};
+  w.env.systemCheck = [&, listed](double) {
+    ++systemReads;
+    while (systemReads > 1 && !release) QThread::msleep(5);
+    return SystemCheck{true, listed};
+  };
+  UpdatesModel m(w.env);
+  UpdatesView view(m);
+  m.scan();  // the first check reads the system too
+  // The page on view (a page replaced goes later).
+  auto checked = [&view]() -> QLabel* {
+    for (QLabel* l : view.findChildren<QLabel*>(QStringLiteral("updatesChecked")))
+      if (l->isVisibleTo(&view)) return l;
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return !m.scanning() && !m.systemScanning(); }));
+  ASSERT_EQ(systemReads, 1);
+  QLabel* when = checked();
+  ASSERT_TRUE(when);
+  EXPECT_EQ(when->text(), L("Vérifié %@", L("à l'instant")));
+
+  view.checkButton()->click();
+  EXPECT_TRUE(waitUntil([&] { return systemReads == 2 && !m.scanning(); })) << "the system is read again";
+  EXPECT_EQ(view.checkButton()->title(), L("Vérification…"));
+  EXPECT_FALSE(view.checkButton()->isEnabled());
+  EXPECT_FALSE(checked());
+  release = true;
+  ASSERT_TRUE(waitUntil([&] { return !m.systemScanning(); }));
+  EXPECT_EQ(view.checkButton()->title(), L("Vérifier"));
+  EXPECT_TRUE(view.checkButton()->isEnabled());
+  EXPECT_TRUE(checked());
 }

@@ -132,6 +132,12 @@ void UpdatesModel::scan() {
   if (due || systemError_) scanSystem();
 }
 
+void UpdatesModel::checkNow() {
+  scan();
+  // Asked for by the user: the system's list is read again too, not only once an hour.
+  if (!systemScanning_) scanSystem();
+}
+
 void UpdatesModel::markStale(const QStringList& touched) {
   if (!env_.checks) return;  // rows not checked here (the demonstration's) name made-up places
   if (lastScan_) stale_ = true;

@@ -142,6 +142,10 @@ class UpdatesModel : public QObject {
   // more than an hour ago, or the last one failed). Nothing in demonstration mode or while an
   // application check runs.
   void scan();
+  // The screen's "Vérifier": the applications and the system both, whenever it was last read.
+  void checkNow();
+  // Either check runs.
+  bool checking() const { return scanning_ || systemScanning_; }
   void scanSystem();
   // Upgrades a Homebrew row's cask, one at a time; anything else is ignored.
   void upgrade(const AppUpdate& app);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
 #include "Kit/Kit.h"
@@ -110,11 +111,25 @@ void UpdatesView::rebuild() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(22);
 
-  const bool scanning = model_.scanning();
-  check_ = new PrimaryButton(scanning ? L("Vérification…") : L("Vérifier"), {.disabled = scanning},
-                             [this] { model_.scan(); });
+  // The button tells a check under way until both the applications and the system are read; then
+  // when the last one ended.
+  const bool checking = model_.checking();
+  auto* trailing = new QWidget(body_);
+  auto* tr = new QHBoxLayout(trailing);
+  tr->setContentsMargins(0, 0, 0, 0);
+  tr->setSpacing(10);
+  if (!checking && model_.lastScan()) {
+    QDateTime last = *model_.lastScan();
+    if (model_.lastSystemCheck() && *model_.lastSystemCheck() > last) last = *model_.lastSystemCheck();
+    QLabel* when = Kit::label(L("Vérifié %@", Ago::text(last)), 13, Theme::regular, Palette::textFaint, false, trailing);
+    when->setObjectName(QStringLiteral("updatesChecked"));
+    tr->addWidget(when, 0, Qt::AlignVCenter);
+  }
+  check_ = new PrimaryButton(checking ? L("Vérification…") : L("Vérifier"), {.disabled = checking},
+                             [this] { model_.checkNow(); }, trailing);
   check_->setObjectName(QStringLiteral("updatesCheck"));
-  col->addWidget(new SectionHeader(s_, check_, body_));
+  tr->addWidget(check_, 0, Qt::AlignVCenter);
+  col->addWidget(new SectionHeader(s_, trailing, body_));
   col->addWidget(appsCard());
   // The store's card only where a software center can show its updates.
   if (model_.env().softwareCenter) col->addWidget(storeCard());
