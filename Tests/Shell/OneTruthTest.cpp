@@ -23,6 +23,7 @@
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/Journal.h"
+#include "Core/Permissions.h"
 #include "Files/CarteModel.h"
 #include "Files/FilesModel.h"
 #include "Health/ActiviteVue.h"
@@ -551,4 +552,41 @@ ONE_TRUTH_TEST(FlatpakBrowserIsOneThingOnEveryScreen) {
           << path.toStdString() << " (" << category.toStdString() << ") holds " << within.toStdString() << " ("
           << other.toStdString() << ")";
   }
+}
+
+// Glimbo's own entry is a login item: the settings' switch and the startup screen follow each
+// other, whichever of them changes it.
+ONE_TRUTH_TEST(OpenAtLoginSwitchAndStartupScreenFollowEachOther) {
+  LaunchAtLogin& launch = LaunchAtLogin::shared();
+  launch.set(false);
+  settleAll();
+  auto listsGlimbo = [&] {
+    return std::any_of(startup->loginItems().cbegin(), startup->loginItems().cend(),
+                       [](const LoginItem& i) { return i.id == QLatin1String("Glimbo"); });
+  };
+  ASSERT_FALSE(listsGlimbo());
+
+  launch.set(true);
+  ASSERT_EQ(launch.status(), LaunchAtLogin::Status::enabled);
+  deliver();
+  EXPECT_TRUE(startup->stale()) << "switched on in the settings";
+  Store::reloadShown(models, Section::startup);
+  ASSERT_TRUE(waitFor([&] { return !startup->loading(); }));
+  ASSERT_TRUE(listsGlimbo()) << "the startup screen lists it without Actualiser";
+
+  for (const LoginItem& i : startup->loginItems())
+    if (i.id == QLatin1String("Glimbo")) {
+      startup->removeLogin(i);
+      break;
+    }
+  ASSERT_FALSE(startup->removeError());
+  deliver();
+  EXPECT_EQ(launch.status(), LaunchAtLogin::Status::notRegistered) << "removed on the startup screen";
+
+  // Put back from the journal: the switch is on again.
+  ASSERT_FALSE(Journal::shared().entries().isEmpty());
+  ASSERT_EQ(Journal::shared().restore(Journal::shared().entries().first()), 1);
+  deliver();
+  EXPECT_EQ(launch.status(), LaunchAtLogin::Status::enabled);
+  launch.set(false);
 }

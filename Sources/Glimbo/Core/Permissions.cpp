@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Platform/Platform.h"
 
@@ -12,7 +13,14 @@ LaunchAtLogin& LaunchAtLogin::shared() {
   return *s;
 }
 
-LaunchAtLogin::LaunchAtLogin() { refresh(); }
+LaunchAtLogin::LaunchAtLogin() {
+  refresh();
+  // The entry is one of the login items: removed or put back from the startup screen or the
+  // journal, the switch reads it again.
+  connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds, const QObject* source) {
+    if ((kinds & Changes::startup) && source != this) refresh();
+  });
+}
 
 void LaunchAtLogin::refresh() {
   if (!Platform::runsFromBundle()) status_ = Status::notFound;
@@ -30,6 +38,8 @@ void LaunchAtLogin::set(bool on) {
   // The system's own reason is not shown; the user gets the sentence that tells what to do.
   if (!Platform::setOpenAtLogin(on))
     error_ = L("macOS a refusé ce réglage. C'est normal tant que Glimbo n'est pas signé par Apple. Tu peux l'ajouter à la main dans Réglages Système › Général › Ouverture.");
+  else
+    Changes::announce(Changes::startup, this);  // the startup screen lists it
   refresh();
 }
 
