@@ -151,8 +151,13 @@ bool ContentView::keysGoToScreen() const {
 }
 
 void ContentView::refreshScreen() {
-  QAbstractButton* b = keysGoToScreen() ? refreshButton() : nullptr;
-  if (b && b->isEnabled()) b->click();
+  if (!keysGoToScreen()) return;
+  if (QAbstractButton* b = refreshButton()) {
+    if (b->isEnabled()) b->click();
+    return;
+  }
+  // A screen that reads again without a button of its own for it (the applications list).
+  if (screen_ && screen_->metaObject()->indexOfMethod("readAgain()") >= 0) QMetaObject::invokeMethod(screen_, "readAgain");
 }
 
 void ContentView::focusSearch() {

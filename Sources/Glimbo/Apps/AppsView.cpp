@@ -119,6 +119,10 @@ void AppsView::showEvent(QShowEvent* e) {
   if (model_.stale() || AppsModel::needsLoad(model_.apps(), model_.lastScan(), QDateTime::currentDateTime())) model_.load();
 }
 
+void AppsView::readAgain() {
+  if (!model_.loading()) model_.load();
+}
+
 void AppsView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // Once the page is laid out at its new size.

@@ -26,6 +26,8 @@ class AppsView : public QWidget {
  public:
   explicit AppsView(AppsModel& model, Section s = Section::apps, QWidget* parent = nullptr);
   ~AppsView() override;
+  // F5: the list is read again (while no reading runs already).
+  Q_INVOKABLE void readAgain();
 
   // The applications the list shows: the visible ones, at most 11 while screenshots are taken
   // (and of those, only the rows the picture holds whole; see fitRows).
