@@ -29,6 +29,8 @@
 #include "App/MenuGauche.h"
 #include "App/Onglets.h"
 #include "Apps/AppRow.h"
+#include "Apps/AppsModel.h"
+#include "App/Store.h"
 #include "Cleaning/CategoryCard.h"
 #include "Cleaning/CleanupView.h"
 #include "Files/CarteVue.h"
@@ -37,6 +39,7 @@
 #include "Kit/Checkbox.h"
 #include "Kit/Decor.h"
 #include "Kit/FocusRing.h"
+#include "Kit/GrosBouton.h"
 #include "Kit/KitKeys.h"
 #include "Kit/PillPicker.h"
 #include "Kit/PillToggle.h"
@@ -204,6 +207,63 @@ TEST(KeyboardUse, KeyboardFocusShowsARingAndAClickDoesNot) {
     control->clearFocus();
     EXPECT_EQ(picture(control), plain) << "the ring goes with the focus";
   }
+}
+
+// The ring stands out at 3:1 or more from the fill it lies on, the pink of the primary buttons
+// and the white of a chosen pill included, and shows only where the keyboard is: a click on a
+// control that takes no focus from the mouse takes the ring away from the last one.
+TEST(KeyboardUse, TheRingStandsOutFromItsFillAndFollowsTheKeyboardOnly) {
+  struct Ringed {
+    const char* name;
+    std::function<QWidget*()> make;
+    QPoint ring, fill;  // a pixel of the ring, one of the fill beside it (from the top centre)
+  };
+  const QList<Ringed> ringed{
+      {"primary button", [] { return new PrimaryButton(QStringLiteral("Analyser")); }, {0, 1}, {0, 5}},
+      {"large button", [] { return new GrosBouton(QStringLiteral("Optimiser la sélection")); }, {0, 1}, {0, 6}},
+      {"chosen pill", [] {
+         return new PillPicker({{1, QStringLiteral("Jour")}, {2, QStringLiteral("Semaine")}}, 1);
+       }, {-1, -1}, {-1, -1}},
+  };
+  for (const Ringed& c : ringed) {
+    SCOPED_TRACE(c.name);
+    QWidget* control = c.make();
+    Host host(control);
+    control->clearFocus();  // the window's first control has it already
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(KeyFocus::shown(control));
+    QImage image = picture(control);
+    QPoint ring(image.width() / 2 + c.ring.x(), c.ring.y());
+    QPoint fill(image.width() / 2 + c.fill.x(), c.fill.y());
+    if (auto* picker = qobject_cast<PillPicker*>(control)) {
+      // The chosen pill: its ring along its top edge, its white fill just inside.
+      const QRectF pill = picker->pillRect(0);
+      ring = QPoint(int(pill.center().x()), int(pill.top()));
+      fill = QPoint(int(pill.center().x()), int(pill.top()) + 4);
+    }
+    if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty())
+      image.scaled(image.size() * 4).save(dir + QStringLiteral("/ring-") + QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".png"));
+    const QColor r = image.pixelColor(ring), f = image.pixelColor(fill);
+    EXPECT_GE(KeyFocus::contrast(r, f), 3.0) << r.name().toStdString() << " on " << f.name().toStdString();
+  }
+
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  auto* first = new SecondaryButton(QStringLiteral("Un"), std::nullopt, {}, {}, box);
+  auto* second = new SecondaryButton(QStringLiteral("Deux"), std::nullopt, {}, {}, box);
+  row->addWidget(first);
+  row->addWidget(second);
+  Host host(box);
+  first->clearFocus();
+  first->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(KeyFocus::shown(first));
+  const QImage ringedFirst = picture(first);
+  QTest::mouseClick(second, Qt::LeftButton);
+  EXPECT_TRUE(first->hasFocus()) << "a button takes no focus from the mouse";
+  EXPECT_FALSE(KeyFocus::shown(first)) << "the mouse took over: no ring";
+  EXPECT_NE(picture(first), ringedFirst);
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_TRUE(KeyFocus::shown(second)) << "the keyboard brings it back";
 }
 
 // Keys on a focused control do what a click does.
@@ -745,7 +805,7 @@ TEST(KeyboardUse, KeysOnRowsTheMapAndScreens) {
     Section section;
     const char* button;
   };
-  for (const Refresh& r : QList<Refresh>{{Section::startup, "Actualiser"}, {Section::carte, "Relire"}}) {
+  for (const Refresh& r : QList<Refresh>{{Section::startup, "Actualiser"}, {Section::carte, "Relire"}, {Section::privacy, "Actualiser"}}) {
     SCOPED_TRACE(std::string("F5 presses ") + r.button);
     auto w = shownWindow(r.section);
     flushDeletes();
@@ -757,6 +817,16 @@ TEST(KeyboardUse, KeysOnRowsTheMapAndScreens) {
     QObject::connect(b, &QAbstractButton::clicked, [&] { ++pressed; });
     QTest::keyClick(w.get(), Qt::Key_F5);
     EXPECT_EQ(pressed, 1);
+  }
+  {
+    SCOPED_TRACE("F5 reads the applications again, a screen without a button for it");
+    auto w = shownWindow(Section::apps);
+    AppsModel& apps = *Store::shared().apps;
+    ASSERT_TRUE(testsupport::waitFor([&] { return !apps.loading(); }, 10'000));
+    const std::optional<QDateTime> before = apps.lastScan();
+    QTest::qWait(5);
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !apps.loading() && apps.lastScan() != before; }, 10'000));
   }
   {
     SCOPED_TRACE("Ctrl+F goes to the search field");

@@ -25,7 +25,7 @@ void paint(QPainter& p, const QRectF& r, bool plein, bool survol) {
   shape.addRoundedRect(r, radius, radius);
   if (plein) {
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0, QColor(242, 92, 130));
+    fill.setColorAt(0, lightestFill);
     fill.setColorAt(1, Palette::framboise);
     p.fillPath(shape, fill);
     QLinearGradient edge(r.topLeft(), r.bottomLeft());

@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "Kit/Theme.h"
 
@@ -33,14 +35,42 @@ void give(QWidget* w, bool keyboard) {
   w->setFocus(keyboard ? Qt::OtherFocusReason : Qt::MouseFocusReason);
 }
 
+void clicked(QWidget* w) {
+  if (!byKeyboard(w)) return;
+  w->setProperty("keyFocus", false);
+  w->update();
+}
+
 bool noted(const QWidget* w) { return w->property("keyFocus").isValid(); }
 
-void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius) {
+namespace {
+qreal luminance(const QColor& c) {
+  // Over the black window: a translucent colour shows darker.
+  const qreal a = c.alphaF();
+  auto channel = [a](qreal v) {
+    v *= a;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+}  // namespace
+
+qreal contrast(const QColor& a, const QColor& b) {
+  const qreal la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ringColor(const QColor& fill) {
+  if (contrast(Palette::accent, fill) >= 3) return Palette::accent;
+  return contrast(Palette::ink, fill) >= contrast(Qt::white, fill) ? Palette::ink : QColor(Qt::white);
+}
+
+void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius, const QColor& fill) {
   if (!shown(w)) return;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setOpacity(1);
-  p.setPen(QPen(Palette::accent, 2));
+  p.setPen(QPen(ringColor(fill), 2));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, radius - 1), qMax<qreal>(0, radius - 1));
   // A dark hairline inside keeps the ring apart from a fill of nearly its colour.

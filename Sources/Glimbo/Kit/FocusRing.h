@@ -2,6 +2,7 @@
 // The ring that shows which control the keyboard is on. It shows when focus came by Tab, Shift+Tab,
 // a shortcut or the program (a sheet's default button), never after a click, and is drawn inside
 // the control so nothing moves.
+#include <QColor>
 #include <QRectF>
 
 class QFocusEvent;
@@ -19,8 +20,18 @@ bool shown(const QWidget* w);
 // Gives `w` the focus as the keyboard (or a click) would: in a window behind another, which hears
 // of it only when it comes back, the ring shows then as it would have.
 void give(QWidget* w, bool keyboard);
+// A click anywhere: the ring leaves `w`, which keeps the focus (a click on a control that takes
+// no focus from the mouse would otherwise leave the ring on the last control the keyboard was on).
+void clicked(QWidget* w);
 // Whether a key, a click or the program ever gave `w` the focus (not only its window coming forward).
 bool noted(const QWidget* w);
-// Paints the accent ring along `r` when shown(w).
-void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius);
+// The contrast ratio of two colours (1 to 21); a translucent one is taken over the black window.
+qreal contrast(const QColor& a, const QColor& b);
+// The ring's colour over `fill`, the colour it lies on: the accent where it stands out from it at
+// 3:1 or more (the dark screens), else the dark ink (a pink or white fill).
+QColor ringColor(const QColor& fill);
+// Paints the ring along `r` when shown(w), over `fill` (the window's black by default).
+void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius, const QColor& fill = Qt::black);
+// What a control whose ring the kit lays over it is filled with, for the ring's colour.
+inline constexpr const char* ringFillProperty = "keyRingFill";
 }  // namespace KeyFocus

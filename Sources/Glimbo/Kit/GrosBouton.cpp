@@ -6,6 +6,7 @@
 #include <QtMath>
 
 #include "Kit/BoutonFond.h"
+#include "Kit/FocusRing.h"
 #include "Kit/Theme.h"
 
 GrosBouton::GrosBouton(const QString& titre, QWidget* parent) : QAbstractButton(parent) {
@@ -14,6 +15,8 @@ GrosBouton::GrosBouton(const QString& titre, QWidget* parent) : QAbstractButton(
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   BoutonFond::applyShadow(this, isEnabled());
+  // The kit's ring lies on the pink fill.
+  setProperty(KeyFocus::ringFillProperty, BoutonFond::lightestFill);
 }
 
 void GrosBouton::changeEvent(QEvent* e) {

@@ -229,7 +229,9 @@ class Ring : public QWidget {
     if (!target) return;
     QPainter p(this);
     const QVariant radius = target->property("keyRingRadius");
-    KeyFocus::paintRing(p, target, QRectF(rect()), radius.isValid() ? radius.toReal() : 8);
+    const QVariant fill = target->property(KeyFocus::ringFillProperty);
+    KeyFocus::paintRing(p, target, QRectF(rect()), radius.isValid() ? radius.toReal() : 8,
+                        fill.isValid() ? fill.value<QColor>() : QColor(Qt::black));
   }
 };
 
@@ -242,6 +244,13 @@ class Keys : public QObject {
         break;
       case QEvent::FocusOut:
         if (ring_ && ring_->parentWidget() == o) ring_->hide();
+        break;
+      case QEvent::MouseButtonPress:
+        // The ring shows where the keyboard is, and the mouse has taken over.
+        if (QWidget* f = QApplication::focusWidget(); f && KeyFocus::byKeyboard(f)) {
+          KeyFocus::clicked(f);
+          if (ring_ && ring_->parentWidget() == f) ring_->hide();
+        }
         break;
       case QEvent::Resize:
         if (ring_ && ring_->parentWidget() == o) ring_->setGeometry(static_cast<QWidget*>(o)->rect());

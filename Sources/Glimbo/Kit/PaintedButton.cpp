@@ -29,8 +29,8 @@ void PaintedButton::setTitle(const QString& title) {
   update();
 }
 
-void PaintedButton::paintFocusRing(QPainter& p, qreal radius) const {
-  KeyFocus::paintRing(p, this, QRectF(rect()), radius);
+void PaintedButton::paintFocusRing(QPainter& p, qreal radius, const QColor& fill) const {
+  KeyFocus::paintRing(p, this, QRectF(rect()), radius, fill);
 }
 
 void PaintedButton::setHover(bool on) {

@@ -4,6 +4,7 @@
 // fires `clicked` (and the action given at construction) on press, Space, Return or Enter unless
 // it is disabled.
 #include <QAbstractButton>
+#include <QColor>
 #include <functional>
 
 // How a kit button starts.
@@ -24,7 +25,8 @@ class PaintedButton : public QAbstractButton {
   // Called when the title changed, before the new size is asked for.
   virtual void titleChanged() {}
   // Paints the focus ring along the whole button.
-  void paintFocusRing(class QPainter& p, qreal radius) const;
+  // `fill`: what the button is filled with under the ring.
+  void paintFocusRing(class QPainter& p, qreal radius, const QColor& fill = Qt::black) const;
   void enterEvent(QEnterEvent*) override;
   void leaveEvent(QEvent*) override;
   void hideEvent(QHideEvent*) override;

@@ -164,7 +164,7 @@ void PillPicker::paintEvent(QPaintEvent*) {
     p.setPen(text);
     p.setFont(Theme::font(13, selected ? Theme::semibold : Theme::medium));
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, options_[i].second);
-    if (selected) KeyFocus::paintRing(p, this, r.adjusted(-1, -1, 1, 1), 7);
+    if (selected) KeyFocus::paintRing(p, this, r.adjusted(-1, -1, 1, 1), 7, Qt::white);
   }
   // With no pill selected, the ring goes round the whole row.
   bool any = false;

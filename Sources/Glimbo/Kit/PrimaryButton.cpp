@@ -32,5 +32,5 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
   p.setPen(enabled ? QColor(Qt::white) : Theme::white(0.45));
   p.setFont(font());
   p.drawText(QRectF(rect()).adjusted(18, 0, -18, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
-  paintFocusRing(p, BoutonFond::radius);
+  paintFocusRing(p, BoutonFond::radius, enabled ? BoutonFond::lightestFill : Theme::white(0.10));
 }
