@@ -710,4 +710,14 @@ TEST(CarteFamille, UpdateCountsReadWholeOnTheNarrowestWindow) {
     }
   }
   I18n::english = false;
+  if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+    CarteFamille c(Familles::titre(Famille::applications), Familles::image(Famille::applications));
+    c.set(L("%@ mises à jour", 157), L("Hors sélection"), true);
+    c.resize(card, CarteFamille::hauteur);
+    QPixmap pm(c.size() * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::black);
+    c.render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+    pm.save(dir + QStringLiteral("/dashboard-apps-card.png"));
+  }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QThread>
 #include <atomic>
 
@@ -212,4 +214,14 @@ TEST(UpdatesScreenHere, CheckShowsItRunsAndWhenItEnded) {
   EXPECT_EQ(view.checkButton()->title(), L("Vérifier"));
   EXPECT_TRUE(view.checkButton()->isEnabled());
   EXPECT_TRUE(checked());
+  if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+    view.resize(760, 700);
+    view.show();
+    QApplication::processEvents();
+    QPixmap pm(view.size() * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(QColor(0x1c, 0x16, 0x20));
+    view.render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+    pm.save(dir + QStringLiteral("/updates-checked.png"));
+  }
 }
