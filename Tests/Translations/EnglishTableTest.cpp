@@ -10,6 +10,17 @@ namespace {
 
 // Rows added beside the listed texts, for singular forms the callers need.
 const QStringList kAddedRows = {
+    // a login item's removal and its undo on the startup screen, and its journal title
+    QStringLiteral("%@ ne s'ouvrira plus au démarrage."),
+    QStringLiteral("%@ ne s'ouvrira plus au démarrage. Son entrée est dans la Corbeille."),
+    QStringLiteral("%@ s'ouvrira de nouveau au démarrage."),
+    QStringLiteral("Glimbo n'a pas pu remettre %@ au démarrage."),
+    QStringLiteral("« %@ » retiré du démarrage"),
+    QStringLiteral("Vérifié %@"),  // when the updates check ended
+    // the tray icon's tooltip
+    QStringLiteral("Mémoire utilisée : %@"),
+    QStringLiteral("Température du processeur : %@"),
+    QStringLiteral("La mémoire ou le disque est presque plein."),
     QStringLiteral("Entretien fait : 1 tâche."),
     QStringLiteral("Entretien inachevé : %@ n'a pas abouti."),  // a maintenance run where a task failed
     QStringLiteral("Santé du Mac"),  // the tray panel's title while no health score is known
