@@ -287,7 +287,7 @@ TEST(DemoData, LoadFillsEveryModel) {
   EXPECT_EQ(files.files().size(), 71);
   EXPECT_TRUE(files.scanned());
   ASSERT_TRUE(mac.info().has_value());
-  EXPECT_EQ(mac.info()->serial, QStringLiteral("XXXXXXXXXXXX"));
+  EXPECT_EQ(mac.info()->serial, QStringLiteral("XXXXXXX"));  // a service tag's seven characters, hidden
   EXPECT_EQ(activity.groups().size(), 8);
   EXPECT_EQ(activity.extensions().size(), 12);
   EXPECT_EQ(activity.browsers().first().extensions, 12);

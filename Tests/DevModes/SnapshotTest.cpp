@@ -4,20 +4,36 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "Activity/ActivityModel.h"
 #include "Activity/SystemMonitor.h"
 #include "App/ContentView.h"
+#include "Apps/AppsModel.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Demo.h"
+#include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Core/Journal.h"
 #include "Core/ZibouState.h"
+#include "DevModes/DemoData.h"
 #include "DevModes/Snapshot.h"
 #include "Files/FilesModel.h"
+#include "Health/Boost.h"
+#include "Health/BoostView.h"
 #include "Health/Health.h"
+#include "Kit/FondRose.h"
+#include "Kit/Theme.h"
 #include "MacInfo/MacInfo.h"
+#include "MacInfo/MacInfoModel.h"
+#include "Privacy/PrivacyModel.h"
 #include "Startup/StartupModel.h"
+#include "Updates/UpdatesModel.h"
 #include "Support.h"
 
 using namespace testsupport;
@@ -260,6 +276,101 @@ TEST(SnapshotSave, HardwareAddressesAreHidden) {
   EXPECT_TRUE(m.bluetooth[0].value.startsWith("connecté · "));
 }
 
+// ---- The demonstration's optimisation results --------------------------------------------------
+
+// Every picture of a finished optimisation tells one story: the bytes its title says were freed
+// are the free space its table gains (what went to the Trash still takes its room), its undo
+// line names the same bytes, its Trash line the bytes in the Trash, and each measure's share of
+// the disk is its own free space. The run is followed picture by picture, nothing drawn.
+TEST(SnapshotRun, DemonstrationResultsAgreeWithinEachPicture) {
+  QTemporaryDir dir;
+  const QString home = dir.filePath("home");
+  QDir().mkpath(home);
+  Journal journal(dir.filePath("journal.json"));
+  Cleaner cleaner(CleanEnv::under(home), &journal);
+  AppsModel apps;
+  StartupModel startup(StartupEnv{});
+  FilesModel files(FilesPlaces::under(home), &journal);
+  MacInfoModel mac;
+  ActivityModel activity;
+  UpdatesModel updates;
+  PrivacyModel privacy;
+  BoostEnv env;
+  env.cleaner = &cleaner;
+  env.files = &files;
+  env.startup = &startup;
+  env.monitor = &SystemMonitor::shared();
+  env.journal = &journal;
+  env.home = home;
+  env.dataFolder = home + "/.local/share";
+  env.browsers.home = home;
+  env.browsers.caches = home + "/.cache";
+  env.browsers.processes = [](const QStringList&) { return QList<Platform::UserProcess>{}; };
+  Boost boost(env);
+
+  const Demo::Models models{{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup}, &boost};
+  Demo::setModels([models] { return models; });
+  const Snapshot::Hooks savedHooks = Snapshot::hooks();
+  Snapshot::hooks().content = {};
+  Snapshot::hooks().models = [&] {
+    return Snapshot::Models{&cleaner, &apps, &startup, &files, &mac, nullptr, &activity, &updates, &privacy, &boost};
+  };
+  testsupport::SnapshotMode snapshot;
+  const auto restore = qScopeGuard([&] {
+    Demo::leave();
+    Demo::setModels({});
+    Snapshot::hooks() = savedHooks;
+    I18n::english = false;
+    Demo::english = false;
+    Demo::score = 58;
+    Demo::freedTotal = 23'400'000'000;
+    // The run keeps its settings apart; the later tests read the test home's again.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
+  });
+
+  struct Seen {
+    QString name;
+    Mesure avant, apres;
+    qint64 libere = 0, enCorbeille = 0;
+    QString titre;
+    QList<BoostView::Suite> suites;
+  };
+  QList<Seen> results;
+  Snapshot::Output out(dir.filePath("shots"));
+  out.setWatcher([&](const QString& name) {
+    if (boost.etape() == Boost::Etape::fini && boost.avant() && boost.apres()) {
+      results << Seen{name,           *boost.avant(),       *boost.apres(),
+                      boost.libere(), boost.enCorbeille(), BoostView::titreFin(BoostView::gain(boost)),
+                      BoostView::suites(boost, SystemMonitor::shared())};
+    }
+    return false;
+  });
+  EXPECT_EQ(Snapshot::renderDemo(out, false), 0) << out.failures().join('\n').toStdString();
+
+  QStringList names;
+  for (const Seen& s : results) names << s.name;
+  for (const char* wanted : {"50-dashboard-apres", "73-essai-fini", "site-4-fini"}) EXPECT_TRUE(names.contains(wanted)) << wanted;
+  for (const Seen& s : results) {
+    SCOPED_TRACE(s.name.toStdString());
+    EXPECT_EQ(s.libere, s.apres.libre - s.avant.libre);
+    EXPECT_EQ(s.titre, L("%@ libérés", Fmt::bytes(s.libere)));
+    bool trashLine = false;
+    for (const BoostView::Suite& suite : s.suites) {
+      if (suite.kind == BoostView::Suite::vider) {
+        trashLine = true;
+        EXPECT_EQ(suite.titre, L("%@ dans la Corbeille", Fmt::bytes(s.enCorbeille)));
+      }
+      if (suite.kind == BoostView::Suite::restaurer && s.libere >= 1) {
+        EXPECT_TRUE(suite.texte.contains(QStringLiteral("Les %1 supprimés pour de bon").arg(Fmt::bytes(s.libere)))) << suite.texte.toStdString();
+      }
+    }
+    EXPECT_EQ(trashLine, s.enCorbeille > 0);
+    const double total = double(SystemMonitor::shared().diskTotal());
+    for (const Mesure& m : {s.avant, s.apres}) EXPECT_EQ(Health::percent(m.disque), Health::percent(1 - double(m.libre) / total));
+  }
+}
+
 // ---- The two runs, as the program runs them ----------------------------------------------------
 
 QProcessEnvironment environmentFor(const QString& root) {
@@ -371,12 +482,19 @@ TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
   // background alone at each edge).
   const QImage fini(folder + "/73-essai-fini.png");
   ASSERT_FALSE(fini.isNull());
-  const QRgb background = fini.pixel(0, fini.height() - 1);
-  const auto drawn = [&fini, background](int from, int to) {
+  // The screen lies on the window's background, drawn here alone.
+  QImage background(fini.size(), QImage::Format_RGB32);
+  background.setDevicePixelRatio(2);
+  background.fill(Palette::bg);
+  {
+    QPainter p(&background);
+    FondRose::paint(p, QRectF(0, 0, fini.width() / 2.0, fini.height() / 2.0));
+  }
+  const auto drawn = [&fini, &background](int from, int to) {
     int n = 0;
     for (int y = from; y < to; ++y)
       for (int x = 0; x < fini.width(); ++x)
-        if (fini.pixel(x, y) != background) ++n;
+        if (fini.pixel(x, y) != background.pixel(x, y)) ++n;
     return n;
   };
   EXPECT_EQ(drawn(0, 16), 0) << "at the top";
@@ -384,6 +502,70 @@ TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
   // The sample journal and history stay on screen only.
   EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/journal.json")));
   EXPECT_FALSE(QFile::exists(root.filePath("home/.local/share/Glimbo/history.json")));
+}
+
+// The demonstration draws its own machine: two sessions that differ in the browsers and the
+// settings program they have, in their language and locale, and in their own settings, draw the
+// same pictures. Both run at once, so that the pictures showing a clock reading agree as well;
+// those naming a minute are left out all the same.
+TEST(SnapshotRun, DemonstrationReadsNothingOfTheMachine) {
+  QTemporaryDir rootA, rootB;
+  QProcessEnvironment a = environmentFor(rootA.path());
+  QProcessEnvironment b = environmentFor(rootB.path());
+  const QString homeA = rootA.filePath("home");
+  // A: Chrome and Firefox installed with their menu entries, GNOME's settings and software
+  // programs, English everywhere, its own choices stored and the program opening at login.
+  const QString bin = rootA.filePath("bin");
+  for (const char* program : {"google-chrome", "google-chrome-stable", "firefox", "gnome-control-center", "gnome-software"}) {
+    const QString path = bin + "/" + program;
+    ASSERT_TRUE(writeFile(path, "#!/bin/sh\nexit 0\n"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  for (const char* entry : {"google-chrome", "firefox", "vlc", "org.gnome.Software"})
+    ASSERT_TRUE(writeFile(homeA + "/.local/share/applications/" + entry + ".desktop",
+                          QByteArray("[Desktop Entry]\nType=Application\nName=") + entry + "\nExec=" + entry + "\nIcon=" + entry + "\n"));
+  for (const char* folder : {".cache/google-chrome", ".cache/spotify", "Downloads", "Videos", ".config/google-chrome/Default"})
+    QDir().mkpath(homeA + "/" + folder);
+  ASSERT_TRUE(writeFile(homeA + "/.config/autostart/glimbo.desktop", "[Desktop Entry]\nType=Application\nName=Glimbo\nExec=glimbo\n"));
+  ASSERT_TRUE(writeFile(homeA + "/.config/Glimbo/Glimbo.conf",
+                        "[General]\nappLanguage=en\nalertMemory=false\nalertDisk=false\nshowMenuBar=false\n"));
+  a.insert("PATH", bin + ":" + a.value("PATH"));
+  a.insert("LANG", "en_US.UTF-8");
+  a.insert("LC_ALL", "en_US.UTF-8");
+  a.insert("LANGUAGE", "en");
+  // B: none of that, in German.
+  b.insert("PATH", "/usr/bin:/bin");
+  b.insert("LANG", "de_DE.UTF-8");
+  b.insert("LC_ALL", "de_DE.UTF-8");
+  b.insert("LANGUAGE", "de");
+  for (QProcessEnvironment* env : {&a, &b}) env->insert("TZ", "Europe/Paris");
+
+  // The French pictures: this machine's English would show through them most.
+  const QString folderA = rootA.filePath("shots");
+  const QString folderB = rootB.filePath("shots");
+  QProcess pa, pb;
+  pa.setProcessEnvironment(a);
+  pb.setProcessEnvironment(b);
+  pa.start(QStringLiteral(GLIMBO_BINARY), {"--snapshot-demo", folderA});
+  pb.start(QStringLiteral(GLIMBO_BINARY), {"--snapshot-demo", folderB});
+  ASSERT_TRUE(pa.waitForFinished(240'000));
+  ASSERT_TRUE(pb.waitForFinished(240'000));
+  EXPECT_EQ(pa.exitCode(), 0);
+  EXPECT_EQ(pb.exitCode(), 0);
+  EXPECT_EQ(pa.readAllStandardError(), QByteArray());
+  EXPECT_EQ(pb.readAllStandardError(), QByteArray());
+
+  // The journal and the activity page show the time of day of their entries.
+  const QStringList clock = {"8-journal.png", "11-activite.png", "77-essai-activite.png", "site-12-activite.png"};
+  const QStringList pictures = QDir(folderA).entryList({"*.png"}, QDir::Files, QDir::Name);
+  ASSERT_EQ(pictures.size(), 50);
+  for (const QString& name : pictures) {
+    if (clock.contains(name)) continue;
+    const QImage one(folderA + "/" + name);
+    const QImage other(folderB + "/" + name);
+    EXPECT_FALSE(one.isNull()) << name.toStdString();
+    EXPECT_TRUE(one == other) << name.toStdString();
+  }
 }
 
 TEST(SnapshotRun, RealDataWritesItsSummaryAndPictures) {

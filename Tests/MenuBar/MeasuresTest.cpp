@@ -106,7 +106,7 @@ TEST(PanelMeasures, TimerReadsEveryTwoSecondsWhileStarted) {
   EXPECT_EQ(m.findChildren<QTimer*>().size(), 0);
 }
 
-TEST(PanelMeasures, DemonstrationPicturesShowAFullBatteryOnChargeRealPicturesTheMachine) {
+TEST(PanelMeasures, DemonstrationPicturesShowTheSampleBatteryRealPicturesTheMachine) {
   Fake fake;
   fake.battery = MesuresPanneau::Batterie{3, false};
   {
@@ -114,7 +114,7 @@ TEST(PanelMeasures, DemonstrationPicturesShowAFullBatteryOnChargeRealPicturesThe
     testsupport::SnapshotMode snap;
     testsupport::DemoMode demo;
     m.lire();
-    EXPECT_EQ(m.batterie(), (MesuresPanneau::Batterie{100, true}));
+    EXPECT_EQ(m.batterie(), (MesuresPanneau::Batterie{Demo::batteryCharge, Demo::batteryCharging}));
     EXPECT_EQ(m.envoi(), 6000.0);
     EXPECT_EQ(m.reception(), 8000.0);
     EXPECT_FALSE(m.dernier().has_value()) << "no counter was read";

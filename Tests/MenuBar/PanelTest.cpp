@@ -143,15 +143,15 @@ TEST(MenuBarPanel, ScoreComesOnlyFromTheProvider) {
   EXPECT_FALSE(with.child<QWidget>("healthScore")->isHidden());
 }
 
-// The demonstration's panel shows its laptop's name, never this machine's, and the full battery on
-// charge every picture of the panel shows.
+// The demonstration's panel shows its laptop's name, never this machine's, and its battery as
+// the information screen shows it.
 TEST(MenuBarPanel, DemonstrationShowsTheDemoLaptop) {
   testsupport::DemoMode demo;
   testsupport::SnapshotMode snap;
   Panel p(busy(), MesuresPanneau::Batterie{3, true});
   p.panel->mesures().lire();
   EXPECT_EQ(p.child<TextLine>("hostName")->text(), Demo::machineName());
-  EXPECT_EQ(p.panel->mesures().batterie(), (MesuresPanneau::Batterie{100, true}));
+  EXPECT_EQ(p.panel->mesures().batterie(), (MesuresPanneau::Batterie{Demo::batteryCharge, Demo::batteryCharging}));
   EXPECT_FALSE(p.child<PanelTile>("tileBattery")->isHidden());
 }
 

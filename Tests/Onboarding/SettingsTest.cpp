@@ -292,7 +292,9 @@ TEST(Settings, AboutCopiesTheDiagnostics) {
   SettingsView v(SettingsTab::about, facts);
   render(&v, QString());
   EXPECT_EQ(find<QLabel>(&v, "supportAddress")->text(), QStringLiteral("aide@glimbo.test"));
-  EXPECT_EQ(find<QLabel>(&v, "versionLine")->text(), L("Version %@ (build %@)", AppBundle::version(), AppBundle::build()));
+  const QString build = AppBundle::build();
+  EXPECT_EQ(find<QLabel>(&v, "versionLine")->text(), build == "0" ? L("Version %@", AppBundle::version())
+                                                                   : L("Version %@ (build %@)", AppBundle::version(), build));
   ASSERT_TRUE(click(&v, "copyDiagnostics"));
   EXPECT_TRUE(v.copied());
   EXPECT_EQ(find(&v, "copyDiagnostics")->text(), L("Copié"));

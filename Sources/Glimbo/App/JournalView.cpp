@@ -96,7 +96,8 @@ QList<JournalView::Group> JournalView::groups(const QList<JournalEntry>& entries
 QString JournalView::timeText(const QDateTime& date) {
   // The locale's short time, less any seconds (the C locale's short form keeps them).
   static const QRegularExpression seconds(QStringLiteral("[^hHmaApPt ]?s+"));
-  const QLocale locale = QLocale::system();
+  // The demonstration's clock reads in its own language, not in this machine's locale.
+  const QLocale locale = Demo::active ? QLocale(I18n::english ? QStringLiteral("en_US") : QStringLiteral("fr_FR")) : QLocale::system();
   const QString format = locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
   return locale.toString(date.toLocalTime().time(), format);
 }

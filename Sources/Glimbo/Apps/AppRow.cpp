@@ -37,7 +37,8 @@ bool isRunning(const InstalledApp& app, const QList<RunningApp>& running) {
 }
 
 QPixmap icon(const InstalledApp& app, qreal size) {
-  if (Demo::active && !Platform::existsNoFollow(app.iconSource())) return Icons::flatten(QIcon(Icons::demoTile(app.name)), size);
+  // The sample applications are not this machine's: never its icons, even for a name it has.
+  if (Demo::active) return Icons::flatten(QIcon(Icons::demoTile(app.name)), size);
   return Icons::forFile(app.iconSource(), size);
 }
 

@@ -16,7 +16,7 @@ inline std::atomic<qint64> freedTotal{23'400'000'000};
 inline std::atomic<int> score{58};
 
 // The laptop's own name and battery, the same on every screen that shows them.
-inline QString machineName() { return QStringLiteral("MacBook Air"); }
+inline QString machineName() { return QStringLiteral("lison-XPS-13-9350"); }
 inline constexpr int batteryCharge = 78;  // percent
 inline constexpr bool batteryCharging = false;
 
@@ -63,8 +63,8 @@ inline const Monitor& before() {
                           {QStringLiteral("Spotify"), 890, {}},
                           {QStringLiteral("Zoom"), 760, {QStringLiteral("KivoMeet")}},
                           {QStringLiteral("Notion"), 640, {}},
-                          {QStringLiteral("Messages"), 310, {}},
-                          {QStringLiteral("Mail"), 280, {}}}};
+                          {QStringLiteral("Signal"), 310, {}},
+                          {QStringLiteral("Thunderbird"), 280, {}}}};
   return m;
 }
 
@@ -82,8 +82,8 @@ inline const Monitor& after() {
                           {QStringLiteral("Slack"), 820, {}},
                           {QStringLiteral("Spotify"), 610, {}},
                           {QStringLiteral("Notion"), 480, {}},
-                          {QStringLiteral("Messages"), 290, {}},
-                          {QStringLiteral("Mail"), 260, {}}}};
+                          {QStringLiteral("Signal"), 290, {}},
+                          {QStringLiteral("Thunderbird"), 260, {}}}};
   return m;
 }
 }  // namespace Demo

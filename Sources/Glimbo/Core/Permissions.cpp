@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Core/Changes.h"
+#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Platform/Platform.h"
 
@@ -23,7 +24,9 @@ LaunchAtLogin::LaunchAtLogin() {
 }
 
 void LaunchAtLogin::refresh() {
-  if (!Platform::runsFromBundle()) status_ = Status::notFound;
+  // The demonstration's laptop opens the program at login, whatever this session's entries say.
+  if (Demo::active) status_ = Status::enabled;
+  else if (!Platform::runsFromBundle()) status_ = Status::notFound;
   else status_ = Platform::openAtLogin() ? Status::enabled : Status::notRegistered;
   Q_EMIT changed();
 }

@@ -202,6 +202,8 @@ void enter() {
     UpdatesEnv e = m.updates->env();
     was.updates = e;
     e.checks = false;
+    // The sample machine's desktop has its software center, whatever this one has.
+    e.softwareCenter = true;
     m.updates->setEnv(std::move(e));
   }
   if (m.privacy) {
@@ -253,6 +255,7 @@ void load(const Models& m) {
   };
   NotifAccess::system().request = [](std::function<void()> done) { done(); };
   NotifAccess::shared().refresh();
+  LaunchAtLogin::shared().refresh();
   if (m.cleaner) {
     m.cleaner->setCategories(cleanCategories());
     m.cleaner->setLastScan(now);

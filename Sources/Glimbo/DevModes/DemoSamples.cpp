@@ -183,14 +183,14 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
   static const Named named[] = {
       {"Google Chrome", 1'400'000'000, 0, From::package, "google-chrome-stable"},
       {"Photoshop", 3'800'000'000, 3, From::appImage, "Photoshop"},
-      {"Final Cut Pro", 4'100'000'000, 245, From::appImage, "Final-Cut-Pro"},
+      {"Kdenlive", 4'100'000'000, 245, From::flatpakSystem, "org.kde.kdenlive"},
       {"Spotify", 612'000'000, 1, From::flatpakSystem, "com.spotify.Client"},
       {"Zoom", 480'000'000, 12, From::flatpakSystem, "us.zoom.Zoom"},
       {"Slack", 530'000'000, 0, From::flatpakSystem, "com.slack.Slack"},
       {"Notion", 450'000'000, 2, From::appImage, "Notion"},
       {"Discord", 390'000'000, 45, From::flatpakUser, "com.discordapp.Discord"},
       {"VLC", 190'000'000, 150, From::package, "vlc"},
-      {"The Unarchiver", 40'000'000, 400, From::appImage, "The-Unarchiver"},
+      {"File Roller", 40'000'000, 400, From::package, "file-roller"},
   };
   const QString userFlatpak = underHome(QStringLiteral(".local/share/flatpak"));
   const QString systemFlatpak = QStringLiteral("/var/lib/flatpak");
@@ -236,10 +236,10 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
     out << make(QString::fromUtf8(n.name), n.from, QString::fromLatin1(n.id), n.size, used);
   }
   static const char* const small[] = {
-      "Rectangle", "Amphetamine", "Itsycal", "Keka", "Hidden Bar", "Stats", "Maccy",
-      "IINA", "LuLu", "Boop", "Unsplash Wallpapers", "Grocery", "Day One", "Things 3",
-      "Fantastical", "Bear", "Pixelmator Pro", "Affinity Photo", "Transmit", "Kaleidoscope", "Pastebot",
-      "Bartender", "Magnet", "Numbers", "Pages", "Keynote", "GarageBand", "iMovie"};
+      "Flameshot", "Caffeine", "GNOME Calendar", "PeaZip", "Variety", "Mission Center", "CopyQ",
+      "Celluloid", "OpenSnitch", "Meld", "Shotwell", "Rhythmbox", "Joplin", "Planify",
+      "Foliate", "Obsidian", "Krita", "darktable", "FileZilla", "Remmina", "KeePassXC",
+      "Transmission", "Inkscape", "LibreOffice Calc", "LibreOffice Writer", "LibreOffice Impress", "Audacity", "Shotcut"};
   qint64 k = 0;
   for (const char* s : small) {
     const QString name = QString::fromUtf8(s);
@@ -283,13 +283,13 @@ QList<BigFile> bigFiles(const QDateTime& now) {
   const QString wedding = pick("Mariage-Lison-montage.mov", "Lison-Wedding-edit.mov");
   QList<BigFile> out;
   out << duplicate(bigFile(now, QStringLiteral("Downloads/") + movie, 4'600'000'000, 210), QStringLiteral("Videos"));
-  BigFile exported = bigFile(now, QStringLiteral("Downloads/") + pick("Export-iMovie-final.mp4", "iMovie-Export-final.mp4"), 2'100'000'000, 160);
+  BigFile exported = bigFile(now, QStringLiteral("Downloads/") + pick("Export-Kdenlive-final.mp4", "Kdenlive-Export-final.mp4"), 2'100'000'000, 160);
   exported.oldDownload = true;
   out << exported;
   BigFile photos = bigFile(now, QStringLiteral("Downloads/Photos-2023.zip"), 1'800'000'000, 190);
   photos.alreadyExtracted = true;
   out << photos;
-  BigFile installer = bigFile(now, QStringLiteral("Downloads/") + pick("Installeur-Office.deb", "Office-Installer.deb"), 1'200'000'000, 230);
+  BigFile installer = bigFile(now, QStringLiteral("Downloads/") + QStringLiteral("onlyoffice-desktopeditors_amd64.deb"), 1'200'000'000, 230);
   installer.oldDownload = true;
   out << installer;
   out << duplicate(bigFile(now, QStringLiteral("Downloads/") + wedding, 980'000'000, 95), QStringLiteral("Videos"));
@@ -312,26 +312,23 @@ QList<BigFile> bigFiles(const QDateTime& now) {
 }
 
 MacInfo macInfo() {
+  // The laptop as this system's own reading gives it: the maker and the model as the firmware's
+  // tables name them, the processor as the kernel lists it, the drive's own model name; neither
+  // the graphics cores nor the memory's type, which the kernel does not tell.
   MacInfo m;
-  m.marketingName = QStringLiteral("MacBook Air 13 pouces (M2, 2022)");
-  if (I18n::english)
-    m.marketingName = m.marketingName.replace(QStringLiteral(" pouces"), QStringLiteral("-inch"))
-                          .replace(QStringLiteral("fin 2023"), QStringLiteral("late 2023"));
-  m.computerName = Demo::machineName();
-  m.modelIdentifier = QStringLiteral("Mac14,2");
-  m.modelNumber = QStringLiteral("MLY33FN/A");
-  m.serial = QString(12, u'X');
-  m.chip = QStringLiteral("Apple M2");
-  m.cpuCores = L("%@ cœurs (%@ performance, %@ efficacité)", 8, 4, 4);
-  m.memory = pick("18 Go", "18 GB");
-  m.memoryType = QStringLiteral("LPDDR5");
-  // The machine as this system reads it: the system's own name and kernel, no count of graphics
-  // cores, and only the security settings it has.
   m.fromKernel = true;
   m.laptop = true;
-  m.macOS = L("%@ · noyau %@", QStringLiteral("Ubuntu 24.04.3 LTS"), QStringLiteral("6.14.0"));
-  m.firmware = QStringLiteral("11881.140.96");
-  m.ssdName = QStringLiteral("APPLE SSD AP0512Z");
+  m.marketingName = QStringLiteral("Dell Inc. XPS 13 9350");
+  m.computerName = Demo::machineName();
+  m.modelIdentifier = QStringLiteral("XPS 13 9350");
+  m.modelNumber = QStringLiteral("0CDC");
+  m.serial = QString(7, u'X');
+  m.chip = QStringLiteral("Intel(R) Core(TM) Ultra 7 258V");
+  m.cpuCores = L("%@ cœurs (%@ performance, %@ efficacité)", 8, 4, 4);
+  m.memory = pick("18 Go", "18 GB");
+  m.macOS = L("%@ · noyau %@", QStringLiteral("Ubuntu 24.04.3 LTS"), QStringLiteral("6.14.0-29-generic"));
+  m.firmware = QStringLiteral("1.6.0");
+  m.ssdName = QStringLiteral("SAMSUNG MZVL4512HBLU-00BL7");
   m.ssdTotal = 494'380'000'000;
   m.ssdFree = 96'000'000'000;
   m.ssdSmart = L("Vérifié, aucun problème");
@@ -343,8 +340,8 @@ MacInfo macInfo() {
   m.batteryCondition = L("Bon état");
   m.batteryHealth = BatteryHealth{312, 1000, 6249, 5686, Demo::batteryCharge, Demo::batteryCharging, 31.0, false, std::nullopt};
   m.charging = Demo::batteryCharging;
-  m.displays = {row(L("Écran intégré"), QStringLiteral("2560 × 1664 · 60 Hz"))};
-  m.bluetooth = {row(QStringLiteral("AirPods Pro"), L("connecté · batterie %@", QStringLiteral("80%")))};
+  m.displays = {row(L("Écran intégré"), QStringLiteral("2560 × 1600 · 120 Hz"))};
+  m.bluetooth = {row(QStringLiteral("WH-1000XM4"), L("connecté · batterie %@", QStringLiteral("80%")))};
   m.network = {row(L("Adresse sur ta box"), QStringLiteral("192.168.4.17")),
                row(L("Adresse Wi-Fi (MAC)"), QStringLiteral("02:5e:a1:7c:3b:d4"))};
   m.security = {row(L("Chiffrement du disque"), L("Activé"), true), row(L("Pare-feu"), L("Activé"), true)};

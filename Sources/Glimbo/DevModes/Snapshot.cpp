@@ -9,11 +9,13 @@
 #include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "Activity/SystemMonitor.h"
 #include "Health/Boost.h"
 #include "Health/BoostView.h"
+#include "Kit/FondRose.h"
 #include "Kit/Theme.h"
 #include "MacInfo/MacInfo.h"
 
@@ -67,6 +69,7 @@ Output::Output(QString folder) : folder_(std::move(folder)) {}
 
 bool Output::save(QWidget* view, const QString& name) {
   std::unique_ptr<QWidget> owned(view);
+  if (watcher_ && !watcher_(name)) return true;
   const QString file = QDir(folder_).filePath(name + QStringLiteral(".png"));
   if (!view) {
     fail(name + QStringLiteral(": nothing to render"));
@@ -125,8 +128,14 @@ void Output::boost(const QString& name) {
   if (!m.boost) return;
   auto* w = new BoostView(*m.boost, SystemMonitor::shared(), BilanModeles{m.cleaner, m.files, m.startup, m.updates});
   Theme::applyDark(w);
-  w->resize(1040, 700);
-  save(w, name);
+  // On the window's own background, as the program shows it: the level's night picture melts
+  // into it, and would stand as a dark square on any other.
+  auto* frame = new FondRose;
+  auto* col = new QVBoxLayout(frame);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(w);
+  frame->resize(1040, 700);
+  save(frame, name);
 }
 
 MacInfo masked(const MacInfo& info) {

@@ -73,9 +73,14 @@ class Output {
   const QStringList& failures() const { return failures_; }
   void fail(const QString& what) { failures_ << what; }
 
+  // Told each picture's name as the run reaches it, before anything is drawn; false leaves the
+  // picture out (tests look at the models' state picture by picture without drawing).
+  void setWatcher(std::function<bool(const QString& name)> watcher) { watcher_ = std::move(watcher); }
+
  private:
   QString folder_;
   QStringList failures_;
+  std::function<bool(const QString&)> watcher_;
 };
 
 // The values data.txt reports, gathered from the models.
@@ -126,6 +131,7 @@ MacInfo masked(const MacInfo& info);
 int renderReal(const QString& folder, int maxChecks = 240);
 // The demonstration run, without ending the process; its exit status.
 int renderDemo(const QString& folder, bool english);
+int renderDemo(Output& out, bool english);
 
 // Renders the screens with real data into the folder, then ends the process.
 void run(const QString& folder);

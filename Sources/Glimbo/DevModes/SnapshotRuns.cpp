@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@
 #include "Core/FDAWatcher.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/Prefs.h"
 #include "Core/ZibouState.h"
 #include "DevModes/DemoData.h"
 #include "DevModes/Snapshot.h"
@@ -81,6 +84,8 @@ QWidget* menuBarPanel(StartupModel& startup) {
 }
 
 QWidget* onboarding(int step) { return new OnboardingView(step, [](bool) {}); }
+// The welcome flow's full-disk-access step.
+constexpr int accessStep = 3;
 
 // The demonstration's machine, not this one, in the demonstration's pictures.
 QWidget* settings(SettingsTab tab) {
@@ -106,9 +111,17 @@ void sectionScreens(Output& out, std::optional<int> dashboardHeight) {
   }
 }
 
+// The step a picture of the welcome flow shows: where the system has no full-disk-access setting,
+// the demonstration's flow passes over that step as the first launch does, and its picture shows
+// the step that comes there instead.
+int shownStep(int step) {
+  if (step == accessStep && Demo::active && !Disk::hasFullDiskAccessPermission()) return step + 1;
+  return step;
+}
+
 void onboardingSteps(Output& out) {
   for (int i = 0; i < OnboardingView::stepCount; ++i)
-    out.save(onboarding(i), u'2' + QString::number(i) + QStringLiteral("-accueil-") + QString::number(i + 1));
+    out.save(onboarding(shownStep(i)), u'2' + QString::number(i) + QStringLiteral("-accueil-") + QString::number(i + 1));
 }
 
 void settingsTabs(Output& out) {
@@ -229,11 +242,30 @@ void saveCelebrating(Output& out, QWidget* view, const QString& name) {
 }
 
 int renderDemo(const QString& folder, bool english) {
+  Output out(folder);
+  return renderDemo(out, english);
+}
+
+namespace {
+// The demonstration's own settings, as a first launch finds them: none of this machine's choices
+// shows in its pictures, and nothing the run sets is kept.
+void freshSettings() {
+  static QTemporaryDir folder;
+  if (!folder.isValid()) return;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  Prefs::shared().reload();
+  Updater::shared().setAutomaticallyChecks(true);
+  Updater::shared().setAutomaticallyInstalls(false);
+}
+}  // namespace
+
+int renderDemo(Output& out, bool english) {
+  freshSettings();
   Demo::enter();
   Demo::english = english;
   Snapshot::active = true;
   I18n::english = english;
-  Output out(folder);
   if (!prepare(out)) return finish(out);
 
   const Models m = models();
@@ -264,8 +296,12 @@ int renderDemo(const QString& folder, bool english) {
     boost.setEtape(Boost::Etape::travail);
   };
   const auto fini = [&] {
-    boost.setMesures(Mesure{50, 96'000'000'000, 86, 2, 0.81}, Mesure{75, 101'900'000'000, 86, 0, 0.79});
-    boost.setResultats(boost.libere(), 7'900'000'000, true);
+    const Mesure avant{50, 96'000'000'000, 86, 2, 0.81};
+    const Mesure apres{75, 101'900'000'000, 86, 0, 0.79};
+    boost.setMesures(avant, apres);
+    // What went to the Trash still takes its room: only what was deleted for good shows as free
+    // space, so the freed figure is the free space gained, never an earlier picture's.
+    boost.setResultats(apres.libre - avant.libre, 7'900'000'000, true);
     boost.setEtape(Boost::Etape::fini);
   };
 

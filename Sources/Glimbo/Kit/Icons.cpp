@@ -212,8 +212,9 @@ QPixmap forFile(const QString& path, qreal size) {
   QHash<QString, QPixmap>& c = cache();
   if (auto it = c.constFind(path); it != c.constEnd()) return it.value();
   QIcon source;
-  if (Demo::active && !Platform::existsNoFollow(path)) {
-    // Demonstration data names applications and files this machine does not have.
+  if (Demo::active) {
+    // Demonstration data names applications and files of its own machine: what this one holds
+    // under the same path never shows.
     const QFileInfo fi(path);
     if (fi.suffix().toLower() == QLatin1String("app")) {
       QString name = fi.fileName();

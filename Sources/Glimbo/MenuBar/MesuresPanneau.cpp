@@ -35,9 +35,10 @@ void MesuresPanneau::arreter() {
 
 void MesuresPanneau::lire() {
   if (Snapshot::active && Demo::active) {
-    // Demonstration pictures show a fixed, tidy state; the real-data run shows what this machine
-    // reads (a battery it does not have would be a claim nothing was read for).
-    batterie_ = Batterie{100, true};
+    // Demonstration pictures show the sample laptop's battery, as its information screen does;
+    // the real-data run shows what this machine reads (a battery it does not have would be a
+    // claim nothing was read for).
+    batterie_ = Batterie{Demo::batteryCharge, Demo::batteryCharging};
     envoi_ = 6000.0;
     reception_ = 8000.0;
     Q_EMIT changed();

@@ -478,7 +478,8 @@ QWidget* SettingsView::updates(QWidget* parent) {
 }
 
 QString SettingsView::systemLanguageWord() {
-  if (demoEnglish()) return QStringLiteral("English");
+  // The demonstration's system speaks the demonstration's language, not this machine's.
+  if (Demo::active) return I18n::english ? QStringLiteral("English") : QStringLiteral("Français");
   return I18n::resolve(AppLanguage::system) ? QStringLiteral("English") : QStringLiteral("Français");
 }
 
@@ -492,7 +493,8 @@ QWidget* SettingsView::language(QWidget* parent) {
       {QVariant::fromValue(int(AppLanguage::fr)), QStringLiteral("Français")},
       {QVariant::fromValue(int(AppLanguage::en)), QStringLiteral("English")},
   };
-  const AppLanguage shown = demoEnglish() ? AppLanguage::en : LangState::shared().choice();
+  // The demonstration follows its system, whose language it shows; never this machine's choice.
+  const AppLanguage shown = demoEnglish() ? AppLanguage::en : Demo::active ? AppLanguage::system : LangState::shared().choice();
   auto* picker = new PillPicker(options, int(shown), w);
   picker->setObjectName(QStringLiteral("languagePicker"));
   connect(picker, &PillPicker::picked, this, [picker](const QVariant& v) {
@@ -542,8 +544,11 @@ QWidget* SettingsView::about(QWidget* parent) {
   auto* hcol = new QVBoxLayout;
   hcol->setSpacing(4);
   hcol->addWidget(new Wordmark(28, Qt::white, header), 0, Qt::AlignLeft);
-  QLabel* version = Kit::label(L("Version %@ (build %@)", AppBundle::version(), AppBundle::build()), 13, Theme::medium,
-                               Palette::textSoft, false, header);
+  // A build without its own number says only its version.
+  const QString build = AppBundle::build();
+  const QString versionText = build == QLatin1String("0") ? L("Version %@", AppBundle::version())
+                                                          : L("Version %@ (build %@)", AppBundle::version(), build);
+  QLabel* version = Kit::label(versionText, 13, Theme::medium, Palette::textSoft, false, header);
   version->setObjectName(QStringLiteral("versionLine"));
   hcol->addWidget(version);
   hcol->addWidget(Kit::label(L("Ton Mac, net et rapide"), 12, Theme::regular, Palette::textFaint, false, header));
@@ -599,7 +604,7 @@ QWidget* SettingsView::about(QWidget* parent) {
     footer->addWidget(link(L("Site"), pages.site, "linkSite", w));
   }
   footer->addStretch(1);
-  footer->addWidget(Kit::label(QStringLiteral("© 2025 Glimbo"), 11, Theme::regular, Palette::textFaint, false, w));
+  footer->addWidget(Kit::label(QStringLiteral("© Glimbo"), 11, Theme::regular, Palette::textFaint, false, w));
   col->addLayout(footer);
   return w;
 }

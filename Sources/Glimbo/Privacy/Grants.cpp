@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Cleaning/RunningApps.h"
+#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
@@ -202,7 +203,9 @@ std::optional<QList<PrivacyGrant>> read() {
 }
 
 std::optional<QStringList> settingsCommand(const QString& key) {
-  const QString program = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
+  // The demonstration's desktop has its settings program, whatever this machine has.
+  const QString program = Demo::active ? QStringLiteral("/usr/bin/gnome-control-center")
+                                       : QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
   if (program.isEmpty()) return std::nullopt;
   for (const Service& s : services())
     if (s.key == key) return QStringList{program, s.panel};

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Activity/ActivityModel.h"
+#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 #include "Kit/KitKeys.h"
@@ -38,15 +39,18 @@ QString PrivacyView::lisible(const QString& identifier) {
 bool PrivacyView::canOpenExtensions(const ChromiumBrowser& browser) {
   const QUrl page(browser.extensionsPage, QUrl::StrictMode);
   if (!page.isValid() || page.scheme().isEmpty()) return false;
+  // The demonstration's browsers are installed on its own machine, whatever this one has.
+  if (Demo::active) return true;
   const std::optional<BrowserApp> app = BrowserApps::find(browser.bundleID);
   return app && app->program;
 }
 
 bool PrivacyView::openExtensions(const ChromiumBrowser& browser) {
   if (!canOpenExtensions(browser)) return false;
+  const std::optional<BrowserApp> app = BrowserApps::find(browser.bundleID);
+  if (!app || !app->program) return false;
   // The browser's own command with the page as its one argument: no shell reads the address.
-  return Platform::startDetached(*BrowserApps::find(browser.bundleID)->program,
-                                 {QUrl(browser.extensionsPage, QUrl::StrictMode).toString()});
+  return Platform::startDetached(*app->program, {QUrl(browser.extensionsPage, QUrl::StrictMode).toString()});
 }
 
 // ---- Access card ----
