@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
