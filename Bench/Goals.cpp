@@ -551,7 +551,7 @@ void latencyGoals(const std::string& dir, bool& fine) {
 
 void monitorPair() {
   SystemMonitor monitor([] {
-    MonitorSources s = MonitorSources::live();
+    MonitorSources s = MonitorSources::system();
     s.icon = nullptr;
     s.windowVisible = [] { return false; };
     return s;

@@ -43,7 +43,7 @@ void ensureApplication() {
 }
 
 MonitorSources benchSources() {
-  MonitorSources s = MonitorSources::live();
+  MonitorSources s = MonitorSources::system();
   s.icon = nullptr;  // pixmaps need a display; they are cached after the first listing anyway
   s.windowVisible = [] { return false; };
   return s;

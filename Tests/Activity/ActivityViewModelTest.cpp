@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "Activity/ActivityModel.h"
+#include "Activity/ActivitySentences.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "ActivitySupport.h"
@@ -345,24 +346,24 @@ TEST(ActivityModelSentences, FirstRuleThatHolds) {
     model.setTabs(c.tabs ? QHash<QString, qint64>{{load.browser.bundleID, *c.tabs}} : QHash<QString, qint64>{});
     m.front = c.front;
     m.battery = c.battery;
-    EXPECT_EQ(model.sentence(c.group), c.sentence) << c.what;
+    EXPECT_EQ(ActivitySentences::of(model, c.group), c.sentence) << c.what;
   }
   m.front = QStringLiteral("/opt/editor");
   m.cores = 1;
-  EXPECT_EQ(model.sentence(app("Éditeur", "/opt/editor", 60.5, 0)), L("%@ occupe %@ du processeur.", "Éditeur", "61 %"));
+  EXPECT_EQ(ActivitySentences::of(model, app("Éditeur", "/opt/editor", 60.5, 0)), L("%@ occupe %@ du processeur.", "Éditeur", "61 %"));
   I18n::english = true;
   m.cores = 8;
-  EXPECT_TRUE(model.sentence(app("Éditeur", "/opt/editor", 60, 40)).contains(QLatin1String("8%")));
+  EXPECT_TRUE(ActivitySentences::of(model, app("Éditeur", "/opt/editor", 60, 40)).contains(QLatin1String("8%")));
   I18n::english = false;
 }
 
 TEST(ActivityModelSystem, ExplanationsAndQuit) {
-  EXPECT_EQ(ActivityModel::systemExplanation("mdworker_shared"), L("Spotlight range tes fichiers pour la recherche. Ça s'arrête tout seul."));
-  EXPECT_EQ(ActivityModel::systemExplanation("Xorg"), ActivityModel::systemExplanation("WindowServer"));
+  EXPECT_EQ(ActivitySentences::systemExplanation("mdworker_shared"), L("Spotlight range tes fichiers pour la recherche. Ça s'arrête tout seul."));
+  EXPECT_EQ(ActivitySentences::systemExplanation("Xorg"), ActivitySentences::systemExplanation("WindowServer"));
   // The desktop's search indexers, under their names old and new.
   for (const char* indexer : {"tracker-miner-fs-3", "localsearch-3", "baloo_file"})
-    EXPECT_EQ(ActivityModel::systemExplanation(indexer), ActivityModel::systemExplanation("mds_stores")) << indexer;
-  EXPECT_FALSE(ActivityModel::systemExplanation("kernel_Task"));
+    EXPECT_EQ(ActivitySentences::systemExplanation(indexer), ActivitySentences::systemExplanation("mds_stores")) << indexer;
+  EXPECT_FALSE(ActivitySentences::systemExplanation("kernel_Task"));
 
   Machine m;
   ActivityModel model(m.sources());

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <cmath>
 
+#include "Activity/ActivitySentences.h"
 #include "Activity/ActivityView.h"
 #include "Activity/BrowserCard.h"
 #include "Activity/HistoryCard.h"
@@ -116,7 +117,7 @@ TEST(ActivityViewLive, PlaceholderThenTheTopEight) {
   EXPECT_EQ(rows[0]->cpuLabel()->palette().color(QPalette::WindowText), Palette::warn);
   EXPECT_EQ(rows[1]->cpuLabel()->text(), QStringLiteral("80 %"));
   EXPECT_EQ(rows[1]->cpuLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
-  EXPECT_EQ(card.headline(), model.sentence(rows[0]->group()));
+  EXPECT_EQ(card.headline(), ActivitySentences::of(model, rows[0]->group()));
   I18n::english = true;
   EXPECT_EQ(ActivityRow::cpuText(79.6), QStringLiteral("80%"));
   I18n::english = false;
@@ -144,7 +145,7 @@ TEST(ActivityViewLive, HoverAndQuitConfirmation) {
   EXPECT_EQ(card.survol(), QStringLiteral("kernel_task"));
   EXPECT_FALSE(rows[1]->quitButton()->isVisible()) << "a system process is never quit";
   EXPECT_TRUE(rows[1]->sentenceLabel()->isVisible());
-  EXPECT_EQ(rows[1]->sentenceLabel()->text(), ActivityModel::systemExplanation("kernel_task"));
+  EXPECT_EQ(rows[1]->sentenceLabel()->text(), ActivitySentences::systemExplanation("kernel_task"));
 
   // Straight into the next row: whichever event comes first, the new row stays hovered.
   QApplication::sendEvent(rows[0], &enter);

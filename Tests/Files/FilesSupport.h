@@ -18,6 +18,7 @@
 #include "Core/Disk.h"
 #include "Core/Journal.h"
 #include "Files/FileWalk.h"
+#include "Files/FilesModel.h"
 
 namespace fx {
 inline constexpr qint64 block = 4096;

@@ -167,7 +167,7 @@ TEST(HealthRestart, RefusalIsExplainedAcceptanceIsSilent) {
 }
 
 TEST(HealthRules, ThisMachineFromLiveMeasurements) {
-  SystemMonitor live(MonitorSources::live());
+  SystemMonitor live(MonitorSources::system());
   live.refresh(true);
   ASSERT_GT(live.memTotal(), 0);
   const HealthReport r = Health::evaluate(live, 0);

@@ -78,7 +78,7 @@ TEST(Grants, ReadsBothDatabasesUserFirst) {
                                  {"kTCCServiceSystemPolicyAllFiles", "/System/Library/Foo.app/Contents/MacOS/foo", 1, 2},
                                  {"kTCCServiceListenEvent", "/Applications/Tool.app", 1, 2}});
 
-  const auto grants = TCC::grants(user, system, apps);
+  const auto grants = Grants::grants(user, system, apps);
   ASSERT_TRUE(grants);
   struct Want {
     QString service, client, name;
@@ -119,11 +119,11 @@ TEST(Grants, AbsentOnlyWhenNeitherDatabaseReads) {
   junk.write(QByteArray(4096, 'z'));
   junk.close();
 
-  EXPECT_FALSE(TCC::read(missing));
-  EXPECT_FALSE(TCC::read(wrongShape));
-  EXPECT_FALSE(TCC::read(junk.fileName()));
-  ASSERT_TRUE(TCC::read(empty));
-  EXPECT_TRUE(TCC::read(empty)->isEmpty());
+  EXPECT_FALSE(Grants::read(missing));
+  EXPECT_FALSE(Grants::read(wrongShape));
+  EXPECT_FALSE(Grants::read(junk.fileName()));
+  ASSERT_TRUE(Grants::read(empty));
+  EXPECT_TRUE(Grants::read(empty)->isEmpty());
 
   const struct {
     QString user, system;
@@ -133,7 +133,7 @@ TEST(Grants, AbsentOnlyWhenNeitherDatabaseReads) {
       {empty, missing, 0},  // read and empty is not absent
   };
   for (const auto& c : cases) {
-    const auto g = TCC::grants(c.user, c.system, apps);
+    const auto g = Grants::grants(c.user, c.system, apps);
     ASSERT_EQ(g.has_value(), c.count.has_value()) << c.user.toStdString() << " " << c.system.toStdString();
     if (g) {
       EXPECT_EQ(g->size(), *c.count);
@@ -144,20 +144,20 @@ TEST(Grants, AbsentOnlyWhenNeitherDatabaseReads) {
 }
 
 TEST(Grants, SortsByNameIgnoringCaseAndAccentsKeepingReadOrder) {
-  const QList<TCC::Row> rows{
+  const QList<Grants::Row> rows{
       {"kTCCServiceCamera", "zeta", 0, 2},    {"kTCCServiceCamera", "Émile", 0, 2}, {"kTCCServiceCamera", "alpha", 0, 2},
       {"kTCCServiceMicrophone", "ALPHA", 0, 2}, {"kTCCServiceCamera", "Echo", 0, 2},  {"kTCCServiceCamera", "Foxtrot", 0, 2},
   };
-  const QList<PrivacyGrant> g = TCC::grantsFromRows(rows, {});
+  const QList<PrivacyGrant> g = Grants::grantsFromRows(rows, {});
   EXPECT_EQ(names(g), (QStringList{"alpha", "ALPHA", "Echo", "Émile", "Foxtrot", "zeta"}));
 }
 
 TEST(Grants, TitlesOfServices) {
   I18n::english = false;
-  EXPECT_EQ(TCC::title("kTCCServiceCamera"), "Caméra");
-  EXPECT_EQ(TCC::title("kTCCServiceOther"), "kTCCServiceOther");
+  EXPECT_EQ(Grants::title("kTCCServiceCamera"), "Caméra");
+  EXPECT_EQ(Grants::title("kTCCServiceOther"), "kTCCServiceOther");
   I18n::english = true;
-  EXPECT_EQ(TCC::title("kTCCServiceScreenCapture"), "Screen recording");
+  EXPECT_EQ(Grants::title("kTCCServiceScreenCapture"), "Screen recording");
   I18n::english = false;
 }
 

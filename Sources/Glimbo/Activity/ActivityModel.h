@@ -1,6 +1,6 @@
 #pragma once
 // What is making the machine slow right now: the live process groups, the running Chromium-family
-// browsers with their extensions and tabs, and one sentence per group. Main thread only.
+// browsers with their extensions and tabs. Main thread only.
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -48,7 +48,7 @@ struct ActivitySources {
   bool energy = true;               // whether an energy figure is measured per process
   qint32 ownPid = 0;
 
-  static ActivitySources live();
+  static ActivitySources system();
 };
 
 class ActivityModel : public QObject {
@@ -94,10 +94,6 @@ class ActivityModel : public QObject {
   QList<ProcessGroup> top() const;
   void scanExtensions();
   void countTabs(const ChromiumBrowser& browser);
-  QString sentence(const ProcessGroup& group) const;
-  // The sentence a tab's headline gives: the processor tab speaks of the processor, the memory tab
-  // of memory, the energy tab says what `sentence` says.
-  QString sentence(const ProcessGroup& group, Sort tab) const;
   // The one processor convention of this screen, its rows and sentences alike: a group's share of
   // the whole processor in percent (its use of single cores, summed, divided by the cores), as
   // the tray's processor load counts it.
@@ -120,8 +116,6 @@ class ActivityModel : public QObject {
   static constexpr int scriptTimeoutMs = 30'000;
   // Whether the machine runs on its battery now; false when that cannot be read.
   static bool onBattery(const QString& sysRoot = Platform::deviceRoot());
-  // What a well-known system process does; none for any other name.
-  static std::optional<QString> systemExplanation(const QString& name);
   // The tab-count script for a browser of the fixed table (none when it cannot be scripted).
   static std::optional<QString> tabScript(const ChromiumBrowser& browser);
   // The sentence of a failed tab count.
@@ -150,9 +144,6 @@ class ActivityModel : public QObject {
     bool extension = false;
     bool renderer = false;
   };
-  std::optional<QString> tabsSentence(const ProcessGroup& group) const;
-  QString memorySentence(const ProcessGroup& group) const;
-  QString processorSentence(const ProcessGroup& group) const;
   std::optional<QString> pathOf(qint32 pid);
   std::optional<QString> bundleOf(const QString& executable);
   std::optional<QString> bundleOfProcess(qint32 pid, const QString& executable);

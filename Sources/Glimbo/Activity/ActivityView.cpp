@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Activity/ActivitySentences.h"
 #include "Activity/BrowserCard.h"
 #include "Activity/History.h"
 #include "Activity/HistoryCard.h"
@@ -106,7 +107,7 @@ void ActivityRow::setGroup(const ProcessGroup& group) {
 void ActivityRow::refreshState() {
   const bool hovered = card_.survol() == group_.name;
   const bool pending = card_.toQuit() && card_.toQuit()->name == group_.name;
-  if (hovered) sentence_->setText(card_.model().sentence(group_));
+  if (hovered) sentence_->setText(ActivitySentences::of(card_.model(), group_));
   sentence_->setVisible(hovered);
   // Hidden, the button keeps its place so the columns never move.
   QSizePolicy keep = quit_->sizePolicy();
@@ -211,7 +212,7 @@ ActivityLiveCard::ActivityLiveCard(ActivityModel& model, QWidget* parent) : Card
 QString ActivityLiveCard::headline() const {
   const QList<ProcessGroup> top = model_.top();
   if (top.isEmpty()) return L("Je regarde ce qui travaille sur ton Mac.");
-  return model_.sentence(top.first(), model_.sort());
+  return ActivitySentences::of(model_, top.first(), model_.sort());
 }
 
 QPixmap ActivityLiveCard::iconFor(const QString& bundlePath) {

@@ -46,7 +46,7 @@ QPixmap liveIcon(const Platform::AppOwner& owner) {
 bool movedBy(double a, double b, double step) { return std::fabs(a - b) >= step; }
 }  // namespace
 
-MonitorSources MonitorSources::live(const QString& procRoot, const QString& sysRoot) {
+MonitorSources MonitorSources::system(const QString& procRoot, const QString& sysRoot) {
   MonitorSources s;
   s.memory = [procRoot] { return Platform::memory(procRoot); };
   s.ticks = [procRoot] { return Platform::processorTicks(procRoot); };
@@ -72,7 +72,7 @@ MonitorSources MonitorSources::live(const QString& procRoot, const QString& sysR
 }
 
 SystemMonitor& SystemMonitor::shared() {
-  static SystemMonitor* m = new SystemMonitor(MonitorSources::live(), true);
+  static SystemMonitor* m = new SystemMonitor(MonitorSources::system(), true);
   return *m;
 }
 

@@ -49,7 +49,7 @@ struct MonitorSources {
   qint64 ownPid = 0;
   QString ownFolder;  // this program's install folder, never listed
 
-  static MonitorSources live(const QString& procRoot = Platform::processRoot(),
+  static MonitorSources system(const QString& procRoot = Platform::processRoot(),
                              const QString& sysRoot = Platform::deviceRoot());
 };
 

@@ -43,7 +43,7 @@ Store::Store()
       mac(make<MacInfoModel>()),
       activity(make<ActivityModel>()),
       updates(make<UpdatesModel>()),
-      privacy(make<PrivacyModel>(PrivacySources::live(activity))),
+      privacy(make<PrivacyModel>(PrivacySources::system(activity))),
       fullScan(make<FullScan>(FullScan::Models{cleaner, files, apps, updates, privacy, mac, activity, startup})),
       boost(make<Boost>(BoostEnv::system(BoostEnv::Models{cleaner, files, startup, fullScan}))) {
   // The machine description holds translated values: read it again in the new language.

@@ -37,10 +37,13 @@ QString CategoryCard::label(const QString& url, const QString& categoryId) {
   const QFileInfo fi(url);
   const QString name = fi.fileName();
   const QString parentAndName = fi.dir().dirName() + QStringLiteral(" \u203A ") + name;
-  if (categoryId == QLatin1String("orphans")) return parentAndName;
-  if (categoryId == QLatin1String("ai"))
-    return url.contains(QLatin1String("/versions/")) ? L("Ancienne version %@", name) : parentAndName;
-  if (categoryId == QLatin1String("ia")) return AITools::modelLabel(url);
+  switch (Cleaner::itemLabel(categoryId)) {
+    case Cleaner::ItemLabel::parentAndName: return parentAndName;
+    case Cleaner::ItemLabel::toolCopy:
+      return url.contains(QLatin1String("/versions/")) ? L("Ancienne version %@", name) : parentAndName;
+    case Cleaner::ItemLabel::model: return AITools::modelLabel(url);
+    case Cleaner::ItemLabel::name: break;
+  }
   return name;
 }
 

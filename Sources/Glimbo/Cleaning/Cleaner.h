@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -143,6 +142,13 @@ class Cleaner : public QObject {
 
   // A category with its fixed facts (title, explanation, icon, mode, ticked at first) and no items.
   static CleanCategory category(const char* id);
+  // The categories of what nobody needs (the applications' caches and logs, installers, the AI
+  // tools' copies), which the optimisation offers together as useless files; in the table's order.
+  static QStringList uselessIds();
+  // How the items of a category are named in its list: by their file name, by their folder and
+  // name, as an AI tool's copy (an old version by its number), or as a model.
+  enum class ItemLabel { name, parentAndName, toolCopy, model };
+  static ItemLabel itemLabel(const QString& categoryId);
   // The scan body: every category, from the folders of `env`.
   static QList<CleanCategory> buildCategories();
   static QList<CleanCategory> buildCategories(const CleanEnv& env);

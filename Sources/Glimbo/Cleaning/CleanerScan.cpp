@@ -167,42 +167,59 @@ CleanEnv CleanEnv::under(const QString& home) {
   return e;
 }
 
-CleanCategory Cleaner::category(const char* id) {
-  struct Fixed {
-    const char* id;
-    QString title, explanation, icon;
-    CleanMode mode;
-    bool selected;
-  };
+namespace {
+// The categories' fixed facts, in the order the screen lists them.
+struct Fixed {
+  const char* id;
+  QString title, explanation, icon;
+  CleanMode mode;
+  bool selected;
+  bool useless;  // one of what the optimisation offers together as useless files
+  Cleaner::ItemLabel label;
+};
+
+const QList<Fixed>& fixedCategories() {
+  using Label = Cleaner::ItemLabel;
   static const QList<Fixed> fixed = {
       {"caches", K("Fichiers temporaires des apps"),
        K("Les apps gardent des copies pour aller plus vite. Elles se recréent toutes seules, tu ne perds rien. Les apps ouvertes sont épargnées."),
-       "shippingbox.fill"_sym.name(), CleanMode::delete_, true},
+       "shippingbox.fill"_sym.name(), CleanMode::delete_, true, true, Label::name},
       {"logs", K("Journaux des apps"),
        K("Des carnets de bord que les apps écrivent en continu. Personne ne les lit, ils ne servent qu'en cas de panne."),
-       "doc.plaintext.fill"_sym.name(), CleanMode::delete_, true},
+       "doc.plaintext.fill"_sym.name(), CleanMode::delete_, true, true, Label::name},
       {"trash", K("Corbeille"),
        K("Ce que tu as déjà jeté prend encore de la place. La vider est définitif : ce geste est à part, jamais compris dans « Nettoyer »."),
-       "trash.fill"_sym.name(), CleanMode::emptyTrash, false},
+       "trash.fill"_sym.name(), CleanMode::emptyTrash, false, false, Label::name},
       {"installers", K("Fichiers d'installation"),
        K("Les .dmg et .pkg dans Téléchargements. Une fois l'app installée, ils ne servent plus. Ils vont à la Corbeille."),
-       "externaldrive.fill.badge.checkmark"_sym.name(), CleanMode::trash, true},
+       "externaldrive.fill.badge.checkmark"_sym.name(), CleanMode::trash, true, true, Label::name},
       {"orphans", K("Restes d'apps désinstallées"),
        K("Réglages et données laissés par des apps qui ne sont plus sur ton Mac. Vérifie la liste : tout part à la Corbeille."),
-       "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, false},
+       "puzzlepiece.extension.fill"_sym.name(), CleanMode::trash, false, false, Label::parentAndName},
       {"ai", K("Fichiers temporaires des outils IA"),
        K("Copies gardées par Claude, Cursor et les outils d'IA, et leurs vieilles versions. Tout se recrée ou se retélécharge. Les apps ouvertes sont épargnées."),
-       "brain"_sym.name(), CleanMode::delete_, true},
+       "brain"_sym.name(), CleanMode::delete_, true, true, Label::toolCopy},
       {"ia", K("Modèles d'IA téléchargés"),
        K("Modèles gardés par des outils d'IA (Hugging Face, Ollama, LM Studio, Whisper). Ils se retéléchargent si tu en as besoin. Décoche ceux que tu utilises encore : le reste va à la Corbeille."),
-       "sparkles"_sym.name(), CleanMode::trash, false},
+       "sparkles"_sym.name(), CleanMode::trash, false, false, Label::model},
       {"dev", K("Caches de développement"),
        K("Copies laissées par les outils de code (npm, Homebrew, Xcode). Ils se retéléchargent si besoin."),
-       "hammer.fill"_sym.name(), CleanMode::delete_, false},
+       "hammer.fill"_sym.name(), CleanMode::delete_, false, false, Label::name},
   };
+  return fixed;
+}
+
+const Fixed* fixedCategory(QStringView id) {
+  for (const Fixed& f : fixedCategories())
+    if (id == QLatin1String(f.id)) return &f;
+  return nullptr;
+}
+}  // namespace
+
+CleanCategory Cleaner::category(const char* id) {
   CleanCategory c;
   c.id = QString::fromUtf8(id);
-  for (const Fixed& f : fixed) {
+  for (const Fixed& f : fixedCategories()) {
     if (qstrcmp(f.id, id) != 0) continue;
     c.title = f.title;
     c.explanation = f.explanation;
@@ -211,6 +228,18 @@ CleanCategory Cleaner::category(const char* id) {
     c.selected = f.selected;
   }
   return c;
+}
+
+QStringList Cleaner::uselessIds() {
+  QStringList ids;
+  for (const Fixed& f : fixedCategories())
+    if (f.useless) ids << QString::fromLatin1(f.id);
+  return ids;
+}
+
+Cleaner::ItemLabel Cleaner::itemLabel(const QString& categoryId) {
+  const Fixed* f = fixedCategory(categoryId);
+  return f ? f->label : ItemLabel::name;
 }
 
 QList<CleanCategory> Cleaner::buildCategories() { return buildCategories(CleanEnv::system()); }

@@ -8,6 +8,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/PutBack.h"
 #include "Kit/Kit.h"
 #include "Kit/ZibouView.h"
 #include "Startup/Maintenance.h"
@@ -68,7 +69,7 @@ QString CleanupView::failureText(int failures) {
 }
 
 QString CleanupView::undoneText(int count) {
-  return count == 1 ? L("1 élément remis à sa place.") : L("%@ éléments remis à leur place.", count);
+  return PutBack::backText(count);
 }
 
 QString CleanupView::undoTitle(qsizetype items) {

@@ -6,6 +6,7 @@
 #include "Core/Disk.h"
 #include "DevModes/SelfTest.h"
 #include "Files/Duplicates.h"
+#include "Files/FilesModel.h"
 #include "Platform/Platform.h"
 
 namespace SelfTest {

@@ -25,7 +25,7 @@ QString listSuffix(const QStringList& entries) {
 // Whether some process of this machine belongs to an installed application: without one, an
 // empty list of heavy applications is what the machine has, not a failed reading.
 bool anyApplicationRuns() {
-  const MonitorSources live = MonitorSources::live();
+  const MonitorSources live = MonitorSources::system();
   if (!live.processes || !live.executable || !live.owner) return false;
   for (const Platform::ProcessFacts& p : live.processes()) {
     if (p.pid < 1 || p.pid == live.ownPid || p.kernelThread) continue;

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "Files/FilesModel.h"
+#include "Files/BigFile.h"
+#include "Files/FilesPlaces.h"
 
 namespace FileWalk {
 

@@ -15,37 +15,12 @@
 
 #include "Core/Background.h"
 #include "Core/Disk.h"
+#include "Files/BigFile.h"
+#include "Files/FilesPlaces.h"
 
 class Journal;
 
-// One listed file or duplicate copy.
-struct BigFile {
-  QString id;  // the path as the scan found it; unique in the list
-  QString url;  // the file's path
-  qint64 size = 0;  // allocated bytes; for a duplicate copy, what removing it frees
-  std::optional<QDateTime> lastOpened;
-  std::optional<QString> duplicateOf;  // the kept copy's file name (a duplicate copy only)
-  std::optional<QString> keepPath;     // the kept copy's path, set together with duplicateOf
-  bool alreadyExtracted = false;
-  bool oldDownload = false;
-  bool operator==(const BigFile&) const = default;
-};
-
 enum class FileFilter { all, duplicates, extracted, old };
-
-// Where the walk looks and how it names the places of the home folder. The defaults are the
-// user's folders as the desktop names them (whatever their language); tests give fixture homes.
-struct FilesPlaces {
-  QString home;
-  QString downloads;  // full path of the downloads folder (old-downloads rule)
-  // Names of the home folder's children by the rank of the place (keeper order).
-  QStringList workNames;      // desktop and documents: 4
-  QStringList mediaNames;     // movies, pictures, music: 3
-  QStringList downloadNames;  // downloads: 1
-  static const FilesPlaces& system();
-  // The English names under another home folder.
-  static FilesPlaces under(const QString& home);
-};
 
 class FilesModel : public QObject {
   Q_OBJECT

@@ -131,9 +131,7 @@ QString BilanVue::apercu(Famille f, const BilanModeles& m) {
       if (m.cleaner)
         for (const CleanCategory& c : m.cleaner->categories()) {
           if (c.needsAccess) continue;
-          if (c.id != QLatin1String("caches") && c.id != QLatin1String("logs") && c.id != QLatin1String("installers") &&
-              c.id != QLatin1String("ai"))
-            continue;
+          if (!Cleaner::uselessIds().contains(c.id)) continue;
           for (const CleanItem& i : c.items) s += i.size;
         }
       return s > 0 ? Fmt::bytes(s) : L("Rien");

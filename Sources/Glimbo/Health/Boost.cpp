@@ -232,11 +232,10 @@ void Boost::construire() {
   const QList<CleanCategory> cats = env_.cleaner ? env_.cleaner->categories() : QList<CleanCategory>{};
   // What the run would remove of these categories: the ticked items of a cleaning category, every
   // listed item of the Trash (emptying it takes them all). A category that needs access counts 0.
-  auto poids = [&cats](std::initializer_list<const char*> ids) {
+  auto poids = [&cats](const QStringList& ids) {
     qint64 sum = 0;
     for (const CleanCategory& c : cats) {
-      if (c.needsAccess) continue;
-      if (std::none_of(ids.begin(), ids.end(), [&](const char* id) { return c.id == QLatin1String(id); })) continue;
+      if (c.needsAccess || !ids.contains(c.id)) continue;
       for (const CleanItem& i : c.items)
         if (i.selected || c.mode == CleanMode::emptyTrash) sum += i.size;
     }
@@ -246,14 +245,13 @@ void Boost::construire() {
 
   // Each part of a cleaning line: the categories that go for good, then those that go to the
   // Trash, by their own titles and modes.
-  auto parts = [&cats](std::initializer_list<const char*> ids) {
+  auto parts = [&cats](const QStringList& ids) {
     QList<Ligne::Part> found;
     for (const bool definitif : {true, false}) {
       QStringList noms;
       qint64 sum = 0;
       for (const CleanCategory& c : cats) {
-        if (c.needsAccess || (c.mode == CleanMode::delete_) != definitif) continue;
-        if (std::none_of(ids.begin(), ids.end(), [&](const char* id) { return c.id == QLatin1String(id); })) continue;
+        if (c.needsAccess || (c.mode == CleanMode::delete_) != definitif || !ids.contains(c.id)) continue;
         qint64 bytes = 0;
         for (const CleanItem& i : c.items)
           if (i.selected) bytes += i.size;
@@ -266,10 +264,10 @@ void Boost::construire() {
     return found;
   };
 
-  const qint64 u = poids({"caches", "logs", "installers", "ai"});
+  const QStringList inutiles = Cleaner::uselessIds();
+  const qint64 u = poids(inutiles);
   if (u >= 1)
-    out.append({QStringLiteral("inutiles"), L("Fichiers inutiles"), size(u), u, true, Simple::inutiles,
-                parts({"caches", "logs", "installers", "ai"})});
+    out.append({QStringLiteral("inutiles"), L("Fichiers inutiles"), size(u), u, true, Simple::inutiles, parts(inutiles)});
 
   if (env_.files) {
     const QList<BigFile> surs = doublonsSurs(*env_.files);

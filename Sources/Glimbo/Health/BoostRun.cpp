@@ -87,7 +87,7 @@ bool Boost::lancer() {
   for (const Ligne& l : run->lignes) {
     const std::optional<Simple> s = l.simple();
     if (s == Simple::inutiles)
-      for (const char* id : {"caches", "logs", "installers", "ai"}) run->categories.insert(QString::fromLatin1(id));
+      for (const QString& id : Cleaner::uselessIds()) run->categories.insert(id);
     if (s == Simple::dev) run->categories.insert(QStringLiteral("dev"));
     if (s == Simple::ia) run->categories.insert(QStringLiteral("ia"));
     if (s == Simple::corbeille) run->corbeille = true;

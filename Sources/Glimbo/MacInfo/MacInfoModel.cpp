@@ -16,7 +16,7 @@ namespace {
 const QString kSocketFilter = QStringLiteral("/usr/libexec/ApplicationFirewall/socketfilterfw");
 }
 
-MacInfoModel::Sources MacInfoModel::Sources::live() {
+MacInfoModel::Sources MacInfoModel::Sources::system() {
   Sources s;
   s.read = &MacInfoModel::read;
   s.screens = &MacInfoModel::screens;
@@ -51,7 +51,7 @@ MacInfoModel::Sources MacInfoModel::Sources::live() {
   return s;
 }
 
-MacInfoModel::MacInfoModel() : MacInfoModel(Sources::live()) {}
+MacInfoModel::MacInfoModel() : MacInfoModel(Sources::system()) {}
 MacInfoModel::MacInfoModel(Sources sources) : src_(std::move(sources)) {}
 
 bool MacInfoModel::canEnableFirewall() const { return src_.firewallSwitchable && src_.firewallSwitchable(); }
@@ -136,7 +136,7 @@ void MacInfoModel::enableFirewall() {
 }
 
 MacInfo MacInfoModel::read() {
-  return MacInfoRead::hasReporter() ? MacInfoRead::fromReporter() : MacInfoRead::fromKernel(MacInfoRead::KernelSources::live());
+  return MacInfoRead::hasReporter() ? MacInfoRead::fromReporter() : MacInfoRead::fromKernel(MacInfoRead::KernelSources::system());
 }
 
 QList<MacInfo::Row> MacInfoModel::screens() {

@@ -22,7 +22,7 @@ class MacInfoModel : public QObject {
     std::function<bool()> switchFirewallOn;         // blocking: the administrator prompt
     std::function<std::optional<bool>()> firewallOn;  // blocking: the state read again
     std::function<void(const QString&)> copy;       // puts a text on the clipboard
-    static Sources live();
+    static Sources system();
   };
 
   MacInfoModel();

@@ -250,7 +250,7 @@ MacInfo fromReporter() {
   return info;
 }
 
-KernelSources KernelSources::live() {
+KernelSources KernelSources::system() {
   KernelSources s;
   s.localIP = [] { return Platform::localIPv4(); };
   s.hostName = [] { return Platform::hostName(); };

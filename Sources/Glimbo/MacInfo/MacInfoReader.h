@@ -51,7 +51,7 @@ struct KernelSources {
   std::function<QList<Platform::BluetoothDeviceFacts>()> bluetooth;
   std::function<std::optional<Platform::VolumeFacts>()> volume;
   std::function<Platform::FirewallFacts()> firewall;
-  static KernelSources live();
+  static KernelSources system();
 };
 // The description from the kernel's facts.
 MacInfo fromKernel(const KernelSources& sources);

@@ -30,7 +30,7 @@ AlertSwitches AlertSwitches::fromPrefs() {
   return {p.alertMemory(), p.alertDisk(), p.alertHeat(), p.alertRestart()};
 }
 
-Alerts::Env Alerts::Env::live() {
+Alerts::Env Alerts::Env::system() {
   Env e;
   e.now = [] { return QDateTime::currentDateTimeUtc(); };
   e.notify = [](const QString& id, const QString& title, const QString& body) { Platform::notify(id, title, body); };
@@ -38,7 +38,7 @@ Alerts::Env Alerts::Env::live() {
 }
 
 Alerts& Alerts::shared() {
-  static Alerts* a = new Alerts(Env::live());
+  static Alerts* a = new Alerts(Env::system());
   return *a;
 }
 

@@ -46,7 +46,7 @@ class Alerts : public QObject {
     std::function<QDateTime()> now;
     // Posts one notification; `id` is the same for every notice of a kind.
     std::function<void(const QString& id, const QString& title, const QString& body)> notify;
-    static Env live();
+    static Env system();
   };
 
   static Alerts& shared();

@@ -329,7 +329,7 @@ MenuBarPanel::MenuBarPanel(SystemMonitor& monitor, StartupModel& startup, ZibouS
       startup_(startup),
       zibou_(zibou),
       actions_(std::move(actions)),
-      mesures_(mesures ? mesures : new MesuresPanneau(MesuresPanneau::Sources::live(), this)) {
+      mesures_(mesures ? mesures : new MesuresPanneau(MesuresPanneau::Sources::system(), this)) {
   mesures_->setParent(this);
   setObjectName(QStringLiteral("menuBarPanel"));
   Theme::applyDark(this);

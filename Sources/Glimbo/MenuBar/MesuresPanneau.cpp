@@ -6,7 +6,7 @@
 #include "Core/Demo.h"
 #include "Platform/Platform.h"
 
-MesuresPanneau::Sources MesuresPanneau::Sources::live(const QString& sysRoot) {
+MesuresPanneau::Sources MesuresPanneau::Sources::system(const QString& sysRoot) {
   Sources s;
   s.batterie = [sysRoot] { return MesuresPanneau::batterie(sysRoot); };
   s.reseau = [sysRoot] { return MesuresPanneau::octetsReseau(sysRoot); };

@@ -28,10 +28,10 @@ class MesuresPanneau : public QObject {
     std::function<std::optional<Batterie>()> batterie;
     std::function<Platform::NetworkTotals()> reseau;
     std::function<QDateTime()> now;
-    static Sources live(const QString& sysRoot = QStringLiteral("/sys"));
+    static Sources system(const QString& sysRoot = QStringLiteral("/sys"));
   };
 
-  explicit MesuresPanneau(Sources sources = Sources::live(), QObject* parent = nullptr);
+  explicit MesuresPanneau(Sources sources = Sources::system(), QObject* parent = nullptr);
 
   const std::optional<Batterie>& batterie() const { return batterie_; }
   double envoi() const { return envoi_; }          // bytes sent per second

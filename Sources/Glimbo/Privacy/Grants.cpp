@@ -15,7 +15,7 @@
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 
-namespace TCC {
+namespace Grants {
 
 const QList<Service>& services() {
   static const QList<Service> table{
@@ -131,7 +131,7 @@ QString title(const QString& service) {
   return service;
 }
 
-}  // namespace TCC
+}  // namespace Grants
 
 namespace PortalGrants {
 
@@ -169,7 +169,7 @@ std::optional<QList<PrivacyGrant>> grants(const Lookup& lookup, const AppFinder&
     }
   }
   if (!answered) return std::nullopt;
-  TCC::sortByName(out);
+  Grants::sortByName(out);
   return out;
 }
 

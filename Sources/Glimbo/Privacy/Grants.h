@@ -10,7 +10,7 @@
 
 #include "Privacy/PrivacyRecords.h"
 
-namespace TCC {
+namespace Grants {
 // One row of a permission database's `access` table.
 struct Row {
   QString service;
@@ -45,7 +45,7 @@ void sortByName(QList<PrivacyGrant>& grants);
 
 // A service's title in the interface language; any other key unchanged.
 QString title(const QString& service);
-}  // namespace TCC
+}  // namespace Grants
 
 // The desktop portals' permission store: the camera, the microphone and screen capture.
 namespace PortalGrants {

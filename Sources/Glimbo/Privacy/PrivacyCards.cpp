@@ -65,7 +65,7 @@ QString PrivacyView::unheldSentence(const QList<PrivacyGrant>& grants) {
   QStringList titles;
   for (const QString& key : serviceKeys()) {
     const bool held = std::any_of(grants.begin(), grants.end(), [&](const PrivacyGrant& g) { return g.service == key; });
-    if (!held) titles << TCC::title(key).toLower();
+    if (!held) titles << Grants::title(key).toLower();
   }
   if (titles.isEmpty()) return {};
   return L("Aucune app pour : %@.", titles.join(QStringLiteral(", ")));
@@ -120,14 +120,14 @@ QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& 
   auto* fold = new PlainButton(top);
   fold->setObjectName(QStringLiteral("serviceFold"));
   fold->row()->addWidget(new TurningChevron(open, TurningChevron::disclosure(), fold), 0, Qt::AlignVCenter);
-  fold->row()->addWidget(Kit::label(TCC::title(key), 13, Theme::semibold, Qt::white, false, fold), 0, Qt::AlignVCenter);
+  fold->row()->addWidget(Kit::label(Grants::title(key), 13, Theme::semibold, Qt::white, false, fold), 0, Qt::AlignVCenter);
   fold->row()->addStretch(1);
   QLabel* count = Kit::label(grants.size() == 1 ? L("1 app") : L("%@ apps", grants.size()), 13, Theme::regular,
                              Palette::textSoft, false, fold);
   count->setObjectName(QStringLiteral("serviceCount"));
   fold->row()->addWidget(count, 0, Qt::AlignVCenter);
   connect(fold, &QAbstractButton::clicked, this, [this, key] { toggleService(key); });
-  KeyRows::make(fold, [this, key] { toggleService(key); }, [open] { return open; }, TCC::title(key) + QStringLiteral(", ") + count->text());
+  KeyRows::make(fold, [this, key] { toggleService(key); }, [open] { return open; }, Grants::title(key) + QStringLiteral(", ") + count->text());
   line->addWidget(fold, 1);
   if (const std::optional<QStringList> command = PortalGrants::settingsCommand(key)) {
     auto* change = new SecondaryButton(L("Modifier"), std::nullopt, {},

@@ -14,7 +14,7 @@
 #include "Privacy/Grants.h"
 #include "Privacy/SafariExtensions.h"
 
-PrivacySources PrivacySources::live(ActivityModel* activity) {
+PrivacySources PrivacySources::system(ActivityModel* activity) {
   PrivacySources s;
   s.browsers = [] {
     QList<BrowserData> out;
@@ -41,7 +41,7 @@ PrivacySources PrivacySources::live(ActivityModel* activity) {
   return s;
 }
 
-PrivacyModel::PrivacyModel() : PrivacyModel(PrivacySources::live()) {}
+PrivacyModel::PrivacyModel() : PrivacyModel(PrivacySources::system()) {}
 
 PrivacyModel::PrivacyModel(PrivacySources sources, QObject* parent)
     : QObject(parent), src_(std::move(sources)), clock_([] { return QDateTime::currentDateTime(); }) {}

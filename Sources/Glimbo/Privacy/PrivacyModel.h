@@ -41,7 +41,7 @@ struct PrivacySources {
   bool demo = false;
 
   // This machine's; `activity` (when given) lists the browsers' extensions.
-  static PrivacySources live(ActivityModel* activity = nullptr);
+  static PrivacySources system(ActivityModel* activity = nullptr);
 };
 
 class PrivacyModel : public QObject {

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 
 namespace BrewReader {
 

@@ -1,7 +1,7 @@
 // The Flatpak update of one application with its log.
 #include "Core/I18n.h"
 #include "Core/Background.h"
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 #include "Updates/FlatpakReader.h"
 #include "Updates/UpdatesModel.h"
 

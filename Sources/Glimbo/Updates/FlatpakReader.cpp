@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 
 namespace {
 // Flatpak prints column titles only on a terminal; a line that names the columns is skipped.

@@ -1,7 +1,7 @@
 // The Homebrew upgrade of one cask with its log.
 #include "Core/Background.h"
 #include "Updates/BrewReader.h"
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 #include "Updates/UpdatesModel.h"
 #include "Core/I18n.h"
 

@@ -1,7 +1,7 @@
 // The system's own updates: the check of its update tool or of the platform, and the places where
 // updates are installed.
 #include "Core/Background.h"
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 #include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"
 

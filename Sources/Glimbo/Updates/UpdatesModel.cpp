@@ -14,7 +14,7 @@
 #include "Core/Background.h"
 #include "Updates/AppcastParser.h"
 #include "Updates/BrewReader.h"
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 #include "Updates/FeedReader.h"
 #include "Updates/FlatpakReader.h"
 #include "Updates/Versions.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 #include "Updates/FeedFetcher.h"
 
 struct FeedRelease;

@@ -1,4 +1,4 @@
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 
 #include <QThreadPool>
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <QThread>
 
 #include "Core/Background.h"
-#include "Updates/CommandRunner.h"
+#include "Updates/Run.h"
 
 namespace {
 
