@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sysexits.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "Core/Fmt.h"
@@ -225,6 +229,27 @@ TEST(MaintenanceRun, ThroughTheAdministratorPrompt) {
   Maintenance none(trusting(QString()), tasks);
   EXPECT_EQ(runToEnd(none).kind, P::failed);
   drainPool();
+}
+
+// Run by the user (never through pkexec), the helper stops before any task, saying why; a caller
+// naming itself as pkexec's changes nothing.
+TEST(MaintenanceHelper, RefusesAnyoneButTheAdministrator) {
+  for (const bool claimsPkexec : {false, true}) {
+    SCOPED_TRACE(claimsPkexec ? "PKEXEC_UID set" : "plain run");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (claimsPkexec) env.insert(QStringLiteral("PKEXEC_UID"), QStringLiteral("0"));
+    p.setProcessEnvironment(env);
+    // As root, the run is made as nobody's.
+    if (::geteuid() == 0) p.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+      });
+    p.start(helperProgram(), {QStringLiteral("dns"), QStringLiteral("journal")});
+    ASSERT_TRUE(p.waitForFinished(10'000));
+    EXPECT_EQ(p.exitCode(), EX_NOPERM);
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray());  // no task ran
+    EXPECT_TRUE(p.readAllStandardError().contains("pkexec"));
+  }
 }
 
 TEST(MaintenanceHelper, TrustedOnlyWhenRootAloneCanChangeIt) {
