@@ -29,6 +29,18 @@ QString SingleInstance::defaultName() {
   return {};
 }
 
+bool SingleInstance::askRunning(Ask ask) const {
+  if (name_.isEmpty()) return false;
+  QLocalSocket other;
+  other.connectToServer(name_);
+  if (!other.waitForConnected(1'000)) return false;
+  other.write(ask == Ask::panel ? "panel\n" : "show\n");
+  other.flush();
+  other.waitForBytesWritten(1'000);
+  other.disconnectFromServer();
+  return true;
+}
+
 bool SingleInstance::claim(Ask ask) {
   if (server_) return true;
   if (name_.isEmpty()) return true;  // no private place for the socket: this one runs alone
@@ -36,17 +48,7 @@ bool SingleInstance::claim(Ask ask) {
   QLockFile lock(name_ + QStringLiteral(".lock"));
   lock.setStaleLockTime(10'000);
   lock.tryLock(5'000);
-  {
-    QLocalSocket other;
-    other.connectToServer(name_);
-    if (other.waitForConnected(1'000)) {
-      other.write(ask == Ask::panel ? "panel\n" : "show\n");
-      other.flush();
-      other.waitForBytesWritten(1'000);
-      other.disconnectFromServer();
-      return false;
-    }
-  }
+  if (askRunning(ask)) return false;
   // Nobody answers: a socket left by a program that ended is removed before listening.
   QLocalServer::removeServer(name_);
   server_ = new QLocalServer(this);
