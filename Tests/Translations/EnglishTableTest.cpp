@@ -18,6 +18,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
     // the launch that needs a window, where there is no display
     QStringLiteral("Glimbo a besoin d'une session graphique pour ouvrir sa fenêtre."),
+    // the administrator prompt's message for the maintenance (its polkit action)
+    QStringLiteral("Glimbo a besoin de l'administrateur pour l'entretien : vider le cache DNS, optimiser les disques SSD, alléger le journal du système."),
     // The machine description read from the kernel: what it reads, named for what it is.
     QStringLiteral("%@ · noyau %@"),
     QStringLiteral("Aucune (ordinateur de bureau)"),
