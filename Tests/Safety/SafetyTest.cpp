@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -700,6 +701,16 @@ TEST(SingleInstanceTest, SecondLaunchWakesTheFirst) {
   SingleInstance third(d.path() + QStringLiteral("/stale.socket"));
   write(d.path() + QStringLiteral("/stale.socket"), "");
   EXPECT_TRUE(third.claim());
+
+  // While another launch holds the lock (it may be taking the socket), one that finds nobody
+  // answering runs, but neither removes nor takes the socket.
+  const QString held = d.path() + QStringLiteral("/held.socket");
+  QLockFile other(held + QStringLiteral(".lock"));
+  ASSERT_TRUE(other.tryLock(0));
+  write(held, "the other's");
+  SingleInstance fourth(held);
+  EXPECT_TRUE(fourth.claim());
+  EXPECT_EQ(read(held), "the other's");
 }
 
 TEST(SingleInstanceTest, SocketOnlyInAFolderPrivateToTheUser) {

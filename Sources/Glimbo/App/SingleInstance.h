@@ -16,7 +16,8 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   // True when this process is the first (it answers later launches from now on), or runs alone
-  // (no name); false when another one answered and was asked to show what `ask` names.
+  // (no name, or another launch holds the lock and nobody answers); false when another one
+  // answered and was asked to show what `ask` names.
   bool claim(Ask ask = Ask::window);
   // Asks a running program, if one answers, to show what `ask` names; never listens itself.
   bool askRunning(Ask ask) const;
