@@ -27,13 +27,11 @@ Run withoutDisplay(const QStringList& args, const QString& locale) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(GLIMBO_BINARY), args);
-  if (!p.waitForFinished(110'000)) {
-    p.kill();
-    p.waitForFinished();
-    return {};
-  }
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+  const bool ended = p.waitForFinished(110'000);
+  if (!ended) p.kill(), p.waitForFinished();
+  Run r{-1, QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  if (ended && p.exitStatus() == QProcess::NormalExit) r.status = p.exitCode();
+  return r;
 }
 
 }  // namespace
