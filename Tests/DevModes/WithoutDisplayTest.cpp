@@ -9,12 +9,12 @@
 
 namespace {
 
-struct Run {
+struct Finished {
   int status = -1;
   QString out, err;
 };
 
-Run withoutDisplay(const QStringList& args, const QString& locale) {
+Finished withoutDisplay(const QStringList& args, const QString& locale) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_MESSAGES", "LANG"})
     env.remove(QString::fromLatin1(name));
@@ -29,7 +29,7 @@ Run withoutDisplay(const QStringList& args, const QString& locale) {
   p.start(QStringLiteral(GLIMBO_BINARY), args);
   const bool ended = p.waitForFinished(110'000);
   if (!ended) p.kill(), p.waitForFinished();
-  Run r{-1, QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  Finished r{-1, QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
   if (ended && p.exitStatus() == QProcess::NormalExit) r.status = p.exitCode();
   return r;
 }
@@ -37,7 +37,7 @@ Run withoutDisplay(const QStringList& args, const QString& locale) {
 }  // namespace
 
 TEST(WithoutDisplay, TheAuditAnswersAndTheWindowSaysWhyNot) {
-  const Run audit = withoutDisplay({QStringLiteral("--missing-translations")}, QStringLiteral("fr_FR.UTF-8"));
+  const Finished audit = withoutDisplay({QStringLiteral("--missing-translations")}, QStringLiteral("fr_FR.UTF-8"));
   EXPECT_EQ(audit.status, 0) << audit.err.toStdString();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\n)[1-9][0-9]* textes, 0 sans traduction, 0 problèmes\n$")).match(audit.out).hasMatch())
       << audit.out.toStdString();
@@ -55,7 +55,7 @@ TEST(WithoutDisplay, TheAuditAnswersAndTheWindowSaysWhyNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Run r = withoutDisplay(c.args, c.locale);
+    const Finished r = withoutDisplay(c.args, c.locale);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.status, -1);  // ended by itself, not by a signal (Qt's abort)
     EXPECT_EQ(r.err, c.line);
