@@ -566,11 +566,34 @@ QString resolvedPlace(const QString& original) {
   if (real.isEmpty()) return original;
   return real == QLatin1String("/") ? u'/' + rest : real + u'/' + rest;
 }
+
+// Where a put-back starts its walk that follows no link: a volume's top for its Trash (nothing
+// when the place is not on it), else the home for a place in it, else the root.
+std::optional<QString> putBackAnchor(const TrashFolder& t, const QString& original) {
+  if (!t.top.isEmpty()) {
+    if (t.top != QLatin1String("/") && !original.startsWith(t.top + u'/')) return std::nullopt;
+    return t.top;
+  }
+  const QString home = homeFolder();
+  return home != QLatin1String("/") && original.startsWith(home + u'/') ? home : QStringLiteral("/");
+}
+
+// Whether what exists of the place's folders below the anchor holds no link.
+bool linkFreeBelow(const QString& anchor, const QString& original) {
+  QString existing = QFileInfo(original).path();
+  while (existing.size() > anchor.size() && !existsNoFollow(existing)) existing = QFileInfo(existing).path();
+  const QString a = QFileInfo(anchor).canonicalFilePath(), e = QFileInfo(existing).canonicalFilePath();
+  if (a.isEmpty() || e.isEmpty()) return false;
+  const QString below = existing.mid(anchor == QLatin1String("/") ? 0 : anchor.size());
+  return e == (a == QLatin1String("/") ? below : a + below);
+}
 }  // namespace
 
 bool putBackAllowed(const QString& inTrash, const QString& original) {
   const std::optional<TrashFolder> t = takeableFromTrash(inTrash, original);
   if (!t) return false;
+  const std::optional<QString> anchor = putBackAnchor(*t, original);
+  if (!anchor || !linkFreeBelow(*anchor, original)) return false;
   const QString place = resolvedPlace(original);
   // A volume's Trash gives back only onto that volume: a link on the volume (made by whoever
   // wrote on it) must not lead into the home.
@@ -684,17 +707,13 @@ int openPlaceFolder(const QString& anchor, const QString& place) {
 bool putBack(const QString& inTrash, const QString& original) {
   const std::optional<TrashFolder> t = takeableFromTrash(inTrash, original);
   // A volume's Trash gives back only onto that volume.
-  const bool onVolume = t && !t->top.isEmpty();
-  if (!t || (onVolume && t->top != QLatin1String("/") && !original.startsWith(t->top + u'/'))) {
+  const std::optional<QString> anchor = t ? putBackAnchor(*t, original) : std::nullopt;
+  if (!anchor) {
     qCWarning(lcTrash) << "not put back: not this user's item of a Trash, or not towards a clean place:" << inTrash;
     return false;
   }
   // Links on the way are never followed: from the volume's top, the home, or else the root.
-  const QString home = homeFolder();
-  const QString anchor = onVolume                                                              ? t->top
-                         : home != QLatin1String("/") && original.startsWith(home + u'/') ? home
-                                                                                            : QStringLiteral("/");
-  const int parent = openPlaceFolder(anchor, original);
+  const int parent = openPlaceFolder(*anchor, original);
   if (parent < 0) {
     qCWarning(lcTrash) << "not put back:" << inTrash << "to" << original << "(a link or no folder on the way)";
     return false;
