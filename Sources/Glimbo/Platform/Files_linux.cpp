@@ -705,15 +705,18 @@ int openPlaceFolder(const QString& anchor, const QString& place) {
 }  // namespace
 
 bool putBack(const QString& inTrash, const QString& original) {
-  const std::optional<TrashFolder> t = takeableFromTrash(inTrash, original);
   // A volume's Trash gives back only onto that volume.
-  const std::optional<QString> anchor = t ? putBackAnchor(*t, original) : std::nullopt;
-  if (!anchor) {
+  const std::optional<TrashFolder> held = holdingTrash(inTrash);
+  const bool clean = QDir::isAbsolutePath(original) && QDir::cleanPath(original) == original && original != QLatin1String("/");
+  const std::optional<QString> anchor = held && clean ? putBackAnchor(*held, original) : std::nullopt;
+  // The place's folders are made (links on the way never followed: from the volume's top, the
+  // home, or else the root) even when the copy has gone from the Trash meanwhile.
+  const int parent = anchor ? openPlaceFolder(*anchor, original) : -1;
+  if (!anchor || !takeableFromTrash(inTrash, original)) {
     qCWarning(lcTrash) << "not put back: not this user's item of a Trash, or not towards a clean place:" << inTrash;
+    if (parent >= 0) ::close(parent);
     return false;
   }
-  // Links on the way are never followed: from the volume's top, the home, or else the root.
-  const int parent = openPlaceFolder(*anchor, original);
   if (parent < 0) {
     qCWarning(lcTrash) << "not put back:" << inTrash << "to" << original << "(a link or no folder on the way)";
     return false;
