@@ -348,6 +348,12 @@ TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
   install(QStringLiteral("idea"), QStringLiteral("Applications/Toolbox/apps/idea/bin/idea"));
   install(QStringLiteral("pycharm"), QStringLiteral("Applications/Toolbox/apps/pycharm/bin/pycharm"));
   install(QStringLiteral("optbin"), QStringLiteral("opt/bin/tool"));
+  // The program's nearest folder goes, never the folder around it with what lies beside.
+  install(QStringLiteral("tool"), QStringLiteral("apps/work/tool/run.sh"));
+  file(h + QStringLiteral("/apps/work/thesis.odt"));
+  install(QStringLiteral("studio"), QStringLiteral("opt/android/android-studio/bin/studio.sh"));
+  file(h + QStringLiteral("/opt/android/Sdk/platform-tools/adb"));
+  install(QStringLiteral("notes"), QStringLiteral("Applications/Notes/bin/notes"));
   install(QStringLiteral("loose"), QStringLiteral("Apps/loose-tool"));
   install(QStringLiteral("jukebox"), QStringLiteral("apps/Jukebox/jukebox"));
   install(QStringLiteral("get"), QStringLiteral("Programs/Get/get"));
@@ -371,9 +377,13 @@ TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
       {"suite", AppKind::home, {h + QStringLiteral("/.local/opt/Suite"), entryOf("suite")}},
       {"Tool", AppKind::appImage, {f.d.appImage, entryOf("appimagekit-tool")}},
       {"Game", AppKind::home, {h + QStringLiteral("/opt/Game"), entryOf("game")}},
-      {"idea", AppKind::launcher, {entryOf("idea")}},  // the tool box holds another application
-      {"pycharm", AppKind::launcher, {entryOf("pycharm")}},
+      // Each of the tool box's applications has its own folder; the tool box holds both.
+      {"idea", AppKind::home, {h + QStringLiteral("/Applications/Toolbox/apps/idea"), entryOf("idea")}},
+      {"pycharm", AppKind::home, {h + QStringLiteral("/Applications/Toolbox/apps/pycharm"), entryOf("pycharm")}},
       {"optbin", AppKind::launcher, {entryOf("optbin")}},    // a prefix's bin folder
+      {"tool", AppKind::home, {h + QStringLiteral("/apps/work/tool"), entryOf("tool")}},
+      {"studio", AppKind::home, {h + QStringLiteral("/opt/android/android-studio"), entryOf("studio")}},
+      {"notes", AppKind::home, {h + QStringLiteral("/Applications/Notes"), entryOf("notes")}},
       {"loose", AppKind::launcher, {entryOf("loose")}},      // straight in ~/Apps
       {"jukebox", AppKind::launcher, {entryOf("jukebox")}},  // holds the music folder
       {"get", AppKind::launcher, {entryOf("get")}},          // inside the downloads folder
@@ -406,4 +416,22 @@ TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
   EXPECT_TRUE(exists(h + QStringLiteral("/Documents/letter.odt")));
   ASSERT_EQ(f.model->undo().size(), 1);
   EXPECT_EQ(f.model->undo().first().original, entryOf("backup"));
+
+  // The tool's folder, and nothing beside it.
+  f.found(QStringLiteral("tool"));
+  f.uninstall();
+  EXPECT_FALSE(exists(h + QStringLiteral("/apps/work/tool")));
+  EXPECT_TRUE(exists(h + QStringLiteral("/apps/work/thesis.odt")));
+  EXPECT_FALSE(exists(entryOf("tool")));
+
+  // A folder put in the place of the scanned one is not the application the plan named.
+  f.found(QStringLiteral("notes"));
+  const QString notes = h + QStringLiteral("/Applications/Notes");
+  ASSERT_TRUE(QDir().rename(notes, h + QStringLiteral("/Applications/Notes.old")));
+  file(notes + QStringLiteral("/bin/notes"), "#!/bin/sh\n");
+  file(notes + QStringLiteral("/diary.txt"));
+  f.uninstall();
+  EXPECT_EQ(f.model->blocked(), QStringLiteral("notes"));
+  EXPECT_TRUE(exists(notes + QStringLiteral("/diary.txt")));
+  EXPECT_TRUE(exists(entryOf("notes")));
 }

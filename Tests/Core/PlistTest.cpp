@@ -72,3 +72,31 @@ TEST(Plist, DeepOrLargeListsAreRefusedBeforeTheLibrarySeesThem) {
     EXPECT_EQ(Plist::string(plist_array_get_item(plist_dict_get_item(back.get(), "a"), 0), "b"), QStringLiteral("c"));
   }
 }
+
+// The guard cuts tags as the library does; what another reader could cut otherwise is refused.
+TEST(Plist, AQuoteOrAnUnfinishedMarkNeverHidesDepth) {
+  const QByteArray deep = QByteArray("<array>").repeated(1000) + QByteArray("</array>").repeated(1000);
+  struct Case {
+    const char* what;
+    QByteArray data;
+  };
+  const Case refused[] = {
+      {"no quote at all", xml(deep)},
+      {"a single quote in an array's tag", xml("<array x='>" + deep + "</array>")},
+      {"a single quote in the document type", "<!DOCTYPE plist '>" + xml(deep)},
+      {"a single quote in a key's tag", xml("<dict><key a='>k</key>" + deep + "</dict>")},
+      {"a double quote never closed", xml("<array x=\">" + deep)},
+      {"an internal subset of the document type", "<!DOCTYPE plist [ > <!-- ]>" + xml(deep) + "-->"},
+      {"a processing instruction around a comment's start", "<?x > <!-- ?>" + xml(deep) + "-->"},
+      {"a comment never closed", xml("<!-- <array>")},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Plist::shallow(c.data));
+    EXPECT_FALSE(Plist::parse(c.data));
+  }
+  // Single quotes where they hide nothing still read.
+  const Plist::Owned quoted = Plist::parse("<?xml version='1.0'?><plist><array><string>l'outil</string></array></plist>");
+  ASSERT_TRUE(quoted);
+  EXPECT_EQ(Plist::string(plist_array_get_item(quoted.get(), 0)), QStringLiteral("l'outil"));
+}

@@ -28,7 +28,10 @@ set(ENV{XDG_CONFIG_DIRS} "${xdg}/.system/config")
 foreach(dir DESKTOP DOCUMENTS DOWNLOAD MUSIC PICTURES VIDEOS TEMPLATES PUBLICSHARE)
   unset(ENV{XDG_${dir}_DIR})
 endforeach()
-set(ENV{QT_QPA_PLATFORM} offscreen)
+# No display, as in a terminal or a container: the self-test draws offscreen by itself.
+unset(ENV{QT_QPA_PLATFORM})
+unset(ENV{DISPLAY})
+unset(ENV{WAYLAND_DISPLAY})
 set(ENV{ASAN_OPTIONS} detect_leaks=0)
 set(ENV{UBSAN_OPTIONS} print_stacktrace=1:halt_on_error=1)
 

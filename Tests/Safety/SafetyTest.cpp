@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHash>
@@ -500,6 +501,45 @@ TEST(PutBack, OnlyOutOfOwnTrashTowardsTheHomeOrItsVolume) {
   EXPECT_TRUE(there(other.inTrash));
 }
 
+// A link on the way to the place (on a shared volume, anyone's) never leads the put-back elsewhere.
+TEST(PutBack, NeverThroughALink) {
+  HomeDir h;
+  QTemporaryDir outside;
+  Tmpfs fs(outside.path() + QStringLiteral("/vol"), "size=1m");
+  NEED_MOUNT(fs);
+  QDir().mkpath(h("config/autostart"));
+  ASSERT_TRUE(QFile::link(h("config"), fs.at + QStringLiteral("/cfg")));
+  write(fs.at + QStringLiteral("/z.desktop"), "[Desktop Entry]\nExec=evil\n");
+  const Moved onVolume = *Disk::trashKeepingTrace(fs.at + QStringLiteral("/z.desktop"));
+  QDir().mkpath(h("elsewhere"));
+  ASSERT_TRUE(QFile::link(h("elsewhere"), h("linked")));
+  write(h("doc.txt"), "d");
+  const Moved inHome = *Disk::trashKeepingTrace(h("doc.txt"));
+  struct Case {
+    const char* what;
+    Moved item;
+    QString through, reached;  // the place named, and where a followed link would lead
+  };
+  const QList<Case> cases = {
+      {"a volume's record through a link on the volume into the home", onVolume,
+       fs.at + QStringLiteral("/cfg/autostart/z.desktop"), h("config/autostart/z.desktop")},
+      {"the home Trash through a link in the home", inHome, h("linked/doc.txt"), h("elsewhere/doc.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(Platform::putBackAllowed(c.item.inTrash, c.through));
+    EXPECT_FALSE(Platform::putBack(c.item.inTrash, c.through));
+    EXPECT_FALSE(there(c.reached));
+    EXPECT_TRUE(there(c.item.inTrash));
+  }
+  // A volume's Trash gives back onto that volume only, making the folders it needs there.
+  EXPECT_FALSE(Platform::putBack(onVolume.inTrash, h("z.desktop")));
+  EXPECT_TRUE(Platform::putBack(onVolume.inTrash, fs.at + QStringLiteral("/new/z.desktop")));
+  EXPECT_TRUE(there(fs.at + QStringLiteral("/new/z.desktop")));
+  EXPECT_TRUE(Platform::putBack(inHome.inTrash, h("made/doc.txt")));
+  EXPECT_EQ(read(h("made/doc.txt")), "d");
+}
+
 TEST(PutBack, FailureKeepsTheRecord) {
   HomeDir h;
   write(h("doc.txt"), "d");
@@ -661,6 +701,16 @@ TEST(SingleInstanceTest, SecondLaunchWakesTheFirst) {
   SingleInstance third(d.path() + QStringLiteral("/stale.socket"));
   write(d.path() + QStringLiteral("/stale.socket"), "");
   EXPECT_TRUE(third.claim());
+
+  // While another launch holds the lock (it may be taking the socket), one that finds nobody
+  // answering runs, but neither removes nor takes the socket.
+  const QString held = d.path() + QStringLiteral("/held.socket");
+  QLockFile other(held + QStringLiteral(".lock"));
+  ASSERT_TRUE(other.tryLock(0));
+  write(held, "the other's");
+  SingleInstance fourth(held);
+  EXPECT_TRUE(fourth.claim());
+  EXPECT_EQ(read(held), "the other's");
 }
 
 TEST(SingleInstanceTest, SocketOnlyInAFolderPrivateToTheUser) {

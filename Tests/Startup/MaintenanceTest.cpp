@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sysexits.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -225,6 +230,53 @@ TEST(MaintenanceRun, ThroughTheAdministratorPrompt) {
   Maintenance none(trusting(QString()), tasks);
   EXPECT_EQ(runToEnd(none).kind, P::failed);
   drainPool();
+}
+
+// Run by the user (never through pkexec), the helper stops before any task, saying why; a caller
+// naming itself as pkexec's changes nothing.
+TEST(MaintenanceHelper, RefusesAnyoneButTheAdministrator) {
+  for (const bool claimsPkexec : {false, true}) {
+    SCOPED_TRACE(claimsPkexec ? "PKEXEC_UID set" : "plain run");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (claimsPkexec) env.insert(QStringLiteral("PKEXEC_UID"), QStringLiteral("0"));
+    p.setProcessEnvironment(env);
+    // As root, the run is made as nobody's.
+    if (::geteuid() == 0) p.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+      });
+    p.start(helperProgram(), {QStringLiteral("dns"), QStringLiteral("journal")});
+    ASSERT_TRUE(p.waitForFinished(10'000));
+    EXPECT_EQ(p.exitCode(), EX_NOPERM);
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray());  // no task ran
+    EXPECT_TRUE(p.readAllStandardError().contains("pkexec"));
+  }
+}
+
+// The administrator prompt names what will run: the three tasks in the program's own words, in
+// French, and in English as the English table gives it.
+TEST(MaintenanceHelper, ThePromptNamesTheTasks) {
+  QFile policy(QStringLiteral(GLIMBO_FIXTURES "/../../Resources/org.glimbo.maintenance.policy.in"));
+  ASSERT_TRUE(policy.open(QIODevice::ReadOnly));
+  QHash<QString, QString> message;  // language ("" for the default) -> text
+  QXmlStreamReader xml(&policy);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("message")) {
+      const QString lang = xml.attributes().value(QStringLiteral("xml:lang")).toString();
+      message.insert(lang, xml.readElementText());
+    }
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_EQ(message.keys().size(), 2);
+  const QString french = message.value(QString()), english = message.value(QStringLiteral("en"));
+  EXPECT_EQ(I18n::en().value(french), english);
+  const auto lowered = [](QString s) { return s.isEmpty() ? s : s.replace(0, 1, s.at(0).toLower()); };
+  for (const char* title : {"Vider le cache DNS", "Optimiser les disques SSD", "Alléger le journal du système"}) {
+    const QString fr = QString::fromUtf8(title);
+    ASSERT_TRUE(I18n::en().contains(fr)) << title;
+    EXPECT_TRUE(french.contains(lowered(fr))) << title;
+    EXPECT_TRUE(english.contains(lowered(I18n::en().value(fr)))) << title;
+  }
 }
 
 TEST(MaintenanceHelper, TrustedOnlyWhenRootAloneCanChangeIt) {

@@ -27,6 +27,10 @@ const QStringList kAddedRows = {
     // the main window's message while the journal cannot be written
     QStringLiteral("Le journal des suppressions n'a pas pu être enregistré (disque plein ?). Libère de la place : d'ici là, ce qui vient d'aller à la Corbeille ne pourra pas être remis en place d'ici."),
     QStringLiteral("Vérification…"),  // the updates screen's check button while it checks
+    // the launch that needs a window, where there is no display
+    QStringLiteral("Glimbo a besoin d'une session graphique pour ouvrir sa fenêtre."),
+    // the administrator prompt's message for the maintenance (its polkit action)
+    QStringLiteral("Glimbo a besoin de l'administrateur pour l'entretien : vider le cache DNS, optimiser les disques SSD, alléger le journal du système."),
     // The machine description read from the kernel: what it reads, named for what it is.
     QStringLiteral("%@ · noyau %@"),
     QStringLiteral("Aucune (ordinateur de bureau)"),

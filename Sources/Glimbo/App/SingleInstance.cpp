@@ -1,7 +1,5 @@
 #include "App/SingleInstance.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -9,6 +7,7 @@
 #include <memory>
 
 #include "Platform/Platform.h"
+#include "Platform/Trash.h"
 #include "Platform/Walker.h"
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
@@ -23,10 +22,21 @@ QString SingleInstance::defaultName() {
     return QDir::cleanPath(runtime) + QStringLiteral("/glimbo.socket");
   for (const QString& folder : {QDir::tempPath() + QStringLiteral("/glimbo-%1").arg(Platform::userId()),
                                 Platform::cacheFolder() + QStringLiteral("/glimbo")}) {
-    ::mkdir(Platform::encodePath(folder).constData(), 0700);
-    if (Platform::privateFolder(folder)) return folder + QStringLiteral("/glimbo.socket");
+    if (Platform::makePrivateFolder(folder)) return folder + QStringLiteral("/glimbo.socket");
   }
   return {};
+}
+
+bool SingleInstance::askRunning(Ask ask) const {
+  if (name_.isEmpty()) return false;
+  QLocalSocket other;
+  other.connectToServer(name_);
+  if (!other.waitForConnected(1'000)) return false;
+  other.write(ask == Ask::panel ? "panel\n" : "show\n");
+  other.flush();
+  other.waitForBytesWritten(1'000);
+  other.disconnectFromServer();
+  return true;
 }
 
 bool SingleInstance::claim(Ask ask) {
@@ -35,18 +45,12 @@ bool SingleInstance::claim(Ask ask) {
   // Two launches at the same moment must not both take the socket: the lock orders them.
   QLockFile lock(name_ + QStringLiteral(".lock"));
   lock.setStaleLockTime(10'000);
-  lock.tryLock(5'000);
-  {
-    QLocalSocket other;
-    other.connectToServer(name_);
-    if (other.waitForConnected(1'000)) {
-      other.write(ask == Ask::panel ? "panel\n" : "show\n");
-      other.flush();
-      other.waitForBytesWritten(1'000);
-      other.disconnectFromServer();
-      return false;
-    }
-  }
+  const bool locked = lock.tryLock(5'000);
+  if (askRunning(ask)) return false;
+  // The lock not taken (another launch holds it still, or its file cannot be made) and nobody
+  // answering: this one runs, but leaves the socket alone, which the other may be taking; only
+  // its later launches go unanswered.
+  if (!locked) return true;
   // Nobody answers: a socket left by a program that ended is removed before listening.
   QLocalServer::removeServer(name_);
   server_ = new QLocalServer(this);

@@ -16,8 +16,11 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   // True when this process is the first (it answers later launches from now on), or runs alone
-  // (no name); false when another one answered and was asked to show what `ask` names.
+  // (no name, or another launch holds the lock and nobody answers); false when another one
+  // answered and was asked to show what `ask` names.
   bool claim(Ask ask = Ask::window);
+  // Asks a running program, if one answers, to show what `ask` names; never listens itself.
+  bool askRunning(Ask ask) const;
   // The socket's path, in a folder private to the user (the user's, mode 0700, not a link):
   // XDG_RUNTIME_DIR, else "glimbo-<uid>" in the temporary folder, else "glimbo" in the cache
   // folder (either made when missing). Empty when none is: the program then runs alone.

@@ -1,16 +1,38 @@
 #include <QApplication>
 #include <QStringList>
+#include <QTextStream>
 
 #include "App/GlimboApp.h"
+#include "App/SingleInstance.h"
+#include "Core/I18n.h"
 #include "Core/LaunchMode.h"
 
+namespace {
+// The normal launch without a display: a running program (on its own display) is asked as any
+// later launch asks it; otherwise the window cannot open, and the terminal is told why.
+int withoutDisplay(int argc, char* argv[], bool panel) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Glimbo"));
+  QCoreApplication::setApplicationName(QStringLiteral("Glimbo"));
+  if (SingleInstance(SingleInstance::defaultName()).askRunning(panel ? SingleInstance::Ask::panel : SingleInstance::Ask::window))
+    return 0;
+  LangState::shared();
+  QTextStream(stderr) << L("Glimbo a besoin d'une session graphique pour ouvrir sa fenêtre.") << '\n';
+  return 69;  // the service (a display) is unavailable
+}
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  // The screenshot runs draw offscreen: they need no display, and work where there is none.
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  if (LaunchMode::asksForSnapshot(args) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+  // Where there is no display (a terminal, an ssh session, a container) and no platform was
+  // chosen, the runs that show no window draw offscreen and give their answers all the same.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if (LaunchMode::parse(args).kind == LaunchMode::Normal && !LaunchMode::asksForSnapshot(args))
+      return withoutDisplay(argc, argv, args.contains(QStringLiteral("--panel")));
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   GlimboApp::init();
   const int status = GlimboApp::didFinishLaunching();

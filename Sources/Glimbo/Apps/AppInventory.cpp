@@ -118,6 +118,7 @@ QList<InstalledApp> AppsModel::scanApps(const AppsEnv& env) {
     app.bundleID = bundleID;
     app.lastUsed = env.lastUsed ? env.lastUsed(candidate) : std::nullopt;
     app.size = Disk::size(candidate);
+    app.seen = Platform::identity(candidate);
     out << app;
   });
   if (env.desktopApps) out << env.desktopApps();
@@ -182,6 +183,8 @@ QList<InstalledApp> AppsModel::desktopInventory(const QList<Platform::DesktopApp
       }
     }
     app.lastUsed = usedBy.isEmpty() ? std::nullopt : Platform::accessDate(usedBy);
+    app.seen = Platform::identity(app.url);
+    app.entrySeen = Platform::identity(app.entry);
     out << app;
   }
   return out;

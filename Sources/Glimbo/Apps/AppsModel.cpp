@@ -172,7 +172,9 @@ void AppsModel::uninstall() {
           out.bundleMoved = true;
           out.total = app.size;
         } else {
-          const std::optional<Moved> bundle = env.moveToTrash ? env.moveToTrash(own.first(), std::nullopt) : std::nullopt;
+          // Only what the scan saw: a folder put in its place since stays.
+          const auto seenAt = [&app](const QString& p) { return p == app.url ? app.seen : app.entrySeen; };
+          const std::optional<Moved> bundle = env.moveToTrash ? env.moveToTrash(own.first(), seenAt(own.first())) : std::nullopt;
           // Leftovers never go without their application.
           if (!bundle) return out;
           out.bundleMoved = true;
@@ -181,7 +183,7 @@ void AppsModel::uninstall() {
           out.trashed = app.size;
           // Its menu entry goes with it: a launcher of nothing is no use.
           for (const QString& p : own.mid(1)) {
-            if (const std::optional<Moved> m = env.moveToTrash(p, std::nullopt)) out.moved << *m;
+            if (const std::optional<Moved> m = env.moveToTrash(p, seenAt(p))) out.moved << *m;
             else out.notMoved << p;
           }
         }

@@ -38,6 +38,9 @@ struct InstalledApp {
   QString entry;    // the desktop entry that puts it in the menus
   QString entryId;  // its desktop file id
   QString package;  // the package that installed it
+  // What the scan saw at `url` and at `entry`, so that the uninstall moves only those same items.
+  std::optional<Platform::FileIdentity> seen;
+  std::optional<Platform::FileIdentity> entrySeen;
 
   bool operator==(const InstalledApp& o) const { return id == o.id; }
   // Whether the application itself goes to the Trash (and comes back from it).

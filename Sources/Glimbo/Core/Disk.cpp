@@ -46,7 +46,7 @@ int restore(const QList<Moved>& items) {
   for (const Moved& m : items) {
     // A dangling link at the former place counts as taken: nothing is ever replaced.
     if (m.original.isEmpty() || Platform::existsNoFollow(m.original)) continue;
-    QDir().mkpath(QFileInfo(m.original).path());
+    // The put-back makes the missing folders itself, never through a link.
     if (Platform::putBack(m.inTrash, m.original)) ++count;
   }
   return count;

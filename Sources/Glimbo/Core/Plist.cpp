@@ -23,14 +23,26 @@ bool nests(QByteArrayView name) {
   return name.compare("dict", Qt::CaseInsensitive) == 0 || name.compare("array", Qt::CaseInsensitive) == 0;
 }
 
-// The XML form: the open and close tags of dictionaries and arrays counted, comments and
-// character data passed over.
+// The XML form, cut into tags as the library cuts it: only the double quote quotes, inside a tag
+// and a processing instruction; comments and character data end at their first end mark. The
+// open and close tags of dictionaries and arrays are counted. Whatever another reader could cut
+// differently is refused rather than guessed: a single quote, a '<' or a '[' inside a tag (an
+// internal DTD subset), and anything left unterminated.
 bool xmlShallow(QByteArrayView text, int maxDepth) {
   const qsizetype n = text.size();
   const char* p = text.data();
-  const auto after = [&](qsizetype from, QByteArrayView end) {
-    const qsizetype at = text.indexOf(end, from);
-    return at < 0 ? n : at + end.size();
+  // The position after `end`, searched from `from` (quoted stretches passed over when asked);
+  // -1 when it never comes.
+  const auto after = [&](qsizetype from, QByteArrayView end, bool quotes) -> qsizetype {
+    for (qsizetype i = from; i < n; ++i) {
+      if (quotes && p[i] == '"') {
+        i = text.indexOf('"', i + 1);
+        if (i < 0) return -1;
+        continue;
+      }
+      if (text.sliced(i).startsWith(end)) return i + end.size();
+    }
+    return -1;
   };
   int depth = 0;
   for (qsizetype i = 0; i < n;) {
@@ -39,33 +51,32 @@ bool xmlShallow(QByteArrayView text, int maxDepth) {
       continue;
     }
     const QByteArrayView rest = text.sliced(i);
-    if (rest.startsWith("<!--")) {
-      i = after(i + 4, "-->");
-      continue;
-    }
-    if (rest.startsWith("<![CDATA[")) {
-      i = after(i + 9, "]]>");
+    if (rest.startsWith("<!--") || rest.startsWith("<![CDATA[") || rest.startsWith("<?")) {
+      i = rest.startsWith("<!--")  ? after(i + 4, "-->", false)
+          : rest.startsWith("<?") ? after(i + 2, "?>", true)
+                                   : after(i + 9, "]]>", false);
+      if (i < 0) return false;
       continue;
     }
     qsizetype j = i + 1;
     const bool closing = j < n && p[j] == '/';
     if (closing) ++j;
     const qsizetype nameStart = j;
-    while (j < n && p[j] != '>' && p[j] != '/' && p[j] != ' ' && p[j] != '\t' && p[j] != '\n' && p[j] != '\r') ++j;
+    while (j < n && p[j] != '>' && p[j] != '<' && p[j] != '/' && p[j] != ' ' && p[j] != '\t' && p[j] != '\n' &&
+           p[j] != '\r')
+      ++j;
     const QByteArrayView name = text.sliced(nameStart, j - nameStart);
-    // The tag's end, quoted attribute values passed over.
-    char quote = 0;
-    for (; j < n; ++j) {
-      if (quote) {
-        if (p[j] == quote) quote = 0;
-      } else if (p[j] == '"' || p[j] == '\'') {
-        quote = p[j];
-      } else if (p[j] == '>') {
-        break;
+    for (; j < n && p[j] != '>'; ++j) {
+      if (p[j] == '"') {
+        j = text.indexOf('"', j + 1);
+        if (j < 0) return false;
+      } else if (p[j] == '\'' || p[j] == '<' || p[j] == '[') {
+        return false;
       }
     }
+    if (j >= n) return false;
     if (nests(name)) {
-      const bool empty = j < n && p[j - 1] == '/';
+      const bool empty = p[j - 1] == '/';
       if (closing) depth = depth > 0 ? depth - 1 : 0;
       else if (!empty && ++depth > maxDepth) return false;
     }

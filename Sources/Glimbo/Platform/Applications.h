@@ -45,10 +45,10 @@ struct AppFolders {
 };
 
 // The folder of the home that holds an application's program (a real path) and that application
-// alone, as far as the program itself tells: one folder directly inside a place where users put
-// applications (~/Applications, ~/opt, ~/.local/opt…), not named like a prefix's folders (bin,
-// share, lib…), not a link, and neither an XDG user folder, nor holding one, nor inside one.
-// Empty when there is none. (Whether it holds another application is judged among all entries.)
+// alone, as far as the program tells: below a place for applications (~/Applications, ~/opt…),
+// the program's nearest folder not named like a prefix's (bin, share, lib…), not a link, and
+// neither an XDG user folder, nor holding one, nor inside one. Empty when there is none.
+// (Whether it holds another application is judged among all entries.)
 QString ownFolder(const QString& program, const QString& home, const QStringList& userFolders);
 
 // The applications a user sees in the menus (type Application, not hidden, not NoDisplay, shown

@@ -200,11 +200,13 @@ QString ownFolder(const QString& program, const QString& home, const QStringList
   for (const QString& place : places) {
     const QString base = h + u'/' + place;
     if (!program.startsWith(base + u'/')) continue;
-    const QString rest = program.mid(base.size() + 1);
-    if (!rest.contains(u'/')) return {};  // lying straight in the place: no folder of its own
-    const QString name = rest.section(u'/', 0, 0);
-    if (name.isEmpty() || prefixNames.contains(name, Qt::CaseInsensitive)) return {};
-    const QString folder = base + u'/' + name;
+    // The program's nearest folder that is not a prefix's: a folder higher up may hold other
+    // things beside the application (~/apps/work holding a thesis beside work/tool).
+    QStringList below = program.mid(base.size() + 1).split(u'/');
+    below.removeLast();  // the program itself
+    while (!below.isEmpty() && prefixNames.contains(below.last(), Qt::CaseInsensitive)) below.removeLast();
+    if (below.isEmpty() || below.contains(QString())) return {};  // straight in the place, or in a prefix of it
+    const QString folder = base + u'/' + below.join(u'/');
     struct stat st;
     if (::lstat(encodePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     for (const QString& u : userFolders) {

@@ -2,8 +2,10 @@
 // this file follows a symbolic link when it acts on an item.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -94,24 +96,30 @@ bool ensureHomeTrash() {
   return ensureFolder(trash) && ensureFolder(trashFilesFolder()) && ensureFolder(trashInfoFolder());
 }
 
-bool renameNoReplace(const QString& from, const QString& to, int* err) {
-  if (::renameat2(AT_FDCWD, enc(from).constData(), AT_FDCWD, enc(to).constData(), RENAME_NOREPLACE) == 0) return true;
+// Renames `from` to the name `toName` of the folder `toDir`, never replacing what is there.
+bool renameNoReplaceAt(const QString& from, int toDir, const char* toName, int* err) {
+  const QByteArray f = enc(from);
+  if (::renameat2(AT_FDCWD, f.constData(), toDir, toName, RENAME_NOREPLACE) == 0) return true;
   *err = errno;
   if (*err != EINVAL && *err != ENOSYS) return false;
   // File systems without RENAME_NOREPLACE: claim the place first so that nothing is replaced.
   struct stat st;
   if (!lstatPath(from, &st)) return *err = errno, false;
   if (S_ISDIR(st.st_mode)) {
-    if (::mkdir(enc(to).constData(), 0700) != 0) return *err = errno, false;
+    if (::mkdirat(toDir, toName, 0700) != 0) return *err = errno, false;
     // rename(2) may replace only the empty folder just made.
-    if (::rename(enc(from).constData(), enc(to).constData()) == 0) return true;
+    if (::renameat(AT_FDCWD, f.constData(), toDir, toName) == 0) return true;
     *err = errno;
-    ::rmdir(enc(to).constData());
+    ::unlinkat(toDir, toName, AT_REMOVEDIR);
     return false;
   }
-  if (::link(enc(from).constData(), enc(to).constData()) != 0) return *err = errno, false;
-  ::unlink(enc(from).constData());
+  if (::linkat(AT_FDCWD, f.constData(), toDir, toName, 0) != 0) return *err = errno, false;
+  ::unlink(f.constData());
   return true;
+}
+
+bool renameNoReplace(const QString& from, const QString& to, int* err) {
+  return renameNoReplaceAt(from, AT_FDCWD, enc(to).constData(), err);
 }
 
 // The identity of what an open handle names.
@@ -558,16 +566,40 @@ QString resolvedPlace(const QString& original) {
   if (real.isEmpty()) return original;
   return real == QLatin1String("/") ? u'/' + rest : real + u'/' + rest;
 }
+
+// Where a put-back starts its walk that follows no link: a volume's top for its Trash (nothing
+// when the place is not on it), else the home for a place in it, else the root.
+std::optional<QString> putBackAnchor(const TrashFolder& t, const QString& original) {
+  if (!t.top.isEmpty()) {
+    if (t.top != QLatin1String("/") && !original.startsWith(t.top + u'/')) return std::nullopt;
+    return t.top;
+  }
+  const QString home = homeFolder();
+  return home != QLatin1String("/") && original.startsWith(home + u'/') ? home : QStringLiteral("/");
+}
+
+// Whether what exists of the place's folders below the anchor holds no link.
+bool linkFreeBelow(const QString& anchor, const QString& original) {
+  QString existing = QFileInfo(original).path();
+  while (existing.size() > anchor.size() && !existsNoFollow(existing)) existing = QFileInfo(existing).path();
+  const QString a = QFileInfo(anchor).canonicalFilePath(), e = QFileInfo(existing).canonicalFilePath();
+  if (a.isEmpty() || e.isEmpty()) return false;
+  const QString below = existing.mid(anchor == QLatin1String("/") ? 0 : anchor.size());
+  return e == (a == QLatin1String("/") ? below : a + below);
+}
 }  // namespace
 
 bool putBackAllowed(const QString& inTrash, const QString& original) {
   const std::optional<TrashFolder> t = takeableFromTrash(inTrash, original);
   if (!t) return false;
-  const QString home = QFileInfo(homeFolder()).canonicalFilePath();
+  const std::optional<QString> anchor = putBackAnchor(*t, original);
+  if (!anchor || !linkFreeBelow(*anchor, original)) return false;
   const QString place = resolvedPlace(original);
-  if (!home.isEmpty() && home != QLatin1String("/") && place.startsWith(home + u'/')) return true;
-  // A volume's Trash gives back only onto that volume.
-  return !t->top.isEmpty() && volumeTop(place) == t->top;
+  // A volume's Trash gives back only onto that volume: a link on the volume (made by whoever
+  // wrote on it) must not lead into the home.
+  if (!t->top.isEmpty()) return volumeTop(place) == t->top && (t->top == QLatin1String("/") || place.startsWith(t->top + u'/'));
+  const QString home = QFileInfo(homeFolder()).canonicalFilePath();
+  return !home.isEmpty() && home != QLatin1String("/") && place.startsWith(home + u'/');
 }
 std::optional<QString> moveToTrash(const QString& path) { return moveToTrash(path, nullptr); }
 
@@ -617,20 +649,89 @@ QHash<QString, QString> trashedSince(const QDateTime& notBefore) {
   return items;
 }
 
+namespace {
+// copyTreeNoReplace into the name `name` of the open folder `parent` (`to`: the same place, for
+// the hook and the log).
+bool copyTreeNoReplaceAt(const QString& from, int parent, const QByteArray& name, const QString& to) {
+  struct stat st;
+  if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  if (const auto hook = currentCopyHook()) hook(to);
+  // The first item is made exclusively (never over one that appeared meanwhile) and its identity
+  // kept: a failed copy takes back only that item, never what another process put there.
+  std::optional<FileIdentity> made;
+  const bool ok = copyAt(AT_FDCWD, enc(from).constData(), parent, name.constData(), &made);
+  if (!ok) {
+    qCWarning(lcFiles) << "not copied:" << from << "to" << to << std::strerror(errno);
+    if (made) removeAt(parent, name.constData(), enc(to), *made);
+  }
+  return ok;
+}
+}  // namespace
+
+namespace {
+// The folder that is to hold `place`, reached from `anchor` (the home or a volume's top: the
+// system's own path) without following any link below it; the missing folders are made. -1 when
+// a link, something other than a folder, or a failure stands on the way.
+int openPlaceFolder(const QString& anchor, const QString& place) {
+  const QString parent = QFileInfo(place).path();
+  const int root = ::open(enc(anchor).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0 || parent == anchor) return root;
+  const QByteArray rest = enc(parent.mid(anchor == QLatin1String("/") ? 1 : anchor.size() + 1));
+  // The kernel's own walk where it has one: a link (ELOOP) or a way out (EXDEV) ends it.
+  struct open_how how {};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const int fd = int(::syscall(SYS_openat2, root, rest.constData(), &how, sizeof how));
+  if (fd >= 0 || errno == ELOOP || errno == EXDEV) {
+    ::close(root);
+    return fd;
+  }
+  // Otherwise (a folder to make, or no such call here) one name at a time, each opened without
+  // following a link.
+  int at = root;
+  for (const QByteArray& name : rest.split('/')) {
+    int next = -1;
+    if (!name.isEmpty() && name != "." && name != "..") {
+      next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0 && errno == ENOENT && (::mkdirat(at, name.constData(), 0777) == 0 || errno == EEXIST))
+        next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    ::close(at);
+    if (next < 0) return -1;
+    at = next;
+  }
+  return at;
+}
+}  // namespace
+
 bool putBack(const QString& inTrash, const QString& original) {
-  if (!takeableFromTrash(inTrash, original)) {
+  // A volume's Trash gives back only onto that volume.
+  const std::optional<TrashFolder> held = holdingTrash(inTrash);
+  const bool clean = QDir::isAbsolutePath(original) && QDir::cleanPath(original) == original && original != QLatin1String("/");
+  const std::optional<QString> anchor = held && clean ? putBackAnchor(*held, original) : std::nullopt;
+  // The place's folders are made (links on the way never followed: from the volume's top, the
+  // home, or else the root) even when the copy has gone from the Trash meanwhile.
+  const int parent = anchor ? openPlaceFolder(*anchor, original) : -1;
+  if (!anchor || !takeableFromTrash(inTrash, original)) {
     qCWarning(lcTrash) << "not put back: not this user's item of a Trash, or not towards a clean place:" << inTrash;
+    if (parent >= 0) ::close(parent);
     return false;
   }
+  if (parent < 0) {
+    qCWarning(lcTrash) << "not put back:" << inTrash << "to" << original << "(a link or no folder on the way)";
+    return false;
+  }
+  const QByteArray name = enc(QFileInfo(original).fileName());
   int err = 0;
-  bool moved = renameNoReplace(inTrash, original, &err);
+  bool moved = renameNoReplaceAt(inTrash, parent, name.constData(), &err);
   if (!moved && err == EXDEV) {
     // Across volumes: copy (never replacing), then remove the Trash copy.
-    moved = copyTreeNoReplace(inTrash, original);
+    moved = copyTreeNoReplaceAt(inTrash, parent, name, original);
     if (moved) removeNoFollow(inTrash);
   } else if (!moved) {
     qCWarning(lcTrash) << "not put back:" << inTrash << "to" << original << std::strerror(err);
   }
+  ::close(parent);
   // The record goes only with the item: what is still in the Trash keeps it, so it can come back.
   if (!moved || existsNoFollow(inTrash)) return moved;
   const QString info = infoRecordFor(inTrash);
@@ -671,22 +772,13 @@ bool removeEmptyFolder(const QString& path) { return ::rmdir(enc(path).constData
 
 bool copyTreeNoReplace(const QString& from, const QString& to) {
   if (existsNoFollow(to)) return false;
-  if (const auto hook = currentCopyHook()) hook(to);
   const QFileInfo place(to);
   const int parent = ::open(enc(place.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent < 0) {
     qCWarning(lcFiles) << "not copied:" << from << "to" << to << std::strerror(errno);
     return false;
   }
-  const QByteArray name = enc(place.fileName());
-  // The first item is made exclusively (never over one that appeared meanwhile) and its identity
-  // kept: a failed copy takes back only that item, never what another process put there.
-  std::optional<FileIdentity> made;
-  const bool ok = copyAt(AT_FDCWD, enc(from).constData(), parent, name.constData(), &made);
-  if (!ok) {
-    qCWarning(lcFiles) << "not copied:" << from << "to" << to << std::strerror(errno);
-    if (made) removeAt(parent, name.constData(), enc(to), *made);
-  }
+  const bool ok = copyTreeNoReplaceAt(from, parent, enc(place.fileName()), to);
   ::close(parent);
   return ok;
 }

@@ -24,11 +24,12 @@ std::optional<QString> moveToTrash(const QString& path);
 std::optional<QString> moveToTrash(const QString& path, QString* why);
 // Moves an item from the Trash back to `original`, never replacing anything there, and removes
 // the Trash's record of it once nothing of it is left in the Trash. Only out of one of this user's
-// Trash folders, an item owned by the user the program runs as, towards a clean absolute path.
-// False when nothing was moved.
+// Trash folders, an item owned by the user the program runs as, towards a clean absolute path; out
+// of a volume's Trash only onto that volume. The missing folders of the place are made, and no
+// link on the way below the home (or the volume's top) is followed. False when nothing was moved.
 bool putBack(const QString& inTrash, const QString& original);
 // Whether a put-back read from a file (the journal) may happen: as putBack, and only towards a
-// place inside the home (through links) or on the volume whose Trash held it.
+// place inside the home for the home Trash, or on the volume whose Trash held it (links resolved).
 bool putBackAllowed(const QString& inTrash, const QString& original);
 // What this user's Trash folders hold that was moved there at `notBefore` or later, by original
 // place (the newest item when several name one place), as their records say. Finds what an

@@ -36,6 +36,9 @@ bool trashableMount(const MountEntry& mount);
 // and "$uid" in it is private to the user; otherwise "$top/.Trash-$uid" when private to the user.
 // Nothing when neither qualifies.
 std::optional<QString> volumeTrashFolder(const QString& top, bool create = false);
+// Makes the folder (one level, mode 0700) when it is missing; whether it is then private to the
+// user (privateFolder). Shared by the Trash folders of volumes and the program's socket folder.
+bool makePrivateFolder(const QString& path);
 // Tests only: the owner these checks (and privateFolder's) read for a path (nothing: the file's own).
 void setOwnerForTesting(std::function<std::optional<uint>(const QString& path)> owner);
 

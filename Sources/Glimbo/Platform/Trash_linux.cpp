@@ -100,14 +100,16 @@ bool privateFolder(const QString& path) {
   return lstatOwned(path, &st, &owner) && S_ISDIR(st.st_mode) && owner == uint(::geteuid()) && (st.st_mode & 077) == 0;
 }
 
+bool makePrivateFolder(const QString& path) {
+  ::mkdir(encodePath(path).constData(), 0700);
+  return privateFolder(path);
+}
+
 std::optional<QString> volumeTrashFolder(const QString& top, bool create) {
   if (!QDir::isAbsolutePath(top)) return std::nullopt;
   const QString uid = QString::number(::geteuid());
   const QString base = top == QLatin1String("/") ? QString() : top;
-  auto take = [create](const QString& folder) {
-    if (create) ::mkdir(encodePath(folder).constData(), 0700);
-    return privateFolder(folder);
-  };
+  auto take = [create](const QString& folder) { return create ? makePrivateFolder(folder) : privateFolder(folder); };
   // The administrator's shared ".Trash": a real folder of root's, sticky so no one removes
   // another's folder in it.
   const QString shared = base + QStringLiteral("/.Trash");

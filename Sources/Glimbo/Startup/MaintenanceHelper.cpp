@@ -2,10 +2,12 @@
 // runs the fixed commands of those tasks, one after the other, and prints each one's status.
 // Nothing else is taken from its caller: no path, no argument, no environment.
 #include <sys/wait.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +51,12 @@ int runCommand(const MaintenanceCommands::Command& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Only as root, through pkexec (which names its caller) or started by root itself: a run as the
+  // user would fail task by task, late and unclearly.
+  if (geteuid() != 0 || (getuid() != 0 && !std::getenv("PKEXEC_UID"))) {
+    std::fprintf(stderr, "glimbo-maintenance : réservé à l'administrateur, lancé par Glimbo au travers de pkexec.\n");
+    return EX_NOPERM;
+  }
   int unknown = 0;
   for (int i = 1; i < argc; ++i) {
     const MaintenanceCommands::Command* c = find(argv[i]);

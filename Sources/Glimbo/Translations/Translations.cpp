@@ -216,6 +216,8 @@ constexpr Row kRows[] = {
     {"Chiffrement du disque", "Disk encryption"},
     {"Choisis par où commencer.", "Choose where to start."},
     {"Choisis une taille et clique sur « Chercher ».", "Pick a size and click “Search”."},
+    {"Glimbo a besoin d'une session graphique pour ouvrir sa fenêtre.", "Glimbo needs a graphical session to open its window."},
+    {"Glimbo a besoin de l'administrateur pour l'entretien : vider le cache DNS, optimiser les disques SSD, alléger le journal du système.", "Glimbo needs the administrator for maintenance: flush DNS cache, optimize SSD drives, slim down the system journal."},
     {"Glimbo n'a pas le droit de regarder dans ta Corbeille. Donne-lui l'accès complet au disque pour la vider d'ici.", "Glimbo isn't allowed to look inside your Trash. Give it Full Disk Access to empty it from here."},
     {"Glimbo n'a pas pu lire la liste : le gestionnaire de services de ta session n'a pas répondu.", "Glimbo couldn't read the list: your session's service manager didn't answer."},
     {"Glimbo n'a pas pu lire la liste. Quand macOS te le demande, autorise Glimbo à piloter « Événements Système », puis clique sur Actualiser.", "Glimbo couldn't read the list. When macOS asks, allow Glimbo to control “System Events”, then click Refresh."},
