@@ -197,10 +197,10 @@ void JournalView::rebuild() {
 
   const QFont body13 = Theme::font(13);
   QWidget* trailing = nullptr;
-  // The bytes gone for good, as the summary page's "Libérés" reads them.
-  const qint64 gone = journal_.freedShown();
-  if (const qint64 total = gone; total >= 1) {
-    trailing = textLabel(L("%@ traités depuis l'installation", Fmt::bytes(total)), body13, Palette::textSoft, nullptr);
+  // The bytes gone for good, named and counted as the summary page's "Libérés" (its "traités" also
+  // counts what can still come back from the Trash).
+  if (const qint64 gone = journal_.freedShown(); gone >= 1) {
+    trailing = textLabel(L("%@ libérés depuis l'installation", Fmt::bytes(gone)), body13, Palette::textSoft, nullptr);
     trailing->setObjectName(QStringLiteral("journalTotal"));
   }
   col->addWidget(new SectionHeader(Section::journal, trailing, body_));
