@@ -174,8 +174,12 @@ TEST_F(Dashboard, AnalysisViewMovesOnAsFamiliesFinish) {
   // Every family finished but the engine not ready yet.
   EXPECT_EQ(v->phrase()->text(), QStringLiteral("Je termine l'analyse…"));
   EXPECT_EQ(v->progres()->text(), QStringLiteral("5 recherches sur 5 terminées"));
-  // The junk preview counts unticked items too; large files count old downloads.
-  EXPECT_EQ(v->valeurPastille(Famille::inutiles)->text(), Fmt::bytes(160 * MB));
+  // The junk preview gives what the run would remove (the 50 MB left unticked stay), the figure
+  // the summary's card then shows; large files count old downloads.
+  EXPECT_EQ(v->valeurPastille(Famille::inutiles)->text(), Fmt::bytes(110 * MB));
+  boost->construire();
+  EXPECT_EQ(BilanVue::resume(Famille::inutiles, Familles::lignes(Famille::inutiles, boost->lignes()), *boost, models).first,
+            v->valeurPastille(Famille::inutiles)->text());
   EXPECT_EQ(v->valeurPastille(Famille::doublons)->text(), QStringLiteral("Aucun"));
   EXPECT_EQ(v->valeurPastille(Famille::vitesse)->text(), QStringLiteral("1 panne"));
   EXPECT_EQ(v->valeurPastille(Famille::gros)->text(), Fmt::bytes(8 * MB));

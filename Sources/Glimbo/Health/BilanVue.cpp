@@ -134,7 +134,9 @@ QString BilanVue::apercu(Famille f, const BilanModeles& m) {
           if (c.id != QLatin1String("caches") && c.id != QLatin1String("logs") && c.id != QLatin1String("installers") &&
               c.id != QLatin1String("ai"))
             continue;
-          for (const CleanItem& i : c.items) s += i.size;
+          // What the run would remove: the items left ticked, as the checklist line counts them.
+          for (const CleanItem& i : c.items)
+            if (i.selected) s += i.size;
         }
       return s > 0 ? Fmt::bytes(s) : L("Rien");
     }
