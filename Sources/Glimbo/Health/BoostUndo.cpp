@@ -59,6 +59,7 @@ struct Purge {
   qint64 freed = 0;
   QList<int> kept;  // indexes of copies still in the Trash that could not be removed
   QList<qint64> keptSizes;
+  QStringList removed;  // Trash copies removed for good
 };
 }  // namespace
 
@@ -78,6 +79,7 @@ bool Boost::viderCeQueJaiRange() {
           const QString record = Platform::trashInfoRecord(r.moved.inTrash);
           if (Disk::remove(r.moved.inTrash, r.copie->identity)) {
             p.freed += size;
+            p.removed << r.moved.inTrash;
             if (!record.isEmpty()) QFile::remove(record);
           } else if (intact(r)) {
             p.kept.append(i);
@@ -97,6 +99,8 @@ bool Boost::viderCeQueJaiRange() {
         enCorbeille_ = left;
         libere_ += p.freed;
         Q_EMIT changed();
+        // The Trash lost those copies: the screens listing it (the cleaning screen's Trash) follow.
+        if (!p.removed.isEmpty()) Changes::announce(Changes::trash, this, p.removed);
         env_.after(this, 500, [this] {
           if (env_.monitor) env_.monitor->wake();
           env_.after(this, 300, [this] {
