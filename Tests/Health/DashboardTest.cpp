@@ -460,6 +460,45 @@ TEST_F(Screen, FirstShowingAnalysesOnceOutsideScreenshots) {
   EXPECT_EQ(fullScans, 1);
 }
 
+// Coming back analyses again only when what the screen shows is outdated: a checklist after a
+// change announced; a run's result and an undo's outcome once something changed since, and only
+// when shown again, never under the user's eyes.
+TEST_F(Screen, ShownAgainAnalysesOnlyWhatIsStale) {
+  fill();
+  make();
+  auto comeBack = [&] {
+    auto s = screen();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !boost->occupe(); }));
+    return fullScans;
+  };
+  ASSERT_EQ(comeBack(), 1);
+  EXPECT_EQ(comeBack(), 1) << "nothing changed: the checklist stays";
+  boost->markStale();
+  EXPECT_EQ(comeBack(), 2);
+
+  tick({"dev"});
+  ASSERT_TRUE(ran());
+  EXPECT_EQ(comeBack(), 2) << "the run's result stays while nothing changed";
+  EXPECT_EQ(boost->etape(), Boost::Etape::fini);
+  boost->markStale();  // e.g. the Trash emptied on the cleaning screen
+  EXPECT_FALSE(boost->analyseIfStale()) << "never replaced under the user's eyes";
+  EXPECT_EQ(boost->etape(), Boost::Etape::fini);
+  EXPECT_EQ(comeBack(), 3) << "shown again after the change: analysed anew";
+  EXPECT_EQ(boost->etape(), Boost::Etape::pret);
+
+  // An undo's outcome stays with the analysis the undo started, and goes with the next one.
+  boost->setEtape(Boost::Etape::fini);
+  ASSERT_TRUE(boost->annuler());
+  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
+  ASSERT_EQ(fullScans, 4);
+  EXPECT_TRUE(boost->retour().has_value());
+  EXPECT_EQ(comeBack(), 4);
+  EXPECT_TRUE(boost->retour().has_value());
+  boost->markStale();
+  EXPECT_EQ(comeBack(), 5);
+  EXPECT_FALSE(boost->retour().has_value());
+}
+
 TEST_F(Screen, WorkViewShowsTheStepAndWhatIsDone) {
   make();
   Snapshot::active = true;

@@ -164,8 +164,8 @@ void Boost::markStale() {
   if (!occupe_) stale_ = true;
 }
 
-bool Boost::analyseIfStale() {
-  if (occupe_ || etape_ != Etape::pret) return false;
+bool Boost::analyseIfStale(bool revenu) {
+  if (occupe_ || !(etape_ == Etape::pret || (revenu && etape_ == Etape::fini))) return false;
   const bool old = analysedAt_ && analysedAt_->secsTo(QDateTime::currentDateTime()) > staleAfterSeconds;
   return (stale_ || old) && analyser();
 }
@@ -174,6 +174,8 @@ bool Boost::analyser() {
   if (occupe_) return false;
   occupe_ = true;
   stale_ = false;
+  // An undo's outcome belongs to the analysis the undo starts (it sets it again), no later one.
+  retour_.reset();
   etape_ = Etape::analyse;
   apres_.reset();
   avant_.reset();

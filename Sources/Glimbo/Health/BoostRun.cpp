@@ -302,6 +302,9 @@ void Boost::etape9() {
   if (env_.sound) env_.sound();
   etape_ = Etape::fini;
   occupe_ = false;
+  // The result shows the machine as the run left it.
+  stale_ = false;
+  analysedAt_ = QDateTime::currentDateTime();
   run_.reset();
   Q_EMIT changed();
 }

@@ -47,8 +47,9 @@ bool Boost::annuler() {
             if (it != now.end() && !it->enabled) env_.startup->toggle(*it);
           }
         occupe_ = false;
-        retour_ = Retour{int(o.back.size()), int(o.left.size()), definitif};
         analyser();
+        retour_ = Retour{int(o.back.size()), int(o.left.size()), definitif};
+        Q_EMIT changed();
       },
       checked);
   return true;
