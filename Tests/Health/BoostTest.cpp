@@ -128,7 +128,15 @@ TEST_F(Checklist, TrashNeedingAccessBecomesALinkAndEnglishTitles) {
   trash.needsAccess = true;
   cleaner->setCategories({trash});
   startup->setAgents({agent("a.broken", true, true)});
+  // Without a settings page that grants the access (this platform), no line that would open nothing.
   make();
+  boost->construire();
+  ASSERT_EQ(boost->lignes().size(), 1);
+  EXPECT_EQ(boost->lignes()[0].id, QStringLiteral("panne"));
+
+  BoostEnv e = env();
+  e.openAccessSettings = [] {};
+  make(e);
   I18n::english = true;
   boost->construire();
   I18n::english = false;

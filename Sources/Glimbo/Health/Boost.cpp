@@ -38,7 +38,8 @@ BoostEnv BoostEnv::system(const Models& models) {
   e.sound = [] { Platform::playEventSound(QStringLiteral("complete")); };
   e.reveal = [](const QString& path) { Platform::revealInFileManager(path); };
   e.showLargeFiles = [] { Navigation::go(Section::files); };
-  e.openAccessSettings = [] { Disk::openFullDiskAccessSettings(); };
+  // Where no settings page grants the access, there is nothing for the line to open.
+  if (Disk::hasFullDiskAccessSettings()) e.openAccessSettings = [] { Disk::openFullDiskAccessSettings(); };
   return e;
 }
 
@@ -337,7 +338,9 @@ void Boost::construire() {
   }
 
   const auto trash = std::find_if(cats.begin(), cats.end(), [](const CleanCategory& k) { return k.id == QLatin1String("trash"); });
-  if (trash != cats.end() && trash->needsAccess)
+  // Only where a settings page can grant the access; elsewhere the cleaning screen says why the
+  // Trash cannot be read, and the checklist offers no line that opens nothing.
+  if (trash != cats.end() && trash->needsAccess && env_.openAccessSettings)
     out.append({QStringLiteral("acces"), L("Ta Corbeille"), L("Autoriser"), 0, false, Simple::acces});
 
   if (g > 0)

@@ -63,7 +63,7 @@ struct BoostEnv {
   // Opens what a link line points to.
   std::function<void(const QString& path)> reveal;
   std::function<void()> showLargeFiles;
-  std::function<void()> openAccessSettings;
+  std::function<void()> openAccessSettings;  // none where no settings page grants the access
   // False: the first score before any optimisation is not kept in the settings (a made-up
   // machine's score would stand for this one's).
   bool keepsFirstScore = true;
