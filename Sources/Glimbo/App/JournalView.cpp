@@ -295,7 +295,7 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new TextLine(entry.title, f13s, Qt::white, Qt::ElideRight, row);
+  auto* title = new TextLine(entry.shownTitle(), f13s, Qt::white, Qt::ElideRight, row);
   title->setObjectName(QStringLiteral("journalTitle"));
   texts->addWidget(title);
   auto* sub = new TextLine(subtitle(entry, timeText(entry.date), int(restorable.size())), f13, Palette::textFaint,

@@ -166,7 +166,8 @@ void AppsModel::uninstall() {
   QList<std::pair<QString, qint64>> planned{{first, app.size}};
   for (const QString& p : own.mid(app.flatpak() ? 0 : 1)) planned.append({p, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
-  const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
+  const Journal::Removal removal = journal().beginLater(
+      JournalEntry::Kind::uninstall, JournalTitle::both([&app] { return L("%@ désinstallée", app.name); }), planned);
 
   start<UninstallOutcome>(
       [app, own, chosen, env = env_, removal] {

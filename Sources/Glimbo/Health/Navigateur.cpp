@@ -168,7 +168,7 @@ void Navigateur::fermerEtVider(const NavigateurEnv& env, QObject* context, std::
           if (removed) {
             Stats::addFreed(self.octets);
             Journal& journal = env.journal ? *env.journal : Journal::shared();
-            journal.add(JournalEntry::Kind::cleanup, L("Cache de %@ vidé", self.nom), self.octets, {},
+            journal.add(JournalEntry::Kind::cleanup, JournalTitle::both([&self] { return L("Cache de %@ vidé", self.nom); }), self.octets, {},
                         {{self.dossier, self.octets}});
           }
           done(removed);
