@@ -150,9 +150,9 @@ TEST(JournalFile, TitlesReadInTheLanguageShown) {
   I18n::english = true;  // recorded while the program was English
   {
     Journal j(f.file());
+    j.add(JournalEntry::Kind::cleanup, QStringLiteral("Trash emptied"), 10, {}, {{f("old"), 10}});
     j.add(JournalEntry::Kind::cleanup, JournalTitle::both([] { return L("Cache de %@ vidé", "Firefox"); }), 10, {},
           {{f("cache"), 10}});
-    j.add(JournalEntry::Kind::cleanup, QStringLiteral("Trash emptied"), 10, {}, {{f("old"), 10}});
     ASSERT_EQ(j.entries().first().title, QStringLiteral("Firefox cache cleared"));
   }
   QJsonArray arr = parse(read(f.file()));
