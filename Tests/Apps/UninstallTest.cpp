@@ -348,6 +348,26 @@ TEST(Uninstall, ASecondUndoWhileTheFirstRunsChangesNothing) {
   EXPECT_FALSE(f.model->undoFailed());
 }
 
+// "… est de retour" stays while it is true, and goes once what it reports has changed: a change
+// announced for the applications, or a reading after the one the undo started.
+TEST(Uninstall, UndoOutcomeGoesOnceWhatItReportsChanged) {
+  for (const bool announced : {true, false}) {
+    Flow f;
+    f.prepare(QStringLiteral("Editor"));
+    f.uninstall();
+    f.revert();
+    ASSERT_EQ(f.model->restored(), QStringLiteral("Editor")) << announced;
+    if (announced) {
+      f.model->markStale();
+    } else {
+      f.model->load();
+      f.settled();
+    }
+    EXPECT_FALSE(f.model->restored()) << announced;
+    EXPECT_FALSE(f.model->undoFailed()) << announced;
+  }
+}
+
 TEST(Uninstall, WaitAndCloseKeepTheirTimeLimits) {
   QElapsedTimer clock;
   clock.start();

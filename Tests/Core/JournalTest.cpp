@@ -11,6 +11,7 @@
 #include <QThread>
 #include <thread>
 
+#include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Platform/Platform.h"
 #include "Support.h"
@@ -137,6 +138,42 @@ TEST(JournalFile, BadFilesAreRefusedWhole) {
   for (const Case& c : fine) EXPECT_TRUE(JournalFormat::decode(c.json).has_value()) << c.name;
   EXPECT_EQ(JournalFormat::decode(edited([](auto& e, auto&) { e["date"] = "2025-03-14T10:26:53+01:00"; }))->first().date,
             utc("2025-03-14T09:26:53Z"));
+}
+
+// A title recorded in one language reads in the other after a switch: new entries keep both,
+// older files (one title) keep theirs, and a "titles" of another form leaves the file readable.
+TEST(JournalFile, TitlesReadInTheLanguageShown) {
+  Fixture f;
+  struct Restore {
+    ~Restore() { I18n::english = false; }
+  } restore;
+  I18n::english = true;  // recorded while the program was English
+  {
+    Journal j(f.file());
+    j.add(JournalEntry::Kind::cleanup, QStringLiteral("Trash emptied"), 10, {}, {{f("old"), 10}});
+    j.add(JournalEntry::Kind::cleanup, JournalTitle::both([] { return L("Cache de %@ vidé", "Firefox"); }), 10, {},
+          {{f("cache"), 10}});
+    ASSERT_EQ(j.entries().first().title, QStringLiteral("Firefox cache cleared"));
+  }
+  QJsonArray arr = parse(read(f.file()));
+  QJsonObject odd = arr[1].toObject();
+  odd["titles"] = QJsonArray{1, 2};
+  arr[1] = odd;
+  write(f.file(), QJsonDocument(arr).toJson(QJsonDocument::Compact));
+
+  struct Case {
+    bool english;
+    const char* newer;
+    const char* older;
+  };
+  for (const Case& c : {Case{false, "Cache de Firefox vidé", "Trash emptied"}, Case{true, "Firefox cache cleared", "Trash emptied"}}) {
+    I18n::english = c.english;
+    Journal j(f.file());
+    ASSERT_EQ(j.entries().size(), 2) << c.english;
+    EXPECT_EQ(j.entries()[0].shownTitle(), QString::fromUtf8(c.newer)) << c.english;
+    EXPECT_EQ(j.entries()[1].shownTitle(), QString::fromUtf8(c.older)) << c.english;
+  }
+  EXPECT_EQ(parse(read(f.file()))[0].toObject()["title"].toString(), "Firefox cache cleared") << "older readers keep one title";
 }
 
 TEST(JournalFile, RestoredEntryLendsItsDateToItsTrashItems) {

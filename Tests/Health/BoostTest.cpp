@@ -66,7 +66,7 @@ class Checklist : public BoostFixture {
     BigFile small = listed(home + "/Videos/clip.mkv", 999);
     files->setFiles({dupSafe, dupRenamed, dupElsewhere, old, both, large, small});
     // A browser running with a cache of 4096 bytes at least, and a machine image.
-    chrome = {{4242, 1}};
+    chrome = {{4242, 1, QStringLiteral("/opt/google/chrome/chrome")}};
     write(home + "/.cache/google-chrome/Default/Cache/data", 4096);
     write(home + "/VirtualBox VMs/Win10/Win10.vdi", 8192);
   }
@@ -128,7 +128,15 @@ TEST_F(Checklist, TrashNeedingAccessBecomesALinkAndEnglishTitles) {
   trash.needsAccess = true;
   cleaner->setCategories({trash});
   startup->setAgents({agent("a.broken", true, true)});
+  // Without a settings page that grants the access (this platform), no line that would open nothing.
   make();
+  boost->construire();
+  ASSERT_EQ(boost->lignes().size(), 1);
+  EXPECT_EQ(boost->lignes()[0].id, QStringLiteral("panne"));
+
+  BoostEnv e = env();
+  e.openAccessSettings = [] {};
+  make(e);
   I18n::english = true;
   boost->construire();
   I18n::english = false;

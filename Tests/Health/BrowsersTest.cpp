@@ -26,7 +26,8 @@ class Browsers : public BoostFixture {
 
 TEST_F(Browsers, OneThatWillNotQuitKeepsItsCache) {
   const Navigateur n = chromeCache();
-  chrome = {{100, 1}, {101, 100}, {102, 1}};  // two windows' process trees
+  const QString exe = QStringLiteral("/opt/google/chrome/chrome");
+  chrome = {{100, 1, exe}, {101, 100, exe}, {102, 1, exe}};  // two windows' process trees
   browserStaysOpen = true;
   EXPECT_FALSE(close(n, browsers()));
   EXPECT_EQ(quitPids, (QList<qint64>{100, 102}));  // the tops only
@@ -39,7 +40,8 @@ TEST_F(Browsers, OneThatQuitsOrWasClosedHasItsCacheDeletedAndJournalled) {
   for (const bool running : {true, false}) {
     SCOPED_TRACE(running);
     const Navigateur n = chromeCache();
-    chrome = running ? QList<Platform::UserProcess>{{100, 1}} : QList<Platform::UserProcess>{};
+    chrome = running ? QList<Platform::UserProcess>{{100, 1, QStringLiteral("/opt/google/chrome/chrome")}}
+                     : QList<Platform::UserProcess>{};
     const qint64 before = Stats::freedTotal();
     EXPECT_TRUE(close(n, browsers()));
     EXPECT_FALSE(QFileInfo::exists(n.dossier));
@@ -94,8 +96,8 @@ TEST_F(Browsers, RunningOnesWithALargeCacheInTableOrder) {
   write(home + "/.cache/chromium/data", 8192);  // not running
   NavigateurEnv e = browsers();
   e.processes = [](const QStringList& names) {
-    return names.contains("firefox") || names.contains("chrome") ? QList<Platform::UserProcess>{{7, 1}}
-                                                                  : QList<Platform::UserProcess>{};
+    EXPECT_TRUE(names.contains("firefox") && names.contains("chrome"));
+    return QList<Platform::UserProcess>{{7, 1, QStringLiteral("/usr/lib/firefox/firefox")}, {8, 1, QStringLiteral("/opt/google/chrome/chrome")}};
   };
   const qint64 chromeSize = Disk::size(home + "/.cache/google-chrome");
   QList<Navigateur> found = Navigateur::ouverts(e, chromeSize);
@@ -105,6 +107,75 @@ TEST_F(Browsers, RunningOnesWithALargeCacheInTableOrder) {
   EXPECT_EQ(found.value(0).octets, chromeSize);
   ASSERT_EQ(Disk::size(home + "/.cache/mozilla/firefox"), chromeSize);
   EXPECT_TRUE(Navigateur::ouverts(e, chromeSize + 1).isEmpty());  // one byte short of the floor
+}
+
+// The line reads the cache of the installation that runs, wherever its sandbox keeps it, and
+// quitting it stops only that installation.
+TEST_F(Browsers, TheRunningInstallationsCacheWhereverItsSandboxKeepsIt) {
+  const QString snapCache = home + "/snap/firefox/common/.cache/mozilla/firefox";
+  const QString flatpakCache = home + "/.var/app/com.google.Chrome/cache/google-chrome";
+  write(home + "/.cache/mozilla/firefox/p/cache2/unused", 4096);  // the native Firefox: not running
+  write(snapCache + "/p/cache2/data", 8192);
+  write(flatpakCache + "/Default/Cache/data", 8192);
+  const Platform::UserProcess snapFirefox{20, 1, QStringLiteral("/snap/firefox/4336/usr/lib/firefox/firefox"),
+                                          QStringLiteral("/user.slice/user-1000.slice/user@1000.service/app.slice/snap.firefox.firefox-1a2b.scope")};
+  const Platform::UserProcess flatpakChrome{30, 1, QStringLiteral("/app/extra/chrome"),
+                                            QStringLiteral("/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-com.google.Chrome-4711.scope")};
+  // The Chromium Snap's executable is named as Chrome's: it is Chromium's, and not running here.
+  const Platform::UserProcess nativeFirefox{40, 1, QStringLiteral("/usr/lib/firefox/firefox"), QStringLiteral("/user.slice/session-2.scope")};
+
+  struct Case {
+    const char* name;
+    Platform::UserProcess process;
+    const char* browser;
+    std::optional<QString> installation;
+  };
+  const QList<Case> cases = {
+      {"native", nativeFirefox, "firefox", QString()},
+      {"snap by its scope", snapFirefox, "firefox", QStringLiteral("Snap")},
+      {"snap by its executable", {1, 1, QStringLiteral("/snap/firefox/4336/usr/lib/firefox/firefox"), {}}, "firefox", QStringLiteral("Snap")},
+      {"flatpak by its scope", flatpakChrome, "google-chrome", QStringLiteral("Flatpak")},
+      {"flatpak without a scope", {1, 1, QStringLiteral("/app/lib/firefox/firefox"), {}}, "firefox", QStringLiteral("Flatpak")},
+      {"another browser's flatpak", flatpakChrome, "firefox", std::nullopt},
+      {"chromium snap named chrome", {1, 1, QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"), {}}, "google-chrome", std::nullopt},
+      {"chromium snap is chromium's", {1, 1, QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"), {}}, "chromium", QStringLiteral("Snap")},
+      {"another executable", nativeFirefox, "google-chrome", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto connu = std::find_if(Navigateur::connus().begin(), Navigateur::connus().end(),
+                                    [&](const Navigateur::Connu& k) { return k.id == QLatin1String(c.browser); });
+    ASSERT_NE(connu, Navigateur::connus().end());
+    EXPECT_EQ(Navigateur::installation(c.process, *connu), c.installation) << c.name;
+  }
+
+  QList<Platform::UserProcess> running{snapFirefox, flatpakChrome};
+  NavigateurEnv e = browsers();
+  e.processes = [&running](const QStringList&) { return running; };
+  e.running = [&running](qint64 pid) {
+    return std::any_of(running.begin(), running.end(), [pid](const Platform::UserProcess& p) { return p.pid == pid; });
+  };
+  e.quit = [this, &running](qint64 pid) {
+    quitPids << pid;
+    running.removeIf([pid](const Platform::UserProcess& p) { return p.pid == pid; });
+    return true;
+  };
+  const QList<Navigateur> found = Navigateur::ouverts(e, 8192);
+  ASSERT_EQ(found.size(), 2);
+  EXPECT_EQ(found[0].dossier, flatpakCache);
+  EXPECT_EQ(found[0].bac, QStringLiteral("Flatpak"));
+  EXPECT_EQ(found[1].dossier, snapCache);
+  EXPECT_EQ(found[1].bac, QStringLiteral("Snap"));
+  EXPECT_NE(found[0].id, QStringLiteral("google-chrome"));
+
+  // Quitting the Snap Firefox stops it alone, and empties its own cache, not the native one.
+  running << nativeFirefox;
+  EXPECT_TRUE(close(found[1], e));
+  EXPECT_EQ(quitPids, QList<qint64>{20});
+  EXPECT_FALSE(QFileInfo::exists(snapCache));
+  EXPECT_TRUE(QFile::exists(home + "/.cache/mozilla/firefox/p/cache2/unused"));
+  EXPECT_TRUE(QFile::exists(flatpakCache + "/Default/Cache/data"));
+  EXPECT_FALSE(Navigateur::deletable(home + "/.var/app/com.google.Chrome/cache", e)) << "the sandbox's cache folder itself";
+  EXPECT_FALSE(Navigateur::deletable(home + "/.var/app/com.google.Chrome/config/x", e));
 }
 
 TEST_F(Browsers, VirtualMachinesOnAFixtureHome) {

@@ -175,8 +175,12 @@ TEST_F(Dashboard, AnalysisViewMovesOnAsFamiliesFinish) {
   // Every family finished but the engine not ready yet.
   EXPECT_EQ(v->phrase()->text(), QStringLiteral("Je termine l'analyse…"));
   EXPECT_EQ(v->progres()->text(), QStringLiteral("5 recherches sur 5 terminées"));
-  // The junk preview counts unticked items too; large files count old downloads.
-  EXPECT_EQ(v->valeurPastille(Famille::inutiles)->text(), Fmt::bytes(160 * MB));
+  // The junk preview gives what the run would remove (the 50 MB left unticked stay), the figure
+  // the summary's card then shows; large files count old downloads.
+  EXPECT_EQ(v->valeurPastille(Famille::inutiles)->text(), Fmt::bytes(110 * MB));
+  boost->construire();
+  EXPECT_EQ(BilanVue::resume(Famille::inutiles, Familles::lignes(Famille::inutiles, boost->lignes()), *boost, models).first,
+            v->valeurPastille(Famille::inutiles)->text());
   EXPECT_EQ(v->valeurPastille(Famille::doublons)->text(), QStringLiteral("Aucun"));
   EXPECT_EQ(v->valeurPastille(Famille::vitesse)->text(), QStringLiteral("1 panne"));
   EXPECT_EQ(v->valeurPastille(Famille::gros)->text(), Fmt::bytes(8 * MB));
@@ -455,6 +459,45 @@ TEST_F(Screen, FirstShowingAnalysesOnceOutsideScreenshots) {
   s->show();
   auto again = screen();
   EXPECT_EQ(fullScans, 1);
+}
+
+// Coming back analyses again only when what the screen shows is outdated: a checklist after a
+// change announced; a run's result and an undo's outcome once something changed since, and only
+// when shown again, never under the user's eyes.
+TEST_F(Screen, ShownAgainAnalysesOnlyWhatIsStale) {
+  fill();
+  make();
+  auto comeBack = [&] {
+    auto s = screen();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !boost->occupe(); }));
+    return fullScans;
+  };
+  ASSERT_EQ(comeBack(), 1);
+  EXPECT_EQ(comeBack(), 1) << "nothing changed: the checklist stays";
+  boost->markStale();
+  EXPECT_EQ(comeBack(), 2);
+
+  tick({"dev"});
+  ASSERT_TRUE(ran());
+  EXPECT_EQ(comeBack(), 2) << "the run's result stays while nothing changed";
+  EXPECT_EQ(boost->etape(), Boost::Etape::fini);
+  boost->markStale();  // e.g. the Trash emptied on the cleaning screen
+  EXPECT_FALSE(boost->analyseIfStale()) << "never replaced under the user's eyes";
+  EXPECT_EQ(boost->etape(), Boost::Etape::fini);
+  EXPECT_EQ(comeBack(), 3) << "shown again after the change: analysed anew";
+  EXPECT_EQ(boost->etape(), Boost::Etape::pret);
+
+  // An undo's outcome stays with the analysis the undo started, and goes with the next one.
+  boost->setEtape(Boost::Etape::fini);
+  ASSERT_TRUE(boost->annuler());
+  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
+  ASSERT_EQ(fullScans, 4);
+  EXPECT_TRUE(boost->retour().has_value());
+  EXPECT_EQ(comeBack(), 4);
+  EXPECT_TRUE(boost->retour().has_value());
+  boost->markStale();
+  EXPECT_EQ(comeBack(), 5);
+  EXPECT_FALSE(boost->retour().has_value());
 }
 
 TEST_F(Screen, WorkViewShowsTheStepAndWhatIsDone) {

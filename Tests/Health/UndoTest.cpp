@@ -1,5 +1,6 @@
 #include "BoostSupport.h"
 
+#include "Core/Changes.h"
 #include "Core/Stats.h"
 #include "Platform/Platform.h"
 
@@ -72,10 +73,25 @@ TEST_F(AfterRun, MakePermanentCountsOnlyWhatItRemoved) {
   const qint64 libere = boost->libere();
   const qint64 expected = Disk::size(trashed["taken.iso"]) + Disk::size(trashed["intact.iso"]);
   ASSERT_GT(expected, 0);
+  // What the Trash lost is announced, so the cleaning screen no longer lists those copies.
+  QList<std::pair<Changes::Kinds, QStringList>> announced;
+  const QMetaObject::Connection heard = QObject::connect(
+      &Changes::shared(), &Changes::changed, boost.get(), [&](Changes::Kinds kinds, const QObject* source, const QStringList& touched) {
+        if (source == boost.get()) announced.append({kinds, touched});
+      });
   ASSERT_TRUE(boost->viderCeQueJaiRange());
   EXPECT_FALSE(boost->viderCeQueJaiRange());
   EXPECT_FALSE(boost->annuler());
   ASSERT_TRUE(testsupport::waitFor([this] { return !boost->occupe(); }));
+  QCoreApplication::processEvents();
+  QObject::disconnect(heard);
+  ASSERT_EQ(announced.size(), 1);
+  EXPECT_TRUE(announced.first().first & Changes::trash);
+  QStringList touched = announced.first().second;
+  touched.sort();
+  QStringList gone{trashed["taken.iso"], trashed["intact.iso"]};
+  gone.sort();
+  EXPECT_EQ(touched, gone);
   EXPECT_EQ(Stats::freedTotal() - before, expected);  // neither the gone copy nor the newcomer
   EXPECT_EQ(boost->libere() - libere, Stats::freedTotal() - before);
   EXPECT_FALSE(QFile::exists(trashed["taken.iso"]));

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 
+#include "Activity/SystemMonitor.h"
 #include "App/ContentView.h"
 #include "App/JournalView.h"
 #include "App/Store.h"
@@ -302,6 +303,31 @@ ONE_TRUTH_TEST(FreedTotalsHaveOneSource) {
   const auto labels = v.findChildren<QLabel*>(QStringLiteral("journalTotal"));
   ASSERT_EQ(labels.size(), 1);
   EXPECT_TRUE(labels.first()->text().contains(Fmt::bytes(t.liberes()))) << labels.first()->text().toStdString();
+}
+
+// "traités" is one figure, the summary's headline: the journal's header counts only what is gone
+// for good and names it as the summary's "Libérés" row does, and that row with "Dans la Corbeille"
+// adds up to the headline.
+ONE_TRUTH_TEST(HandledAndFreedAreOneWordOneFigure) {
+  const QString doc = write(h + QStringLiteral("/Documents/big.bin"), 44'700'000);
+  journal->add(JournalEntry::Kind::file, QStringLiteral("Fichiers"), 44'700'000, {*Disk::trashKeepingTrace(doc)}, {},
+               {{doc, 44'700'000}});
+  journal->add(JournalEntry::Kind::cleanup, QStringLiteral("Nettoyage"), 62'300'000, {},
+               {{h + QStringLiteral("/.cache/gone"), 62'300'000}});
+
+  SystemMonitor monitor{MonitorSources{}};
+  ActiviteVue summary(*journal, monitor, nullptr);
+  JournalView v(*journal);
+  const JournalTotals t = summary.affichees();
+  ASSERT_EQ(t.total(), 107'000'000);
+  EXPECT_EQ(summary.texte(QStringLiteral("activiteTitre")), QStringLiteral("%1 traités").arg(Fmt::bytes(t.total())));
+  EXPECT_EQ(summary.texte(QStringLiteral("liberes")), Fmt::bytes(62'300'000));
+  EXPECT_EQ(summary.texte(QStringLiteral("corbeille")), Fmt::bytes(44'700'000));
+  EXPECT_EQ(t.liberes() + t.dansLaCorbeille(), t.total());
+
+  const auto labels = v.findChildren<QLabel*>(QStringLiteral("journalTotal"));
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.first()->text(), QStringLiteral("%1 libérés depuis l'installation").arg(Fmt::bytes(t.liberes())));
 }
 }  // namespace
 

@@ -198,10 +198,10 @@ void JournalView::rebuild() {
 
   const QFont body13 = Theme::font(13);
   QWidget* trailing = nullptr;
-  // The bytes gone for good, as the summary page's "Libérés" reads them.
-  const qint64 gone = journal_.freedShown();
-  if (const qint64 total = gone; total >= 1) {
-    trailing = textLabel(L("%@ traités depuis l'installation", Fmt::bytes(total)), body13, Palette::textSoft, nullptr);
+  // The bytes gone for good, named and counted as the summary page's "Libérés" (its "traités" also
+  // counts what can still come back from the Trash).
+  if (const qint64 gone = journal_.freedShown(); gone >= 1) {
+    trailing = textLabel(L("%@ libérés depuis l'installation", Fmt::bytes(gone)), body13, Palette::textSoft, nullptr);
     trailing->setObjectName(QStringLiteral("journalTotal"));
   }
   col->addWidget(new SectionHeader(Section::journal, trailing, body_));
@@ -296,7 +296,7 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new TextLine(entry.title, f13s, Qt::white, Qt::ElideRight, row);
+  auto* title = new TextLine(entry.shownTitle(), f13s, Qt::white, Qt::ElideRight, row);
   title->setObjectName(QStringLiteral("journalTitle"));
   texts->addWidget(title);
   auto* sub = new TextLine(subtitle(entry, timeText(entry.date), int(restorable.size())), f13, Palette::textFaint,

@@ -70,6 +70,12 @@ void AppsModel::setLeftoverSelected(const QUuid& id, bool selected) {
 void AppsModel::load() {
   loading_ = true;
   stale_ = false;
+  // A new reading outdates what the last undo said, but for the one that undo starts itself.
+  if (!outcomeFresh_) {
+    restored_.reset();
+    undoFailed_.reset();
+  }
+  outcomeFresh_ = false;
   Q_EMIT changed();
   start<QList<InstalledApp>>([env = env_] { return scanApps(env); },
                              [this](const QList<InstalledApp>& result) {
@@ -81,6 +87,11 @@ void AppsModel::load() {
 
 void AppsModel::markStale() {
   stale_ = true;
+  if (!reverting_ && (restored_ || undoFailed_)) {
+    restored_.reset();
+    undoFailed_.reset();
+    Q_EMIT changed();
+  }
   if (reverting_ || undo_.isEmpty()) return;
   // A Trash copy gone, or its place taken again, cannot be put back from this screen any more.
   const qsizetype trimmed = undo_.removeIf(
@@ -155,7 +166,8 @@ void AppsModel::uninstall() {
   QList<std::pair<QString, qint64>> planned{{first, app.size}};
   for (const QString& p : own.mid(app.flatpak() ? 0 : 1)) planned.append({p, 0});
   for (const Leftover& l : chosen) planned.append({l.url, l.size});
-  const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::uninstall, L("%@ désinstallée", app.name), planned);
+  const Journal::Removal removal = journal().beginLater(
+      JournalEntry::Kind::uninstall, JournalTitle::both([&app] { return L("%@ désinstallée", app.name); }), planned);
 
   start<UninstallOutcome>(
       [app, own, chosen, env = env_, removal] {
@@ -279,6 +291,7 @@ void AppsModel::revert() {
             undoFailed_ = L("La Corbeille a été vidée : impossible de remettre %@.", name);
           }
         }
+        outcomeFresh_ = true;
         load();
         Q_EMIT changed();
       },

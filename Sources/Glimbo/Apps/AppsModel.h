@@ -171,7 +171,7 @@ class AppsModel : public QObject {
   // ---- Operations (main thread) ----
   void load();
   // Something it shows changed elsewhere (an uninstall put back from the journal): the undo keeps
-  // only what can still come back, and the list is read again when shown.
+  // only what can still come back, the undo's outcome goes, and the list is read again when shown.
   void markStale();
   bool stale() const { return stale_; }
   void prepare(const InstalledApp& app);
@@ -231,6 +231,8 @@ class AppsModel : public QObject {
   std::optional<QString> restored_;
   bool restoredFilesOnly_ = false;
   std::optional<QString> undoFailed_;
+  // The undo's outcome was just set: the reading its undo starts keeps it, a later one drops it.
+  bool outcomeFresh_ = false;
   QStringList notMoved_;
   std::optional<QString> notClosed_;
   std::optional<QString> notRemoved_;

@@ -275,19 +275,22 @@ bool Cleaner::clean() {
     // A category with nothing to clean takes no part: the journal's title does not name it.
     if (!c.items.isEmpty()) jobs << c;
   }
-  QStringList titles;
   QList<std::pair<QString, qint64>> planned;
   for (const CleanCategory& j : jobs) {
-    titles << Lk(j.title);
     if (j.mode != CleanMode::trash) continue;
     for (const CleanItem& i : j.items) {
       planned.append({i.url, i.size});
       for (const QString& c : i.companions) planned.append({c, 0});
     }
   }
-  // French writes the categories in lower case; English keeps its capitals ("AI").
-  const QString joined = titles.join(QStringLiteral(", "));
-  const QString title = L("Nettoyage (%@)", I18n::english ? joined : joined.toLower());
+  // Written in both languages, so the journal reads in the one shown later. French writes the
+  // categories in lower case; English keeps its capitals ("AI").
+  const JournalTitle title = JournalTitle::both([&jobs] {
+    QStringList titles;
+    for (const CleanCategory& j : jobs) titles << Lk(j.title);
+    const QString joined = titles.join(QStringLiteral(", "));
+    return L("Nettoyage (%@)", I18n::showsEnglish() ? joined : joined.toLower());
+  });
   const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::cleanup, title, planned);
   start<CleanResult>(
       Run::clean,
@@ -380,7 +383,7 @@ bool Cleaner::emptyTrash() {
         QHash<QString, qint64> sizes;
         for (const CleanItem& i : items)
           if (!sizes.contains(i.url)) sizes.insert(i.url, i.size);
-        journal().add(JournalEntry::Kind::cleanup, L("Corbeille vidée"), p.freed, {}, p.deleted, sizes);
+        journal().add(JournalEntry::Kind::cleanup, JournalTitle::both([] { return L("Corbeille vidée"); }), p.freed, {}, p.deleted, sizes);
         Stats::addFreed(p.freed);
         lastTrashed_ = 0;
         trashFailures_ = p.failed;

@@ -20,13 +20,15 @@ QString shown(const QString& french) {
     const auto it = words.constFind(french);
     if (it != words.constEnd()) text = it.value();
   }
-  if (english.load(std::memory_order_relaxed)) {
+  if (showsEnglish()) {
     const auto& table = en();
     const auto it = table.constFind(text);
     if (it != table.constEnd()) text = it.value();
   }
   return text;
 }
+
+bool showsEnglish() { return detail::forced.value_or(english.load(std::memory_order_relaxed)); }
 
 QString detail::lookup(const char* french) { return shown(QString::fromUtf8(french)); }
 

@@ -8,11 +8,32 @@
 #include <QTextStream>
 #include <atomic>
 #include <concepts>
+#include <optional>
+#include <utility>
 #include <type_traits>
 
 namespace I18n {
 // True while texts are shown in English (written on the main thread, read anywhere).
 inline std::atomic<bool> english{false};
+
+// Whether texts are shown in English on this thread: `english`, unless inBoth is writing a text
+// in one language here.
+bool showsEnglish();
+namespace detail {
+inline thread_local std::optional<bool> forced;  // set by inBoth only
+}
+// Calls `make` once with French texts and once with English ones, on this thread only (others
+// keep the language on show); gives the French result, then the English one.
+template <typename F>
+std::pair<QString, QString> inBoth(F&& make) {
+  const std::optional<bool> before = detail::forced;
+  detail::forced = false;
+  QString fr = make();
+  detail::forced = true;
+  QString en = make();
+  detail::forced = before;
+  return {std::move(fr), std::move(en)};
+}
 
 // The English table, French text to English text; built once on first use.
 const QHash<QString, QString>& en();

@@ -287,19 +287,19 @@ void Journal::takeWrites() {
 
 // ---- Operations ----
 
-void Journal::add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
+void Journal::add(JournalEntry::Kind kind, const JournalTitle& title, qint64 freed, const QList<Moved>& moved,
                   const QList<std::pair<QString, qint64>>& deleted, const QHash<QString, qint64>& sizes) {
   complete(QUuid(), kind, title, Removed{std::nullopt, freed, moved, deleted, sizes});
 }
 
-Journal::Removal Journal::begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
+Journal::Removal Journal::begin(JournalEntry::Kind kind, const JournalTitle& title, const QList<std::pair<QString, qint64>>& planned) {
   const Removal r = beginLater(kind, title, planned);
   // The moves start when this returns: the entry naming them must be on the disk first.
   flush();
   return r;
 }
 
-Journal::Removal Journal::beginLater(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned) {
+Journal::Removal Journal::beginLater(JournalEntry::Kind kind, const JournalTitle& title, const QList<std::pair<QString, qint64>>& planned) {
   Removal r;
   r.journal_ = this;
   r.kind_ = kind;
@@ -310,7 +310,9 @@ Journal::Removal Journal::beginLater(JournalEntry::Kind kind, const QString& tit
   e.id = QUuid::createUuid();
   e.date = nowWholeSeconds();
   e.kind = kind;
-  e.title = title;
+  e.title = title.text;
+  e.titleFr = title.fr;
+  e.titleEn = title.en;
   e.pendingOwner = Platform::ownProcessId();
   for (const auto& [path, size] : planned) {
     JournalEntry::Item i;
@@ -330,7 +332,7 @@ void Journal::Removal::done(const Removed& what) const {
   journal_->complete(id_, kind_, what.title.value_or(title_), what);
 }
 
-void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, const Removed& what) {
+void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const JournalTitle& title, const Removed& what) {
   const bool hadPending = !pending.isNull() && pending_.removeIf([&pending](const JournalEntry& e) { return e.id == pending; }) > 0;
   JournalEntry e;
   for (const Moved& m : what.moved) {
@@ -357,7 +359,9 @@ void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const QStr
   e.id = hadPending ? pending : QUuid::createUuid();
   e.date = nowWholeSeconds();
   e.kind = kind;
-  e.title = title;
+  e.title = title.text;
+  e.titleFr = title.fr;
+  e.titleEn = title.en;
   e.freed = what.freed;
   entries_.prepend(e);
   if (entries_.size() > maxEntries) entries_.resize(maxEntries);

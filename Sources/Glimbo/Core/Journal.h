@@ -70,12 +70,12 @@ class Journal : public QObject {
   JournalTotals totals() const;
   QString file() const { return file_; }
 
-  void add(JournalEntry::Kind kind, const QString& title, qint64 freed, const QList<Moved>& moved,
+  void add(JournalEntry::Kind kind, const JournalTitle& title, qint64 freed, const QList<Moved>& moved,
            const QList<std::pair<QString, qint64>>& deleted = {}, const QHash<QString, qint64>& sizes = {});
   // What a removal did: the bytes freed, the moves to the Trash (their sizes by former place) and
   // what was deleted for good. A title replaces the one given to begin().
   struct Removed {
-    std::optional<QString> title;
+    std::optional<JournalTitle> title;
     qint64 freed = 0;
     QList<Moved> moved;
     QList<std::pair<QString, qint64>> deleted;
@@ -98,18 +98,18 @@ class Journal : public QObject {
     Journal* journal_ = nullptr;
     QUuid id_;
     JournalEntry::Kind kind_ = JournalEntry::Kind::cleanup;
-    QString title_;
+    JournalTitle title_;
     std::function<void()> written_;
   };
   // Before a removal: an entry naming what is about to move (with sizes where known), kept in the
   // file but out of entries(), so that a crash between the moves and their record leaves an entry
   // the next start completes from the Trash's records. Returns once the entry is on the disk (or
   // its write failed), so the moves may start.
-  Removal begin(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned);
+  Removal begin(JournalEntry::Kind kind, const JournalTitle& title, const QList<std::pair<QString, qint64>>& planned);
   // As begin(), but returns at once, for moves made off the window's thread: the work calls
   // waitUntilWritten() before its first move. A large journal is then never written while the
   // window waits.
-  Removal beginLater(JournalEntry::Kind kind, const QString& title, const QList<std::pair<QString, qint64>>& planned);
+  Removal beginLater(JournalEntry::Kind kind, const JournalTitle& title, const QList<std::pair<QString, qint64>>& planned);
   // Pending entries of this process and of others still running.
   const QList<JournalEntry>& pending() const { return pending_; }
   // Marks restored the items seen back in place: for each record, the newest unrestored item with
@@ -141,7 +141,7 @@ class Journal : public QObject {
 
  private:
   void save();
-  void complete(const QUuid& pending, JournalEntry::Kind kind, const QString& title, const Removed& what);
+  void complete(const QUuid& pending, JournalEntry::Kind kind, const JournalTitle& title, const Removed& what);
   // Takes in what finished writes read from the file (other processes' entries) and their outcome.
   void takeWrites();
   // Waits until every write asked for so far has ended (nothing taken in).

@@ -82,6 +82,15 @@ std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
   e.date = *date;
   e.kind = *k;
   e.title = title.toString();
+  // Both languages' titles, from newer files; a form this reader does not know keeps the one.
+  if (const QJsonValue both = o.value(QLatin1String("titles")); both.isObject()) {
+    const QJsonValue fr = both.toObject().value(QLatin1String("fr"));
+    const QJsonValue en = both.toObject().value(QLatin1String("en"));
+    if (fr.isString() && en.isString()) {
+      e.titleFr = fr.toString();
+      e.titleEn = en.toString();
+    }
+  }
   e.freed = *freed;
   for (const QJsonValue& iv : items.toArray()) {
     std::optional<JournalEntry::Item> item = decodeItem(iv);
@@ -101,6 +110,11 @@ std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
 }
 
 }  // namespace
+
+QString JournalEntry::shownTitle() const {
+  const QString& known = I18n::showsEnglish() ? titleEn : titleFr;
+  return known.isEmpty() ? title : known;
+}
 
 QString journalKindRaw(JournalEntry::Kind k) {
   switch (k) {
@@ -128,6 +142,8 @@ QByteArray JournalFormat::encode(const QList<JournalEntry>& entries) {
     o.insert(QLatin1String("date"), dateText(e.date));
     o.insert(QLatin1String("kind"), journalKindRaw(e.kind));
     o.insert(QLatin1String("title"), e.title);
+    if (!e.titleFr.isEmpty() && !e.titleEn.isEmpty())
+      o.insert(QLatin1String("titles"), QJsonObject{{QLatin1String("fr"), e.titleFr}, {QLatin1String("en"), e.titleEn}});
     o.insert(QLatin1String("freed"), QJsonValue(e.freed));
     QJsonArray items;
     for (const JournalEntry::Item& i : e.items) {

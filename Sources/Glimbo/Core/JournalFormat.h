@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <optional>
 
+#include "Core/I18n.h"
+
 // One removal operation and what it removed.
 struct JournalEntry {
   enum class Kind { cleanup, uninstall, file, duplicates, restore };
@@ -23,7 +25,9 @@ struct JournalEntry {
   QUuid id;
   QDateTime date;
   Kind kind = Kind::cleanup;
-  QString title;
+  QString title;  // in the language shown when it was recorded
+  // The title in each language, where the entry was recorded with both (older files have none).
+  QString titleFr, titleEn;
   qint64 freed = 0;
   QList<Item> items;
   std::optional<QDateTime> restoredAt;
@@ -32,11 +36,32 @@ struct JournalEntry {
   qint64 pendingOwner = 0;
   bool operator==(const JournalEntry&) const = default;
 
+  // The title in the language shown now, where the entry knows it; else as recorded.
+  QString shownTitle() const;
+
   // Defined with the journal (Journal.cpp), whose rules they follow.
   // Items that can be put back now (tests the disk).
   QList<Item> restorable() const;
   qint64 freedNow() const;
   void refreshRestored();
+};
+
+// A journal title as a removal gives it: in the language shown, and in both languages when the
+// caller wrote it with both() (a plain text is taken as it stands, in one language).
+struct JournalTitle {
+  QString text;
+  QString fr, en;
+  JournalTitle(const QString& shown = {}) : text(shown) {}  // NOLINT: a plain title converts
+  JournalTitle(const char* shown) : text(QString::fromUtf8(shown)) {}  // NOLINT
+  // `make` writes the title with L(); it is called once per language.
+  template <typename F>
+  static JournalTitle both(F&& make) {
+    auto [fr, en] = I18n::inBoth(make);
+    JournalTitle t(I18n::showsEnglish() ? en : fr);
+    t.fr = std::move(fr);
+    t.en = std::move(en);
+    return t;
+  }
 };
 
 QString journalKindRaw(JournalEntry::Kind k);

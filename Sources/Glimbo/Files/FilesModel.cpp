@@ -209,7 +209,7 @@ void FilesModel::trash(const BigFile& file) {
   // Only what was listed goes: a file replaced since by a folder or a link stays where it is.
   const std::optional<Platform::FileIdentity> seen = Disk::identity(file.url);
   if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
-  const QString title = L("%@ mis à la Corbeille", fileName(file.url));
+  const JournalTitle title = JournalTitle::both([&file] { return L("%@ mis à la Corbeille", fileName(file.url)); });
   const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
   trashing_.insert(file.id);
   // The move waits for the journal's record of it, which is not written on the window's thread.
@@ -276,7 +276,8 @@ void FilesModel::trashDuplicates() {
   QList<std::pair<QString, qint64>> planned;
   for (const BigFile& f : batch) planned.append({f.url, f.size});
   const Journal::Removal removal =
-      journal().beginLater(JournalEntry::Kind::duplicates, L("%@ copies en double mises à la Corbeille", batch.size()), planned);
+      journal().beginLater(JournalEntry::Kind::duplicates,
+                           JournalTitle::both([n = batch.size()] { return L("%@ copies en double mises à la Corbeille", n); }), planned);
   Background::run(
       this,
       [batch, removal] {
@@ -308,8 +309,9 @@ void FilesModel::trashDuplicates() {
           undo_.append(r.moved);
           for (const Moved& m : r.moved) movedSizes_.insert(m.inTrash, r.sizes.value(m.original));
           Stats::addTrashed(r.total);
-          const QString title = r.moved.size() == 1 ? L("1 copie en double mise à la Corbeille")
-                                                    : L("%@ copies en double mises à la Corbeille", r.moved.size());
+          const JournalTitle title = JournalTitle::both([n = r.moved.size()] {
+            return n == 1 ? L("1 copie en double mise à la Corbeille") : L("%@ copies en double mises à la Corbeille", n);
+          });
           removal.done({.title = title, .freed = r.total, .moved = r.moved, .sizes = r.sizes});
           QSet<QString> gone;
           for (const Moved& m : r.moved) gone.insert(m.original);

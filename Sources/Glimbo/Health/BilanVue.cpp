@@ -132,7 +132,9 @@ QString BilanVue::apercu(Famille f, const BilanModeles& m) {
         for (const CleanCategory& c : m.cleaner->categories()) {
           if (c.needsAccess) continue;
           if (!Cleaner::uselessIds().contains(c.id)) continue;
-          for (const CleanItem& i : c.items) s += i.size;
+          // What the run would remove: the items left ticked, as the checklist line counts them.
+          for (const CleanItem& i : c.items)
+            if (i.selected) s += i.size;
         }
       return s > 0 ? Fmt::bytes(s) : L("Rien");
     }

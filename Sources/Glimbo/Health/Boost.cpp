@@ -38,7 +38,8 @@ BoostEnv BoostEnv::system(const Models& models) {
   e.sound = [] { Platform::playEventSound(QStringLiteral("complete")); };
   e.reveal = [](const QString& path) { Platform::revealInFileManager(path); };
   e.showLargeFiles = [] { Navigation::go(Section::files); };
-  e.openAccessSettings = [] { Disk::openFullDiskAccessSettings(); };
+  // Where no settings page grants the access, there is nothing for the line to open.
+  if (Disk::hasFullDiskAccessSettings()) e.openAccessSettings = [] { Disk::openFullDiskAccessSettings(); };
   return e;
 }
 
@@ -164,8 +165,8 @@ void Boost::markStale() {
   if (!occupe_) stale_ = true;
 }
 
-bool Boost::analyseIfStale() {
-  if (occupe_ || etape_ != Etape::pret) return false;
+bool Boost::analyseIfStale(bool revenu) {
+  if (occupe_ || !(etape_ == Etape::pret || (revenu && etape_ == Etape::fini))) return false;
   const bool old = analysedAt_ && analysedAt_->secsTo(QDateTime::currentDateTime()) > staleAfterSeconds;
   return (stale_ || old) && analyser();
 }
@@ -174,6 +175,8 @@ bool Boost::analyser() {
   if (occupe_) return false;
   occupe_ = true;
   stale_ = false;
+  // An undo's outcome belongs to the analysis the undo starts (it sets it again), no later one.
+  retour_.reset();
   etape_ = Etape::analyse;
   apres_.reset();
   avant_.reset();
@@ -333,7 +336,9 @@ void Boost::construire() {
   }
 
   const auto trash = std::find_if(cats.begin(), cats.end(), [](const CleanCategory& k) { return k.id == QLatin1String("trash"); });
-  if (trash != cats.end() && trash->needsAccess)
+  // Only where a settings page can grant the access; elsewhere the cleaning screen says why the
+  // Trash cannot be read, and the checklist offers no line that opens nothing.
+  if (trash != cats.end() && trash->needsAccess && env_.openAccessSettings)
     out.append({QStringLiteral("acces"), L("Ta Corbeille"), L("Autoriser"), 0, false, Simple::acces});
 
   if (g > 0)

@@ -63,7 +63,7 @@ struct BoostEnv {
   // Opens what a link line points to.
   std::function<void(const QString& path)> reveal;
   std::function<void()> showLargeFiles;
-  std::function<void()> openAccessSettings;
+  std::function<void()> openAccessSettings;  // none where no settings page grants the access
   // False: the first score before any optimisation is not kept in the settings (a made-up
   // machine's score would stand for this one's).
   bool keepsFirstScore = true;
@@ -182,9 +182,10 @@ class Boost : public QObject {
   // item): the next analyseIfStale analyses again. Changes made while the engine works are its own.
   void markStale();
   bool stale() const { return stale_; }
-  // Analyses again when the checklist on show is stale or old; a run's result (with its undo)
-  // stays until the user leaves it.
-  bool analyseIfStale();
+  // Analyses again when what the screen shows is stale or old: the checklist at once, a run's
+  // result (with its undo) only when the screen is shown again (`revenu`), never under the
+  // user's eyes.
+  bool analyseIfStale(bool revenu = false);
   static constexpr qint64 staleAfterSeconds = 1800;
   // Builds the checklist from the models' current state, the browsers and the machines.
   void construire();
@@ -268,7 +269,7 @@ class Boost : public QObject {
   bool occupe_ = false;
   bool nettoyageSaute_ = false;
   bool stale_ = false;
-  std::optional<QDateTime> analysedAt_;
+  std::optional<QDateTime> analysedAt_;  // when the checklist or the run's result on show was made
   QList<Range> deplaces_;
   QList<BackgroundAgent> coupes_;
   bool lance_ = false;

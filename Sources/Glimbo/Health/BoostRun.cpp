@@ -217,7 +217,7 @@ void Boost::etape5() {
   QList<std::pair<QString, qint64>> planned;
   for (const BigFile& f : files) planned.append({f.url, f.size});
   Journal& journal = env_.journal ? *env_.journal : Journal::shared();
-  const QString title = L("Fichiers qui ne servent plus mis à la Corbeille");
+  const JournalTitle title = JournalTitle::both([] { return L("Fichiers qui ne servent plus mis à la Corbeille"); });
   const Journal::Removal removal = journal.beginLater(JournalEntry::Kind::file, title, planned);
   Background::run(
       this,
@@ -302,6 +302,9 @@ void Boost::etape9() {
   if (env_.sound) env_.sound();
   etape_ = Etape::fini;
   occupe_ = false;
+  // The result shows the machine as the run left it.
+  stale_ = false;
+  analysedAt_ = QDateTime::currentDateTime();
   run_.reset();
   Q_EMIT changed();
 }

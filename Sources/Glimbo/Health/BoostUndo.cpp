@@ -47,8 +47,9 @@ bool Boost::annuler() {
             if (it != now.end() && !it->enabled) env_.startup->toggle(*it);
           }
         occupe_ = false;
-        retour_ = Retour{int(o.back.size()), int(o.left.size()), definitif};
         analyser();
+        retour_ = Retour{int(o.back.size()), int(o.left.size()), definitif};
+        Q_EMIT changed();
       },
       checked);
   return true;
@@ -59,6 +60,7 @@ struct Purge {
   qint64 freed = 0;
   QList<int> kept;  // indexes of copies still in the Trash that could not be removed
   QList<qint64> keptSizes;
+  QStringList removed;  // Trash copies removed for good
 };
 }  // namespace
 
@@ -78,6 +80,7 @@ bool Boost::viderCeQueJaiRange() {
           const QString record = Platform::trashInfoRecord(r.moved.inTrash);
           if (Disk::remove(r.moved.inTrash, r.copie->identity)) {
             p.freed += size;
+            p.removed << r.moved.inTrash;
             if (!record.isEmpty()) QFile::remove(record);
           } else if (intact(r)) {
             p.kept.append(i);
@@ -97,6 +100,8 @@ bool Boost::viderCeQueJaiRange() {
         enCorbeille_ = left;
         libere_ += p.freed;
         Q_EMIT changed();
+        // The Trash lost those copies: the screens listing it (the cleaning screen's Trash) follow.
+        if (!p.removed.isEmpty()) Changes::announce(Changes::trash, this, p.removed);
         env_.after(this, 500, [this] {
           if (env_.monitor) env_.monitor->wake();
           env_.after(this, 300, [this] {

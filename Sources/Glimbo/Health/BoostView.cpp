@@ -170,8 +170,8 @@ void BoostView::showEvent(QShowEvent* e) {
     b_.setLance();
     b_.analyser();
   } else if (!Snapshot::active && !e->spontaneous()) {
-    // Back on a checklist that a change made elsewhere since has outdated.
-    b_.analyseIfStale();
+    // Back on a checklist or a run's result that a change made elsewhere, or time, has outdated.
+    b_.analyseIfStale(true);
   }
 }
 

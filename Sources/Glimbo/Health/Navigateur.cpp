@@ -1,12 +1,14 @@
 #include "Health/Navigateur.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <memory>
 
 #include "Core/Background.h"
+#include "Core/BrowserSandboxes.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -26,27 +28,103 @@ NavigateurEnv NavigateurEnv::system() {
 
 const QList<Navigateur::Connu>& Navigateur::connus() {
   static const QList<Connu> table = {
-      {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), {QStringLiteral("chrome")}},
+      {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), {QStringLiteral("chrome")},
+       QStringLiteral("com.google.Chrome")},
       {QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("chromium"),
-       {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}},
-      {QStringLiteral("brave-browser"), QStringLiteral("Brave"), QStringLiteral("BraveSoftware/Brave-Browser"), {QStringLiteral("brave")}},
-      {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge"), QStringLiteral("microsoft-edge"), {QStringLiteral("msedge")}},
-      {QStringLiteral("opera"), QStringLiteral("Opera"), QStringLiteral("opera"), {QStringLiteral("opera")}},
+       {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}, QStringLiteral("org.chromium.Chromium")},
+      {QStringLiteral("brave-browser"), QStringLiteral("Brave"), QStringLiteral("BraveSoftware/Brave-Browser"), {QStringLiteral("brave")},
+       QStringLiteral("com.brave.Browser")},
+      {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge"), QStringLiteral("microsoft-edge"), {QStringLiteral("msedge")},
+       QStringLiteral("com.microsoft.edgemac")},
+      {QStringLiteral("opera"), QStringLiteral("Opera"), QStringLiteral("opera"), {QStringLiteral("opera")},
+       QStringLiteral("com.operasoftware.Opera")},
       {QStringLiteral("firefox"), QStringLiteral("Firefox"), QStringLiteral("mozilla/firefox"),
-       {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox-bin")}},
+       {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox-bin")}, QStringLiteral("org.mozilla.firefox")},
   };
   return table;
+}
+
+namespace {
+// Every known browser's executables: a sandboxed browser may run one named as another's (the
+// Chromium Snap's "chrome"), so each process is told apart by its installation.
+QStringList allExecutables() {
+  QStringList out;
+  for (const Navigateur::Connu& c : Navigateur::connus()) out += c.executables;
+  out.removeDuplicates();
+  return out;
+}
+
+const Navigateur::Connu* connuDe(const QString& id) {
+  const QString base = id.section(u':', 0, 0);
+  for (const Navigateur::Connu& c : Navigateur::connus())
+    if (c.id == base) return &c;
+  return nullptr;
+}
+
+// The Flatpak application or the Snap named by a control group's scope ("app-flatpak-<id>-<n>.scope",
+// "snap.<name>.<app>-<uuid>.scope"), or empty.
+QString flatpakScope(const QString& cgroup) {
+  const QString scope = cgroup.section(u'/', -1);
+  static const QLatin1String prefix("app-flatpak-");
+  if (!scope.startsWith(prefix) || !scope.endsWith(QLatin1String(".scope"))) return {};
+  const QString rest = scope.mid(prefix.size(), scope.size() - prefix.size() - 6);
+  const qsizetype dash = rest.lastIndexOf(u'-');
+  return dash > 0 ? rest.left(dash) : QString();
+}
+QString snapScope(const QString& cgroup) {
+  const QString scope = cgroup.section(u'/', -1);
+  if (!scope.startsWith(QLatin1String("snap.")) || !scope.endsWith(QLatin1String(".scope"))) return {};
+  return scope.section(u'.', 1, 1);
+}
+}  // namespace
+
+std::optional<QString> Navigateur::installation(const Platform::UserProcess& p, const Connu& c) {
+  const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(c.identite);
+  const QString flatpak = flatpakScope(p.cgroup);
+  if (!flatpak.isEmpty()) {
+    if (!s.flatpak.isEmpty() && flatpak == s.flatpak) return QStringLiteral("Flatpak");
+    return std::nullopt;
+  }
+  QString snap = snapScope(p.cgroup);
+  if (snap.isEmpty() && p.exe.startsWith(QLatin1String("/snap/"))) snap = p.exe.section(u'/', 2, 2);
+  if (!snap.isEmpty()) {
+    if (!s.snap.isEmpty() && snap == s.snap) return QStringLiteral("Snap");
+    return std::nullopt;
+  }
+  if (!c.executables.contains(QFileInfo(p.exe).fileName())) return std::nullopt;
+  // A Flatpak started without its own scope still runs from the sandbox's "/app".
+  if (p.exe.startsWith(QLatin1String("/app/"))) {
+    if (s.flatpak.isEmpty()) return std::nullopt;
+    return QStringLiteral("Flatpak");
+  }
+  return QString();
 }
 
 QList<Navigateur> Navigateur::ouverts(const NavigateurEnv& env, qint64 minimum) {
   QList<Navigateur> out;
   if (!env.processes || env.caches.isEmpty()) return out;
+  const QList<Platform::UserProcess> procs = env.processes(allExecutables());
   for (const Connu& c : connus()) {
-    if (env.processes(c.executables).isEmpty()) continue;
-    const QString folder = env.caches + u'/' + c.cache;
-    const qint64 size = Disk::size(folder);
-    if (size < minimum) continue;
-    out.append({c.id, c.nom, folder, size});
+    QStringList running;
+    for (const Platform::UserProcess& p : procs)
+      if (const std::optional<QString> bac = installation(p, c); bac && !running.contains(*bac)) running << *bac;
+    for (const QString& bac : {QString(), QStringLiteral("Flatpak"), QStringLiteral("Snap")}) {
+      if (!running.contains(bac)) continue;
+      // Where that installation keeps its cache: the user's cache folder, or its sandbox's.
+      QStringList folders;
+      if (bac.isEmpty()) folders << env.caches + u'/' + c.cache;
+      for (const BrowserRoot& r : BrowserSandboxes::roots(c.identite, env.home))
+        if (r.sandbox == bac) folders << r.cache + u'/' + c.cache;
+      QString folder;
+      qint64 size = -1;
+      for (const QString& f : folders)
+        if (const qint64 s = Disk::size(f); s > size) {
+          folder = f;
+          size = s;
+        }
+      if (folder.isEmpty() || size < minimum) continue;
+      out.append({bac.isEmpty() ? c.id : c.id + u':' + bac.toLower(), c.nom, folder, size, bac});
+    }
   }
   return out;
 }
@@ -54,10 +132,14 @@ QList<Navigateur> Navigateur::ouverts(const NavigateurEnv& env, qint64 minimum) 
 bool Navigateur::deletable(const QString& folder, const NavigateurEnv& env) {
   auto clean = [](const QString& p) { return QDir::isAbsolutePath(p) && QDir::cleanPath(p) == p; };
   if (!clean(env.home) || env.home == QLatin1String("/")) return false;
+  if (!clean(folder)) return false;
+  // A sandboxed browser's cache folder, as the sandbox table finds it under the home.
+  for (const Connu& c : connus())
+    for (const BrowserRoot& r : BrowserSandboxes::roots(c.identite, env.home))
+      if (clean(r.cache) && r.cache.startsWith(env.home + u'/') && folder.startsWith(r.cache + u'/')) return true;
   if (!clean(env.caches) || env.caches == QLatin1String("/")) return false;
   // The cache folder must not be the home folder or hold it.
   if (env.caches == env.home || env.home.startsWith(env.caches + u'/')) return false;
-  if (!clean(folder)) return false;
   return folder.startsWith(env.caches + u'/');
 }
 
@@ -72,9 +154,7 @@ struct Quitting {
 
 void Navigateur::fermerEtVider(const NavigateurEnv& env, QObject* context, std::function<void(bool)> done) const {
   const Navigateur self = *this;
-  QStringList executables;
-  for (const Connu& c : connus())
-    if (c.id == id) executables = c.executables;
+  const Connu* connu = connuDe(id);
 
   // Deletes the folder off the main thread, then counts and journals it back here.
   auto empty = [self, env, context, done] {
@@ -88,15 +168,18 @@ void Navigateur::fermerEtVider(const NavigateurEnv& env, QObject* context, std::
           if (removed) {
             Stats::addFreed(self.octets);
             Journal& journal = env.journal ? *env.journal : Journal::shared();
-            journal.add(JournalEntry::Kind::cleanup, L("Cache de %@ vidé", self.nom), self.octets, {},
+            journal.add(JournalEntry::Kind::cleanup, JournalTitle::both([&self] { return L("Cache de %@ vidé", self.nom); }), self.octets, {},
                         {{self.dossier, self.octets}});
           }
           done(removed);
         });
   };
 
-  const QList<Platform::UserProcess> procs = env.processes && !executables.isEmpty() ? env.processes(executables)
-                                                                                      : QList<Platform::UserProcess>{};
+  // Only this installation's processes: quitting a Snap never stops the user's own browser.
+  QList<Platform::UserProcess> procs;
+  if (env.processes && connu)
+    for (const Platform::UserProcess& p : env.processes(allExecutables()))
+      if (installation(p, *connu) == bac) procs << p;
   if (procs.isEmpty()) {
     empty();
     return;

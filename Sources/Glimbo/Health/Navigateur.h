@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "Platform/Platform.h"
 
@@ -27,22 +28,29 @@ struct NavigateurEnv {
   static NavigateurEnv system();
 };
 
-// One browser found running with a large cache.
+// One browser found running with a large cache: one installation of it (the user's own, its
+// Flatpak or its Snap), whose cache lies where that installation keeps it.
 struct Navigateur {
-  QString id;       // the browser's desktop identifier
+  QString id;       // the browser's desktop identifier, with ":flatpak" or ":snap" for a sandbox
   QString nom;      // display name
   QString dossier;  // its cache folder
   qint64 octets = 0;  // that folder's allocated size when it was found
+  QString bac;      // "Flatpak" or "Snap" (BrowserRoot::sandbox); empty for the user's own
   bool operator==(const Navigateur&) const = default;
 
   struct Connu {
     QString id;
     QString nom;
-    QString cache;            // relative to the user's cache folder
+    QString cache;            // relative to the cache folder (the user's, or its sandbox's)
     QStringList executables;  // file names of its executables
+    QString identite;         // its identity in BrowserSandboxes
   };
   // The known browsers, in the order of the results.
   static const QList<Connu>& connus();
+  // Which installation of that browser a running process is: empty for the user's own,
+  // "Flatpak" or "Snap"; nothing when the process is not that browser's (another browser's
+  // sandbox, another executable).
+  static std::optional<QString> installation(const Platform::UserProcess& p, const Connu& c);
 
   static constexpr qint64 seuil = 100'000'000;
   static constexpr int attentes = 40;      // polls of the quit's wait
@@ -56,8 +64,8 @@ struct Navigateur {
   // are gone deletes its cache folder for good, counts it as freed and journals it. `done` runs
   // on the context's thread with whether the cache was deleted. Main thread.
   void fermerEtVider(const NavigateurEnv& env, QObject* context, std::function<void(bool)> done) const;
-  // Whether the folder may be deleted: absolute and clean, strictly inside the cache folder,
-  // which is absolute, neither "/" nor the home folder nor above it, under a home that is
-  // absolute and not "/".
+  // Whether the folder may be deleted: absolute and clean, strictly inside the cache folder
+  // (which is absolute, neither "/" nor the home folder nor above it) or a known browser's
+  // sandbox cache folder under the home, with a home that is absolute and not "/".
   static bool deletable(const QString& folder, const NavigateurEnv& env);
 };

@@ -235,6 +235,8 @@ void requestReboot(QObject* context, std::function<void(std::optional<QString> e
 struct UserProcess {
   qint64 pid = 0;
   qint64 parent = 0;
+  QString exe;     // its executable, as the process sees it (a Flatpak's under "/app")
+  QString cgroup;  // its control group's path, which names a Flatpak's or a Snap's scope
   bool operator==(const UserProcess&) const = default;
 };
 // This user's processes whose executable's file name is one of `names` (the executable itself,

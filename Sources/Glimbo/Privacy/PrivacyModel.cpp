@@ -211,7 +211,8 @@ void PrivacyModel::clean() {
     if (history && b.historyAllowed) list << b.history;
     for (const QString& path : list) planned.append({path, 0});
   }
-  const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::cleanup, L("Navigateurs nettoyés"), planned);
+  const Journal::Removal removal = journal().beginLater(
+      JournalEntry::Kind::cleanup, JournalTitle::both([] { return L("Navigateurs nettoyés"); }), planned);
   auto move = src_.moveToTrash;
   Background::run(this, [targets, caches, cookies, history, move, removal] {
     removal.waitUntilWritten();

@@ -333,7 +333,7 @@ namespace {
 // An entry file of the user's goes to the Trash, journalled, so that it can be put back.
 bool trashEntry(const LoginItem& item) {
   const qint64 size = Disk::size(item.file);
-  const QString title = L("« %@ » retiré du démarrage", item.id);
+  const JournalTitle title = JournalTitle::both([&item] { return L("« %@ » retiré du démarrage", item.id); });
   const Journal::Removal removal = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
   const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
   if (!moved) {

@@ -988,7 +988,7 @@ constexpr Row kRows[] = {
     {"%@ programmes à vérifier", "%@ programs to check"},
     {"%@ sélectionnés", "%@ selected"},
     {"%@ traités", "%@ handled"},
-    {"%@ traités depuis l'installation", "%@ handled since install"},
+    {"%@ libérés depuis l'installation", "%@ freed since install"},
     {"1 programme à vérifier", "1 program to check"},
     {"Aller à Optimiser", "Go to Optimize"},
     {"Analyse du Mac", "Mac scan"},
