@@ -36,7 +36,8 @@ TEST(ProcessApps, DesktopEntriesWrappersScriptsAndFlatpak) {
   const QString bin = t / QStringLiteral("bin");
   t.write("bin/vlc", "\x7f" "ELF", true);
   t.write("lib/mail/mail-bin", "\x7f" "ELF", true);
-  t.write("bin/mail", "#!/bin/sh\nexec " + (t / QStringLiteral("lib/mail/mail-bin")).toUtf8() + " \"$@\"\n", true);
+  // The wrapper also names a shared tool through "..": resolved, it is still a shared tool.
+  t.write("bin/mail", "#!/bin/sh\nexec /../usr/bin/env " + (t / QStringLiteral("lib/mail/mail-bin")).toUtf8() + " \"$@\"\n", true);
   t.write("bin/differ", "#!/usr/bin/python3\nimport sys\n", true);
   t.write("apps/vlc.desktop", "[Desktop Entry]\nType=Application\nName=VLC media player\nIcon=vlc\nExec=vlc --started-from-file %U\n");
   t.write("apps/mail.desktop", "[Desktop Entry]\nType=Application\nName=Courrier\nIcon=mail\nExec=env GDK_BACKEND=x11 mail %u\n");
@@ -76,6 +77,7 @@ TEST(ProcessApps, DesktopEntriesWrappersScriptsAndFlatpak) {
       {73, QStringLiteral("/usr/bin/python3.11"), std::nullopt},  // a script no entry names
       {74, QStringLiteral("/bin/true"), std::nullopt},            // a hidden entry launches nothing
       {75, QStringLiteral("/usr/bin/bash"), std::nullopt},
+      {76, QStringLiteral("/usr/bin/env"), std::nullopt},
   };
   for (const Case& c : cases) {
     const auto owner = Platform::applicationOfProcess(c.pid, c.exe, launchers, s);

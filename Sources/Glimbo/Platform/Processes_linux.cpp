@@ -42,7 +42,8 @@ QStringList wrapperTargets(const QString& script) {
   const QString text = QString::fromUtf8(*bytes);
   for (auto it = token.globalMatch(text); it.hasNext();) {
     const QString p = QDir::cleanPath(it.next().captured(1));
-    if (sharedToolPath(p) || out.contains(p)) continue;
+    // "/../bin/env" stays as written once cleaned: the tool's folder shows only once resolved.
+    if (sharedToolPath(p) || sharedToolPath(canonicalOr(p)) || out.contains(p)) continue;
     if (QFileInfo(p).isFile()) out << p;
   }
   return out;
