@@ -13,6 +13,7 @@
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
+#include "Platform/Processes.h"
 
 NavigateurEnv NavigateurEnv::system() {
   NavigateurEnv e;
@@ -61,16 +62,7 @@ const Navigateur::Connu* connuDe(const QString& id) {
   return nullptr;
 }
 
-// The Flatpak application or the Snap named by a control group's scope ("app-flatpak-<id>-<n>.scope",
-// "snap.<name>.<app>-<uuid>.scope"), or empty.
-QString flatpakScope(const QString& cgroup) {
-  const QString scope = cgroup.section(u'/', -1);
-  static const QLatin1String prefix("app-flatpak-");
-  if (!scope.startsWith(prefix) || !scope.endsWith(QLatin1String(".scope"))) return {};
-  const QString rest = scope.mid(prefix.size(), scope.size() - prefix.size() - 6);
-  const qsizetype dash = rest.lastIndexOf(u'-');
-  return dash > 0 ? rest.left(dash) : QString();
-}
+// The Snap named by a control group's scope ("snap.<name>.<app>-<uuid>.scope"), or empty.
 QString snapScope(const QString& cgroup) {
   const QString scope = cgroup.section(u'/', -1);
   if (!scope.startsWith(QLatin1String("snap.")) || !scope.endsWith(QLatin1String(".scope"))) return {};
@@ -80,7 +72,7 @@ QString snapScope(const QString& cgroup) {
 
 std::optional<QString> Navigateur::installation(const Platform::UserProcess& p, const Connu& c) {
   const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(c.identite);
-  const QString flatpak = flatpakScope(p.cgroup);
+  const QString flatpak = Platform::flatpakOfControlGroup(p.cgroup).value_or(QString());
   if (!flatpak.isEmpty()) {
     if (!s.flatpak.isEmpty() && flatpak == s.flatpak) return QStringLiteral("Flatpak");
     return std::nullopt;

@@ -16,6 +16,8 @@ bool processEnergyAvailable();
 // The Flatpak application a process runs in: from its control group
 // ("app-flatpak-<id>-<n>.scope"), else from the ".flatpak-info" of its root; nothing otherwise.
 std::optional<QString> flatpakApplication(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
+// The Flatpak application whose scope a control group names ("app-flatpak-<id>-<n>.scope"), if any.
+std::optional<QString> flatpakOfControlGroup(const QString& cgroup);
 
 // The desktop entries by what they launch.
 class Launchers {

@@ -52,14 +52,18 @@ QStringList wrapperTargets(const QString& script) {
 
 bool processEnergyAvailable() { return false; }
 
+std::optional<QString> flatpakOfControlGroup(const QString& cgroup) {
+  static const QRegularExpression scope(QStringLiteral("app-flatpak-([A-Za-z0-9_.-]+)-[0-9]+\\.scope"));
+  const auto m = scope.match(cgroup);
+  if (m.hasMatch()) return m.captured(1);
+  return std::nullopt;
+}
+
 std::optional<QString> flatpakApplication(qint64 pid, const QString& procRoot) {
   if (pid <= 0) return std::nullopt;
   const QString base = procRoot + u'/' + QString::number(pid);
-  static const QRegularExpression scope(QStringLiteral("app-flatpak-([A-Za-z0-9_.-]+)-[0-9]+\\.scope"));
-  if (const auto cg = readOutsideFile(base + QStringLiteral("/cgroup"), 64 * 1024)) {
-    const auto m = scope.match(QString::fromUtf8(*cg));
-    if (m.hasMatch()) return m.captured(1);
-  }
+  if (const auto cg = readOutsideFile(base + QStringLiteral("/cgroup"), 64 * 1024))
+    if (auto id = flatpakOfControlGroup(QString::fromUtf8(*cg))) return id;
   // Older set-ups put no scope around the sandbox; its root then names the application.
   if (const auto info = readOutsideFile(base + QStringLiteral("/root/.flatpak-info"), 64 * 1024)) {
     bool inApp = false;
