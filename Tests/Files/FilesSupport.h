@@ -31,7 +31,8 @@ inline QString file(const QString& path, qint64 length, const QList<std::pair<qi
   QDir().mkpath(QFileInfo(path).path());
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return path;
-  if (length > 0) ::posix_fallocate(fd, 0, length);
+  // A disk without room would make a smaller file than asked: say so rather than let a count differ.
+  if (length > 0 && ::posix_fallocate(fd, 0, length) != 0) ADD_FAILURE() << "no room for " << length << " bytes: " << path.toStdString();
   for (const auto& [offset, byte] : marks) ::pwrite(fd, &byte, 1, offset);
   ::close(fd);
   return path;

@@ -128,12 +128,19 @@ TEST(FilesWalk, ProgressCountsEnumeratedEntriesOnly) {
 
 TEST(FilesWalk, KeepsTheLargest150InDescendingOrder) {
   Home h;
-  // Distinct lengths, so none of them is compared with another.
-  for (int i = 0; i < 200; ++i) fx::file(h / QStringLiteral("Movies/f%1").arg(i, 3, 10, QChar(u'0')), big + i * fx::block);
+  // 200 large names over 8 files of distinct lengths, 25 names each: a hard-linked name is
+  // listed under its own path, and the test needs 160 MB of disk rather than 4 GB.
+  for (int k = 0; k < 8; ++k) {
+    const QString first = fx::file(h / QStringLiteral("Movies/f%1-00").arg(k), big + k * fx::block);
+    for (int n = 1; n < 25; ++n)
+      ASSERT_EQ(::link(QFile::encodeName(first).constData(),
+                       QFile::encodeName(h / QStringLiteral("Movies/f%1-%2").arg(k).arg(n, 2, 10, QChar(u'0'))).constData()),
+                0);
+  }
   const QList<BigFile> found = h.find(FileWalk::smallest);
   ASSERT_EQ(found.size(), 150);
   for (qsizetype i = 0; i < found.size(); ++i)
-    EXPECT_EQ(found.at(i).size, big + (199 - i) * fx::block) << i;
+    EXPECT_EQ(found.at(i).size, big + (7 - i / 25) * fx::block) << i;
 }
 
 TEST(FilesWalk, UnreadableHomeGivesNothing) {
