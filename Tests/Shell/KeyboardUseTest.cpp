@@ -264,6 +264,19 @@ TEST(KeyboardUse, TheRingStandsOutFromItsFillAndFollowsTheKeyboardOnly) {
   EXPECT_NE(picture(first), ringedFirst);
   QTest::keyClick(first, Qt::Key_Tab);
   EXPECT_TRUE(KeyFocus::shown(second)) << "the keyboard brings it back";
+
+  // A control hidden while it has the focus (its page changed) hands it on as it had it: after
+  // a click no ring appears elsewhere, while the keyboard's focus stays shown.
+  second->hide();
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_TRUE(KeyFocus::shown(first)) << "handed on from the keyboard";
+  second->show();
+  second->setFocus(Qt::TabFocusReason);
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_FALSE(KeyFocus::shown(second));
+  second->hide();
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_FALSE(KeyFocus::shown(first)) << "handed on after a click: no ring";
 }
 
 // Keys on a focused control do what a click does.

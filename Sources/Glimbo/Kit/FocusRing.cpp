@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,16 @@
 
 namespace KeyFocus {
 
+namespace {
+QPointer<QWidget> lastLost;
+bool lastLostByKeyboard = false;
+}  // namespace
+
+void lost(QWidget* w) {
+  lastLost = w;
+  lastLostByKeyboard = byKeyboard(w);
+}
+
 void note(QWidget* w, const QFocusEvent* e) {
   switch (e->reason()) {
     case Qt::MouseFocusReason:
@@ -17,6 +28,13 @@ void note(QWidget* w, const QFocusEvent* e) {
       break;
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
+      // A control hidden while it had the focus (its page changed) hands it on as if by Tab: the
+      // next one has it as the last one had it, so a click that changed the page shows no ring.
+      if (lastLost && lastLost != w && !lastLost->isVisible()) {
+        w->setProperty("keyFocus", lastLostByKeyboard);
+        break;
+      }
+      [[fallthrough]];
     case Qt::ShortcutFocusReason:
     case Qt::OtherFocusReason:
       w->setProperty("keyFocus", true);

@@ -12,6 +12,8 @@ class QWidget;
 namespace KeyFocus {
 // Records, from a focus-in event, whether the keyboard brought the focus.
 void note(QWidget* w, const QFocusEvent* e);
+// Records that `w` lost the focus (from the focus-out event), for the control Qt hands it on to.
+void lost(QWidget* w);
 // Whether the keyboard brought `w` its focus, the last time it had it (its window may be behind
 // another now).
 bool byKeyboard(const QWidget* w);

@@ -244,6 +244,7 @@ class Keys : public QObject {
         break;
       case QEvent::FocusOut:
         if (ring_ && ring_->parentWidget() == o) ring_->hide();
+        if (o->isWidgetType()) KeyFocus::lost(static_cast<QWidget*>(o));
         break;
       case QEvent::MouseButtonPress:
         // The ring shows where the keyboard is, and the mouse has taken over.
