@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "Core/Changes.h"
 #include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -48,6 +49,12 @@ JournalView::JournalView(Journal& journal, QWidget* parent) : QWidget(parent), j
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
   connect(&journal_, &Journal::changed, this, [this] {
+    recompute();
+    rebuild();
+  });
+  // The Trash emptied by another program: what can still be put back changes under the user's eyes.
+  connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds) {
+    if (!(kinds & Changes::trash) || !isVisible()) return;
     recompute();
     rebuild();
   });

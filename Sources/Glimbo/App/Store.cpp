@@ -1,6 +1,7 @@
 #include "App/Store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Changes.h"
+#include "Core/DiskWatch.h"
 #include "Core/I18n.h"
 #include "Core/LaunchMode.h"
 #include "Core/Prefs.h"
@@ -20,6 +22,7 @@
 #include "Health/FullScan.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MenuBar/Alerts.h"
+#include "Platform/Autostart.h"
 #include "Platform/Platform.h"
 #include "Privacy/PrivacyModel.h"
 #include "Startup/StartupModel.h"
@@ -138,6 +141,16 @@ void start() {
   started = true;
   QTimer::singleShot(0, qApp, [] { Store::shared().startup->refreshAgents(); });
   ++trace().agentScans;
+  // What other programs change there shows on the screens as the program's own changes do.
+  auto* watch = new DiskWatch(400, 2000, qApp);
+  QStringList trash;
+  for (const Platform::TrashFolder& t : Platform::trashFolders()) trash << t.files;
+  watch->watch(trash, Changes::trash);
+  const QString units = Platform::configFolder() + QStringLiteral("/systemd/user");
+  QStringList startup = QStringList{Platform::autostartFolder(), units} + Platform::systemAutostartFolders();
+  for (const QString& wants : QDir(units).entryList({QStringLiteral("*.wants")}, QDir::Dirs | QDir::NoDotAndDotDot))
+    startup << units + u'/' + wants;
+  watch->watch(startup, Changes::startup);
   Alerts& alerts = Alerts::shared();
   if (Platform::runsFromBundle()) {
     if (Prefs::shared().onboardingDone()) {

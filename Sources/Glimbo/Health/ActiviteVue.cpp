@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Changes.h"
 #include "Activity/SystemMonitor.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -55,6 +56,12 @@ ActiviteVue::ActiviteVue(Journal& journal, SystemMonitor& monitor, StartupModel*
     rebuild();
   });
   connect(&monitor_, &SystemMonitor::changed, this, &ActiviteVue::rebuild);
+  // The Trash emptied by another program: its row follows while the page is shown.
+  connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds) {
+    if (!(kinds & Changes::trash) || !isVisible()) return;
+    recompter();
+    rebuild();
+  });
   if (startup_) connect(startup_, &StartupModel::changed, this, &ActiviteVue::rebuild);
   recompter();
   rebuild();
