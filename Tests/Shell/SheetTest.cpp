@@ -13,6 +13,7 @@
 #include "App/MenuGauche.h"
 #include "App/Onglets.h"
 #include "Core/Navigation.h"
+#include "Kit/FocusRing.h"
 #include "Kit/Kit.h"
 #include "ShellSupport.h"
 #include "Support.h"
@@ -122,6 +123,29 @@ TEST(Sheet, ReturnPressesTheMainButtonAndButtonsClose) {
     EXPECT_EQ(cancelled, c.cancelled);
     EXPECT_EQ(confirmed, c.confirmed);
     EXPECT_EQ(result, c.result);
+  }
+}
+
+// Closing gives the focus back as it was: with its ring when the keyboard had put it there,
+// without one after a click, whatever closed the sheet.
+TEST(Sheet, GivesTheFocusBackAsItHadIt) {
+  auto w = shownWindow(Section::journal);
+  auto* menu = w->findChild<MenuGauche*>();
+  ASSERT_NE(menu, nullptr);
+  for (const bool keyboard : {false, true}) {
+    SCOPED_TRACE(keyboard ? "keyboard" : "click");
+    KeyFocus::give(menu, keyboard);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(menu->hasFocus());
+    QPointer<Sheet> sheet = Kit::confirm(w->screen(), QStringLiteral("Quitter ?"), QString(),
+                                         {{QStringLiteral("Annuler"), Kit::SheetButton::cancel, [] {}},
+                                          {QStringLiteral("Quitter"), Kit::SheetButton::main, [] {}}});
+    QCoreApplication::processEvents();
+    key(sheet, Qt::Key_Escape);
+    flushDeletes();
+    ASSERT_TRUE(sheet.isNull());
+    EXPECT_TRUE(menu->hasFocus());
+    EXPECT_EQ(KeyFocus::shown(menu), keyboard);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Core/Demo.h"
+#include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Label.h"
 #include "Kit/PrimaryButton.h"
@@ -42,6 +43,7 @@ Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(h
   // A screen taken out of its window (rebuilt for another language) takes its sheet along.
   host->installEventFilter(this);
   previousFocus_ = window()->focusWidget();
+  previousByKeyboard_ = previousFocus_ && KeyFocus::shown(previousFocus_);
   if (previousFocus_ && host->isAncestorOf(previousFocus_)) previousSpot_ = KeyFocus::Spot::of(previousFocus_, host);
   setGeometry(window()->rect());
   shown_ = Snapshot::active ? 1.0 : 0.0;
@@ -82,7 +84,8 @@ void Sheet::done(int result) {
   closing_ = true;
   window()->removeEventFilter(this);
   hide();
-  if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus(Qt::OtherFocusReason);
+  // The focus goes back as it was: after a click, without a ring.
+  if (previousFocus_ && previousFocus_->isVisible()) KeyFocus::give(previousFocus_, previousByKeyboard_);
   // The screen below built its page anew while the sheet showed: the keyboard goes back to the
   // control made in the place of the one that opened the sheet, or else stays on that screen.
   else if (previousSpot_ && host_) KeyFocus::restoreLater(host_, *previousSpot_);

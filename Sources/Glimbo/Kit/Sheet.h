@@ -67,6 +67,7 @@ class Sheet : public QWidget {
   QWidget* content_;
   QPointer<QAbstractButton> default_;
   QPointer<QWidget> previousFocus_;
+  bool previousByKeyboard_ = false;  // the keyboard, not a click, had put the focus there
   // Where that control stood on the screen below, for when the screen builds it anew meanwhile.
   std::optional<KeyFocus::Spot> previousSpot_;
   std::function<void()> onEscape_;
