@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
-#include "Core/Demo.h"
+#include "Kit/Motion.h"
 #include "Kit/Spring.h"
 
 FadePicture::FadePicture(const QPixmap& picture, bool passClicks, QWidget* parent) : QWidget(parent), picture_(picture) {
@@ -26,7 +26,7 @@ void FadePicture::paintEvent(QPaintEvent*) {
 
 void Kit::fadeByPicture(QWidget* w, bool in, int ms, std::function<void()> done) {
   QWidget* parent = w->parentWidget();
-  if (ms <= 0 || Snapshot::active || !parent) {
+  if (ms <= 0 || Kit::still() || !parent) {
     w->setVisible(in);
     if (done) done();
     return;

@@ -10,6 +10,7 @@
 #include "Kit/HelpNote.h"
 #include "Kit/Label.h"
 #include "Kit/MaybeScroll.h"
+#include "Kit/Motion.h"
 #include "Kit/PillPicker.h"
 #include "Kit/PillToggle.h"
 #include "Kit/PlainToolTip.h"

@@ -8,10 +8,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Core/Demo.h"
 #include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
 #include "Kit/Label.h"
+#include "Kit/Motion.h"
 #include "Kit/PrimaryButton.h"
 #include "Kit/SecondaryButton.h"
 #include "Kit/Spring.h"
@@ -46,8 +46,8 @@ Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(h
   previousByKeyboard_ = previousFocus_ && KeyFocus::shown(previousFocus_);
   if (previousFocus_ && host->isAncestorOf(previousFocus_)) previousSpot_ = KeyFocus::Spot::of(previousFocus_, host);
   setGeometry(window()->rect());
-  shown_ = Snapshot::active ? 1.0 : 0.0;
-  if (!Snapshot::active)
+  shown_ = Kit::still() ? 1.0 : 0.0;
+  if (!Kit::still())
     Spring::easeOut(this, "veil", 0.0, 1.0, veilMs, [this](const QVariant& v) {
       shown_ = v.toReal();
       update();

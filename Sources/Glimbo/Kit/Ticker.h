@@ -9,11 +9,11 @@ namespace Decor {
 // Seconds since 2001-01-01 00:00 UTC: the clock every decoration animation is computed from.
 double now();
 
-// Repaints a widget at most every `intervalMs` while it is shown, optionally pausing while a
-// screenshot run renders (so screenshots are repeatable).
+// Repaints a widget at most every `intervalMs` while it is shown, optionally pausing while the
+// interface holds still (Kit::still, so screenshots are repeatable).
 class Ticker : public QObject {
  public:
-  Ticker(QWidget* target, int intervalMs, bool pauseInSnapshots);
+  Ticker(QWidget* target, int intervalMs, bool pausesWhenStill);
   bool eventFilter(QObject* watched, QEvent* e) override;
   bool running() const;
 
@@ -21,6 +21,6 @@ class Ticker : public QObject {
   void sync();
   QWidget* target_;
   QTimer* timer_;
-  bool pauseInSnapshots_;
+  bool pausesWhenStill_;
 };
 }  // namespace Decor

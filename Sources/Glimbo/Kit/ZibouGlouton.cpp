@@ -9,15 +9,15 @@
 
 #include "Core/I18n.h"
 #include "Kit/Theme.h"
-#include "Core/Demo.h"
 #include "Kit/Decor.h"
+#include "Kit/Motion.h"
 
 namespace {
 // The animation frame rate cap: 1/30 s.
 constexpr int kFrameMs = 33;
 
-// Screenshot runs draw every animation at a fixed instant.
-double clockOr(double frozen) { return Snapshot::active ? frozen : Decor::now(); }
+// Held still (screenshot runs), every animation is drawn at a fixed instant.
+double clockOr(double frozen) { return Kit::still() ? frozen : Decor::now(); }
 
 // The standard ease-in-out curve (control points 0.42, 0 and 0.58, 1).
 QEasingCurve easeInOut() {
@@ -69,7 +69,7 @@ void ZibouGlouton::setProgression(std::optional<double> p) {
     glide_->deleteLater();
     glide_ = nullptr;
   }
-  const bool glides = p && progression_ && !Snapshot::active;
+  const bool glides = p && progression_ && !Kit::still();
   progression_ = p;
   shownFrom_ = glides ? shown : p.value_or(0);
   if (glides) {
@@ -165,7 +165,7 @@ Roue::Roue(QWidget* parent) : QWidget(parent) {
   new Decor::Ticker(this, kFrameMs, true);
 }
 
-double Roue::angle(double t) { return Snapshot::active ? 0 : std::fmod(t, 1.0) * 360; }
+double Roue::angle(double t) { return Kit::still() ? 0 : std::fmod(t, 1.0) * 360; }
 
 void Roue::paint(QPainter& p, const QRectF& r, double angleDeg) {
   p.save();
@@ -203,7 +203,7 @@ Flotte::Flotte(QWidget* contenu, QWidget* parent) : QWidget(parent), contenu_(co
 QSize Flotte::sizeHint() const { return contenu_ ? contenu_->sizeHint() : QSize(); }
 
 Flotte::Pose Flotte::pose(double t) {
-  if (Snapshot::active) return {};
+  if (Kit::still()) return {};
   return {5 * std::sin(1.6 * t), 2 * std::sin(0.9 * t)};
 }
 

@@ -1,0 +1,5 @@
+#include "Kit/Motion.h"
+
+#include "Core/Demo.h"
+
+bool Kit::still() { return Snapshot::active; }
