@@ -22,6 +22,7 @@
 #include "Core/Journal.h"
 #include "Kit/Label.h"
 #include "Kit/KitKeys.h"
+#include "Kit/Motion.h"
 #include "Core/Navigation.h"
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
@@ -109,7 +110,7 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
 void ContentView::setSelection(Section section) {
   if (section == selection_) return;
   // The whole detail area eases from what it showed to the new screen.
-  if (!Snapshot::active && detail_->isVisible() && !detail_->size().isEmpty()) {
+  if (!Kit::still() && detail_->isVisible() && !detail_->size().isEmpty()) {
     if (fading_) fading_->deleteLater();
     // A still picture of what the detail area showed, fading out over the new content.
     auto* fade = new FadePicture(detail_->grab(), true, detail_);
@@ -271,7 +272,7 @@ void ContentView::showFirstLaunch(int fadeMs) {
   overlay_ = page;
   // Faded by a picture of the pages: an opacity effect stacked over the buttons' shadow effects
   // would blank them for a moment and make Qt warn.
-  if (fadeMs > 0 && !Snapshot::active) Kit::fadeByPicture(page, true, fadeMs);
+  if (fadeMs > 0 && !Kit::still()) Kit::fadeByPicture(page, true, fadeMs);
 }
 
 void ContentView::finishFirstLaunch() {
@@ -280,7 +281,7 @@ void ContentView::finishFirstLaunch() {
   accueilVu_ = true;
   QPointer<QWidget> page = overlay_;
   if (!page) return;
-  if (Snapshot::active) {
+  if (Kit::still()) {
     retire(page);
     return;
   }

@@ -139,7 +139,7 @@ QWidget* JournalView::itemList(const QUuid& id) const {
 }
 
 void JournalView::toggle(const QUuid& id) {
-  const bool animated = isVisible() && !Snapshot::active;
+  const bool animated = isVisible() && !Kit::still();
   if (expanded_.contains(id)) {
     expanded_.remove(id);
     QWidget* list = animated ? itemList(id) : nullptr;
@@ -186,7 +186,7 @@ bool JournalView::restore(const QUuid& id) {
     recompute();
     rebuild();
     // A first message slides in; a later one replaces the text in place.
-    if (!hadMessage && isVisible() && !Snapshot::active)
+    if (!hadMessage && isVisible() && !Kit::still())
       if (auto* note = body_->findChild<QWidget*>(QStringLiteral("journalMessage"))) reveal(note, Spring::easeOutMs);
     Q_EMIT restored(int(o.back.size()));
   });

@@ -11,9 +11,9 @@
 
 #include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
+#include "Kit/Motion.h"
 #include "Kit/Spring.h"
 #include "Kit/Theme.h"
-#include "Core/Demo.h"
 
 namespace {
 constexpr qreal pad = 3;
@@ -65,7 +65,7 @@ void TabRow::setSelection(Section section) {
   selection_ = section;
   setAccessibleDescription(Sections::title(selection_));
   const QRectF target = tabRect(int(ecrans_.indexOf(section)));
-  if (Snapshot::active || target.isNull() || pill_.isNull()) {
+  if (Kit::still() || target.isNull() || pill_.isNull()) {
     pill_ = target;
     update();
     return;

@@ -441,7 +441,7 @@ void CarteVue::layoutCells(bool animate) {
       continue;
     }
     // A map the layout has not placed yet has no width to aim at: its first size comes by resize.
-    if (animate && map_->isVisible() && !cell->geometry().isEmpty() && !Snapshot::active) {
+    if (animate && map_->isVisible() && !cell->geometry().isEmpty() && !Kit::still()) {
       auto* a = new QPropertyAnimation(cell, "geometry", cell);
       a->setDuration(250);
       a->setEasingCurve(QEasingCurve::OutCubic);

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/KitKeys.h"
@@ -158,7 +157,7 @@ void FileRow::toggle() {
   update();
   Q_EMIT toggled(open_);
   const qreal turned = open_ ? 180 : 0;
-  if (!isVisible() || Snapshot::active) {
+  if (!isVisible() || Kit::still()) {
     // Nothing to watch move (or a still picture): the end state at once.
     details_->setMaximumHeight(QWIDGETSIZE_MAX);
     details_->setVisible(open_);

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Kit/Decor.h"
+#include "Kit/Motion.h"
 #include "Kit/Spring.h"
 #include "Kit/Symbols.h"
 #include "Kit/Theme.h"
@@ -100,7 +100,7 @@ ImageEntrante::ImageEntrante(const QString& nom, qreal taille, QWidget* parent)
     : QWidget(parent), nom_(nom), taille_(taille) {
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedSize(sizeHint());
-  if (!Snapshot::active) {
+  if (!Kit::still()) {
     entree_ = 0;
     Spring::animate(this, "entree", 0.0, 1.0, Spring::Params{0.5, 0.85}, [this](const QVariant& v) {
       entree_ = v.toReal();

@@ -35,7 +35,7 @@ QLabel* centre(QLabel* l) {
 
 // Fades a widget in (at once in screenshot runs, which must not catch it half drawn).
 void fondu(QWidget* w) {
-  if (Snapshot::active) return;
+  if (Kit::still()) return;
   auto* effect = new QGraphicsOpacityEffect(w);
   effect->setOpacity(0);
   w->setGraphicsEffect(effect);

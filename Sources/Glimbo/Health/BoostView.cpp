@@ -47,7 +47,7 @@ QHBoxLayout* centre(QWidget* w) {
 
 // A new stage comes in: it slides 10 points down into place while it fades in.
 void entree(QWidget* w, QVBoxLayout* col) {
-  if (Snapshot::active) return;
+  if (Kit::still()) return;
   auto* effect = new QGraphicsOpacityEffect(w);
   effect->setOpacity(0);
   w->setGraphicsEffect(effect);
@@ -214,7 +214,7 @@ void BoostView::sync() {
   const double cible = y(b_, monitor_);
   if (cible != yCible_) {
     yCible_ = cible;
-    if (Snapshot::active || !montre) {
+    if (Kit::still() || !montre) {
       if (animY_) animY_->stop();
       niveau_->setY(cible);
     } else {
@@ -298,7 +298,7 @@ QWidget* BoostView::travail() {
   geste->setObjectName(QStringLiteral("boostGeste"));
   head->addWidget(geste);
   col->addLayout(head);
-  if (b_.geste() != geste_ && !Snapshot::active) {
+  if (b_.geste() != geste_ && !Kit::still()) {
     auto* effect = new QGraphicsOpacityEffect(geste);
     effect->setOpacity(0);
     geste->setGraphicsEffect(effect);

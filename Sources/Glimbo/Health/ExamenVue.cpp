@@ -34,7 +34,7 @@ bool LigneVue::lien() const { return Familles::aUnLien(ligne_.genre); }
 
 void LigneVue::setLigne(const Boost::Ligne& ligne) {
   // A tick that flips fades from the old box to the new one.
-  const bool flips = ligne.id == ligne_.id && ligne.oui != ligne_.oui && isVisible() && !Snapshot::active;
+  const bool flips = ligne.id == ligne_.id && ligne.oui != ligne_.oui && isVisible() && !Kit::still();
   ligne_ = ligne;
   if (flips) {
     bascule_ = 0;

@@ -11,6 +11,7 @@
 #include "Kit/Theme.h"
 #include "Core/Demo.h"
 #include "Kit/Decor.h"
+#include "Kit/Motion.h"
 #include "Kit/Wordmark.h"
 
 namespace {
@@ -66,7 +67,7 @@ IntroVue::IntroVue(std::function<void()> fini, QStringList objets, QWidget* pare
   ticker_ = new Decor::Ticker(this, 16, true);
 }
 
-double IntroVue::clock() const { return Snapshot::active ? snapshotTime : debut_.elapsed() / 1000.0; }
+double IntroVue::clock() const { return Kit::still() ? snapshotTime : debut_.elapsed() / 1000.0; }
 
 bool IntroVue::waiting() const { return wait_->isActive(); }
 

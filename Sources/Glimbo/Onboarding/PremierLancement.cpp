@@ -10,7 +10,6 @@
 #include "Core/FDAWatcher.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Core/Demo.h"
 #include "Kit/Decor.h"
 #include "Onboarding/IntroVue.h"
 #include "Onboarding/SystemPanes.h"
@@ -185,7 +184,7 @@ void PremierLancement::showPage(int fadeMs) {
   page->show();
   current_ = page;
   // Faded by a picture: an opacity effect over the buttons' shadows makes them vanish and warn.
-  if (fadeMs > 0 && !Snapshot::active) Kit::fadeByPicture(page, true, fadeMs);
+  if (fadeMs > 0 && !Kit::still()) Kit::fadeByPicture(page, true, fadeMs);
 }
 
 void PremierLancement::paintEvent(QPaintEvent*) {

@@ -105,7 +105,7 @@ void StartupView::setShowAllAgents(bool on) {
 void StartupView::flipAgents() {
   if (!showAllAgents_) {
     setShowAllAgents(true);
-    if (!others_ || Snapshot::active) return;
+    if (!others_ || Kit::still()) return;
     // The rows open from nothing to their height.
     QPointer<QWidget> box(others_);
     const int full = box->sizeHint().height();
@@ -118,7 +118,7 @@ void StartupView::flipAgents() {
     });
     return;
   }
-  if (!others_ || Snapshot::active) {
+  if (!others_ || Kit::still()) {
     setShowAllAgents(false);
     return;
   }
