@@ -1,5 +1,9 @@
 #include "Platform/DesktopEntry.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "Platform/Platform.h"
 
 namespace Platform {
@@ -157,6 +161,17 @@ QString execProgram(const QString& exec) {
       args.removeFirst();
   }
   return args.value(0);
+}
+
+QString programFile(const QString& program, const QStringList& pathFolders) {
+  if (program.isEmpty()) return {};
+  if (QDir::isAbsolutePath(program)) return QFileInfo(program).isFile() ? QDir::cleanPath(program) : QString();
+  if (program.contains(u'/')) return {};
+  return QStandardPaths::findExecutable(program, pathFolders);
+}
+
+QString execProgramFile(const QString& exec, const QStringList& pathFolders) {
+  return programFile(execProgram(exec), pathFolders);
 }
 
 }  // namespace Platform
