@@ -1,8 +1,11 @@
 // The desktop entry reader every part shares (login items, applications, running programs, icons).
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "Platform/Applications.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 #include "Support.h"
@@ -158,6 +161,88 @@ TEST(DesktopEntry, ExecLineWrittenReadsBack) {
     ASSERT_TRUE(e);
     EXPECT_EQ(Platform::execArguments(e->value(QStringLiteral("Exec"))), argv);
   }
+}
+
+// The file an entry starts, as every reader of entries finds it: past env, quoting and field
+// codes, a bare name on PATH, a path only where a file is.
+TEST(DesktopEntry, ExecProgramFile) {
+  QTemporaryDir dir;
+  const QString bin = dir.path() + QStringLiteral("/bin");
+  const QString app = dir.path() + QStringLiteral("/My App/run");
+  for (const QString& p : {bin + QStringLiteral("/tool"), bin + QStringLiteral("/flatpak"), app}) {
+    testsupport::write(p, "#!/bin/sh\n");
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  testsupport::write(bin + QStringLiteral("/plain"), "not a program");
+  const QByteArray root = dir.path().toUtf8();
+  struct Case {
+    const char* name;
+    QByteArray line;  // the Exec value as the file holds it
+    QString file;
+  };
+  const Case cases[] = {
+      {"env with its settings", "env LANG=C GDK_BACKEND=x11 tool %U", bin + QStringLiteral("/tool")},
+      {"env by its path with an option", "/usr/bin/env -u DISPLAY A=1 tool", bin + QStringLiteral("/tool")},
+      {"a quoted path with a space", "\"" + root + "/My App/run\" --new %F", app},
+      {"an escaped path, not clean", root + "/My\\\\ App/../My\\\\ App/run", app},
+      {"field codes only after the name", "tool %u %i %c", bin + QStringLiteral("/tool")},
+      {"a bare name found on PATH", "tool", bin + QStringLiteral("/tool")},
+      {"flatpak run starts flatpak", "flatpak run --branch=stable --command=viewer org.acme.Viewer @@u %U @@",
+       bin + QStringLiteral("/flatpak")},
+      {"a name not on PATH", "absent-tool --x", ""},
+      {"a name on PATH that is not executable", "plain", ""},
+      {"a relative path is no place", "bin/tool", ""},
+      {"a full path where nothing is", root + "/bin/absent", ""},
+      {"a full path to a folder", root + "/bin", ""},
+      {"env and nothing else", "env A=1", ""},
+      {"nothing but field codes", "%U", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto e = DesktopEntry::parse("[Desktop Entry]\nExec=" + c.line + "\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(Platform::execProgramFile(e->value(QStringLiteral("Exec")), {bin}), c.file);
+  }
+  // A TryExec value is one program, not a command line.
+  EXPECT_EQ(Platform::programFile(app, {bin}), app);
+  EXPECT_EQ(Platform::programFile(QStringLiteral("tool"), {bin}), bin + QStringLiteral("/tool"));
+  EXPECT_EQ(Platform::programFile(QString(), {bin}), QString());
+}
+
+// Where application entries are looked for, first the one that wins.
+TEST(DesktopEntry, EntryFoldersOrderAndSkips) {
+  const QString home = QStringLiteral("/home/ana/.local/share");
+  const QString userApps = home + QStringLiteral("/applications");
+  const QString userFlatpak = home + QStringLiteral("/flatpak/exports/share/applications");
+  const QString systemFlatpak = QStringLiteral("/var/lib/flatpak/exports/share/applications");
+  const QString snap = QStringLiteral("/var/lib/snapd/desktop/applications");
+  struct Case {
+    const char* name;
+    QString dataHome;
+    QString dataDirs;
+    QStringList folders;
+  };
+  const Case cases[] = {
+      {"no data folders set: the standard ones", home, "",
+       {userApps, "/usr/local/share/applications", "/usr/share/applications", userFlatpak, systemFlatpak, snap}},
+      {"a relative data folder is skipped, the order kept", home, "share:/opt/x/share:./s:/usr/share",
+       {userApps, "/opt/x/share/applications", "/usr/share/applications", userFlatpak, systemFlatpak, snap}},
+      {"each folder once, where it first comes", home + "/",
+       "/usr/share/:" + home + ":/var/lib/flatpak/exports/share:/usr/share::" + home + "/flatpak/exports/share",
+       {userApps, "/usr/share/applications", systemFlatpak, userFlatpak, snap}},
+      {"only relative data folders: none of them", home, "a:b", {userApps, userFlatpak, systemFlatpak, snap}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Platform::EntryFolders f = Platform::EntryFolders::of(c.dataHome, c.dataDirs);
+    EXPECT_EQ(f.all(), c.folders);
+    EXPECT_EQ(f.user, userApps);
+    EXPECT_EQ(f.flatpakUser, userFlatpak);
+    EXPECT_EQ(f.flatpakSystem, systemFlatpak);
+  }
+  // This session's: the data home's first.
+  EXPECT_EQ(Platform::desktopEntryFolders().value(0), Platform::EntryFolders::system().user);
+  EXPECT_EQ(Platform::EntryFolders::system().user, QDir::cleanPath(Platform::appDataFolder()) + QStringLiteral("/applications"));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ AppsEnv AppsEnv::system() {
   env.libraryFolders = {Platform::configFolder(), Platform::appDataFolder(), QDir::cleanPath(state), Platform::cacheFolder(),
                         home + QStringLiteral("/.var/app")};
   env.exactNames = true;
-  env.userEntries = Platform::appDataFolder() + QStringLiteral("/applications");
+  env.userEntries = Platform::EntryFolders::system().user;
   if (QCoreApplication::instance()) env.ownBundle = bundleOf(QCoreApplication::applicationFilePath()).value_or(QString());
   env.desktopApps = [home] { return AppsModel::desktopInventory(Platform::desktopApps(Platform::AppFolders::system()), home); };
 

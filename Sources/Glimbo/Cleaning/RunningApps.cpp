@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include "Cleaning/RunningApps.h"
+#include "Platform/Applications.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 
@@ -65,16 +66,6 @@ const QHash<QString, QStringList>& cacheOwners() {
   return table;
 }
 
-QStringList entryFolders() {
-  QStringList folders{Platform::appDataFolder() + QStringLiteral("/applications")};
-  QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-  if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
-  for (const QString& d : dirs.split(u':', Qt::SkipEmptyParts))
-    if (QDir::isAbsolutePath(d)) folders << QDir::cleanPath(d) + QStringLiteral("/applications");
-  folders.removeDuplicates();
-  return folders;
-}
-
 QSet<QString> keys(const QString& procRoot, const QStringList& folders, uint uid) {
   QSet<QString> programs;
   for (const QString& name : Platform::userPrograms(uid, procRoot)) programs.insert(name.toLower());
@@ -94,7 +85,7 @@ QSet<QString> keys(const QString& procRoot, const QStringList& folders, uint uid
   return keys;
 }
 
-QSet<QString> keys() { return keys(Platform::processRoot(), entryFolders(), Platform::userId()); }
+QSet<QString> keys() { return keys(Platform::processRoot(), Platform::desktopEntryFolders(), Platform::userId()); }
 
 bool knownApp(const QString& identifier, const QStringList& folders) {
   if (identifier.isEmpty()) return false;
@@ -107,7 +98,7 @@ bool knownApp(const QString& identifier, const QStringList& folders) {
   return false;
 }
 
-bool knownApp(const QString& identifier) { return knownApp(identifier, entryFolders()); }
+bool knownApp(const QString& identifier) { return knownApp(identifier, Platform::desktopEntryFolders()); }
 
 bool processRunning(const QString& pattern) {
   const Platform::RunResult r = Platform::run(QStringLiteral("/usr/bin/pgrep"), {QStringLiteral("-f"), pattern}, 10'000);

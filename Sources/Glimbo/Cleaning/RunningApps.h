@@ -15,8 +15,6 @@ QSet<QString> keys(const QString& procRoot, const QStringList& entryFolders, uin
 // Cache folders (lower-case) whose owner's executables are named otherwise: a running one of
 // those executables makes its folder's name a running key too.
 const QHash<QString, QStringList>& cacheOwners();
-// Folders holding desktop entries, most specific first.
-QStringList entryFolders();
 // Whether a desktop entry with that identifier exists (letter case ignored).
 bool knownApp(const QString& identifier);
 bool knownApp(const QString& identifier, const QStringList& entryFolders);

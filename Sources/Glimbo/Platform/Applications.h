@@ -31,6 +31,25 @@ struct DesktopApp {
   bool operator==(const DesktopApp&) const = default;
 };
 
+// The folders that hold the applications' desktop entries. An entry id found in several
+// counts where the first folder of all() holds it: the user's own entries override the others.
+struct EntryFolders {
+  QString user;           // in the user's data home
+  QStringList data;       // the data folders' (XDG_DATA_DIRS), absolute ones only
+  QString flatpakUser;    // Flatpak's exports, the user's installation's then the system's,
+  QString flatpakSystem;  // even where the session did not add them to the data folders
+  QString snap;           // snapd's, likewise
+  // In that order, each folder once.
+  QStringList all() const;
+  // From a data home and an XDG_DATA_DIRS value ("/usr/local/share:/usr/share" when empty):
+  // a relative folder there would depend on where the program runs, so it is skipped.
+  static EntryFolders of(const QString& dataHome, const QString& dataDirs);
+  // This session's.
+  static EntryFolders system();
+};
+// This session's entry folders, first the one that wins: EntryFolders::system().all().
+QStringList desktopEntryFolders();
+
 // Where the desktop's applications are; tests give fixture trees.
 struct AppFolders {
   QString home;

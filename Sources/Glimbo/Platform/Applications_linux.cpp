@@ -37,13 +37,6 @@ bool coreComponent(const QStringList& categories, bool settingsPanel) {
   return false;
 }
 
-QString programPath(const QString& program) {
-  if (program.isEmpty()) return {};
-  if (program.startsWith(u'/')) return QFileInfo::exists(program) ? QDir::cleanPath(program) : QString();
-  if (program.contains(u'/')) return {};
-  return QStandardPaths::findExecutable(program);
-}
-
 bool under(const QString& path, const QString& folder) {
   return !folder.isEmpty() && path.startsWith(QDir::cleanPath(folder) + u'/');
 }
@@ -80,7 +73,7 @@ void readEntry(const QString& file, const QString& id, const AppFolders& f, cons
   const QStringList categories = keys->list(QStringLiteral("Categories"));
   if (coreComponent(categories, keys->contains(QStringLiteral("X-GNOME-Settings-Panel")))) return;
   const QString tryExec = keys->value(QStringLiteral("TryExec"));
-  if (!tryExec.isEmpty() && programPath(tryExec).isEmpty()) return;
+  if (!tryExec.isEmpty() && programFile(tryExec).isEmpty()) return;
 
   DesktopApp a;
   a.entryId = id;
@@ -91,7 +84,7 @@ void readEntry(const QString& file, const QString& id, const AppFolders& f, cons
   a.icon = keys->value(QStringLiteral("Icon"));
   const QString exec = keys->value(QStringLiteral("Exec"));
   const QString program = execProgram(exec);
-  a.program = programPath(program);
+  a.program = programFile(program);
   if (!f.ownProgram.isEmpty() && !a.program.isEmpty() &&
       QFileInfo(a.program).canonicalFilePath() == QFileInfo(f.ownProgram).canonicalFilePath())
     return;  // the running program itself
@@ -164,20 +157,40 @@ bool isReverseDns(const QString& id) {
   return true;
 }
 
+QStringList EntryFolders::all() const {
+  QStringList out{user};
+  out << data << flatpakUser << flatpakSystem << snap;
+  out.removeAll(QString());
+  out.removeDuplicates();
+  return out;
+}
+
+EntryFolders EntryFolders::of(const QString& dataHome, const QString& dataDirs) {
+  const QString applications = QStringLiteral("/applications");
+  EntryFolders f;
+  if (!dataHome.isEmpty()) {
+    f.user = QDir::cleanPath(dataHome) + applications;
+    f.flatpakUser = QDir::cleanPath(dataHome) + QStringLiteral("/flatpak/exports/share") + applications;
+  }
+  const QString dirs = dataDirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : dataDirs;
+  for (const QString& d : dirs.split(u':', Qt::SkipEmptyParts))
+    if (QDir::isAbsolutePath(d)) f.data << QDir::cleanPath(d) + applications;
+  f.data.removeDuplicates();
+  f.flatpakSystem = QStringLiteral("/var/lib/flatpak/exports/share") + applications;
+  f.snap = QStringLiteral("/var/lib/snapd/desktop") + applications;
+  return f;
+}
+
+EntryFolders EntryFolders::system() { return of(appDataFolder(), qEnvironmentVariable("XDG_DATA_DIRS")); }
+
+QStringList desktopEntryFolders() { return EntryFolders::system().all(); }
+
 AppFolders AppFolders::system() {
   AppFolders f;
   f.home = homeFolder();
   f.userFlatpak = appDataFolder() + QStringLiteral("/flatpak");
   f.systemFlatpak = QStringLiteral("/var/lib/flatpak");
-  f.applications << appDataFolder() + QStringLiteral("/applications");
-  QString data = qEnvironmentVariable("XDG_DATA_DIRS");
-  if (data.isEmpty()) data = QStringLiteral("/usr/local/share:/usr/share");
-  for (const QString& d : data.split(u':', Qt::SkipEmptyParts)) f.applications << QDir::cleanPath(d) + QStringLiteral("/applications");
-  // Flatpak's exports, even where the session did not add them to the data folders.
-  for (const QString& d : {f.userFlatpak + QStringLiteral("/exports/share/applications"),
-                           f.systemFlatpak + QStringLiteral("/exports/share/applications")})
-    if (!f.applications.contains(d)) f.applications << d;
-  f.applications.removeDuplicates();
+  f.applications = desktopEntryFolders();
   f.desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
   f.locale = QLocale::system().name();
   if (QCoreApplication::instance()) f.ownProgram = QCoreApplication::applicationFilePath();

@@ -1,5 +1,9 @@
 #include "Platform/DesktopEntry.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "Platform/Platform.h"
 
 namespace Platform {
@@ -150,13 +154,29 @@ QStringList execArguments(const QString& exec) {
 
 QString execProgram(const QString& exec) {
   QStringList args = execArguments(exec);
-  // "env [-option]... [NAME=value]... program": the program is the first argument that is neither.
+  // "env [-option]... [NAME=value]... program": the program is the first argument that is neither
+  // (nor the name or folder that "-u" and "-C" take).
   if (!args.isEmpty() && (args.first() == QLatin1String("env") || args.first().endsWith(QLatin1String("/env")))) {
     args.removeFirst();
-    while (!args.isEmpty() && (args.first().startsWith(u'-') || (args.first().contains(u'=') && !args.first().startsWith(u'/'))))
-      args.removeFirst();
+    while (!args.isEmpty() && (args.first().startsWith(u'-') || (args.first().contains(u'=') && !args.first().startsWith(u'/')))) {
+      const QString option = args.takeFirst();
+      if (option == QLatin1String("-u") || option == QLatin1String("--unset") || option == QLatin1String("-C") ||
+          option == QLatin1String("--chdir"))
+        if (!args.isEmpty()) args.removeFirst();
+    }
   }
   return args.value(0);
+}
+
+QString programFile(const QString& program, const QStringList& pathFolders) {
+  if (program.isEmpty()) return {};
+  if (QDir::isAbsolutePath(program)) return QFileInfo(program).isFile() ? QDir::cleanPath(program) : QString();
+  if (program.contains(u'/')) return {};
+  return QStandardPaths::findExecutable(program, pathFolders);
+}
+
+QString execProgramFile(const QString& exec, const QStringList& pathFolders) {
+  return programFile(execProgram(exec), pathFolders);
 }
 
 }  // namespace Platform

@@ -46,8 +46,14 @@ class DesktopEntry {
 // field codes ("%f", "%U" and the others) are dropped, and an argument that was nothing but field
 // codes with them. An unclosed quote runs to the end.
 QStringList execArguments(const QString& exec);
-// The program an Exec value starts: its first argument, past "env" with its options and
-// settings; "" when there is none.
+// The program an Exec value starts, as written: its first argument, past "env" with its options
+// and settings; "" when there is none.
 QString execProgram(const QString& exec);
+// The file a program of an entry (its Exec's, its TryExec) is: a full path as written when a file
+// is there, a bare name as found in `pathFolders` (PATH's folders when none are given); "" when
+// there is none, and for a relative path ("bin/tool"), which names no certain place.
+QString programFile(const QString& program, const QStringList& pathFolders = {});
+// The file an Exec value starts: programFile(execProgram(exec), pathFolders).
+QString execProgramFile(const QString& exec, const QStringList& pathFolders = {});
 
 }  // namespace Platform

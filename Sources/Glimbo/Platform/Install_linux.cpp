@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -9,22 +10,23 @@
 namespace Platform {
 
 namespace {
-// The program an entry's TryExec names, or the first word of its Exec.
+// The program an entry's TryExec names, or the one its Exec starts.
 QString programOf(const QString& entryFile) {
   const std::optional<DesktopEntry> entry = DesktopEntry::read(entryFile);
   if (!entry) return {};
   if (const QString tryExec = entry->value(QStringLiteral("TryExec")); !tryExec.isEmpty()) return tryExec;
-  return execArguments(entry->value(QStringLiteral("Exec"))).value(0);
+  return execProgram(entry->value(QStringLiteral("Exec")));
 }
 }  // namespace
 
 QString installedProgramFrom(const QString& entryFile, const QString& fallback) {
   if (entryFile.isEmpty()) return fallback;
   const QString program = programOf(entryFile);
-  const QFileInfo fi(program);
-  // Only a real program file by its full path: the entry is outside text.
-  if (program.isEmpty() || !fi.isAbsolute() || !fi.isFile() || !fi.isExecutable()) return fallback;
-  return fi.absoluteFilePath();
+  // Only a real program file by its full path, never one found on PATH: the entry is outside text.
+  if (!QDir::isAbsolutePath(program)) return fallback;
+  const QString file = programFile(program);
+  if (file.isEmpty() || !QFileInfo(file).isExecutable()) return fallback;
+  return file;
 }
 
 QString installedProgram() {

@@ -53,6 +53,4 @@ std::optional<AppOwner> applicationOfProcess(qint64 pid, const QString& executab
                                              const ProcessAppSources& sources);
 // The same with this machine's desktop entries (read once, re-read every few minutes).
 std::optional<AppOwner> applicationOfProcess(qint64 pid, const QString& executable);
-// Desktop-entry folders of this machine, most specific first (Flatpak's and Snap's exports too).
-QStringList desktopEntryFolders();
 }  // namespace Platform

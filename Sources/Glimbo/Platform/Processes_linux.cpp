@@ -4,8 +4,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 
+#include "Platform/Applications.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Processes.h"
 
@@ -101,13 +101,9 @@ Launchers Launchers::read(const QStringList& dirs, const QString& path) {
       const QString exec = entry->value(QStringLiteral("Exec"));
       const QString tryExec = entry->value(QStringLiteral("TryExec"));
       l.byStem_.insert(fi.completeBaseName(), e);
-      QStringList programs;
-      if (const QString program = execProgram(exec); !program.isEmpty()) programs << program;
-      if (!tryExec.isEmpty()) programs << tryExec;
-      for (const QString& program : programs) {
-        const QString found = program.startsWith(u'/') ? program : QStandardPaths::findExecutable(program, pathDirs);
-        if (found.isEmpty() || !QFileInfo(found).isFile()) continue;
-        for (const QString& p : {QDir::cleanPath(found), canonicalOr(found)})
+      for (const QString& found : {execProgramFile(exec, pathDirs), programFile(tryExec, pathDirs)}) {
+        if (found.isEmpty()) continue;
+        for (const QString& p : {found, canonicalOr(found)})
           if (!l.byProgram_.contains(p)) l.byProgram_.insert(p, e);
         for (const QString& t : wrapperTargets(found)) wrappers.append({t, e});
       }
@@ -161,18 +157,6 @@ std::optional<AppOwner> applicationOfProcess(qint64 pid, const QString& executab
   const QStringList args = isInterpreter(executable) ? processArguments(pid, sources.procRoot) : QStringList();
   if (const auto e = launchers.ofExecutable(executable, args)) return AppOwner{e->file, e->name, e->icon};
   return std::nullopt;
-}
-
-QStringList desktopEntryFolders() {
-  QStringList dirs{appDataFolder() + QStringLiteral("/applications")};
-  QString data = qEnvironmentVariable("XDG_DATA_DIRS");
-  if (data.isEmpty()) data = QStringLiteral("/usr/local/share:/usr/share");
-  for (const QString& d : data.split(u':', Qt::SkipEmptyParts))
-    if (QDir::isAbsolutePath(d)) dirs << QDir::cleanPath(d) + QStringLiteral("/applications");
-  dirs << QStringLiteral("/var/lib/snapd/desktop/applications") << QStringLiteral("/var/lib/flatpak/exports/share/applications")
-       << appDataFolder() + QStringLiteral("/flatpak/exports/share/applications");
-  dirs.removeDuplicates();
-  return dirs;
 }
 
 std::optional<AppOwner> applicationOfProcess(qint64 pid, const QString& executable) {

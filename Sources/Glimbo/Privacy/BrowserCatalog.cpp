@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 
 #include "Activity/ChromiumBrowser.h"
-#include "Cleaning/RunningApps.h"
 #include "Core/BrowserSandboxes.h"
 #include "Core/Disk.h"
+#include "Platform/Applications.h"
 
 bool BrowserApp::runs(const QString& executable) const {
   if (program) {
@@ -117,7 +117,7 @@ std::optional<BrowserApp> find(const QString& bundleID) {
   QStringList path;
   for (const QString& d : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
     if (QDir::isAbsolutePath(d)) path << d;  // a relative entry would depend on where we run
-  const std::optional<BrowserApp> app = find(bundleID, RunningApps::entryFolders(), path);
+  const std::optional<BrowserApp> app = find(bundleID, Platform::desktopEntryFolders(), path);
   found.insert(bundleID, app);
   return app;
 }

@@ -9,9 +9,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "Cleaning/RunningApps.h"
 #include "Core/Demo.h"
 #include "Core/I18n.h"
+#include "Platform/Applications.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
 
@@ -185,19 +185,8 @@ std::optional<AppInfo> findApp(const QString& identifier, const QStringList& ent
   return std::nullopt;
 }
 
-namespace {
-QStringList appFolders() {
-  QStringList folders = RunningApps::entryFolders();
-  // Sandboxed applications' entries, where the session does not list them already.
-  folders << Platform::appDataFolder() + QStringLiteral("/flatpak/exports/share/applications")
-          << QStringLiteral("/var/lib/flatpak/exports/share/applications");
-  folders.removeDuplicates();
-  return folders;
-}
-}  // namespace
-
 std::optional<QList<PrivacyGrant>> read() {
-  const QStringList folders = appFolders();
+  const QStringList folders = Platform::desktopEntryFolders();
   return grants([](const QString& table, const QString& id) { return Platform::portalPermissions(table, id); },
                 [&folders](const QString& app) { return findApp(app, folders); });
 }

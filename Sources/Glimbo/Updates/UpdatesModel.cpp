@@ -43,8 +43,9 @@ UpdatesEnv UpdatesEnv::system() {
                         Disk::home() + QStringLiteral("/.linuxbrew/bin/brew")};
   env.softwareUpdate = QStringLiteral("/usr/sbin/softwareupdate");
   env.flatpak = Platform::flatpakProgram();
-  env.flatpakUserEntries = Platform::appDataFolder() + QStringLiteral("/flatpak/exports/share/applications");
-  env.flatpakSystemEntries = QStringLiteral("/var/lib/flatpak/exports/share/applications");
+  const Platform::EntryFolders entries = Platform::EntryFolders::system();
+  env.flatpakUserEntries = entries.flatpakUser;
+  env.flatpakSystemEntries = entries.flatpakSystem;
   env.systemCheck = [](double timeout) {
     const Platform::SystemUpdateList found = Platform::systemUpdates(int(timeout * 1000));
     SystemCheck c;
