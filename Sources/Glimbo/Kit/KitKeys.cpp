@@ -528,7 +528,10 @@ void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
     // keyboard now (a button waiting for its task): the keyboard stays on the page, at its first
     // control, rather than falling back to the window's start.
     if (!spot.keyboard) return;
-    if (QWidget* now = QApplication::focusWidget(); now && page->isAncestorOf(now) && !(old && old->isAncestorOf(now))) return;
+    // Unless a control of the page took it meanwhile (a body holding it is no control).
+    if (QWidget* now = QApplication::focusWidget();
+        now && focusable(now) && page->isAncestorOf(now) && !(old && old->isAncestorOf(now)))
+      return;
     for (QWidget* w : chain(page)) {
       if ((old && old->isAncestorOf(w)) || !w->isVisible() || !focusable(w)) continue;
       give(w, true);
