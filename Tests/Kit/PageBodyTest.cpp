@@ -131,18 +131,29 @@ TEST(PageBody, TheKeyboardKeepsItsPlaceAcrossANewBody) {
 }
 
 // The body that held the keyboard for want of a control (a page of progress) hands it on to the
-// next body's first control, as the keyboard had it before.
-TEST(PageBody, AHeldKeyboardGoesOnToTheNextBodysFirstControl) {
-  Screen s;
-  s.build(QStringLiteral("ready"), {QStringLiteral("Analyser"), QStringLiteral("Nettoyer")});
-  s.show();
-  Screen::settle();
-  s.button(QStringLiteral("Nettoyer"))->setFocus(Qt::TabFocusReason);
-  s.build(QStringLiteral("working"), {});
-  Screen::settle();
-  ASSERT_EQ(QApplication::focusWidget(), s.body.widget()) << focusName();
-  s.build(QStringLiteral("done"), {QStringLiteral("Annuler"), QStringLiteral("Voir")});
-  Screen::settle();
-  EXPECT_EQ(QApplication::focusWidget(), s.button(QStringLiteral("Annuler"))) << focusName();
-  EXPECT_TRUE(KeyFocus::shown(QApplication::focusWidget()));
+// next body's first control, or to the control that body names (an outcome's undo), as the
+// keyboard had it before.
+TEST(PageBody, AHeldKeyboardGoesOnToTheNextBody) {
+  for (const bool landing : {false, true}) {
+    SCOPED_TRACE(landing ? "a named control" : "the first control");
+    Screen s;
+    s.build(QStringLiteral("ready"), {QStringLiteral("Analyser"), QStringLiteral("Nettoyer")});
+    s.show();
+    Screen::settle();
+    s.button(QStringLiteral("Nettoyer"))->setFocus(Qt::TabFocusReason);
+    s.build(QStringLiteral("working"), {});
+    Screen::settle();
+    ASSERT_EQ(QApplication::focusWidget(), s.body.widget()) << focusName();
+    s.body.rebuildFor(QStringLiteral("done"), 12, [&](QVBoxLayout* column) {
+      for (const char* t : {"Analyser à nouveau", "Annuler"}) {
+        auto* b = new SecondaryButton(QString::fromUtf8(t), std::nullopt, {}, {}, s.body.widget());
+        column->addWidget(b);
+        if (landing && b->text() == QStringLiteral("Annuler")) s.body.landOn(b);
+      }
+    });
+    Screen::settle();
+    EXPECT_EQ(QApplication::focusWidget(), s.button(landing ? QStringLiteral("Annuler") : QStringLiteral("Analyser à nouveau")))
+        << focusName();
+    EXPECT_TRUE(KeyFocus::shown(QApplication::focusWidget()));
+  }
 }

@@ -126,7 +126,11 @@ void CleanupView::rebuild() {
         col->addWidget(new MaintenanceCard(Maintenance::shared(), body_.widget()));
         break;
       }
-      case Cleaner::Phase::done: col->addWidget(outcomeCard()); break;
+      case Cleaner::Phase::done:
+        col->addWidget(outcomeCard());
+        // The keyboard that pressed "Nettoyer" goes on to the undo.
+        if (undoButton_) body_.landOn(undoButton_);
+        break;
     }
     col->addStretch(1);
   });

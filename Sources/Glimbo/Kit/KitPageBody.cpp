@@ -54,9 +54,18 @@ void Kit::PageBody::put(QWidget* fresh, const QString& shape) {
   shape_ = shape;
   // Where the last one was (a stretch after it stays after it), else at the end.
   holder_->insertWidget(std::exchange(at_, -1), fresh);
-  if (!std::exchange(holding_, false)) return;
+  if (!std::exchange(holding_, false)) {
+    landing_ = nullptr;
+    return;
+  }
   // Held by the new body until its controls show, so that it does not stay with the window's next
   // control (the sidebar); without a ring, since no control has it.
   KeyFocus::give(fresh, false);
-  KeyFocus::restoreLater(holder_->parentWidget(), held_, retired_);
+  QWidget* page = holder_->parentWidget();
+  KeyFocus::Spot spot = held_;
+  if (QWidget* landing = std::exchange(landing_, nullptr); landing && !held_.in(page, retired_)) {
+    spot = KeyFocus::Spot::of(landing, page);
+    spot.keyboard = held_.keyboard;
+  }
+  KeyFocus::restoreLater(page, spot, retired_);
 }

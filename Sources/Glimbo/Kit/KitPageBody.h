@@ -36,6 +36,9 @@ class PageBody {
   // Builds the body anew as rebuild() does, unless the one shown was built for `shape`: the screen
   // then refreshes it in place. Returns whether it built.
   bool rebuildFor(const QString& shape, int spacing, const std::function<void(QVBoxLayout* column)>& fill);
+  // Called while the new body is filled: `control` (an outcome's undo) takes the keyboard when the
+  // control it was on is not in the new body, rather than the page's first control.
+  void landOn(QWidget* control) { landing_ = control; }
 
  private:
   void build(int spacing, const std::function<void(QVBoxLayout* column)>& fill, const QString& shape);
@@ -50,5 +53,6 @@ class PageBody {
   bool holding_ = false;  // the keyboard was in the body just retired
   QPointer<QWidget> retired_;
   int at_ = -1;  // its place in the holder
+  QPointer<QWidget> landing_;
 };
 }  // namespace Kit
