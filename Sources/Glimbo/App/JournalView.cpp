@@ -48,6 +48,7 @@ JournalView::JournalView(Journal& journal, QWidget* parent) : QWidget(parent), j
   setObjectName(QStringLiteral("journalView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
+  body_.setHolder(page_);
   connect(&journal_, &Journal::changed, this, [this] {
     recompute();
     rebuild();
@@ -131,9 +132,9 @@ QString JournalView::subtitle(const JournalEntry& entry, const QString& time, in
 QString JournalView::restoreMessage(int count) { return PutBack::backText(count); }
 
 QWidget* JournalView::itemList(const QUuid& id) const {
-  if (!body_) return nullptr;
+  if (!body_.widget()) return nullptr;
   const QString key = id.toString(QUuid::WithoutBraces);
-  for (QWidget* row : body_->findChildren<QWidget*>(QStringLiteral("journalRow")))
+  for (QWidget* row : body_.widget()->findChildren<QWidget*>(QStringLiteral("journalRow")))
     if (row->property("entryId").toString() == key) return row->findChild<QWidget*>(QStringLiteral("journalItems"));
   return nullptr;
 }
@@ -187,83 +188,72 @@ bool JournalView::restore(const QUuid& id) {
     rebuild();
     // A first message slides in; a later one replaces the text in place.
     if (!hadMessage && isVisible() && !Kit::still())
-      if (auto* note = body_->findChild<QWidget*>(QStringLiteral("journalMessage"))) reveal(note, Spring::easeOutMs);
+      if (auto* note = body_.widget()->findChild<QWidget*>(QStringLiteral("journalMessage"))) reveal(note, Spring::easeOutMs);
     Q_EMIT restored(int(o.back.size()));
   });
   return true;
 }
 
 void JournalView::rebuild() {
-  // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) Kit::retirePageBody(page_, body_);
   next_.clear();
-  body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(18);
-
-  const QFont body13 = Theme::font(13);
-  QWidget* trailing = nullptr;
-  // The bytes gone for good, named and counted as the summary page's "Libérés" (its "traités" also
-  // counts what can still come back from the Trash).
-  if (const qint64 gone = journal_.freedShown(); gone >= 1) {
-    trailing = textLabel(L("%@ libérés depuis l'installation", Fmt::bytes(gone)), body13, Palette::textSoft, nullptr);
-    trailing->setObjectName(QStringLiteral("journalTotal"));
-  }
-  col->addWidget(new SectionHeader(Section::journal, trailing, body_));
-  col->addWidget(new HelpNote(L("Tout ce que Glimbo a fait est noté ici. Ce qui est parti à la Corbeille peut être remis à sa place tant que la Corbeille n'a pas été vidée."),
-                              Palette::textSoft, body_));
-  if (message_) {
-    auto* note = new HelpNote(*message_, Palette::good, body_);
-    note->setObjectName(QStringLiteral("journalMessage"));
-    col->addWidget(note);
-  }
-
-  if (journal_.entries().isEmpty()) {
-    auto* card = new Card(20, false, body_);
-    card->addWidget(new EmptyState(L("Rien pour l'instant"),
-                                   L("Les nettoyages, désinstallations et fichiers jetés apparaîtront ici."),
-                                   std::nullopt, {}, card));
-    col->addWidget(card);
-  } else {
-    for (const Group& g : groups(journal_.entries())) {
-      auto* label = new QWidget(body_);
-      auto* ll = new QVBoxLayout(label);
-      ll->setContentsMargins(0, 4, 0, 0);
-      auto* text = new TextLine(g.label, Theme::font(13, Theme::semibold), Palette::textFaint, Qt::ElideRight, label);
-      text->setObjectName(QStringLiteral("journalDay"));
-      ll->addWidget(text);
-      col->addWidget(label);
-
-      auto* card = new Card(6, false, body_);
-      card->body()->setSpacing(0);
-      for (qsizetype i = 0; i < g.entries.size(); ++i) {
-        card->addWidget(rowFor(g.entries.at(i)));
-        if (i + 1 < g.entries.size()) {
-          // The divider line at 0.10 under its light overlay at 0.05.
-          auto* separator = new Divider(card, Theme::white(0.148));
-          separator->setObjectName(QStringLiteral("journalSeparator"));
-          card->addWidget(separator);
-        }
-      }
-      col->addWidget(card);
+  body_.rebuild(18, [this](QVBoxLayout* col) {
+    const QFont body13 = Theme::font(13);
+    QWidget* trailing = nullptr;
+    // The bytes gone for good, named and counted as the summary page's "Libérés" (its "traités" also
+    // counts what can still come back from the Trash).
+    if (const qint64 gone = journal_.freedShown(); gone >= 1) {
+      trailing = textLabel(L("%@ libérés depuis l'installation", Fmt::bytes(gone)), body13, Palette::textSoft, nullptr);
+      trailing->setObjectName(QStringLiteral("journalTotal"));
     }
-  }
-  // Kept rows were taken from the hidden old page: they show with the new one. Rows not taken
-  // again leave with the old page.
-  for (const KeptRow& k : std::as_const(next_))
-    if (k.row) k.row->show();
-  rows_ = std::move(next_);
-  next_.clear();
-  page_->addWidget(body_);
-  body_->show();
+    col->addWidget(new SectionHeader(Section::journal, trailing, body_.widget()));
+    col->addWidget(new HelpNote(L("Tout ce que Glimbo a fait est noté ici. Ce qui est parti à la Corbeille peut être remis à sa place tant que la Corbeille n'a pas été vidée."),
+                                Palette::textSoft, body_.widget()));
+    if (message_) {
+      auto* note = new HelpNote(*message_, Palette::good, body_.widget());
+      note->setObjectName(QStringLiteral("journalMessage"));
+      col->addWidget(note);
+    }
+
+    if (journal_.entries().isEmpty()) {
+      auto* card = new Card(20, false, body_.widget());
+      card->addWidget(new EmptyState(L("Rien pour l'instant"),
+                                     L("Les nettoyages, désinstallations et fichiers jetés apparaîtront ici."),
+                                     std::nullopt, {}, card));
+      col->addWidget(card);
+    } else {
+      for (const Group& g : groups(journal_.entries())) {
+        auto* label = new QWidget(body_.widget());
+        auto* ll = new QVBoxLayout(label);
+        ll->setContentsMargins(0, 4, 0, 0);
+        auto* text = new TextLine(g.label, Theme::font(13, Theme::semibold), Palette::textFaint, Qt::ElideRight, label);
+        text->setObjectName(QStringLiteral("journalDay"));
+        ll->addWidget(text);
+        col->addWidget(label);
+
+        auto* card = new Card(6, false, body_.widget());
+        card->body()->setSpacing(0);
+        for (qsizetype i = 0; i < g.entries.size(); ++i) {
+          card->addWidget(rowFor(g.entries.at(i)));
+          if (i + 1 < g.entries.size()) {
+            // The divider line at 0.10 under its light overlay at 0.05.
+            auto* separator = new Divider(card, Theme::white(0.148));
+            separator->setObjectName(QStringLiteral("journalSeparator"));
+            card->addWidget(separator);
+          }
+        }
+        col->addWidget(card);
+      }
+    }
+    // Kept rows were taken from the hidden old page: they show with the new one. Rows not taken
+    // again leave with the old page.
+    for (const KeptRow& k : std::as_const(next_))
+      if (k.row) k.row->show();
+    rows_ = std::move(next_);
+    next_.clear();
+  });
+  body_.widget()->show();
+  // A stretch after the first body keeps the page at the top; the next ones take its place before it.
   if (page_->count() == 1) page_->addStretch(1);
-  else {
-    // Keep the stretch last so the page stays at the top.
-    QLayoutItem* stretch = page_->takeAt(0);
-    page_->addItem(stretch);
-  }
 }
 
 QWidget* JournalView::rowFor(const JournalEntry& entry) {

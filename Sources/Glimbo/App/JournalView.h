@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Core/Journal.h"
+#include "Kit/KitPageBody.h"
 
 class QVBoxLayout;
 
@@ -74,7 +75,7 @@ class JournalView : public QWidget {
   QHash<QUuid, QList<JournalEntry::Item>> restorable_;
   QSet<QUuid> restoring_;  // entries whose put-back is under way
   QVBoxLayout* page_ = nullptr;
-  QWidget* body_ = nullptr;
+  Kit::PageBody body_;
   bool fresh_ = true;
   // The rows of the page on screen, with what each one shows, so that a change rebuilds only the
   // rows it touches.

@@ -42,13 +42,10 @@ CleanupView::CleanupView(Cleaner& cleaner, Section s, QWidget* parent) : QWidget
   setObjectName(QStringLiteral("cleanupView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
-  auto follow = [this] {
-    if (structure() != shownStructure_) rebuild();
-    else refresh();
-  };
-  connect(&cleaner_, &Cleaner::changed, this, follow);
+  body_.setHolder(page_);
+  connect(&cleaner_, &Cleaner::changed, this, &CleanupView::rebuild);
   // Items put back from the journal leave the Trash: the undo then offers only what is left.
-  connect(&Journal::shared(), &Journal::changed, this, follow);
+  connect(&Journal::shared(), &Journal::changed, this, &CleanupView::rebuild);
   rebuild();
 }
 
@@ -76,7 +73,7 @@ QString CleanupView::undoTitle(qsizetype items) {
   return items == 1 ? L("Annuler (1 élément)") : L("Annuler (%@ éléments)", items);
 }
 
-QString CleanupView::structure() const {
+QString CleanupView::shape() const {
   const Cleaner::Phase& ph = cleaner_.phase();
   QStringList parts{QString::number(int(ph.kind))};
   switch (ph.kind) {
@@ -99,58 +96,45 @@ QString CleanupView::structure() const {
 }
 
 void CleanupView::rebuild() {
-  // The keyboard stays on this screen when the control it was on leaves with the old page.
-  const QWidget* focused = window()->focusWidget();
-  const bool focusHere = body_ && focused && (focused == body_ || body_->isAncestorOf(focused));
-  // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) Kit::retirePageBody(page_, body_);
-  scanned_ = nullptr;
-  amount_ = nullptr;
-  cleanButton_ = nullptr;
-  rescan_ = nullptr;
-  undoButton_ = nullptr;
-  cards_.clear();
-  shownStructure_ = structure();
-
-  body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(22);
-
-  const Cleaner::Phase& ph = cleaner_.phase();
-  QWidget* trailing = nullptr;
-  if (ph.kind == Cleaner::Phase::ready && cleaner_.lastScan()) {
-    scanned_ = Kit::label(L("Analysé %@", Ago::text(*cleaner_.lastScan())), 13, Theme::regular, Palette::textFaint);
-    scanned_->setObjectName(QStringLiteral("scannedLabel"));
-    trailing = scanned_;
-  }
-  col->addWidget(new SectionHeader(s_, trailing, body_));
-
-  switch (ph.kind) {
-    case Cleaner::Phase::idle:
-    case Cleaner::Phase::scanning: col->addWidget(progressCard(L("Je fais le tour de ton Mac…"))); break;
-    case Cleaner::Phase::cleaning: col->addWidget(progressCard(L("Nettoyage en cours…"))); break;
-    case Cleaner::Phase::ready: {
-      col->addWidget(summaryRow());
-      for (const CleanCategory& c : cleaner_.categories()) {
-        auto* card = new CategoryCard(cleaner_, c.id, [this] { askEmptyTrash(); }, body_);
-        cards_ << card;
-        col->addWidget(card);
-      }
-      col->addWidget(new MaintenanceCard(Maintenance::shared(), body_));
-      break;
+  body_.rebuildFor(shape(), 22, [this](QVBoxLayout* col) {
+    scanned_ = nullptr;
+    amount_ = nullptr;
+    cleanButton_ = nullptr;
+    rescan_ = nullptr;
+    undoButton_ = nullptr;
+    cards_.clear();
+    const Cleaner::Phase& ph = cleaner_.phase();
+    QWidget* trailing = nullptr;
+    if (ph.kind == Cleaner::Phase::ready && cleaner_.lastScan()) {
+      scanned_ = Kit::label(L("Analysé %@", Ago::text(*cleaner_.lastScan())), 13, Theme::regular, Palette::textFaint);
+      scanned_->setObjectName(QStringLiteral("scannedLabel"));
+      trailing = scanned_;
     }
-    case Cleaner::Phase::done: col->addWidget(outcomeCard()); break;
-  }
-  col->addStretch(1);
-  page_->addWidget(body_);
+    col->addWidget(new SectionHeader(s_, trailing, body_.widget()));
+
+    switch (ph.kind) {
+      case Cleaner::Phase::idle:
+      case Cleaner::Phase::scanning: col->addWidget(progressCard(L("Je fais le tour de ton Mac…"))); break;
+      case Cleaner::Phase::cleaning: col->addWidget(progressCard(L("Nettoyage en cours…"))); break;
+      case Cleaner::Phase::ready: {
+        col->addWidget(summaryRow());
+        for (const CleanCategory& c : cleaner_.categories()) {
+          auto* card = new CategoryCard(cleaner_, c.id, [this] { askEmptyTrash(); }, body_.widget());
+          cards_ << card;
+          col->addWidget(card);
+        }
+        col->addWidget(new MaintenanceCard(Maintenance::shared(), body_.widget()));
+        break;
+      }
+      case Cleaner::Phase::done:
+        col->addWidget(outcomeCard());
+        // The keyboard that pressed "Nettoyer" goes on to the undo.
+        if (undoButton_) body_.landOn(undoButton_);
+        break;
+    }
+    col->addStretch(1);
+  });
   refresh();
-  if (focusHere) {
-    // The outcome's first control, or the page itself while nothing on it takes the keyboard.
-    QWidget* first = undoButton_ ? static_cast<QWidget*>(undoButton_) : body_;
-    first->setFocus(Qt::OtherFocusReason);
-  }
 }
 
 void CleanupView::refresh() {
@@ -160,13 +144,13 @@ void CleanupView::refresh() {
 }
 
 QWidget* CleanupView::progressCard(const QString& text) {
-  auto* card = new Card(20, false, body_);
+  auto* card = new Card(20, false, body_.widget());
   card->addWidget(new ScanningView(text, card));
   return card;
 }
 
 QWidget* CleanupView::summaryRow() {
-  auto* w = new QWidget(body_);
+  auto* w = new QWidget(body_.widget());
   auto* row = new QHBoxLayout(w);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -192,7 +176,7 @@ QWidget* CleanupView::summaryRow() {
 QWidget* CleanupView::outcomeCard() {
   const qint64 freed = cleaner_.phase().freed;
   const qint64 trashed = cleaner_.lastTrashed();
-  auto* card = new Card(40, false, body_);
+  auto* card = new Card(40, false, body_.widget());
   card->setObjectName(QStringLiteral("outcomeCard"));
   auto* inner = new QWidget(card);
   auto* col = new QVBoxLayout(inner);

@@ -9,6 +9,7 @@
 
 #include "Cleaning/Cleaner.h"
 #include "Core/Sections.h"
+#include "Kit/KitPageBody.h"
 
 class CategoryCard;
 class PrimaryButton;
@@ -39,14 +40,15 @@ class CleanupView : public QWidget {
   SecondaryButton* rescanButton() const { return rescan_; }
   SecondaryButton* undoButton() const { return undoButton_; }
   const QList<CategoryCard*>& cards() const { return cards_; }
-  QWidget* page() const { return body_; }
+  QWidget* page() const { return body_.widget(); }
 
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
   // What decides the page's layout; any other change only refreshes it in place.
-  QString structure() const;
+  QString shape() const;
+  // Builds the page anew when its shape changed, then refreshes it.
   void rebuild();
   void refresh();
   QWidget* progressCard(const QString& text);
@@ -58,8 +60,7 @@ class CleanupView : public QWidget {
   bool confirmEmptyTrash_ = false;
   QPointer<Sheet> confirmation_;
   QVBoxLayout* page_ = nullptr;
-  QWidget* body_ = nullptr;
-  QString shownStructure_;
+  Kit::PageBody body_;
   QLabel* scanned_ = nullptr;
   QLabel* amount_ = nullptr;
   PrimaryButton* cleanButton_ = nullptr;

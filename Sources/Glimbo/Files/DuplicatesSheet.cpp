@@ -58,6 +58,7 @@ DuplicatesSheet::DuplicatesSheet(FilesModel& model, Section s, QWidget* parent)
   groupsLayout_ = new QVBoxLayout(groupsBody_);
   groupsLayout_->setContentsMargins(0, 0, 0, 0);
   groupsLayout_->setSpacing(0);
+  groups_.setHolder(groupsLayout_);
   if (Snapshot::active) {
     scrollBox_ = groupsBody_;
   } else {
@@ -81,7 +82,7 @@ DuplicatesSheet::DuplicatesSheet(FilesModel& model, Section s, QWidget* parent)
   col->addLayout(bar);
 
   connect(&model_, &FilesModel::changed, this, [this] {
-    if (shape() != shape_) rebuildGroups();
+    rebuildGroups();
     refresh();
   });
   rebuildGroups();
@@ -98,12 +99,6 @@ QString DuplicatesSheet::shape() const {
 }
 
 void DuplicatesSheet::rebuildGroups() {
-  shape_ = shape();
-  boxes_.clear();
-  while (QLayoutItem* item = groupsLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
   const Tick tick = [this](const BigFile& f, QWidget* cell) {
     auto* box = new Checkbox(model_.dupSelection().contains(f.id), Palette::framboise, cell);
     const QString id = f.id;
@@ -111,7 +106,10 @@ void DuplicatesSheet::rebuildGroups() {
     boxes_.insert(id, box);
     return box;
   };
-  for (const FilesModel::Group& g : groups(model_)) groupsLayout_->addWidget(groupRows(g, model_.places().home, tick, groupsBody_));
+  groups_.rebuildFor(shape(), 0, [&](QVBoxLayout* column) {
+    boxes_.clear();
+    for (const FilesModel::Group& g : groups(model_)) column->addWidget(groupRows(g, model_.places().home, tick, groups_.widget()));
+  });
 }
 
 QWidget* DuplicatesSheet::groupRows(const FilesModel::Group& g, const QString& home, const Tick& tick, QWidget* parent) {

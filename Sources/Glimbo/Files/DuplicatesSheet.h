@@ -8,6 +8,7 @@
 
 #include "Core/Sections.h"
 #include "Files/FilesModel.h"
+#include "Kit/KitPageBody.h"
 
 class Checkbox;
 class PrimaryButton;
@@ -36,6 +37,7 @@ class DuplicatesSheet : public QWidget {
   QString summaryText() const;
 
  private:
+  // Builds the groups anew when they changed (ticks alone are refreshed in place).
   void rebuildGroups();
   void refresh();
   QString shape() const;
@@ -49,5 +51,5 @@ class DuplicatesSheet : public QWidget {
   TextLine* summary_ = nullptr;
   PrimaryButton* trash_ = nullptr;
   SecondaryButton* cancel_ = nullptr;
-  QString shape_;
+  Kit::PageBody groups_;
 };

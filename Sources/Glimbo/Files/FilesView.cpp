@@ -35,7 +35,8 @@ FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(pa
   setObjectName(QStringLiteral("filesView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
-  page_->addStretch(1);
+  body_.setHolder(page_);
+  body_.setHolder(page_);
   connect(&model_, &FilesModel::changed, this, [this] {
     // Copies just moved while the keyboard was on this screen: it goes to the outcome's undo, as
     // after a cleaning (the button that opened the sheet waited disabled meanwhile).
@@ -58,6 +59,8 @@ FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(pa
   });
   dupRunning_ = model_.dupRunning();
   rebuild();
+  // After the page's body: each new one takes its place before it.
+  page_->addStretch(1);
   syncSheet();
 }
 
@@ -100,7 +103,7 @@ QList<BigFile> FilesView::rows(const FilesModel& m) {
 
 QList<FileRow*> FilesView::fileRows() const {
   QList<FileRow*> out;
-  if (!list_ || !body_ || !body_->isAncestorOf(list_)) return out;
+  if (!list_ || !body_.widget() || !body_.widget()->isAncestorOf(list_)) return out;
   const QLayout* l = list_->layout();
   for (int i = 0; i < l->count(); ++i)
     if (auto* row = qobject_cast<FileRow*>(l->itemAt(i)->widget())) out.append(row);
@@ -278,39 +281,26 @@ void FilesView::rebuild() {
     list_->hide();
     list_->setParent(this);
   }
-  // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) {
-    KeyFocus::keepAcross(body_, this);
-    body_->hide();
-    page_->removeWidget(body_);
-    body_->setParent(nullptr);
-    body_->deleteLater();
-  }
   search_ = nullptr;
-  body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(20);
-
-  QLabel* analysed = nullptr;
-  if (model_.lastScan()) {
-    analysed = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint);
-    analysed->setObjectName(QStringLiteral("filesAnalysed"));
-  }
-  col->addWidget(new SectionHeader(s_, analysed));
-  col->addWidget(new HelpNote(L("Rien n'est supprimé sans ton clic, et tout passe par la Corbeille."), Palette::textSoft));
-  col->addWidget(controlCard());
-  if (model_.scanning()) {
-    col->addWidget(boxed(new ScanningView(L("Je fouille ton dossier personnel… ça peut prendre une minute.")), 20));
-  } else if (model_.scanned() && model_.files().isEmpty()) {
-    col->addWidget(boxed(new EmptyState(L("Rien de gros"), L("Aucun fichier au-dessus de cette taille. Essaie un seuil plus bas.")), 20));
-  } else if (!model_.files().isEmpty()) {
-    col->addWidget(results());
-  } else {
-    col->addWidget(boxed(new EmptyState(L("Prêt à chercher"), L("Choisis une taille et clique sur « Chercher ».")), 20));
-  }
-  page_->insertWidget(0, body_);
+  body_.rebuild(20, [this](QVBoxLayout* col) {
+    QLabel* analysed = nullptr;
+    if (model_.lastScan()) {
+      analysed = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint);
+      analysed->setObjectName(QStringLiteral("filesAnalysed"));
+    }
+    col->addWidget(new SectionHeader(s_, analysed));
+    col->addWidget(new HelpNote(L("Rien n'est supprimé sans ton clic, et tout passe par la Corbeille."), Palette::textSoft));
+    col->addWidget(controlCard());
+    if (model_.scanning()) {
+      col->addWidget(boxed(new ScanningView(L("Je fouille ton dossier personnel… ça peut prendre une minute.")), 20));
+    } else if (model_.scanned() && model_.files().isEmpty()) {
+      col->addWidget(boxed(new EmptyState(L("Rien de gros"), L("Aucun fichier au-dessus de cette taille. Essaie un seuil plus bas.")), 20));
+    } else if (!model_.files().isEmpty()) {
+      col->addWidget(results());
+    } else {
+      col->addWidget(boxed(new EmptyState(L("Prêt à chercher"), L("Choisis une taille et clique sur « Chercher ».")), 20));
+    }
+  });
 }
 
 void FilesView::syncSheet() {

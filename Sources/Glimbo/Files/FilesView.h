@@ -10,6 +10,7 @@
 #include "Core/Sections.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FilesModel.h"
+#include "Kit/KitPageBody.h"
 #include "Kit/PillPicker.h"
 
 class FileRow;
@@ -30,7 +31,7 @@ class FilesView : public QWidget {
   static QList<PillPicker::Option> thresholdOptions();
 
   // Parts of the current page, for tests.
-  QWidget* page() const { return body_; }
+  QWidget* page() const { return body_.widget(); }
   QList<FileRow*> fileRows() const;
   DuplicatesSheet* sheet() const { return sheet_; }
   QAbstractButton* searchButton() const { return search_; }
@@ -52,7 +53,7 @@ class FilesView : public QWidget {
   FilesModel& model_;
   Section s_;
   QVBoxLayout* page_ = nullptr;
-  QWidget* body_ = nullptr;
+  Kit::PageBody body_;
   // The kit's sheet holding the duplicates sheet while the model asks for it.
   QPointer<Sheet> frame_;
   QPointer<DuplicatesSheet> sheet_;

@@ -48,6 +48,7 @@ ActiviteVue::ActiviteVue(Journal& journal, SystemMonitor& monitor, StartupModel*
   setObjectName(QStringLiteral("activiteVue"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
+  corps_.setHolder(page_);
   page_->setContentsMargins(24, 24, 24, 24);
   // The Trash part reads the disk: it is counted again when the journal changes or the page
   // appears, never for a monitor sample.
@@ -77,7 +78,7 @@ void ActiviteVue::showEvent(QShowEvent* e) {
 
 void ActiviteVue::recompter() { sommes_ = journal_.totals(); }
 
-QString ActiviteVue::cle() const {
+QString ActiviteVue::shape() const {
   const int score = Health::evaluate(monitor_, startup_ ? startup_->brokenCount() : 0).score;
   const std::optional<int> first = premiereNote();
   return QStringList{QString::number(sommes_.nettoyages), QString::number(sommes_.doublons),
@@ -89,25 +90,23 @@ QString ActiviteVue::cle() const {
 }
 
 QString ActiviteVue::texte(const QString& objectName) const {
-  if (!corps_) return {};
-  if (const auto* l = corps_->findChild<QLabel*>(objectName)) return l->text();
+  if (!corps_.widget()) return {};
+  if (const auto* l = corps_.widget()->findChild<QLabel*>(objectName)) return l->text();
   return {};
 }
 
 void ActiviteVue::rebuild() {
-  const QString k = cle();
-  if (corps_ && k == cle_) return;
-  cle_ = k;
-  if (corps_) Kit::retirePageBody(page_, corps_);
+  const QString k = shape();
+  if (corps_.shows(k)) return;
   titre_ = nullptr;
   bouton_ = nullptr;
 
   const qint64 total = sommes_.total();
-  corps_ = new QWidget;
-  corps_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* outer = new QHBoxLayout(corps_);
+  auto* corps = new QWidget;
+  corps->setAttribute(Qt::WA_TranslucentBackground);
+  auto* outer = new QHBoxLayout(corps);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* colonne = new QWidget(corps_);
+  auto* colonne = new QWidget(corps);
   colonne->setMaximumWidth(560);
   colonne->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   outer->setSpacing(0);
@@ -204,5 +203,5 @@ void ActiviteVue::rebuild() {
     col->addLayout(rows);
   }
   col->addStretch(1);
-  page_->addWidget(corps_);
+  corps_.replace(corps, k);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Core/Journal.h"
+#include "Kit/KitPageBody.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -45,16 +46,16 @@ class ActiviteVue : public QWidget {
  private:
   void recompter();
   void rebuild();
-  QString cle() const;
+  // What decides the page's layout: the page is built anew only when it changes.
+  QString shape() const;
 
   Journal& journal_;
   SystemMonitor& monitor_;
   StartupModel* startup_;
   Sommes sommes_;
   QVBoxLayout* page_ = nullptr;
-  QWidget* corps_ = nullptr;
+  Kit::PageBody corps_;
   QLabel* titre_ = nullptr;
   SecondaryButton* bouton_ = nullptr;
   ZibouNiveau* niveau_ = nullptr;
-  QString cle_;
 };

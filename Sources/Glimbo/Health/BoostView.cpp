@@ -156,6 +156,7 @@ BoostView::BoostView(Boost& b, SystemMonitor& monitor, const BilanModeles& m, QW
   niveau_->setObjectName(QStringLiteral("boostNiveau"));
   cadreCol_->addWidget(niveau_, 0, Qt::AlignHCenter);
   cadreCol_->addSpacing(8);
+  etage_.setHolder(cadreCol_);
   page_->addWidget(cadre_);
   page_->addStretch(1);
   connect(&b_, &Boost::changed, this, &BoostView::sync);
@@ -175,13 +176,13 @@ void BoostView::showEvent(QShowEvent* e) {
   }
 }
 
-BilanVue* BoostView::bilan() const { return etage_ ? etage_->findChild<BilanVue*>() : nullptr; }
+BilanVue* BoostView::bilan() const { return etage_.widget() ? etage_.widget()->findChild<BilanVue*>() : nullptr; }
 
 SecondaryButton* BoostView::bouton(const QString& objectName) const {
-  return etage_ ? etage_->findChild<SecondaryButton*>(objectName) : nullptr;
+  return etage_.widget() ? etage_.widget()->findChild<SecondaryButton*>(objectName) : nullptr;
 }
 
-QString BoostView::cle() const {
+QString BoostView::shape() const {
   QStringList k{QString::number(int(b_.etape()))};
   switch (b_.etape()) {
     case Boost::Etape::analyse:
@@ -204,9 +205,7 @@ QString BoostView::cle() const {
 }
 
 void BoostView::sync() {
-  const bool nouvelle = !construit_ || b_.etape() != montree_;
-  const QString k = cle();
-  if (nouvelle || k != cle_) rebuild(nouvelle);
+  if (!etage_.shows(shape())) rebuild(!etage_.widget() || b_.etape() != montree_);
 
   // The level picture, at the stages that show it.
   const bool montre = b_.etape() == Boost::Etape::travail || b_.etape() == Boost::Etape::fini;
@@ -232,17 +231,10 @@ void BoostView::sync() {
 }
 
 void BoostView::rebuild(bool nouvelle) {
-  construit_ = true;
-  cle_ = cle();
   montree_ = b_.etape();
-  if (etage_) {
-    // Its animations stop with it: they act on this screen's layout.
-    for (QVariantAnimation* a : etage_->findChildren<QVariantAnimation*>()) a->stop();
-    etage_->hide();
-    cadreCol_->removeWidget(etage_);
-    etage_->setParent(nullptr);
-    etage_->deleteLater();
-  }
+  // The old stage's animations stop with it: they act on this screen's layout.
+  if (QWidget* old = etage_.widget())
+    for (QVariantAnimation* a : old->findChildren<QVariantAnimation*>()) a->stop();
   QWidget* contenu = nullptr;
   int largeur = 620;
   switch (b_.etape()) {
@@ -262,8 +254,7 @@ void BoostView::rebuild(bool nouvelle) {
   row->addStretch(1);
   row->addWidget(contenu, 1000);
   row->addStretch(1);
-  cadreCol_->addWidget(etage);
-  etage_ = etage;
+  etage_.replace(etage, shape());
   if (nouvelle) entree(etage, cadreCol_);
 }
 

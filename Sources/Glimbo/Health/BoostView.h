@@ -10,6 +10,7 @@
 
 #include "Health/BilanVue.h"
 #include "Health/Boost.h"
+#include "Kit/KitPageBody.h"
 
 class QVBoxLayout;
 class QVariantAnimation;
@@ -52,7 +53,7 @@ class BoostView : public QWidget {
 
   // ---- Parts, for tests ----
   Boost::Etape etapeMontree() const { return montree_; }
-  QWidget* etage() const { return etage_; }
+  QWidget* etage() const { return etage_.widget(); }
   BilanVue* bilan() const;
   ZibouNiveau* niveauVue() const { return niveau_; }
   SecondaryButton* bouton(const QString& objectName) const;
@@ -67,7 +68,8 @@ class BoostView : public QWidget {
   // The summary, under the outcome of the undo that led to it.
   QWidget* avecRetour(QWidget* bilan);
   QWidget* fini();
-  QString cle() const;
+  // What decides the stage's layout: the stage is built anew only when it changes.
+  QString shape() const;
 
   Boost& b_;
   SystemMonitor& monitor_;
@@ -77,10 +79,8 @@ class BoostView : public QWidget {
   QWidget* cadre_ = nullptr;  // the level picture and the stage, centred
   QVBoxLayout* cadreCol_ = nullptr;
   ZibouNiveau* niveau_ = nullptr;
-  QPointer<QWidget> etage_;
+  Kit::PageBody etage_;
   Boost::Etape montree_ = Boost::Etape::analyse;
-  bool construit_ = false;
-  QString cle_;
   QString geste_;
   double yCible_ = 0.6125;
   QPointer<QVariantAnimation> animY_;

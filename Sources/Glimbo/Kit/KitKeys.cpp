@@ -485,6 +485,20 @@ Spot Spot::of(QWidget* control, QWidget* within) {
   return spot;
 }
 
+QWidget* Spot::in(QWidget* page, QWidget* old) const {
+  // The same control saying the same, else, for a named one, the control of that name whatever
+  // it says now ("Copier les infos" become "Copié").
+  for (const bool byObjectName : {false, true}) {
+    if (byObjectName && objectName.isEmpty()) break;
+    qsizetype seen = 0;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if ((old && old->isAncestorOf(w)) || !like(w, byObjectName)) continue;
+      if (seen++ == (byObjectName ? atNamed : at)) return w;
+    }
+  }
+  return nullptr;
+}
+
 bool Spot::like(const QWidget* w, bool byObjectName) const {
   if (w->metaObject() != kind || w->objectName() != objectName) return false;
   if (byObjectName) return true;
@@ -498,22 +512,7 @@ void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
     if (!page) return;
     // A sheet that came up meanwhile keeps the keyboard.
     if (QWidget* top = KeyFocus::scope(page); top != page->window() && !top->isAncestorOf(page)) return;
-    // The same control saying the same, else, for a named one, the control of that name whatever
-    // it says now ("Copier les infos" become "Copié").
-    QWidget* found = nullptr;
-    for (const bool byObjectName : {false, true}) {
-      if (byObjectName && spot.objectName.isEmpty()) break;
-      qsizetype seen = 0;
-      for (QWidget* w : page->findChildren<QWidget*>()) {
-        if ((old && old->isAncestorOf(w)) || !spot.like(w, byObjectName)) continue;
-        if (seen++ == (byObjectName ? spot.atNamed : spot.at)) {
-          found = w;
-          break;
-        }
-      }
-      if (found) break;
-    }
-    if (found) {
+    if (QWidget* found = spot.in(page, old)) {
       if (!found->isVisible() && tries > 0) {
         QTimer::singleShot(0, page, [self, tries] { self(self, tries - 1); });
         return;
@@ -528,7 +527,10 @@ void restoreLater(QWidget* page, const Spot& spot, QWidget* old) {
     // keyboard now (a button waiting for its task): the keyboard stays on the page, at its first
     // control, rather than falling back to the window's start.
     if (!spot.keyboard) return;
-    if (QWidget* now = QApplication::focusWidget(); now && page->isAncestorOf(now) && !(old && old->isAncestorOf(now))) return;
+    // Unless a control of the page took it meanwhile (a body holding it is no control).
+    if (QWidget* now = QApplication::focusWidget();
+        now && focusable(now) && page->isAncestorOf(now) && !(old && old->isAncestorOf(now)))
+      return;
     for (QWidget* w : chain(page)) {
       if ((old && old->isAncestorOf(w)) || !w->isVisible() || !focusable(w)) continue;
       give(w, true);

@@ -42,6 +42,8 @@ struct Spot {
   // Whether `w` is so alike: the same kind, object name, accessible name and text, or only the
   // same kind and object name.
   bool like(const QWidget* w, bool byObjectName = false) const;
+  // The control at this spot under `page`, leaving out what is under `old`; null when none is.
+  QWidget* in(QWidget* page, QWidget* old = nullptr) const;
 };
 // Once the event loop has run, gives the focus to the control at `spot` under `page`, leaving out
 // what is under `old`; when that control is gone or cannot take it, the keyboard goes to the

@@ -10,7 +10,6 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Kit/KitPageBody.h"
 #include "MacInfo/MacInfoKit.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MacInfo/MacInfoReader.h"
@@ -37,6 +36,7 @@ MacInfoView::MacInfoView(MacInfoModel& model, SystemMonitor& monitor, Section s,
   setObjectName(QStringLiteral("macInfoView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
+  body_.setHolder(page_);
   connect(&model_, &MacInfoModel::changed, this, &MacInfoView::rebuild);
   connect(&monitor_, &SystemMonitor::changed, this, &MacInfoView::refreshLive);
   rebuild();
@@ -134,14 +134,14 @@ QWidget* MacInfoView::header() {
 }
 
 void MacInfoView::rebuild() {
-  Kit::rebuildPageBody(page_, body_, 18, [this](QVBoxLayout* col) {
+  body_.rebuild(18, [this](QVBoxLayout* col) {
     QWidget* trailing = header();
-    trailing->setParent(body_);
-    col->addWidget(new SectionHeader(s_, trailing, body_));
+    trailing->setParent(body_.widget());
+    col->addWidget(new SectionHeader(s_, trailing, body_.widget()));
 
     const std::optional<MacInfo>& info = model_.info();
     if (!info) {
-      auto* card = new Card(20, false, body_);
+      auto* card = new Card(20, false, body_.widget());
       card->setObjectName(QStringLiteral("loadingCard"));
       card->addWidget(new ScanningView(L("Je lis la fiche de ton Mac…"), card));
       col->addWidget(card);
@@ -151,27 +151,27 @@ void MacInfoView::rebuild() {
 
       QList<MacInfo::Row> chipRows{{L("Processeur"), i.chip}, {L("Cœurs"), i.cpuCores}};
       if (!i.fromKernel || !i.gpuCores.isEmpty()) chipRows << MacInfo::Row(L("Graphisme"), i.gpuCores);
-      Card* chip = card("cpu"_sym, L("Puce"), chipRows, body_);
+      Card* chip = card("cpu"_sym, L("Puce"), chipRows, body_.widget());
       chip->setObjectName(QStringLiteral("chipCard"));
       QList<MacInfo::Row> memoryRows{{L("Mémoire vive"), i.memory}};
       // The kernel does not tell the memory's type to an ordinary user.
       if (!i.fromKernel || !i.memoryType.isEmpty()) memoryRows << MacInfo::Row(L("Type"), i.memoryType);
       memoryRows << MacInfo::Row(L("Utilisée"), memoryUse(monitor_.memUsed(), monitor_.memTotal()));
-      Card* memory = card("memorychip"_sym, L("Mémoire"), memoryRows, body_);
+      Card* memory = card("memorychip"_sym, L("Mémoire"), memoryRows, body_.widget());
       memory->setObjectName(QStringLiteral("memoryCard"));
       memUsed_ = valueOf(memory->findChildren<QWidget*>(QStringLiteral("infoRow")).constLast());
-      col->addWidget(pair(chip, memory, body_));
+      col->addWidget(pair(chip, memory, body_.widget()));
 
       QWidget* power = nullptr;
       if (i.hasBattery) {
         power = batteryCard(i);
       } else {
         power = card("bolt"_sym, L("Alimentation"),
-                     {{L("Batterie"), i.fromKernel ? L("Aucune (ordinateur de bureau)") : L("Aucune (Mac de bureau)")}}, body_);
+                     {{L("Batterie"), i.fromKernel ? L("Aucune (ordinateur de bureau)") : L("Aucune (Mac de bureau)")}}, body_.widget());
         power->setObjectName(QStringLiteral("powerCard"));
       }
-      col->addWidget(pair(storageCard(i), power, body_));
-      col->addWidget(pair(temperatureCard(), securityCard(i), body_));
+      col->addWidget(pair(storageCard(i), power, body_.widget()));
+      col->addWidget(pair(temperatureCard(), securityCard(i), body_.widget()));
 
       QList<MacInfo::Row> system;
       // Here the system is not the one the label would name: its own name and version stand there.
@@ -180,15 +180,15 @@ void MacInfoView::rebuild() {
       system << MacInfo::Row(L("Allumé depuis"), uptime(monitor_.uptime()));
       system << MacInfo::Row(L("Firmware"), i.firmware);
       system << i.displays;
-      Card* sys = card("gearshape.2"_sym, L("Système et écrans"), system, body_);
+      Card* sys = card("gearshape.2"_sym, L("Système et écrans"), system, body_.widget());
       sys->setObjectName(QStringLiteral("systemCard"));
       uptimeValue_ = valueOf(sys->findChildren<QWidget*>(QStringLiteral("infoRow")).at(1));
       QList<MacInfo::Row> net = i.network;
       if (i.bluetooth.isEmpty()) net << MacInfo::Row(QStringLiteral("Bluetooth"), L("Aucun appareil"));
       else net << i.bluetooth;
-      Card* network = card("antenna.radiowaves.left.and.right"_sym, L("Réseau et Bluetooth"), net, body_);
+      Card* network = card("antenna.radiowaves.left.and.right"_sym, L("Réseau et Bluetooth"), net, body_.widget());
       network->setObjectName(QStringLiteral("networkCard"));
-      col->addWidget(pair(sys, network, body_));
+      col->addWidget(pair(sys, network, body_.widget()));
     }
     col->addStretch(1);
   });
@@ -205,7 +205,7 @@ void MacInfoView::refreshLive() {
 }
 
 QWidget* MacInfoView::hero(const MacInfo& i) {
-  auto* card = new Card(22, false, body_);
+  auto* card = new Card(22, false, body_.widget());
   card->setObjectName(QStringLiteral("heroCard"));
   QHBoxLayout* row = nullptr;
   QWidget* w = hbox(card, 24, &row);
@@ -278,7 +278,7 @@ QWidget* MacInfoView::hero(const MacInfo& i) {
 }
 
 QWidget* MacInfoView::storageCard(const MacInfo& i) {
-  Card* c = emptyCard("internaldrive"_sym, L("Stockage"), 10, body_);
+  Card* c = emptyCard("internaldrive"_sym, L("Stockage"), 10, body_.widget());
   c->setObjectName(QStringLiteral("storageCard"));
   const auto [free, total] = diskFigures(i, monitor_.diskFree(), monitor_.diskTotal());
   diskBar_ = new FillBar(total > 0 ? 1.0 - double(free) / double(total) : 0.0, c);
@@ -298,7 +298,7 @@ QWidget* MacInfoView::storageCard(const MacInfo& i) {
 }
 
 QWidget* MacInfoView::batteryCard(const MacInfo& i) {
-  Card* c = emptyCard(i.charging ? "battery.100.bolt"_sym : "battery.75"_sym, L("Batterie"), 12, body_);
+  Card* c = emptyCard(i.charging ? "battery.100.bolt"_sym : "battery.75"_sym, L("Batterie"), 12, body_.widget());
   c->setObjectName(QStringLiteral("batteryCard"));
   const int capacity = batteryCapacity(i);
   QHBoxLayout* line = nullptr;
@@ -346,7 +346,7 @@ void MacInfoView::fillTemperatures(Card* c) {
 }
 
 QWidget* MacInfoView::temperatureCard() {
-  Card* c = emptyCard("thermometer.medium"_sym, L("Températures"), 10, body_);
+  Card* c = emptyCard("thermometer.medium"_sym, L("Températures"), 10, body_.widget());
   c->setObjectName(QStringLiteral("temperatureCard"));
   temperatures_ = c;
   shownTemps_.clear();
@@ -355,7 +355,7 @@ QWidget* MacInfoView::temperatureCard() {
 }
 
 QWidget* MacInfoView::securityCard(const MacInfo& i) {
-  Card* c = emptyCard("lock.shield"_sym, L("Sécurité"), 10, body_);
+  Card* c = emptyCard("lock.shield"_sym, L("Sécurité"), 10, body_.widget());
   c->setObjectName(QStringLiteral("securityCard"));
   const QString firewall = L("Pare-feu");
   for (const MacInfo::Row& r : i.security) {

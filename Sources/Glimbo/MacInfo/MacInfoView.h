@@ -10,6 +10,7 @@
 
 #include "Activity/ThermalReader.h"
 #include "Core/Sections.h"
+#include "Kit/KitPageBody.h"
 #include "MacInfo/MacInfo.h"
 
 class Card;
@@ -45,7 +46,7 @@ class MacInfoView : public QWidget {
   static std::pair<qint64, qint64> diskFigures(const MacInfo& info, qint64 monitorFree, qint64 monitorTotal);
 
   // The current page, for tests.
-  QWidget* page() const { return body_; }
+  QWidget* page() const { return body_.widget(); }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -65,7 +66,7 @@ class MacInfoView : public QWidget {
   SystemMonitor& monitor_;
   Section s_;
   QVBoxLayout* page_ = nullptr;
-  QWidget* body_ = nullptr;
+  Kit::PageBody body_;
   // The parts that follow the monitor between two descriptions.
   QPointer<TextLine> memUsed_;
   QPointer<TextLine> diskFree_;

@@ -72,7 +72,7 @@ QString PrivacyView::unheldSentence(const QList<PrivacyGrant>& grants) {
 }
 
 QWidget* PrivacyView::accessCard() {
-  Card* card = cardWithStack(body_, "accessCard");
+  Card* card = cardWithStack(body_.widget(), "accessCard");
   card->addWidget(titleBlock(L("Qui a accès à quoi"),
                              L("Les apps que tu as autorisées. Je ne change rien : pour retirer un accès, passe par les Réglages."),
                              card));
@@ -109,7 +109,7 @@ QWidget* PrivacyView::accessCard() {
 
 QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& grants) {
   const bool open = openServices_.contains(key);
-  auto* w = new QWidget(body_);
+  auto* w = new QWidget(body_.widget());
   w->setObjectName(QStringLiteral("serviceRow"));
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 10, 0, 10);
@@ -206,7 +206,7 @@ QString PrivacyView::detail(const ExtGroup& group) {
 }
 
 QWidget* PrivacyView::reviewCard() {
-  Card* card = cardWithStack(body_, "reviewCard");
+  Card* card = cardWithStack(body_.widget(), "reviewCard");
   const QList<ExtGroup> all = groups(activity_.extensions());
   const QList<ExtGroup> shown = shownGroups(all, showAllExt_);
   QWidget* head = titleBlock(L("Extensions de navigateur"), summary(all), card);

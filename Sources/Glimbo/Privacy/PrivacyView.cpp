@@ -26,6 +26,7 @@ PrivacyView::PrivacyView(PrivacyModel& model, ActivityModel& activity, Section s
   setObjectName(QStringLiteral("privacyView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
+  body_.setHolder(page_);
   connect(&model_, &PrivacyModel::changed, this, &PrivacyView::modelChanged);
   // The activity model publishes often; only a change of its extensions touches this screen.
   connect(&activity_, &ActivityModel::changed, this, [this] {
@@ -86,25 +87,19 @@ QString PrivacyView::cleanMessage(bool wipeCookies) {
 void PrivacyView::rebuild() {
   running_ = model_.runningIDs();
   shownExtensions_ = activity_.extensions();
-  // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) Kit::retirePageBody(page_, body_);
-  body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(22);
-  col->addWidget(new SectionHeader(s_, readingLine(), body_));
-  col->addWidget(browsersCard());
-  col->addWidget(accessCard());
-  col->addWidget(reviewCard());
-  col->addStretch(1);
-  page_->addWidget(body_);
+  body_.rebuild(22, [this](QVBoxLayout* col) {
+    col->addWidget(new SectionHeader(s_, readingLine(), body_.widget()));
+    col->addWidget(browsersCard());
+    col->addWidget(accessCard());
+    col->addWidget(reviewCard());
+    col->addStretch(1);
+  });
 }
 
 QWidget* PrivacyView::readingLine() {
   // Browsers write their caches again: the reading's age, and a way to read again (F5 presses it).
   QHBoxLayout* row = nullptr;
-  QWidget* w = hrow(body_, 10, &row);
+  QWidget* w = hrow(body_.widget(), 10, &row);
   if (model_.lastScan()) {
     QLabel* when = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint, false, w);
     when->setObjectName(QStringLiteral("scannedLabel"));
@@ -118,7 +113,7 @@ QWidget* PrivacyView::readingLine() {
 }
 
 QWidget* PrivacyView::browsersCard() {
-  Card* card = cardWithStack(body_, "browsersCard");
+  Card* card = cardWithStack(body_.widget(), "browsersCard");
   const qint64 total = selectedTotal(model_);
   const QList<BrowserData> open = model_.openSelected(running_);
 
@@ -194,7 +189,7 @@ void PrivacyView::addResultNote(Card* card) {
 
 QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
   QHBoxLayout* row = nullptr;
-  QWidget* w = hrow(body_, 12, &row);
+  QWidget* w = hrow(body_.widget(), 12, &row);
   w->setObjectName(QStringLiteral("browserRow"));
   w->setMinimumHeight(44);
   // The icon the desktop shows for the browser comes from its desktop entry; without one, a globe.
@@ -243,7 +238,7 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
 
 QWidget* PrivacyView::optionsBox() {
   QVBoxLayout* col = nullptr;
-  QWidget* box = vstack(body_, 8, &col);
+  QWidget* box = vstack(body_.widget(), 8, &col);
   box->setObjectName(QStringLiteral("cleanOptions"));
   auto* disclosure = new Disclosure(L("Ce que je nettoie"), showOptions_, box);
   disclosure->setObjectName(QStringLiteral("optionsDisclosure"));

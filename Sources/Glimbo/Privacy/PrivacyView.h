@@ -10,6 +10,7 @@
 
 #include "Activity/ChromiumBrowser.h"
 #include "Core/Sections.h"
+#include "Kit/KitPageBody.h"
 #include "Kit/Sheet.h"
 #include "Privacy/PrivacyRecords.h"
 
@@ -67,7 +68,7 @@ class PrivacyView : public QWidget {
   void askClean();
   // The open confirmation sheet, or null.
   Sheet* confirmation() const { return confirmation_; }
-  QWidget* page() const { return body_; }
+  QWidget* page() const { return body_.widget(); }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -89,7 +90,7 @@ class PrivacyView : public QWidget {
   ActivityModel& activity_;
   Section s_;
   QVBoxLayout* page_ = nullptr;
-  QWidget* body_ = nullptr;
+  Kit::PageBody body_;
   QSet<QString> running_;
   QList<BrowserExtension> shownExtensions_;
   bool confirmClean_ = false;

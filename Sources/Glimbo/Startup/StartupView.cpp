@@ -84,6 +84,7 @@ StartupView::StartupView(StartupModel& model, Section s, QWidget* parent) : QWid
   setObjectName(QStringLiteral("startupView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
+  body_.setHolder(page_);
   connect(&model_, &StartupModel::changed, this, &StartupView::modelChanged);
   rebuild();
 }
@@ -221,59 +222,52 @@ void StartupView::modelChanged() {
 void StartupView::rebuild() {
   shown_ = shown();
   others_ = nullptr;
-  // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) Kit::retirePageBody(page_, body_);
-  body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(22);
-
-  QHBoxLayout* tr = nullptr;
-  QWidget* trailing = hrow(body_, 10, &tr);
-  if (model_.lastScan()) {
-    QLabel* when = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint, false, trailing);
-    when->setObjectName(QStringLiteral("scannedLabel"));
-    tr->addWidget(when, 0, Qt::AlignVCenter);
-  }
-  auto* refresh = new SecondaryButton(L("Actualiser"), "arrow.clockwise"_sym, {}, [this] { model_.load(); }, trailing);
-  refresh->setObjectName(QStringLiteral("refreshButton"));
-  tr->addWidget(refresh, 0, Qt::AlignVCenter);
-  col->addWidget(new SectionHeader(s_, trailing, body_));
-
-  col->addWidget(new HelpNote(L("Tout ce qui s'ouvre au démarrage ralentit l'allumage et garde de la mémoire en permanence. Retire ce que tu n'utilises pas chaque jour : tu pourras toujours ouvrir l'app à la main."),
-                              Palette::textSoft, body_));
-
-  if (model_.loading()) {
-    auto* card = new Card(20, false, body_);
-    card->setObjectName(QStringLiteral("loadingCard"));
-    card->addWidget(new ScanningView(L("Je regarde ce qui se lance tout seul…"), card));
-    col->addWidget(card);
-  } else {
-    if (model_.brokenCount() > 0) {
-      col->addWidget(agentsCard());
-      col->addWidget(loginCard());
-    } else {
-      col->addWidget(loginCard());
-      col->addWidget(agentsCard());
+  body_.rebuild(22, [this](QVBoxLayout* col) {
+    QHBoxLayout* tr = nullptr;
+    QWidget* trailing = hrow(body_.widget(), 10, &tr);
+    if (model_.lastScan()) {
+      QLabel* when = Kit::label(L("Analysé %@", Ago::text(*model_.lastScan())), 13, Theme::regular, Palette::textFaint, false, trailing);
+      when->setObjectName(QStringLiteral("scannedLabel"));
+      tr->addWidget(when, 0, Qt::AlignVCenter);
     }
-    col->addWidget(shutdownCard());
+    auto* refresh = new SecondaryButton(L("Actualiser"), "arrow.clockwise"_sym, {}, [this] { model_.load(); }, trailing);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    tr->addWidget(refresh, 0, Qt::AlignVCenter);
+    col->addWidget(new SectionHeader(s_, trailing, body_.widget()));
+
+    col->addWidget(new HelpNote(L("Tout ce qui s'ouvre au démarrage ralentit l'allumage et garde de la mémoire en permanence. Retire ce que tu n'utilises pas chaque jour : tu pourras toujours ouvrir l'app à la main."),
+                                Palette::textSoft, body_.widget()));
+
+    if (model_.loading()) {
+      auto* card = new Card(20, false, body_.widget());
+      card->setObjectName(QStringLiteral("loadingCard"));
+      card->addWidget(new ScanningView(L("Je regarde ce qui se lance tout seul…"), card));
+      col->addWidget(card);
+    } else {
+      if (model_.brokenCount() > 0) {
+        col->addWidget(agentsCard());
+        col->addWidget(loginCard());
+      } else {
+        col->addWidget(loginCard());
+        col->addWidget(agentsCard());
+      }
+      col->addWidget(shutdownCard());
 #if defined(Q_OS_MACOS)
-    // Only there do some applications start at a level that the system's own setting alone switches.
-    auto* settings = new NoteButton(body_);
-    settings->setNote(new HelpNote(L("Certaines apps s'installent en arrière-plan à un niveau que seul macOS peut couper. Clique ici pour ouvrir le réglage « Ouverture » de ton Mac."),
-                                   Palette::textSoft, settings));
-    settings->setObjectName(QStringLiteral("loginSettings"));
-    connect(settings, &QAbstractButton::clicked, this, [] { Platform::openUrl(kLoginSettings); });
-    col->addWidget(settings);
+      // Only there do some applications start at a level that the system's own setting alone switches.
+      auto* settings = new NoteButton(body_.widget());
+      settings->setNote(new HelpNote(L("Certaines apps s'installent en arrière-plan à un niveau que seul macOS peut couper. Clique ici pour ouvrir le réglage « Ouverture » de ton Mac."),
+                                     Palette::textSoft, settings));
+      settings->setObjectName(QStringLiteral("loginSettings"));
+      connect(settings, &QAbstractButton::clicked, this, [] { Platform::openUrl(kLoginSettings); });
+      col->addWidget(settings);
 #endif
-  }
-  col->addStretch(1);
-  page_->addWidget(body_);
+    }
+    col->addStretch(1);
+  });
 }
 
 QWidget* StartupView::loginCard() {
-  Card* card = cardWithStack(body_, "loginCard");
+  Card* card = cardWithStack(body_.widget(), "loginCard");
   card->addWidget(Kit::label(L("S'ouvrent quand tu allumes ton Mac"), 17, Theme::semibold, Qt::white, true, card));
   if (model_.loginError()) {
     auto* n = new HelpNote(L("Glimbo n'a pas pu lire la liste. Quand macOS te le demande, autorise Glimbo à piloter « Événements Système », puis clique sur Actualiser."),
@@ -359,7 +353,7 @@ void StartupView::addLoginOutcome(Card* card) {
 }
 
 QWidget* StartupView::agentsCard() {
-  Card* card = cardWithStack(body_, "agentsCard");
+  Card* card = cardWithStack(body_.widget(), "agentsCard");
   QHBoxLayout* head = nullptr;
   QWidget* h = hrow(card, 6, &head);
   head->addWidget(Kit::label(L("Tournent en arrière-plan"), 17, Theme::semibold, Qt::white, false, h), 0, Qt::AlignVCenter);
@@ -423,7 +417,7 @@ QWidget* StartupView::agentsCard() {
 }
 
 QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
-  auto* w = new FiletRow(body_);
+  auto* w = new FiletRow(body_.widget());
   w->setObjectName(QStringLiteral("agentRow"));
   Kit::setPlainToolTip(w, a.id);
   w->setMinimumHeight(64);
@@ -479,7 +473,7 @@ QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
 }
 
 QWidget* StartupView::shutdownCard() {
-  Card* card = cardWithStack(body_, "shutdownCard");
+  Card* card = cardWithStack(body_.widget(), "shutdownCard");
   QHBoxLayout* head = nullptr;
   QWidget* h = hrow(card, 6, &head);
   head->addWidget(Kit::label(L("Pourquoi ton Mac s'éteint lentement"), 17, Theme::semibold, Qt::white, false, h), 0, Qt::AlignVCenter);
@@ -538,7 +532,7 @@ QWidget* StartupView::shutdownCard() {
 
 QWidget* StartupView::culpritRow(const ShutdownCulprit& c) {
   QHBoxLayout* row = nullptr;
-  QWidget* w = hrow(body_, 12, &row);
+  QWidget* w = hrow(body_.widget(), 12, &row);
   w->setObjectName(QStringLiteral("culpritRow"));
   row->setContentsMargins(0, 3, 0, 3);
   auto* sym = c.isSystem ? new SymbolView("gearshape.fill"_sym, 15, Palette::textSoft, w)

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "Core/Sections.h"
+#include "Kit/KitPageBody.h"
 #include "Startup/StartupModel.h"
 
 class Card;
@@ -44,7 +45,7 @@ class StartupView : public QWidget {
   void flipAgents();
   static constexpr int foldMs = 200;
   // The current page, for tests.
-  QWidget* page() const { return body_; }
+  QWidget* page() const { return body_.widget(); }
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -80,6 +81,6 @@ class StartupView : public QWidget {
   std::optional<Shown> shown_;
   bool showAllAgents_ = false;
   QVBoxLayout* page_ = nullptr;
-  QWidget* body_ = nullptr;
+  Kit::PageBody body_;
   QWidget* others_ = nullptr;  // the other agents' rows, while shown
 };

@@ -50,6 +50,7 @@ UpdatesView::UpdatesView(UpdatesModel& model, Section s, QWidget* parent) : QWid
   setObjectName(QStringLiteral("updatesView"));
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
+  body_.setHolder(page_);
   connect(&model_, &UpdatesModel::changed, this, [this] {
     rebuild();
     syncLogSheet();
@@ -98,48 +99,40 @@ QString UpdatesView::detailsText(const AppUpdate& row) {
 }
 
 void UpdatesView::rebuild() {
-  // The pressed button may belong to the old page: it goes once its click has finished.
-  if (body_) Kit::retirePageBody(page_, body_);
   appsSummary_ = nullptr;
   systemSummary_ = nullptr;
   rows_.clear();
   dividers_.clear();
-
-  body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
-  auto* col = new QVBoxLayout(body_);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(22);
-
-  // The button tells a check under way until both the applications and the system are read; then
-  // when the last one ended.
-  const bool checking = model_.checking();
-  auto* trailing = new QWidget(body_);
-  auto* tr = new QHBoxLayout(trailing);
-  tr->setContentsMargins(0, 0, 0, 0);
-  tr->setSpacing(10);
-  if (!checking && model_.lastScan()) {
-    QDateTime last = *model_.lastScan();
-    if (model_.lastSystemCheck() && *model_.lastSystemCheck() > last) last = *model_.lastSystemCheck();
-    QLabel* when = Kit::label(L("Vérifié %@", Ago::text(last)), 13, Theme::regular, Palette::textFaint, false, trailing);
-    when->setObjectName(QStringLiteral("updatesChecked"));
-    tr->addWidget(when, 0, Qt::AlignVCenter);
-  }
-  check_ = new PrimaryButton(checking ? L("Vérification…") : L("Vérifier"), {.disabled = checking},
-                             [this] { model_.checkNow(); }, trailing);
-  check_->setObjectName(QStringLiteral("updatesCheck"));
-  tr->addWidget(check_, 0, Qt::AlignVCenter);
-  col->addWidget(new SectionHeader(s_, trailing, body_));
-  col->addWidget(appsCard());
-  // The store's card only where a software center can show its updates.
-  if (model_.env().softwareCenter) col->addWidget(storeCard());
-  col->addWidget(systemCard());
-  col->addStretch(1);
-  page_->addWidget(body_);
+  body_.rebuild(22, [this](QVBoxLayout* col) {
+    // The button tells a check under way until both the applications and the system are read; then
+    // when the last one ended.
+    const bool checking = model_.checking();
+    auto* trailing = new QWidget(body_.widget());
+    auto* tr = new QHBoxLayout(trailing);
+    tr->setContentsMargins(0, 0, 0, 0);
+    tr->setSpacing(10);
+    if (!checking && model_.lastScan()) {
+      QDateTime last = *model_.lastScan();
+      if (model_.lastSystemCheck() && *model_.lastSystemCheck() > last) last = *model_.lastSystemCheck();
+      QLabel* when = Kit::label(L("Vérifié %@", Ago::text(last)), 13, Theme::regular, Palette::textFaint, false, trailing);
+      when->setObjectName(QStringLiteral("updatesChecked"));
+      tr->addWidget(when, 0, Qt::AlignVCenter);
+    }
+    check_ = new PrimaryButton(checking ? L("Vérification…") : L("Vérifier"), {.disabled = checking},
+                               [this] { model_.checkNow(); }, trailing);
+    check_->setObjectName(QStringLiteral("updatesCheck"));
+    tr->addWidget(check_, 0, Qt::AlignVCenter);
+    col->addWidget(new SectionHeader(s_, trailing, body_.widget()));
+    col->addWidget(appsCard());
+    // The store's card only where a software center can show its updates.
+    if (model_.env().softwareCenter) col->addWidget(storeCard());
+    col->addWidget(systemCard());
+    col->addStretch(1);
+  });
 }
 
 QWidget* UpdatesView::appsCard() {
-  auto* card = new Card(20, false, body_);
+  auto* card = new Card(20, false, body_.widget());
   card->setObjectName(QStringLiteral("appsCard"));
   auto* inner = new QWidget(card);
   auto* col = new QVBoxLayout(inner);
@@ -228,7 +221,7 @@ QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
 }
 
 QWidget* UpdatesView::storeCard() {
-  auto* card = new Card(20, false, body_);
+  auto* card = new Card(20, false, body_.widget());
   card->setObjectName(QStringLiteral("storeCard"));
   auto* inner = new QWidget(card);
   auto* line = new QHBoxLayout(inner);
@@ -248,7 +241,7 @@ QWidget* UpdatesView::storeCard() {
 }
 
 QWidget* UpdatesView::systemCard() {
-  auto* card = new Card(20, false, body_);
+  auto* card = new Card(20, false, body_.widget());
   card->setObjectName(QStringLiteral("systemCard"));
   auto* inner = new QWidget(card);
   auto* col = new QVBoxLayout(inner);

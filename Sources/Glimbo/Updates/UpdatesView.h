@@ -9,8 +9,9 @@
 #include <QWidget>
 #include <optional>
 
-#include "Updates/UpdatesModel.h"
 #include "Core/Sections.h"
+#include "Kit/KitPageBody.h"
+#include "Updates/UpdatesModel.h"
 
 class PrimaryButton;
 class QVBoxLayout;
@@ -56,7 +57,7 @@ class UpdatesView : public QWidget {
   Section s_;
   std::optional<AppUpdate> toUpgrade_;
   QVBoxLayout* page_ = nullptr;
-  QWidget* body_ = nullptr;
+  Kit::PageBody body_;
   PrimaryButton* check_ = nullptr;
   QLabel* appsSummary_ = nullptr;
   QLabel* systemSummary_ = nullptr;
