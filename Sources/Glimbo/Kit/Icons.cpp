@@ -61,6 +61,14 @@ struct Tile {
   QString text;
 };
 
+// A clear 128-point square at scale 2, for the demonstration's drawings.
+QImage canvas() {
+  QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(2.0);
+  img.fill(Qt::transparent);
+  return img;
+}
+
 Tile tileFor(const QString& name) {
   struct Row {
     const char* name;
@@ -242,9 +250,7 @@ bool hasOwnIcon(const QString& bundlePath) {
 
 QPixmap demoTile(const QString& name) {
   const Tile t = tileFor(name);
-  QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(2.0);
-  img.fill(Qt::transparent);
+  QImage img = canvas();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -276,9 +282,7 @@ QPixmap demoKind(const QString& path) {
   };
   const QFileInfo fi(path);
   const QString ext = fi.suffix().toLower();
-  QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(2.0);
-  img.fill(Qt::transparent);
+  QImage img = canvas();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
