@@ -175,8 +175,9 @@ std::optional<Machine>& machine() {
 
 void enter() {
   active = true;
-  // A Tuesday afternoon in Paris, whenever and wherever the pictures are drawn.
-  Clock::fix({QDateTime(QDate(2025, 10, 14), QTime(15, 20), QTimeZone(QByteArrayLiteral("Europe/Paris"))),
+  // A Tuesday evening in Paris, whenever and wherever the pictures are drawn: the history's hot
+  // spike of this week falls in an evening, so the week's summary names it.
+  Clock::fix({QDateTime(QDate(2025, 10, 14), QTime(21, 20), QTimeZone(QByteArrayLiteral("Europe/Paris"))),
               QByteArrayLiteral("Europe/Paris")});
   Stats::showTotalFrom([] { return freedTotal.load(); });
   Health::showScoreFrom([] { return score.load(); });
