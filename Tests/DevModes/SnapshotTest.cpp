@@ -505,9 +505,9 @@ TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
 }
 
 // The demonstration draws its own machine: two sessions that differ in the browsers and the
-// settings program they have, in their language and locale, and in their own settings, draw the
-// same pictures. Both run at once, so that the pictures showing a clock reading agree as well;
-// those naming a minute are left out all the same.
+// settings program they have, in their language, locale and time zone, and in their own settings,
+// draw the same pictures, those showing the time of day included (the demonstration has its own
+// clock and zone).
 TEST(SnapshotRun, DemonstrationReadsNothingOfTheMachine) {
   QTemporaryDir rootA, rootB;
   QProcessEnvironment a = environmentFor(rootA.path());
@@ -538,7 +538,8 @@ TEST(SnapshotRun, DemonstrationReadsNothingOfTheMachine) {
   b.insert("LANG", "de_DE.UTF-8");
   b.insert("LC_ALL", "de_DE.UTF-8");
   b.insert("LANGUAGE", "de");
-  for (QProcessEnvironment* env : {&a, &b}) env->insert("TZ", "Europe/Paris");
+  a.insert("TZ", "Asia/Tokyo");
+  b.insert("TZ", "UTC");
 
   // The French pictures: this machine's English would show through them most.
   const QString folderA = rootA.filePath("shots");
@@ -555,12 +556,9 @@ TEST(SnapshotRun, DemonstrationReadsNothingOfTheMachine) {
   EXPECT_EQ(pa.readAllStandardError(), QByteArray());
   EXPECT_EQ(pb.readAllStandardError(), QByteArray());
 
-  // The journal and the activity page show the time of day of their entries.
-  const QStringList clock = {"8-journal.png", "11-activite.png", "77-essai-activite.png", "site-12-activite.png"};
   const QStringList pictures = QDir(folderA).entryList({"*.png"}, QDir::Files, QDir::Name);
   ASSERT_EQ(pictures.size(), 50);
   for (const QString& name : pictures) {
-    if (clock.contains(name)) continue;
     const QImage one(folderA + "/" + name);
     const QImage other(folderB + "/" + name);
     EXPECT_FALSE(one.isNull()) << name.toStdString();

@@ -77,10 +77,23 @@ TEST(Icons, DemonstrationTiles) {
     EXPECT_EQ(img.pixelColor(18, 64).rgb(), c.background.rgb()) << c.path.toStdString();
     EXPECT_GT(pixelsNear(img, c.letters), 50) << c.path.toStdString();
   }
-  // A missing file of another kind gets the icon of its type, not a tile.
-  const QImage pdf = Icons::forFile("/nonexistent/report.pdf", 64).toImage();
-  EXPECT_FALSE(pdf.isNull());
-  EXPECT_EQ(pixelsNear(pdf, QColor(92, 98, 112)), 0);
+  // Any other file gets the drawing of its kind, never this machine's picture of it: a sheet
+  // with the band of its kind, a folder for a name without an extension.
+  QTemporaryDir here;
+  ASSERT_TRUE(QFile(here.filePath("notes.txt")).open(QIODevice::WriteOnly));
+  const struct {
+    QString path;
+    QColor kind;
+  } files[] = {{"/nonexistent/report.pdf", QColor(224, 68, 60)},
+               {"/nonexistent/Film.MKV", QColor(142, 92, 247)},
+               {here.filePath("notes.txt"), QColor(61, 123, 224)},
+               {"/nonexistent/.cache/spotify", QColor(110, 166, 240)}};
+  for (const auto& f : files) {
+    const QImage img = Icons::forFile(f.path, 64).toImage();
+    ASSERT_EQ(img.size(), QSize(128, 128)) << f.path.toStdString();
+    EXPECT_GT(pixelsNear(img, f.kind), 300) << f.path.toStdString();
+    EXPECT_EQ(pixelsNear(img, QColor(92, 98, 112)), 0) << f.path.toStdString();
+  }
   // Outside demonstration mode a missing bundle is no tile either.
   const testsupport::ScopedFlag off(Demo::active, false);
   EXPECT_EQ(pixelsNear(Icons::forFile("/Applications/Zoom.app", 64).toImage(), QColor(11, 92, 255)), 0);

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Core/Background.h"
+#include "Core/Clock.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Platform/Processes.h"
@@ -57,7 +58,7 @@ ActivitySources ActivitySources::system() {
   };
   s.onBattery = [] { return ActivityModel::onBattery(); };
   s.cores = [] { return Platform::processorCount(); };
-  s.now = [] { return QDateTime::currentDateTimeUtc(); };
+  s.now = [] { return Clock::nowUtc(); };
   s.processes = [] { return Platform::processes(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
   s.windows = [] { return Platform::managedWindows(); };
@@ -130,7 +131,7 @@ void ActivityModel::start() {
     }, Qt::QueuedConnection);
   });
   Q_EMIT changed();
-  const QDateTime now = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+  const QDateTime now = src_.now ? src_.now() : Clock::nowUtc();
   if (!extensionsScanned_ || extensionsScanned_->msecsTo(now) > rescanAfterMs) scanExtensions();
 }
 
@@ -251,7 +252,7 @@ void ActivityModel::receive(const QList<ProcSample>& frame) {
   for (const ProcessGroup& g : all)
     if (g.name != QLatin1String("Glimbo")) shown << g;
   groups_ = shown;
-  updated_ = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+  updated_ = src_.now ? src_.now() : Clock::nowUtc();
 
   QList<BrowserLoad> loads;
   for (const ChromiumBrowser& b : ChromiumBrowser::all())
@@ -315,7 +316,7 @@ QList<ProcessGroup> ActivityModel::top() const {
 
 void ActivityModel::scanExtensions() {
   if (!src_.scanExtensions) return;
-  extensionsScanned_ = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+  extensionsScanned_ = src_.now ? src_.now() : Clock::nowUtc();
   auto scan = src_.scanExtensions;
   // Of overlapping scans, the one asked for last is published.
   Background::latest(this, extensionScans_, [scan] { return scan(); },

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Activity/SystemMonitor.h"
+#include "Core/Clock.h"
 #include "Core/Disk.h"
 #include "Core/LaunchMode.h"
 #include "Platform/Platform.h"
@@ -43,7 +44,7 @@ History& History::shared() {
     const QString folder = Platform::dataFolder();
     // Without the application data folder there is nowhere safe to keep the file.
     const QString file = folder.isEmpty() ? QString() : folder + QStringLiteral("/history.json");
-    return new History(file, [] { return QDateTime::currentDateTimeUtc(); }, liveMeasure);
+    return new History(file, [] { return ::Clock::nowUtc(); }, liveMeasure);
   }();
   return *h;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Clock.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
 
@@ -322,7 +323,7 @@ void HistoryCard::rebuild() {
   }
   toggle_ = nullptr;
   charts_.clear();
-  const QDateTime now = now_ ? now_() : QDateTime::currentDateTimeUtc();
+  const QDateTime now = now_ ? now_() : ::Clock::nowUtc();
   const double days = double(range_);
   buckets_ = History::buckets(history_.samples(), days, now);
   lines_ = History::summary(history_.samples(), days, now);

@@ -14,6 +14,7 @@
 #include "Activity/TopStream.h"
 #include "Platform/Processes.h"
 #include "Kit/Icons.h"
+#include "Core/Clock.h"
 #include "Core/I18n.h"
 
 namespace {
@@ -61,7 +62,7 @@ MonitorSources MonitorSources::system(const QString& procRoot, const QString& sy
   s.processOwner = [](qint64 pid, const QString& exe) { return Platform::applicationOfProcess(pid, exe); };
   s.icon = liveIcon;
   s.windowVisible = anyLargeWindowShown;
-  s.now = [] { return QDateTime::currentDateTimeUtc(); };
+  s.now = [] { return Clock::nowUtc(); };
   s.quit = [](qint64 pid) { return Platform::quitProcess(pid); };
   s.windows = [] { return Platform::managedWindows(); };
   s.closeWindow = [](quint64 w) { return Platform::closeWindow(w); };
@@ -136,7 +137,7 @@ void SystemMonitor::refresh(bool force) {
     published = true;
   }
 
-  const QDateTime now = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+  const QDateTime now = src_.now ? src_.now() : Clock::nowUtc();
   if (force || !lastDiskRead_.isValid() || lastDiskRead_.secsTo(now) > diskEverySecs) {
     lastDiskRead_ = now;
     if (const auto v = src_.volume ? src_.volume() : std::nullopt) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "Core/Clock.h"
 #include "Core/Journal.h"
 #include "Kit/KitPageBody.h"
 
@@ -26,7 +27,7 @@ class JournalView : public QWidget {
     QList<JournalEntry> entries;
   };
   // Entries by day label, in journal order (newest day first); equal labels share one group.
-  static QList<Group> groups(const QList<JournalEntry>& entries, const QDateTime& now = QDateTime::currentDateTime());
+  static QList<Group> groups(const QList<JournalEntry>& entries, const QDateTime& now = Clock::now());
   // "Aujourd'hui", "Hier", or the weekday, day and month with a capital first letter.
   static QString dayLabel(const QDate& day, const QDate& today);
   // The grey line under an entry's title: time, item count, then what can still come back.

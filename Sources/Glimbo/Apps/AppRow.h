@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Apps/AppsModel.h"
+#include "Core/Clock.h"
 #include "Kit/TextLine.h"
 
 class SecondaryButton;
@@ -40,7 +41,7 @@ class AppRow : public QWidget {
          std::function<bool(const QString&)> reveal, bool open = false, QWidget* parent = nullptr);
 
   // The application's last use as the row words it.
-  static QString lastUsedText(const InstalledApp& app, bool running, const QDateTime& now = QDateTime::currentDateTime());
+  static QString lastUsedText(const InstalledApp& app, bool running, const QDateTime& now = Clock::now());
 
   const InstalledApp& app() const { return app_; }
   bool isOpen() const { return open_; }

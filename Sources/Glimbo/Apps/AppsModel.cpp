@@ -7,6 +7,7 @@
 
 #include "Core/Background.h"
 #include "Core/Changes.h"
+#include "Core/Clock.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/PutBack.h"
@@ -81,7 +82,7 @@ void AppsModel::load() {
                              [this](const QList<InstalledApp>& result) {
                                apps_ = result;
                                loading_ = false;
-                               lastScan_ = QDateTime::currentDateTime();
+                               lastScan_ = Clock::now();
                              });
 }
 

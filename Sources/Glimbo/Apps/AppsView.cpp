@@ -12,6 +12,7 @@
 
 #include "Apps/AppRow.h"
 #include "Apps/UninstallSheet.h"
+#include "Core/Clock.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
@@ -116,7 +117,7 @@ AppsView::~AppsView() {
 void AppsView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
-  if (model_.stale() || AppsModel::needsLoad(model_.apps(), model_.lastScan(), QDateTime::currentDateTime())) model_.load();
+  if (model_.stale() || AppsModel::needsLoad(model_.apps(), model_.lastScan(), Clock::now())) model_.load();
 }
 
 void AppsView::readAgain() {

@@ -9,6 +9,7 @@
 #include "Cleaning/RunningApps.h"
 #include "Core/Background.h"
 #include "Core/Changes.h"
+#include "Core/Clock.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -19,7 +20,7 @@
 Cleaner::Cleaner() : Cleaner(CleanEnv::system()) {}
 
 Cleaner::Cleaner(CleanEnv env, Journal* journal, QObject* parent)
-    : QObject(parent), env_(std::move(env)), journal_(journal), clock_([] { return QDateTime::currentDateTime(); }) {}
+    : QObject(parent), env_(std::move(env)), journal_(journal), clock_([] { return Clock::now(); }) {}
 
 Cleaner::~Cleaner() = default;
 

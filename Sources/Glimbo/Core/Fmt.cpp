@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <charconv>
 
+#include "Core/Clock.h"
 #include "Core/I18n.h"
 
 namespace {
@@ -78,7 +79,7 @@ QString count(qint64 value) {
 
 namespace Ago {
 
-QString text(const QDateTime& date) { return text(date, QDateTime::currentDateTimeUtc()); }
+QString text(const QDateTime& date) { return text(date, Clock::nowUtc()); }
 
 QString text(const QDateTime& date, const QDateTime& now) {
   // Truncated toward zero; a date in the future counts as now.

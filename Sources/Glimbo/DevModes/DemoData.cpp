@@ -1,12 +1,14 @@
 #include "DevModes/DemoData.h"
 
 #include <QFileInfo>
+#include <QTimeZone>
 #include <optional>
 
 #include "Activity/ActivityModel.h"
 #include "Activity/ChromiumBrowser.h"
 #include "Activity/ProcessGroups.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Clock.h"
 #include "Core/Disk.h"
 #include "Core/Permissions.h"
 #include "Core/ScanActivity.h"
@@ -173,6 +175,10 @@ std::optional<Machine>& machine() {
 
 void enter() {
   active = true;
+  // A Tuesday evening in Paris, whenever and wherever the pictures are drawn: the history's hot
+  // spike of this week falls in an evening, so the week's summary names it.
+  Clock::fix({QDateTime(QDate(2025, 10, 14), QTime(21, 20), QTimeZone(QByteArrayLiteral("Europe/Paris"))),
+              QByteArrayLiteral("Europe/Paris")});
   Stats::showTotalFrom([] { return freedTotal.load(); });
   Health::showScoreFrom([] { return score.load(); });
   ScanActivity::shared().showFixed(std::pair{QStringLiteral("~/.cache/spotify"), qint64(214380)});
@@ -224,6 +230,7 @@ void enter() {
 
 void leave() {
   active = false;
+  Clock::release();
   Stats::showTotalFrom({});
   Health::showScoreFrom({});
   ScanActivity::shared().showFixed(std::nullopt);
@@ -245,7 +252,7 @@ void setModels(std::function<Models()> p) { provider() = std::move(p); }
 void load() { load(provider() ? provider()() : Models{}); }
 
 void load(const Models& m) {
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = Clock::now();
   showMachine(before());
   // The sidebar offers the new version only where something can install it.
   if (Updater::hasFramework()) Updater::shared().setNouvelleVersion(QStringLiteral("1.1"));
@@ -294,7 +301,7 @@ void load(const Models& m) {
 }
 
 void loadScreens(const Models& m) {
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = Clock::now();
   if (m.activity) {
     const QList<BrowserExtension> ext = extensions(now);
     m.activity->setGroups(groups(), now);

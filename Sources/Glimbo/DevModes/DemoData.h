@@ -1,8 +1,9 @@
 #pragma once
 // The demonstration's sample contents: a busy laptop with a nearly full disk, a month of history,
 // leftovers of an uninstalled video-call application, duplicate videos, broken updater agents,
-// pending updates and a few privacy permissions. Dates count back from the moment of each call;
-// texts and file names follow Demo::english, titles the interface language.
+// pending updates and a few privacy permissions. Dates count back from the given moment, by default
+// the clock's (the demonstration's own once enter() fixed it); texts and file names follow
+// Demo::english, titles the interface language.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -13,6 +14,7 @@
 #include "Activity/SystemMonitor.h"
 #include "Apps/AppsModel.h"
 #include "Cleaning/CleanCategory.h"
+#include "Core/Clock.h"
 #include "Core/Demo.h"
 #include "Core/Journal.h"
 #include "Files/FilesModel.h"
@@ -31,8 +33,8 @@ struct Models : FullScan::Models {
 // Installed once by the application at start; load() without models asks it.
 void setModels(std::function<Models()> provider);
 
-// Puts the demonstration in place of the machine for the whole run: its own freed total, health
-// score and scan progress, full disk access taken as granted; the monitor, the history and the
+// Puts the demonstration in place of the machine for the whole run: its own clock and time zone,
+// freed total, health score and scan progress, full disk access taken as granted; the monitor, the history and the
 // models read, check and keep nothing of this machine. leave() (tests) puts the machine back.
 void enter();
 void leave();
@@ -45,19 +47,19 @@ void load(const Models& models);
 void loadScreens(const Models& models);
 
 // ---- Builders: each returns new values and changes nothing ----
-QList<JournalEntry> journal(const QDateTime& now = QDateTime::currentDateTime());
+QList<JournalEntry> journal(const QDateTime& now = Clock::now());
 QList<CleanCategory> cleanCategories();
-QList<InstalledApp> installedApps(const QDateTime& now = QDateTime::currentDateTime());
+QList<InstalledApp> installedApps(const QDateTime& now = Clock::now());
 // The updater agents; `fixed` gives them after the optimisation repaired the two broken ones.
 QList<BackgroundAgent> agents(bool fixed);
 // Largest first.
-QList<BigFile> bigFiles(const QDateTime& now = QDateTime::currentDateTime());
+QList<BigFile> bigFiles(const QDateTime& now = Clock::now());
 MacInfo macInfo();
 // What the sample machine offers the settings window: its updates read through Flatpak and
 // PackageKit; the platform's and the build's own facts otherwise.
 SettingsFacts settingsFacts();
 // A month of hourly samples, oldest first, the newest one hour before `now`.
-QList<HistorySample> history(const QDateTime& now = QDateTime::currentDateTime());
+QList<HistorySample> history(const QDateTime& now = Clock::now());
 
 // ---- The machine states ----
 // The bundle path to show for an application: the first of its names installed in one of the

@@ -15,6 +15,7 @@
 #include "Activity/SystemMonitor.h"
 #include "Apps/AppsModel.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Clock.h"
 #include "Core/Disk.h"
 #include "Core/FDAWatcher.h"
 #include "Core/I18n.h"
@@ -149,7 +150,7 @@ void firstPictures(Output& out, const Models& m, std::optional<int> dashboard, i
   sectionScreens(out, dashboard);
   if (m.files) duplicatesSheet(out, *m.files);
   if (m.startup) out.save(menuBarPanel(*m.startup), QStringLiteral("5-menubar"));
-  if (m.fullScan) m.fullScan->startedAt = QDateTime::currentDateTime();
+  if (m.fullScan) m.fullScan->startedAt = Clock::now();
   if (m.files) m.files->setScanning(true);
   if (m.startup) m.startup->setLoading(true);
   // The demonstration's engine shows the analysis running, then its checklist once it is done

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "Core/Clock.h"
 #include "Files/FilesModel.h"
 
 class SecondaryButton;
@@ -18,8 +19,8 @@ class FileRow : public QWidget {
           QWidget* parent = nullptr);
 
   static QString type(const BigFile& file);
-  static QString subtitle(const BigFile& file, const QDateTime& now = QDateTime::currentDateTime());
-  static QString age(const BigFile& file, const QDateTime& now = QDateTime::currentDateTime());
+  static QString subtitle(const BigFile& file, const QDateTime& now = Clock::now());
+  static QString age(const BigFile& file, const QDateTime& now = Clock::now());
   // The folder that holds the file, with the home folder written "~".
   static QString folder(const BigFile& file);
 

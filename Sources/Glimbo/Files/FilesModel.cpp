@@ -7,6 +7,7 @@
 
 #include "Core/Background.h"
 #include "Core/Changes.h"
+#include "Core/Clock.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/PutBack.h"
@@ -141,7 +142,7 @@ void FilesModel::scan() {
         files_ = result;
         scanning_ = false;
         scanned_ = true;
-        lastScan_ = QDateTime::currentDateTime();
+        lastScan_ = Clock::now();
         Q_EMIT changed();
         Q_EMIT scanFinished();
       });

@@ -6,6 +6,7 @@
 #include "Activity/ActivityModel.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Background.h"
+#include "Core/Clock.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -167,7 +168,7 @@ void Boost::markStale() {
 
 bool Boost::analyseIfStale(bool revenu) {
   if (occupe_ || !(etape_ == Etape::pret || (revenu && etape_ == Etape::fini))) return false;
-  const bool old = analysedAt_ && analysedAt_->secsTo(QDateTime::currentDateTime()) > staleAfterSeconds;
+  const bool old = analysedAt_ && analysedAt_->secsTo(Clock::now()) > staleAfterSeconds;
   return (stale_ || old) && analyser();
 }
 
@@ -209,7 +210,7 @@ void Boost::attendreScanners(int sleeps) {
         machines_ = found.second;
         construire();
         etape_ = Etape::pret;
-        analysedAt_ = QDateTime::currentDateTime();
+        analysedAt_ = Clock::now();
         occupe_ = false;
         Q_EMIT changed();
       });

@@ -5,6 +5,7 @@
 
 #include "Cleaning/Cleaner.h"
 #include "Core/Background.h"
+#include "Core/Clock.h"
 #include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -304,7 +305,7 @@ void Boost::etape9() {
   occupe_ = false;
   // The result shows the machine as the run left it.
   stale_ = false;
-  analysedAt_ = QDateTime::currentDateTime();
+  analysedAt_ = Clock::now();
   run_.reset();
   Q_EMIT changed();
 }

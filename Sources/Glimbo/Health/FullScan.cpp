@@ -4,6 +4,7 @@
 #include "Apps/AppsModel.h"
 #include "Updates/UpdatesModel.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Clock.h"
 #include "Core/ScanActivity.h"
 #include "Files/FilesModel.h"
 #include "MacInfo/MacInfoModel.h"
@@ -27,7 +28,7 @@ FullScan::FullScan(const Models& models, QObject* parent) : QObject(parent), mod
 
 void FullScan::start() {
   const Models m = models_.value_or(Models{});
-  startedAt = QDateTime::currentDateTime();
+  startedAt = Clock::now();
   ScanActivity::shared().reset();
   if (m.cleaner) {
     const auto kind = m.cleaner->phase().kind;

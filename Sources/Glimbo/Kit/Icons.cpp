@@ -50,13 +50,6 @@ QIcon iconOfItem(const QString& path) {
   return icon.isNull() ? provider().icon(QAbstractFileIconProvider::File) : icon;
 }
 
-// The icon of a kind of file, by its extension alone (the file need not exist).
-QIcon iconOfExtension(const QString& path) {
-  const QMimeType mime = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-  const QIcon icon = themed({mime.iconName(), mime.genericIconName()});
-  return icon.isNull() ? iconOfItem(path) : icon;
-}
-
 QPixmap unflattened(const QIcon& icon, qreal size) {
   if (icon.isNull()) return {};
   const int s = qMax(1, qRound(size));
@@ -67,6 +60,14 @@ struct Tile {
   QColor background, letters;
   QString text;
 };
+
+// A clear 128-point square at scale 2, for the demonstration's drawings.
+QImage canvas() {
+  QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(2.0);
+  img.fill(Qt::transparent);
+  return img;
+}
 
 Tile tileFor(const QString& name) {
   struct Row {
@@ -221,7 +222,7 @@ QPixmap forFile(const QString& path, qreal size) {
       name.chop(fi.suffix().size() + 1);
       source = QIcon(demoTile(name));
     } else {
-      source = iconOfExtension(path);
+      source = QIcon(demoKind(path));
     }
   } else {
     source = iconOfItem(path);
@@ -249,9 +250,7 @@ bool hasOwnIcon(const QString& bundlePath) {
 
 QPixmap demoTile(const QString& name) {
   const Tile t = tileFor(name);
-  QImage img(256, 256, QImage::Format_ARGB32_Premultiplied);
-  img.setDevicePixelRatio(2.0);
-  img.fill(Qt::transparent);
+  QImage img = canvas();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -265,6 +264,74 @@ QPixmap demoTile(const QString& name) {
   p.setFont(font);
   p.setPen(t.letters);
   p.drawText(tile, Qt::AlignCenter, t.text);
+  p.end();
+  return QPixmap::fromImage(img);
+}
+
+QPixmap demoKind(const QString& path) {
+  struct Kind {
+    const char* extensions;
+    QRgb band;
+  };
+  // Colours by kind of content; the extension is written on the band.
+  static const Kind kinds[] = {
+      {" mp4 mov mkv avi webm m4v ", qRgb(142, 92, 247)},  {" jpg jpeg png heic gif psd xcf svg ", qRgb(38, 166, 154)},
+      {" zip tar gz xz bz2 zst 7z rar tgz ", qRgb(201, 138, 58)}, {" deb rpm flatpak appimage snap ", qRgb(224, 86, 75)},
+      {" iso img qcow2 vdi vmdk ", qRgb(107, 122, 143)},          {" pdf ", qRgb(224, 68, 60)},
+      {" mp3 flac ogg wav m4a opus ", qRgb(224, 106, 176)},       {" doc docx odt txt md rtf ods odp xlsx ", qRgb(61, 123, 224)},
+  };
+  const QFileInfo fi(path);
+  const QString ext = fi.suffix().toLower();
+  QImage img = canvas();
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  if (ext.isEmpty() || path.endsWith(u'/')) {
+    // A name without an extension in the sample lists is a folder: a tab behind a wider front.
+    QPainterPath back;
+    back.addRoundedRect(QRectF(14, 26, 48, 24), 7, 7);
+    back.addRoundedRect(QRectF(14, 36, 100, 68), 9, 9);
+    p.fillPath(back, QColor(74, 134, 222));
+    QPainterPath front;
+    front.addRoundedRect(QRectF(14, 46, 100, 60), 9, 9);
+    p.fillPath(front, QColor(110, 166, 240));
+    p.end();
+    return QPixmap::fromImage(img);
+  }
+  QRgb band = qRgb(124, 132, 150);
+  for (const Kind& k : kinds)
+    if (QString::fromLatin1(k.extensions).contains(u' ' + ext + u' ')) band = k.band;
+  // A sheet with its top right corner folded over.
+  const QRectF sheet(24, 10, 80, 108);
+  constexpr qreal fold = 24;
+  QPainterPath page;
+  page.moveTo(sheet.left() + 8, sheet.top());
+  page.lineTo(sheet.right() - fold, sheet.top());
+  page.lineTo(sheet.right(), sheet.top() + fold);
+  page.lineTo(sheet.right(), sheet.bottom() - 8);
+  page.quadTo(sheet.right(), sheet.bottom(), sheet.right() - 8, sheet.bottom());
+  page.lineTo(sheet.left() + 8, sheet.bottom());
+  page.quadTo(sheet.left(), sheet.bottom(), sheet.left(), sheet.bottom() - 8);
+  page.lineTo(sheet.left(), sheet.top() + 8);
+  page.quadTo(sheet.left(), sheet.top(), sheet.left() + 8, sheet.top());
+  p.fillPath(page, QColor(242, 243, 247));
+  QPainterPath corner;
+  corner.moveTo(sheet.right() - fold, sheet.top());
+  corner.lineTo(sheet.right() - fold, sheet.top() + fold - 4);
+  corner.quadTo(sheet.right() - fold, sheet.top() + fold, sheet.right() - fold + 4, sheet.top() + fold);
+  corner.lineTo(sheet.right(), sheet.top() + fold);
+  corner.closeSubpath();
+  p.fillPath(corner, QColor(201, 205, 216));
+  const QRectF strip(sheet.left() - 8, sheet.top() + 58, sheet.width() + 16, 30);
+  QPainterPath bandPath;
+  bandPath.addRoundedRect(strip, 6, 6);
+  p.fillPath(bandPath, QColor(band));
+  QFont font = QApplication::font();
+  font.setPixelSize(ext.size() <= 3 ? 20 : 16);
+  font.setWeight(QFont::Bold);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(strip, Qt::AlignCenter, ext.left(4).toUpper());
   p.end();
   return QPixmap::fromImage(img);
 }

@@ -15,6 +15,10 @@ QPixmap forFile(const QString& path, qreal size);
 bool hasOwnIcon(const QString& bundlePath);
 // A 128-point lettered tile standing in for a demonstration application's icon.
 QPixmap demoTile(const QString& name);
+// A 128-point drawing of a demonstration file's kind, by its extension alone: a sheet with the
+// extension on a band coloured by kind, or a folder for a name without one. Drawn here, so the
+// pictures never depend on the icon theme or the types database where they are rendered.
+QPixmap demoKind(const QString& path);
 // The icon redrawn into a bitmap of `size` points (twice as many pixels); a null pixmap when the
 // icon gives no bitmap.
 QPixmap flatten(const QIcon& icon, qreal size);

@@ -1,11 +1,73 @@
 #include "Kit/Label.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
 #include "Kit/Theme.h"
 
 namespace Kit {
+namespace {
+// A wrapped label never leaves one word alone on its last line: it then wraps at the narrowest
+// width that keeps the same number of lines, so its lines come out even. Any other text is drawn
+// as a plain label draws it.
+class Label : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    const QRect cr = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    if (!wordWrap() || textFormat() != Qt::PlainText || indent() > 0 || !pixmap().isNull() || cr.width() <= 0) {
+      QLabel::paintEvent(e);
+      return;
+    }
+    QPainter painter(this);
+    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextWordWrap |
+                      (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    const int width = evenWidth(painter, cr.width(), flags);
+    if (width == cr.width()) {
+      painter.end();
+      QLabel::paintEvent(e);
+      return;
+    }
+    drawFrame(&painter);
+    QRect r = cr;
+    r.setWidth(width);
+    if (flags & Qt::AlignRight) r.moveRight(cr.right());
+    else if (flags & Qt::AlignHCenter) r.moveLeft(cr.left() + (cr.width() - width) / 2);
+    QStyleOption opt;
+    opt.initFrom(this);
+    style()->drawItemText(&painter, r, flags, opt.palette, isEnabled(), text(), foregroundRole());
+  }
+
+ private:
+  // The width to wrap at: the full one, or the narrowest giving as many lines when the full one
+  // leaves a lone word at the end (a greedy wrap of the text less its last word then takes a line
+  // fewer).
+  int evenWidth(QPainter& painter, int full, int flags) const {
+    const QString t = text();
+    const auto height = [&](const QString& s, int w) {
+      return painter.boundingRect(QRect(0, 0, w, 1 << 20), flags, s).height();
+    };
+    const qsizetype lastSpace = t.trimmed().lastIndexOf(u' ');
+    if (lastSpace < 0) return full;
+    const int lines = height(t, full);
+    if (lines <= painter.fontMetrics().lineSpacing() + 1 || height(t.trimmed().left(lastSpace), full) >= lines)
+      return full;
+    int lo = 1, hi = full;  // hi always gives `lines`
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (height(t, mid) <= lines) hi = mid;
+      else lo = mid + 1;
+    }
+    return hi;
+  }
+};
+}  // namespace
 
 QLabel* label(const QString& text, qreal size, QFont::Weight weight, const QColor& color, bool wrap, QWidget* parent) {
-  auto* l = new QLabel(parent);
+  auto* l = new Label(parent);
   l->setTextFormat(Qt::PlainText);
   l->setTextInteractionFlags(Qt::NoTextInteraction);
   l->setText(text);
@@ -23,4 +85,3 @@ void setColor(QLabel* label, const QColor& color) {
 }
 
 }  // namespace Kit
-

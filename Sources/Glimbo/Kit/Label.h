@@ -6,7 +6,8 @@
 
 namespace Kit {
 // A plain-text label (outside text is never read as markup) in the system font at the size,
-// weight and colour given; `wrap` lets it take several lines.
+// weight and colour given; `wrap` lets it take several lines, never leaving one word alone on the
+// last (the lines are then evened out).
 QLabel* label(const QString& text, qreal size, QFont::Weight weight, const QColor& color, bool wrap = false,
               QWidget* parent = nullptr);
 // Sets a label's text colour.

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "Core/Background.h"
+#include "Core/Clock.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Shell.h"
@@ -20,7 +21,7 @@ MacInfoModel::Sources MacInfoModel::Sources::system() {
   Sources s;
   s.read = &MacInfoModel::read;
   s.screens = &MacInfoModel::screens;
-  s.now = [] { return QDateTime::currentDateTimeUtc(); };
+  s.now = [] { return Clock::nowUtc(); };
   if (MacInfoRead::hasReporter()) {
     s.firewallSwitchable = [] { return true; };
     s.switchFirewallOn = [] {

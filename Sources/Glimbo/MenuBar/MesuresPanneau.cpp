@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "Core/Clock.h"
 #include "Core/Demo.h"
 #include "Platform/Platform.h"
 
@@ -10,7 +11,7 @@ MesuresPanneau::Sources MesuresPanneau::Sources::system(const QString& sysRoot) 
   Sources s;
   s.batterie = [sysRoot] { return MesuresPanneau::batterie(sysRoot); };
   s.reseau = [sysRoot] { return MesuresPanneau::octetsReseau(sysRoot); };
-  s.now = [] { return QDateTime::currentDateTimeUtc(); };
+  s.now = [] { return Clock::nowUtc(); };
   return s;
 }
 
@@ -46,7 +47,7 @@ void MesuresPanneau::lire() {
   }
   batterie_ = src_.batterie ? src_.batterie() : std::nullopt;
   const Platform::NetworkTotals t = src_.reseau ? src_.reseau() : Platform::NetworkTotals{};
-  const QDateTime now = src_.now ? src_.now() : QDateTime::currentDateTimeUtc();
+  const QDateTime now = src_.now ? src_.now() : Clock::nowUtc();
   if (dernier_) {
     // Readings closer than half a second are taken as half a second apart (no burst of noise).
     const double elapsed = std::max(0.5, double(dernier_->quand.msecsTo(now)) / 1000.0);

@@ -6,6 +6,7 @@
 #include "Cleaning/Cleaner.h"
 #include "Core/Background.h"
 #include "Core/Changes.h"
+#include "Core/Clock.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -44,7 +45,7 @@ PrivacySources PrivacySources::system(ActivityModel* activity) {
 PrivacyModel::PrivacyModel() : PrivacyModel(PrivacySources::system()) {}
 
 PrivacyModel::PrivacyModel(PrivacySources sources, QObject* parent)
-    : QObject(parent), src_(std::move(sources)), clock_([] { return QDateTime::currentDateTime(); }) {}
+    : QObject(parent), src_(std::move(sources)), clock_([] { return Clock::now(); }) {}
 
 void PrivacyModel::setSources(PrivacySources sources) { src_ = std::move(sources); }
 

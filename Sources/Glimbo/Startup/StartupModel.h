@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Core/Background.h"
+#include "Core/Clock.h"
 #include "Core/Disk.h"
 
 // One login item, known by its name; two entries may share a name.
@@ -112,7 +113,7 @@ struct StartupEnv {
   // from the journal of the previous boots.
   std::function<std::optional<QString>(const QStringList& args)> journal;
   QString bootId;  // the running boot, whose shutdown has not happened yet
-  std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+  std::function<QDateTime()> now = [] { return Clock::now(); };
 
   static StartupEnv system();
 };

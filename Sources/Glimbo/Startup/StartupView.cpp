@@ -9,6 +9,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include "Core/Clock.h"
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -91,7 +92,7 @@ StartupView::StartupView(StartupModel& model, Section s, QWidget* parent) : QWid
 
 void StartupView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  if (!e->spontaneous() && (model_.stale() || needsLoad(model_.lastScan(), QDateTime::currentDateTime()))) model_.load();
+  if (!e->spontaneous() && (model_.stale() || needsLoad(model_.lastScan(), Clock::now()))) model_.load();
 }
 
 bool StartupView::needsLoad(const std::optional<QDateTime>& lastScan, const QDateTime& now) {

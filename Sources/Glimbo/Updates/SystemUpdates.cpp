@@ -1,6 +1,7 @@
 // The system's own updates: the check of its update tool or of the platform, and the places where
 // updates are installed.
 #include "Core/Background.h"
+#include "Core/Clock.h"
 #include "Updates/Run.h"
 #include "Updates/SoftwareUpdateReader.h"
 #include "Updates/UpdatesModel.h"
@@ -25,7 +26,7 @@ void UpdatesModel::scanSystem() {
                     } else {
                       systemError_ = c.available;
                     }
-                    lastSystemCheck_ = QDateTime::currentDateTime();
+                    lastSystemCheck_ = Clock::now();
                     systemChecked_ = true;
                     systemScanning_ = false;
                     Q_EMIT changed();
@@ -45,7 +46,7 @@ void UpdatesModel::scanSystem() {
           // A missing tool, a failed start, the time limit and a failure status are one failure.
           systemError_ = true;
         }
-        lastSystemCheck_ = QDateTime::currentDateTime();
+        lastSystemCheck_ = Clock::now();
         systemChecked_ = true;
         systemScanning_ = false;
         Q_EMIT changed();

@@ -18,6 +18,7 @@
 #include "Updates/FeedReader.h"
 #include "Updates/FlatpakReader.h"
 #include "Updates/Versions.h"
+#include "Core/Clock.h"
 #include "Core/Disk.h"
 #include "Core/Plist.h"
 #include "Platform/Applications.h"
@@ -93,7 +94,7 @@ void UpdatesModel::loadDemo(const QList<AppUpdate>& apps, const QList<SystemUpda
   // The demonstration machine's sources: the feeds and Flatpak, no Homebrew.
   brewFound_ = false;
   flatpakFound_ = true;
-  lastScan_ = QDateTime::currentDateTime();
+  lastScan_ = Clock::now();
   systemChecked_ = true;
   Q_EMIT changed();
 }
@@ -129,7 +130,7 @@ void UpdatesModel::scan() {
   Q_EMIT changed();
 
   if (systemScanning_) return;
-  const bool due = !lastSystemCheck_ || lastSystemCheck_->secsTo(QDateTime::currentDateTime()) > 3600;
+  const bool due = !lastSystemCheck_ || lastSystemCheck_->secsTo(Clock::now()) > 3600;
   if (due || systemError_) scanSystem();
 }
 
@@ -166,7 +167,7 @@ void UpdatesModel::finishScan() {
   apps_ = merge(others, *brewDone_);
   checkedCount_ = feedDone_->answered + flatpakDone_->answered;
   feedCount_ = feedDone_->found + flatpakDone_->found;
-  lastScan_ = QDateTime::currentDateTime();
+  lastScan_ = Clock::now();
   scanning_ = false;
   feedDone_.reset();
   brewDone_.reset();
