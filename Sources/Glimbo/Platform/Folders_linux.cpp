@@ -8,7 +8,9 @@
 #include <QStandardPaths>
 
 #include "Core/Log.h"
-#include "Platform/Platform.h"
+#include "Platform/Files.h"
+#include "Platform/Folders.h"
+#include "Platform/OutsideFiles.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "Core/Log.h"
-#include "Platform/Platform.h"
+#include "Platform/OutsideFiles.h"
 #include "Platform/Walker.h"
 
 namespace Platform {

@@ -20,7 +20,7 @@
 
 #include "Core/Log.h"
 #include "Core/I18n.h"
-#include "Platform/Platform.h"
+#include "Platform/Programs.h"
 
 namespace Platform {
 namespace {

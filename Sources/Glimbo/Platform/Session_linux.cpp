@@ -16,7 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Platform.h"
+#include "Platform/Machine.h"
+#include "Platform/Session.h"
 
 namespace Platform {
 

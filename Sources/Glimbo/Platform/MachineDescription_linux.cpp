@@ -19,7 +19,8 @@
 #include <iterator>
 
 #include "Platform/Admin.h"
-#include "Platform/Platform.h"
+#include "Platform/MachineDescription.h"
+#include "Platform/Programs.h"
 
 namespace Platform {
 namespace {
