@@ -17,41 +17,21 @@
 
 #include "Platform/Machine.h"
 #include "Platform/PowerAndNetwork.h"
+#include "Platform/SystemFiles.h"
 
 namespace Platform {
 namespace {
 
-// Reads a small pseudo-file whole with plain system calls: /proc files report a size of 0 and
-// are read thousands of times per minute, so QFile's buffering only costs here.
-bool readSmall(const QByteArray& path, std::string& out, size_t limit = 1 << 20) {
-  out.clear();
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, size_t(n));
-    if (out.size() > limit) break;
-  }
-  ::close(fd);
-  return true;
-}
-
 std::optional<QString> readText(const QString& path) {
   std::string s;
-  if (!readSmall(QFile::encodeName(path), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(path), s)) return std::nullopt;
   return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
 }
 
 template <typename T>
 std::optional<T> readNumber(const QString& path) {
   std::string s;
-  if (!readSmall(QFile::encodeName(path), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(path), s)) return std::nullopt;
   size_t b = 0;
   while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
   T v{};
@@ -87,7 +67,7 @@ const long kTicksPerSecond = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK)
 
 std::optional<MemoryFacts> memory(const QString& procRoot) {
   std::string s;
-  if (!readSmall(QFile::encodeName(procRoot + QStringLiteral("/meminfo")), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(procRoot + QStringLiteral("/meminfo")), s)) return std::nullopt;
   std::optional<qint64> total, available, swapTotal, swapFree;
   std::string_view rest(s);
   while (!rest.empty()) {
@@ -119,7 +99,7 @@ std::optional<MemoryFacts> memory(const QString& procRoot) {
 
 std::optional<QList<CpuTicks>> processorTicks(const QString& procRoot) {
   std::string s;
-  if (!readSmall(QFile::encodeName(procRoot + QStringLiteral("/stat")), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(procRoot + QStringLiteral("/stat")), s)) return std::nullopt;
   QList<CpuTicks> cores;
   std::string_view rest(s);
   while (!rest.empty()) {
@@ -314,7 +294,7 @@ QList<ProcessFacts> processes(const QString& procRoot) {
     qint64 pid = 0;
     const std::string_view name(n);
     if (name.empty() || name[0] < '0' || name[0] > '9' || !parseNumber(name, pid)) continue;
-    if (!readSmall(root + '/' + n + "/stat", s)) continue;  // gone meanwhile
+    if (!readSystemFile(root + '/' + n + "/stat", s)) continue;  // gone meanwhile
     // "pid (comm) state ppid ..."; comm may hold spaces and parentheses, so cut at the last ')'.
     const size_t open = s.find('(');
     const size_t close = s.rfind(')');
@@ -366,7 +346,7 @@ std::optional<QString> executablePath(qint64 pid, const QString& procRoot) {
 
 QStringList processArguments(qint64 pid, const QString& procRoot) {
   std::string s;
-  if (!readSmall(QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/cmdline", s)) return {};
+  if (!readSystemFile(QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/cmdline", s)) return {};
   QStringList args;
   size_t start = 0;
   while (start < s.size()) {
@@ -430,7 +410,7 @@ bool onBattery(const QString& sysRoot) {
 QString machineModel(const QString& sysRoot, const QString& procRoot) {
   for (const QString& path : {sysRoot + QStringLiteral("/class/dmi/id/product_name"), procRoot + QStringLiteral("/device-tree/model")}) {
     std::string raw;
-    if (!readSmall(QFile::encodeName(path), raw, 256)) continue;
+    if (!readSystemFile(QFile::encodeName(path), raw, 256)) continue;
     // Device-tree values end with a NUL; DMI values with a line feed.
     QString text = QString::fromUtf8(raw.data(), qsizetype(std::min<size_t>(raw.size(), 256)));
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
@@ -454,7 +434,7 @@ QStringList userPrograms(uint uid, const QString& procRoot) {
     QString name = QFileInfo(exe).fileName();
     if (exe.isEmpty()) {
       std::string comm;
-      if (readSmall(QFile::encodeName(dir + QStringLiteral("/comm")), comm, 4096))
+      if (readSystemFile(QFile::encodeName(dir + QStringLiteral("/comm")), comm, 4096))
         name = QString::fromUtf8(comm.data(), qsizetype(std::min<size_t>(comm.size(), 4096))).trimmed();
     }
     if (!name.isEmpty()) out << name;

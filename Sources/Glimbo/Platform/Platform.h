@@ -23,6 +23,7 @@
 //   Install.h          where the program is installed for this user
 //   PowerAndNetwork.h  external power and the network byte counters
 //   Processes.h        which application a running process belongs to
+//   SystemFiles.h      the one reader of the kernel's and the system's small files
 //   Units.h            the user's service manager and the system's journal
 //   UserFolders.h      the state folder and the XDG user folders
 //   Walker.h           the one folder walker
