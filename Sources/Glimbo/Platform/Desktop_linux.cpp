@@ -20,12 +20,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "Core/Log.h"
 #include "Platform/Desktop.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Files.h"
 #include "Platform/Folders.h"
 #include "Platform/Install.h"
+#include "Platform/Log.h"
 
 namespace Platform {
 namespace {

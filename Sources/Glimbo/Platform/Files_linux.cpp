@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Core/Log.h"
 #include "Platform/Files.h"
 #include "Platform/Files_linux.h"
 #include "Platform/Folders.h"
+#include "Platform/Log.h"
 #include "Platform/Trash.h"
 #include "Platform/Walker.h"
 

@@ -7,9 +7,9 @@
 #include <QHash>
 #include <QStandardPaths>
 
-#include "Core/Log.h"
 #include "Platform/Files.h"
 #include "Platform/Folders.h"
+#include "Platform/Log.h"
 #include "Platform/OutsideFiles.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Walker.h"

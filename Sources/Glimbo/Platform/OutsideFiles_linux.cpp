@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Core/Log.h"
+#include "Platform/Log.h"
 #include "Platform/OutsideFiles.h"
 #include "Platform/Walker.h"
 

@@ -21,6 +21,7 @@
 //   Admin.h            the administrator prompt, its helper and the maintenance's facts
 //   DesktopEntry.h     the one reader of desktop entries and their Exec lines
 //   Install.h          where the program is installed for this user
+//   Log.h              the logging categories, one per part that meets the system
 //   PowerAndNetwork.h  external power and the network byte counters
 //   Processes.h        which application a running process belongs to
 //   SystemFiles.h      the one reader of the kernel's and the system's small files

@@ -35,7 +35,7 @@ struct RunResult {
 };
 RunResult run(const QString& program, const QStringList& args, const RunOptions& options);
 RunResult run(const QString& program, const QStringList& args, int timeoutMs = defaultTimeoutMs);
-// Runs AppleScript through osascript where it exists; otherwise an error text.
+// Runs AppleScript through osascript where it exists; otherwise an error (empty when unexplained).
 struct ScriptResult {
   std::optional<QString> result;
   std::optional<QString> error;

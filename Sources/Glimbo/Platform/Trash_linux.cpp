@@ -19,9 +19,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Core/Log.h"
 #include "Platform/Files_linux.h"
 #include "Platform/Folders.h"
+#include "Platform/Log.h"
 #include "Platform/OutsideFiles.h"
 #include "Platform/Trash.h"
 #include "Platform/Walker.h"
