@@ -108,7 +108,8 @@ TEST(Shell, AppleScriptThroughItsRunner) {
       {"a failure without a message says Erreur", writeTool(dir, "mute", "exit 1"), "x", std::nullopt, erreur},
   };
   for (const Case& c : cases) {
-    const Platform::ScriptResult r = Platform::appleScript(c.source, c.runner);
+    // The platform runs the script; the text of an unexplained failure is chosen above it.
+    const Shell::ScriptResult r = Shell::appleScript(c.source, c.runner);
     EXPECT_EQ(r.result, c.result) << c.name;
     EXPECT_EQ(r.error, c.error) << c.name;
   }

@@ -17,4 +17,6 @@ struct ScriptResult {
 // Runs AppleScript source. Where no script runner exists, or the script fails to compile or
 // run, `error` holds a text (never an empty success).
 ScriptResult appleScript(const QString& source);
+// The same through the given script runner (osascript's command line).
+ScriptResult appleScript(const QString& source, const QString& runner);
 }  // namespace Shell

@@ -137,4 +137,22 @@ SystemUpdateList systemUpdates(int timeoutMs);
 enum class PackageTool { none, packageKit, apt };
 PackageTool systemPackageTool();
 
+
+// ---- Program owners ----
+// The application an executable belongs to: its install folder and display name.
+struct AppOwner {
+  QString folder;
+  QString name;
+  QString icon;  // the desktop entry's icon (a theme name or a file), when known
+  bool operator==(const AppOwner&) const = default;
+};
+// `names` maps an install folder to the name of the desktop entry that launches it; `home` is
+// the user's home. Folders under the shared system roots count only with a desktop entry.
+std::optional<AppOwner> applicationOf(const QString& executable, const QString& home,
+                                      const QHash<QString, QString>& names);
+// The same with this machine's desktop entries (read once, re-read every few minutes).
+std::optional<AppOwner> applicationOf(const QString& executable);
+// Install folder -> display name, from the desktop entries found in `dirs`.
+QHash<QString, QString> desktopApplications(const QStringList& dirs, const QString& home);
+
 }  // namespace Platform

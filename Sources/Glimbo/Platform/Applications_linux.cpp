@@ -476,3 +476,194 @@ PackageTool systemPackageTool() {
 }  // namespace Platform
 
 #include "Applications_linux.moc"
+
+// ---- Program owners: the application an executable belongs to ----
+#include <QMutex>
+#include <QRegularExpression>
+#include <array>
+
+#include "Platform/Processes.h"
+
+namespace Platform {
+
+namespace {
+struct Placement {
+  QString folder;
+  bool sharedRoot = false;  // /usr/lib, /usr/lib64, /usr/share: the system's own unless launched
+  bool appImage = false;
+};
+
+// The install folder that holds an executable: the first folder below one of the roots where
+// applications install themselves, or an AppImage's mount.
+std::optional<Placement> placementOf(const QString& executable, const QString& home) {
+  const QString path = QDir::cleanPath(executable);
+  if (!path.startsWith(u'/')) return std::nullopt;
+  static const QRegularExpression mount(QStringLiteral("^(/(?:[^/]+/)*\\.mount_[^/]+)/"));
+  if (const auto m = mount.match(path); m.hasMatch()) return Placement{m.captured(1), false, true};
+  struct Root {
+    QString prefix;
+    bool shared;
+  };
+  const QString localShare = QDir::cleanPath(home) + QStringLiteral("/.local/share/");
+  const std::array<Root, 6> roots{{{QStringLiteral("/opt/"), false},
+                                   {QStringLiteral("/snap/"), false},
+                                   {localShare, false},
+                                   {QStringLiteral("/usr/lib/"), true},
+                                   {QStringLiteral("/usr/lib64/"), true},
+                                   {QStringLiteral("/usr/share/"), true}}};
+  for (const Root& r : roots) {
+    if (!path.startsWith(r.prefix)) continue;
+    const QString rel = path.mid(r.prefix.size());
+    const qsizetype slash = rel.indexOf(u'/');
+    if (slash <= 0) return std::nullopt;  // the root's own file, no install folder
+    const QString first = rel.left(slash);
+    // Programs dropped straight into a bin folder belong to no application.
+    if (first == QLatin1String("bin") || first == QLatin1String("sbin")) return std::nullopt;
+    return Placement{r.prefix + first, r.shared, false};
+  }
+  return std::nullopt;
+}
+
+QString folderName(const Placement& p) {
+  QString name = p.folder.mid(p.folder.lastIndexOf(u'/') + 1);
+  if (p.appImage) {
+    name = name.mid(7);  // ".mount_"
+    if (name.size() > 6) name.chop(6);  // the runtime's random suffix
+  }
+  return name;
+}
+
+}  // namespace
+
+namespace {
+// What an application's desktop entry tells about the programs it launches.
+struct LaunchEntry {
+  QString name;
+  QString icon;
+  QString stem;  // the file's name without ".desktop"
+  bool noDisplay = false;
+  QStringList programs;
+};
+
+struct DesktopIndex {
+  QHash<QString, QString> names;  // install folder -> display name
+  QHash<QString, QString> icons;  // install folder -> icon name or file
+  QHash<QString, int> ranks;      // how well the entry that named the folder fits it
+};
+
+std::optional<LaunchEntry> readDesktopEntry(const QString& file) {
+  const std::optional<DesktopEntry> entry = DesktopEntry::read(file);
+  if (!entry || entry->value(QStringLiteral("Type")) != QLatin1String("Application") ||
+      entry->isTrue(QStringLiteral("Hidden")))
+    return std::nullopt;
+  LaunchEntry e;
+  e.name = entry->value(QStringLiteral("Name"));
+  if (e.name.isEmpty()) return std::nullopt;
+  e.icon = entry->value(QStringLiteral("Icon"));
+  e.noDisplay = entry->isTrue(QStringLiteral("NoDisplay"));
+  e.stem = QFileInfo(file).completeBaseName();
+  if (const QString program = execProgram(entry->value(QStringLiteral("Exec"))); !program.isEmpty()) e.programs.append(program);
+  if (const QString tryExec = entry->value(QStringLiteral("TryExec")); !tryExec.isEmpty()) e.programs.append(tryExec);
+  return e;
+}
+}  // namespace
+
+std::optional<AppOwner> applicationOf(const QString& executable, const QString& home,
+                                      const QHash<QString, QString>& names) {
+  const auto p = placementOf(executable, home);
+  if (!p) return std::nullopt;
+  if (auto it = names.constFind(p->folder); it != names.constEnd()) return AppOwner{p->folder, it.value(), {}};
+  if (p->sharedRoot) return std::nullopt;
+  return AppOwner{p->folder, folderName(*p), {}};
+}
+
+namespace {
+DesktopIndex indexDesktopEntries(const QStringList& dirs, const QString& home) {
+  DesktopIndex index;
+  QHash<QString, QString>& names = index.names;
+  // Several entries may launch one folder (a main entry, a URL handler): the entry named after
+  // the folder wins, then a shown one, then the first met.
+  auto claim = [&](const QString& folder, const LaunchEntry& e) {
+    const QString base = folder.mid(folder.lastIndexOf(u'/') + 1);
+    const int rank = e.stem.compare(base, Qt::CaseInsensitive) == 0 ? 2 : e.noDisplay ? 0 : 1;
+    if (names.contains(folder) && index.ranks.value(folder) >= rank) return;
+    names.insert(folder, e.name);
+    index.ranks.insert(folder, rank);
+    if (e.icon.isEmpty()) index.icons.remove(folder);
+    else index.icons.insert(folder, e.icon);
+  };
+  for (const QString& dir : dirs) {
+    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : files) {
+      const auto entry = readDesktopEntry(fi.filePath());
+      if (!entry) continue;
+      for (const QString& program : entry->programs) {
+        QStringList candidates;
+        // Snap launchers live in /snap/bin and are named after their snap ("name" or "name.cmd").
+        if (program.startsWith(QLatin1String("/snap/bin/"))) {
+          const QString snap = program.mid(10).section(u'.', 0, 0);
+          if (!snap.isEmpty()) claim(QStringLiteral("/snap/") + snap, *entry);
+          continue;
+        }
+        const QString found = program.startsWith(u'/') ? program : QStandardPaths::findExecutable(program);
+        if (found.isEmpty()) continue;
+        candidates << found;
+        const QString canonical = QFileInfo(found).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical != found) candidates << canonical;
+        for (const QString& c : candidates) {
+          const auto p = placementOf(c, home);
+          if (p) claim(p->folder, *entry);
+        }
+      }
+    }
+  }
+  return index;
+}
+}  // namespace
+
+QHash<QString, QString> desktopApplications(const QStringList& dirs, const QString& home) {
+  return indexDesktopEntries(dirs, home).names;
+}
+
+std::optional<AppOwner> applicationOf(const QString& executable) {
+  static QMutex lock;
+  static DesktopIndex index;
+  static QDateTime readAt;
+  const QString home = homeFolder();
+  DesktopIndex current;
+  {
+    QMutexLocker guard(&lock);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Re-read now and then, so an application installed meanwhile gets its name.
+    if (!readAt.isValid() || readAt.secsTo(now) > 300) {
+      index = indexDesktopEntries(desktopEntryFolders(), home);
+      readAt = now;
+    }
+    current = index;
+  }
+  const auto p = placementOf(executable, home);
+  if (p && p->appImage && !current.names.contains(p->folder)) {
+    // An AppImage carries its own desktop entry at the root of its mount.
+    const QFileInfoList own = QDir(p->folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : own) {
+      if (auto e = readDesktopEntry(fi.filePath())) {
+        QMutexLocker guard(&lock);
+        index.names.insert(p->folder, e->name);
+        current.names.insert(p->folder, e->name);
+        if (!e->icon.isEmpty()) {
+          // Its icon file sits beside the entry.
+          const QString file = QDir(p->folder).filePath(e->icon + QStringLiteral(".png"));
+          const QString icon = QFileInfo::exists(file) ? file : e->icon;
+          index.icons.insert(p->folder, icon);
+          current.icons.insert(p->folder, icon);
+        }
+        break;
+      }
+    }
+  }
+  auto owner = applicationOf(executable, home, current.names);
+  if (owner) owner->icon = current.icons.value(owner->folder);
+  return owner;
+}
+
+}  // namespace Platform

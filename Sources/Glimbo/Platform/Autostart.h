@@ -1,11 +1,25 @@
 #pragma once
-// Every autostart entry of the session: the user's and the system's, merged as the desktops do,
+// The user's login items (the XDG autostart entries of the user's configuration folder), and
+// every autostart entry of the session: the user's and the system's, merged as the desktops do,
 // and switching a system entry off and on again from the user's own folder.
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace Platform {
+// The user's login items: on Linux the XDG autostart entries of the user's configuration folder.
+struct AutostartEntry {
+  QString name;  // the entry's Name (its file name without ".desktop" when it has none)
+  QString file;  // the entry's file
+  bool operator==(const AutostartEntry&) const = default;
+};
+QString autostartFolder();
+// One entry file read as a login item; nothing for a file that is not an application entry or
+// that the desktop does not start (Hidden, or switched off in place).
+std::optional<AutostartEntry> readAutostartEntry(const QString& file);
+// Every "*.desktop" entry of the folder that starts, in file-name order.
+QList<AutostartEntry> autostartEntries(const QString& folder = autostartFolder());
 // The system's autostart folders, most important first ("autostart" in each of XDG_CONFIG_DIRS,
 // "/etc/xdg" when it is unset).
 QStringList systemAutostartFolders();

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
@@ -18,10 +20,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "Core/Log.h"
+#include "Platform/Desktop.h"
 #include "Platform/DesktopEntry.h"
+#include "Platform/Files.h"
+#include "Platform/Folders.h"
 #include "Platform/Install.h"
-#include "Platform/Platform.h"
+#include "Platform/Log.h"
 
 namespace Platform {
 namespace {
@@ -237,6 +241,46 @@ bool quitProcess(qint64 pid) {
   // 0 and negative numbers would signal whole process groups; 1 is the system's init.
   if (pid <= 1 || pid != qint64(pid_t(pid)) || pid == qint64(::getpid())) return false;
   return ::kill(pid_t(pid), SIGTERM) == 0;
+}
+
+// ---- The portals' permission store ----
+
+std::optional<QHash<QString, QStringList>> portalPermissions(const QString& table, const QString& id) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return std::nullopt;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+      QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), QStringLiteral("Lookup"));
+  call << table << id;
+  // A store that hangs must not hold the privacy load up for long.
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+  if (reply.type() == QDBusMessage::ErrorMessage) return portalPermissionsReply(reply.errorName(), std::nullopt);
+  std::optional<QMap<QString, QStringList>> decoded;
+  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+    const QVariant first = reply.arguments().constFirst();
+    if (first.canConvert<QDBusArgument>()) {
+      const QDBusArgument arg = first.value<QDBusArgument>();
+      if (arg.currentSignature() == QLatin1String("a{sas}")) {
+        QMap<QString, QStringList> map;
+        arg >> map;
+        decoded = map;
+      }
+    }
+  }
+  return portalPermissionsReply(std::nullopt, decoded);
+}
+
+std::optional<QHash<QString, QStringList>> portalPermissionsReply(const std::optional<QString>& errorName,
+                                                                   const std::optional<QMap<QString, QStringList>>& table) {
+  if (errorName) {
+    // The store answered: it simply holds nothing for this table or resource.
+    if (*errorName == QLatin1String("org.freedesktop.portal.Error.NotFound")) return QHash<QString, QStringList>{};
+    return std::nullopt;
+  }
+  if (!table) return std::nullopt;
+  QHash<QString, QStringList> out;
+  for (auto it = table->constBegin(); it != table->constEnd(); ++it) out.insert(it.key(), it.value());
+  return out;
 }
 
 }  // namespace Platform

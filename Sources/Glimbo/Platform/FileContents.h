@@ -1,12 +1,39 @@
 #pragma once
-// What the duplicate finder asks of the file system beyond a plain read: reads of one stretch of
-// a file that is still the file first seen, and the bytes a file shares with others (clones).
+// Reading what files hold, as the duplicate finder asks it of the file system beyond a plain read:
+// an item's facts, its ends, two files side by side, reads of one stretch of a file that is still
+// the file first seen, and the bytes a file shares with others (clones).
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
+#include "Platform/Files.h"
+
 namespace Platform {
+
+// The identity, byte length and modification time (nanoseconds since 1970) of what the path
+// names, a final link followed or not.
+struct FileFacts {
+  FileIdentity identity;
+  qint64 size = 0;
+  qint64 modified = 0;
+};
+std::optional<FileFacts> facts(const QString& path, bool followLinks);
+// When the item itself (a final link not followed) was made, in nanoseconds since 1970; nothing
+// where the file system does not keep it.
+std::optional<qint64> birthTime(const QString& path);
+// Runs `body` and puts back the last-access dates the paths had before it (reading a file to
+// compare it must not make it look used).
+bool keepingAccessDates(const QStringList& paths, const std::function<bool()>& body);
+// Gives `take` the first `window` bytes of the file, then its last `window` bytes when it is
+// longer (the access date untouched where the process may). False when it cannot be read.
+bool readEnds(const QString& path, qint64 window,
+              const std::function<void(const char* data, qint64 size)>& take);
+// Whether two files hold the same bytes, read side by side in chunks of `chunk` bytes. False
+// when either cannot be read.
+bool sameBytes(const QString& a, const QString& b, qint64 chunk);
 
 // A regular file as first seen: its identity and byte length, checked again at every read.
 struct SeenFile {

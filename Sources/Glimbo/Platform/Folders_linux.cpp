@@ -7,8 +7,10 @@
 #include <QHash>
 #include <QStandardPaths>
 
-#include "Core/Log.h"
-#include "Platform/Platform.h"
+#include "Platform/Files.h"
+#include "Platform/Folders.h"
+#include "Platform/Log.h"
+#include "Platform/OutsideFiles.h"
 #include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
 

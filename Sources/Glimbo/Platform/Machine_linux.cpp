@@ -1,63 +1,37 @@
 // Machine facts from /proc, /sys and statvfs.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <array>
 #include <cmath>
 #include <charconv>
 #include <limits>
 #include <string_view>
 
-#include "Platform/Applications.h"
-#include "Platform/DesktopEntry.h"
-#include "Platform/Platform.h"
+#include "Platform/Machine.h"
 #include "Platform/PowerAndNetwork.h"
-#include "Platform/Processes.h"
+#include "Platform/SystemFiles.h"
 
 namespace Platform {
 namespace {
 
-// Reads a small pseudo-file whole with plain system calls: /proc files report a size of 0 and
-// are read thousands of times per minute, so QFile's buffering only costs here.
-bool readSmall(const QByteArray& path, std::string& out, size_t limit = 1 << 20) {
-  out.clear();
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, size_t(n));
-    if (out.size() > limit) break;
-  }
-  ::close(fd);
-  return true;
-}
-
 std::optional<QString> readText(const QString& path) {
   std::string s;
-  if (!readSmall(QFile::encodeName(path), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(path), s)) return std::nullopt;
   return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
 }
 
 template <typename T>
 std::optional<T> readNumber(const QString& path) {
   std::string s;
-  if (!readSmall(QFile::encodeName(path), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(path), s)) return std::nullopt;
   size_t b = 0;
   while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
   T v{};
@@ -93,7 +67,7 @@ const long kTicksPerSecond = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK)
 
 std::optional<MemoryFacts> memory(const QString& procRoot) {
   std::string s;
-  if (!readSmall(QFile::encodeName(procRoot + QStringLiteral("/meminfo")), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(procRoot + QStringLiteral("/meminfo")), s)) return std::nullopt;
   std::optional<qint64> total, available, swapTotal, swapFree;
   std::string_view rest(s);
   while (!rest.empty()) {
@@ -125,7 +99,7 @@ std::optional<MemoryFacts> memory(const QString& procRoot) {
 
 std::optional<QList<CpuTicks>> processorTicks(const QString& procRoot) {
   std::string s;
-  if (!readSmall(QFile::encodeName(procRoot + QStringLiteral("/stat")), s)) return std::nullopt;
+  if (!readSystemFile(QFile::encodeName(procRoot + QStringLiteral("/stat")), s)) return std::nullopt;
   QList<CpuTicks> cores;
   std::string_view rest(s);
   while (!rest.empty()) {
@@ -320,7 +294,7 @@ QList<ProcessFacts> processes(const QString& procRoot) {
     qint64 pid = 0;
     const std::string_view name(n);
     if (name.empty() || name[0] < '0' || name[0] > '9' || !parseNumber(name, pid)) continue;
-    if (!readSmall(root + '/' + n + "/stat", s)) continue;  // gone meanwhile
+    if (!readSystemFile(root + '/' + n + "/stat", s)) continue;  // gone meanwhile
     // "pid (comm) state ppid ..."; comm may hold spaces and parentheses, so cut at the last ')'.
     const size_t open = s.find('(');
     const size_t close = s.rfind(')');
@@ -372,7 +346,7 @@ std::optional<QString> executablePath(qint64 pid, const QString& procRoot) {
 
 QStringList processArguments(qint64 pid, const QString& procRoot) {
   std::string s;
-  if (!readSmall(QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/cmdline", s)) return {};
+  if (!readSystemFile(QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/cmdline", s)) return {};
   QStringList args;
   size_t start = 0;
   while (start < s.size()) {
@@ -384,188 +358,26 @@ QStringList processArguments(qint64 pid, const QString& procRoot) {
   return args;
 }
 
-// ---- Executables and applications ----
-namespace {
-struct Placement {
-  QString folder;
-  bool sharedRoot = false;  // /usr/lib, /usr/lib64, /usr/share: the system's own unless launched
-  bool appImage = false;
-};
-
-// The install folder that holds an executable: the first folder below one of the roots where
-// applications install themselves, or an AppImage's mount.
-std::optional<Placement> placementOf(const QString& executable, const QString& home) {
-  const QString path = QDir::cleanPath(executable);
-  if (!path.startsWith(u'/')) return std::nullopt;
-  static const QRegularExpression mount(QStringLiteral("^(/(?:[^/]+/)*\\.mount_[^/]+)/"));
-  if (const auto m = mount.match(path); m.hasMatch()) return Placement{m.captured(1), false, true};
-  struct Root {
-    QString prefix;
-    bool shared;
-  };
-  const QString localShare = QDir::cleanPath(home) + QStringLiteral("/.local/share/");
-  const std::array<Root, 6> roots{{{QStringLiteral("/opt/"), false},
-                                   {QStringLiteral("/snap/"), false},
-                                   {localShare, false},
-                                   {QStringLiteral("/usr/lib/"), true},
-                                   {QStringLiteral("/usr/lib64/"), true},
-                                   {QStringLiteral("/usr/share/"), true}}};
-  for (const Root& r : roots) {
-    if (!path.startsWith(r.prefix)) continue;
-    const QString rel = path.mid(r.prefix.size());
-    const qsizetype slash = rel.indexOf(u'/');
-    if (slash <= 0) return std::nullopt;  // the root's own file, no install folder
-    const QString first = rel.left(slash);
-    // Programs dropped straight into a bin folder belong to no application.
-    if (first == QLatin1String("bin") || first == QLatin1String("sbin")) return std::nullopt;
-    return Placement{r.prefix + first, r.shared, false};
-  }
-  return std::nullopt;
-}
-
-QString folderName(const Placement& p) {
-  QString name = p.folder.mid(p.folder.lastIndexOf(u'/') + 1);
-  if (p.appImage) {
-    name = name.mid(7);  // ".mount_"
-    if (name.size() > 6) name.chop(6);  // the runtime's random suffix
-  }
-  return name;
-}
-
-}  // namespace
-
-namespace {
-// What an application's desktop entry tells about the programs it launches.
-struct LaunchEntry {
-  QString name;
-  QString icon;
-  QString stem;  // the file's name without ".desktop"
-  bool noDisplay = false;
-  QStringList programs;
-};
-
-struct DesktopIndex {
-  QHash<QString, QString> names;  // install folder -> display name
-  QHash<QString, QString> icons;  // install folder -> icon name or file
-  QHash<QString, int> ranks;      // how well the entry that named the folder fits it
-};
-
-std::optional<LaunchEntry> readDesktopEntry(const QString& file) {
-  const std::optional<DesktopEntry> entry = DesktopEntry::read(file);
-  if (!entry || entry->value(QStringLiteral("Type")) != QLatin1String("Application") ||
-      entry->isTrue(QStringLiteral("Hidden")))
-    return std::nullopt;
-  LaunchEntry e;
-  e.name = entry->value(QStringLiteral("Name"));
-  if (e.name.isEmpty()) return std::nullopt;
-  e.icon = entry->value(QStringLiteral("Icon"));
-  e.noDisplay = entry->isTrue(QStringLiteral("NoDisplay"));
-  e.stem = QFileInfo(file).completeBaseName();
-  if (const QString program = execProgram(entry->value(QStringLiteral("Exec"))); !program.isEmpty()) e.programs.append(program);
-  if (const QString tryExec = entry->value(QStringLiteral("TryExec")); !tryExec.isEmpty()) e.programs.append(tryExec);
-  return e;
-}
-}  // namespace
-
-std::optional<AppOwner> applicationOf(const QString& executable, const QString& home,
-                                      const QHash<QString, QString>& names) {
-  const auto p = placementOf(executable, home);
-  if (!p) return std::nullopt;
-  if (auto it = names.constFind(p->folder); it != names.constEnd()) return AppOwner{p->folder, it.value(), {}};
-  if (p->sharedRoot) return std::nullopt;
-  return AppOwner{p->folder, folderName(*p), {}};
-}
-
-namespace {
-DesktopIndex indexDesktopEntries(const QStringList& dirs, const QString& home) {
-  DesktopIndex index;
-  QHash<QString, QString>& names = index.names;
-  // Several entries may launch one folder (a main entry, a URL handler): the entry named after
-  // the folder wins, then a shown one, then the first met.
-  auto claim = [&](const QString& folder, const LaunchEntry& e) {
-    const QString base = folder.mid(folder.lastIndexOf(u'/') + 1);
-    const int rank = e.stem.compare(base, Qt::CaseInsensitive) == 0 ? 2 : e.noDisplay ? 0 : 1;
-    if (names.contains(folder) && index.ranks.value(folder) >= rank) return;
-    names.insert(folder, e.name);
-    index.ranks.insert(folder, rank);
-    if (e.icon.isEmpty()) index.icons.remove(folder);
-    else index.icons.insert(folder, e.icon);
-  };
-  for (const QString& dir : dirs) {
-    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& fi : files) {
-      const auto entry = readDesktopEntry(fi.filePath());
-      if (!entry) continue;
-      for (const QString& program : entry->programs) {
-        QStringList candidates;
-        // Snap launchers live in /snap/bin and are named after their snap ("name" or "name.cmd").
-        if (program.startsWith(QLatin1String("/snap/bin/"))) {
-          const QString snap = program.mid(10).section(u'.', 0, 0);
-          if (!snap.isEmpty()) claim(QStringLiteral("/snap/") + snap, *entry);
-          continue;
-        }
-        const QString found = program.startsWith(u'/') ? program : QStandardPaths::findExecutable(program);
-        if (found.isEmpty()) continue;
-        candidates << found;
-        const QString canonical = QFileInfo(found).canonicalFilePath();
-        if (!canonical.isEmpty() && canonical != found) candidates << canonical;
-        for (const QString& c : candidates) {
-          const auto p = placementOf(c, home);
-          if (p) claim(p->folder, *entry);
-        }
-      }
-    }
-  }
-  return index;
-}
-}  // namespace
-
-QHash<QString, QString> desktopApplications(const QStringList& dirs, const QString& home) {
-  return indexDesktopEntries(dirs, home).names;
-}
-
-std::optional<AppOwner> applicationOf(const QString& executable) {
-  static QMutex lock;
-  static DesktopIndex index;
-  static QDateTime readAt;
-  const QString home = homeFolder();
-  DesktopIndex current;
-  {
-    QMutexLocker guard(&lock);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    // Re-read now and then, so an application installed meanwhile gets its name.
-    if (!readAt.isValid() || readAt.secsTo(now) > 300) {
-      index = indexDesktopEntries(desktopEntryFolders(), home);
-      readAt = now;
-    }
-    current = index;
-  }
-  const auto p = placementOf(executable, home);
-  if (p && p->appImage && !current.names.contains(p->folder)) {
-    // An AppImage carries its own desktop entry at the root of its mount.
-    const QFileInfoList own = QDir(p->folder).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& fi : own) {
-      if (auto e = readDesktopEntry(fi.filePath())) {
-        QMutexLocker guard(&lock);
-        index.names.insert(p->folder, e->name);
-        current.names.insert(p->folder, e->name);
-        if (!e->icon.isEmpty()) {
-          // Its icon file sits beside the entry.
-          const QString file = QDir(p->folder).filePath(e->icon + QStringLiteral(".png"));
-          const QString icon = QFileInfo::exists(file) ? file : e->icon;
-          index.icons.insert(p->folder, icon);
-          current.icons.insert(p->folder, icon);
-        }
-        break;
-      }
-    }
-  }
-  auto owner = applicationOf(executable, home, current.names);
-  if (owner) owner->icon = current.icons.value(owner->folder);
-  return owner;
-}
-
 // ---- This process and the user ----
+
+QList<UserExecutable> userProcesses(const QString& procRoot) {
+  QList<UserExecutable> out;
+  const uid_t me = ::getuid();
+  const QStringList entries = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& name : entries) {
+    bool numeric = false;
+    const qint64 pid = name.toLongLong(&numeric);
+    if (!numeric || pid <= 0) continue;
+    const QString dir = procRoot + u'/' + name;
+    struct stat st;
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != me) continue;
+    QString exe = QFile::symLinkTarget(dir + QStringLiteral("/exe"));
+    if (exe.isEmpty()) continue;  // a kernel thread, or gone meanwhile
+    if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);  // updated while running
+    out << UserExecutable{pid, exe};
+  }
+  return out;
+}
 
 qint64 ownProcessId() { return qint64(::getpid()); }
 
@@ -598,7 +410,7 @@ bool onBattery(const QString& sysRoot) {
 QString machineModel(const QString& sysRoot, const QString& procRoot) {
   for (const QString& path : {sysRoot + QStringLiteral("/class/dmi/id/product_name"), procRoot + QStringLiteral("/device-tree/model")}) {
     std::string raw;
-    if (!readSmall(QFile::encodeName(path), raw, 256)) continue;
+    if (!readSystemFile(QFile::encodeName(path), raw, 256)) continue;
     // Device-tree values end with a NUL; DMI values with a line feed.
     QString text = QString::fromUtf8(raw.data(), qsizetype(std::min<size_t>(raw.size(), 256)));
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
@@ -622,7 +434,7 @@ QStringList userPrograms(uint uid, const QString& procRoot) {
     QString name = QFileInfo(exe).fileName();
     if (exe.isEmpty()) {
       std::string comm;
-      if (readSmall(QFile::encodeName(dir + QStringLiteral("/comm")), comm, 4096))
+      if (readSystemFile(QFile::encodeName(dir + QStringLiteral("/comm")), comm, 4096))
         name = QString::fromUtf8(comm.data(), qsizetype(std::min<size_t>(comm.size(), 4096))).trimmed();
     }
     if (!name.isEmpty()) out << name;

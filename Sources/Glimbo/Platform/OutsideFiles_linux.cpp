@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Core/Log.h"
-#include "Platform/Platform.h"
+#include "Platform/Log.h"
+#include "Platform/OutsideFiles.h"
 #include "Platform/Walker.h"
 
 namespace Platform {

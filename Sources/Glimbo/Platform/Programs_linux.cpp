@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/Log.h"
-#include "Core/I18n.h"
-#include "Platform/Platform.h"
+#include "Platform/Log.h"
+#include "Platform/Programs.h"
 
 namespace Platform {
 namespace {
@@ -251,8 +250,8 @@ ScriptResult appleScript(const QString& source, const QString& runner) {
   ScriptResult r;
   const QFileInfo fi(runner);
   if (!fi.isFile() || !fi.isExecutable()) {
-    // No script runner on this system: callers must take their failure path.
-    r.error = L("Erreur");
+    // No script runner on this system: callers must take their failure path (and say it).
+    r.error = QString();
     return r;
   }
   // One "-e" per line: the runner joins them back into the script, and nothing of the source
@@ -264,7 +263,7 @@ ScriptResult appleScript(const QString& source, const QString& runner) {
   options.errors = RunOptions::Errors::capture;
   const RunResult p = run(runner, args, options);
   if (!p.started) {
-    r.error = L("Erreur");
+    r.error = QString();
     return r;
   }
   const QString out = QString::fromUtf8(p.out);
@@ -275,7 +274,7 @@ ScriptResult appleScript(const QString& source, const QString& runner) {
     static const QRegularExpression range(QStringLiteral("^\\d+:\\d+:\\s*"));
     QString message = err;
     message.remove(range);
-    r.error = message.isEmpty() ? L("Erreur") : message;
+    r.error = message;
     return r;
   }
   // The result is printed on one line (a list as its items joined with ", ").

@@ -16,7 +16,9 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Platform.h"
+#include "Platform/Machine.h"
+#include "Platform/Session.h"
+#include "Platform/SystemFiles.h"
 
 namespace Platform {
 
@@ -48,17 +50,10 @@ void requestReboot(QObject* context, std::function<void(std::optional<QString> e
 
 namespace {
 
-bool readSmall(const QByteArray& file, std::string& out) {
-  QFile f(QFile::decodeName(file));
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  out = f.read(8192).toStdString();
-  return !out.empty();
-}
-
 // State and parent from "pid (comm) state ppid ...", cut at the last ')' as comm may hold any text.
 bool statOf(const QByteArray& procDir, char& state, qint64& parent) {
   std::string s;
-  if (!readSmall(procDir + "/stat", s)) return false;
+  if (!readSystemFile(procDir + "/stat", s)) return false;
   const size_t close = s.rfind(')');
   if (close == std::string::npos || close + 4 > s.size()) return false;
   state = s[close + 2];

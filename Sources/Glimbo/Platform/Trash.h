@@ -1,9 +1,10 @@
 #pragma once
-// The Trash on shared volumes, where another account may have made any folder first: which
-// volumes may hold this user's Trash, which folder on them is it, what its records may name, and
-// its removal through folders held open (never by paths that could be re-resolved elsewhere).
+// The Trash: moving to it and putting back; on shared volumes, where another account may have made
+// any folder first, which volumes may hold this user's Trash and which folder is it, what its
+// records may name, and its removal through folders held open (never by re-resolved paths).
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,41 @@
 #include "Platform/Platform.h"
 
 namespace Platform {
+
+// ---- Moves ----
+// Moves an item (a link as a link) to the user's Trash, or to its own volume's Trash when it lies
+// on another file system; gives its absolute path in the Trash. The Trash's record is written in
+// full before the move, and removed again when the move fails. `why`: the reason of a failure.
+std::optional<QString> moveToTrash(const QString& path);
+std::optional<QString> moveToTrash(const QString& path, QString* why);
+// Moves an item from the Trash back to `original`, never replacing anything there, and removes
+// the Trash's record of it once nothing of it is left in the Trash. Only out of one of this user's
+// Trash folders, an item owned by the user the program runs as, towards a clean absolute path; out
+// of a volume's Trash only onto that volume. The missing folders of the place are made, and no
+// link on the way below the home (or the volume's top) is followed. False when nothing was moved.
+bool putBack(const QString& inTrash, const QString& original);
+// Whether a put-back read from a file (the journal) may happen: as putBack, and only towards a
+// place inside the home for the home Trash, or on the volume whose Trash held it (links resolved).
+bool putBackAllowed(const QString& inTrash, const QString& original);
+// What this user's Trash folders hold that was moved there at `notBefore` or later, by original
+// place (the newest item when several name one place), as their records say. Finds what an
+// interrupted removal moved before it could note where; every record is read once.
+QHash<QString, QString> trashedSince(const QDateTime& notBefore);
+// This user's Trash folders: the home Trash first, then each mounted volume's that exists.
+struct TrashFolder {
+  QString files;
+  QString info;
+  QString top;  // the volume's top; empty for the home Trash
+  bool operator==(const TrashFolder&) const = default;
+};
+QList<TrashFolder> trashFolders();
+// Whether a Trash and its "files" and "info" folders are real folders (none of them a link).
+bool trashFolderSafe(const TrashFolder& trash);
+// Whether the path names an item directly inside the files folder of one of this user's Trash
+// folders (see trashFolders), as an absolute, clean path.
+bool isInTrash(const QString& path);
+// The Trash's record (".trashinfo") of an item of a Trash's files folder; empty for anything else.
+
 
 // ---- Mounts ----
 struct MountEntry {

@@ -1,4 +1,4 @@
-#include "Core/Log.h"
+#include "Platform/Log.h"
 
 // Information and up by default; the details of ordinary refusals only when asked for with
 // QT_LOGGING_RULES="glimbo.*.debug=true".

@@ -19,16 +19,18 @@
 #include <iterator>
 
 #include "Platform/Admin.h"
-#include "Platform/Platform.h"
+#include "Platform/MachineDescription.h"
+#include "Platform/Programs.h"
+#include "Platform/SystemFiles.h"
 
 namespace Platform {
 namespace {
 
 // Small text files only: the facts read here are a line or a few kilobytes.
-QString readFile(const QString& path, qint64 limit = 1 << 20) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.read(limit));
+QString readFile(const QString& path, size_t limit = 1 << 20) {
+  std::string s;
+  if (!readSystemFile(QFile::encodeName(path), s, limit)) return {};
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 QString firstLine(const QString& path) { return readFile(path, 4096).section(u'\n', 0, 0).trimmed(); }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "Platform/FileContents.h"
-#include "Platform/Platform.h"
 #include "Platform/Walker.h"
 
 namespace Platform {

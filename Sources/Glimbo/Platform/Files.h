@@ -1,0 +1,44 @@
+#pragma once
+// The file gate: writing a file whole, deleting, copying and the facts of an item, never through
+// a symbolic link where it acts on the item itself.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace Platform {
+
+// Writes the file whole or not at all: the data is flushed and checked before it replaces the old
+// file, which stays as it was when anything fails (a full disk). The file is for the user alone
+// (it lists removed paths). `error`: the reason of a failure.
+bool writeFileAtomically(const QString& file, const QByteArray& data, QString* error = nullptr);
+// Tests only: every write of the platform (files, Trash records) to a path for which `fails`
+// answers true fails as on a full disk (nothing: no failure).
+void setWriteFailureForTesting(std::function<bool(const QString& path)> fails);
+// Deletes an item for good, never following symbolic links (a link is removed as a link).
+bool removeNoFollow(const QString& path);
+// Removes a folder only when it is empty (a folder with anything inside stays, as does a link).
+bool removeEmptyFolder(const QString& path);
+// File number (inode) of the item itself (a final link is not followed).
+std::optional<quint64> fileNumber(const QString& path);
+// Allocated bytes of the item itself (lstat st_blocks * 512); 0 when unreadable.
+qint64 allocatedSize(const QString& path);
+// Whether the folder's entries can be listed by this process.
+bool canListFolder(const QString& folder);
+// Whether anything exists at the path (a dangling link counts as something).
+bool existsNoFollow(const QString& path);
+std::optional<QByteArray> extendedAttribute(const QString& path, const QString& name);
+QString trashInfoRecord(const QString& inTrash);
+// Copies a tree to `to` without replacing anything and without following links (a link is
+// copied as a link). On failure nothing of the copy is left behind.
+bool copyTreeNoReplace(const QString& from, const QString& to);
+// The item's identity (device and file number) and its kind, read without following a final link.
+struct FileIdentity {
+  quint64 device = 0;
+  quint64 number = 0;
+  enum class Kind { file, folder, link, other } kind = Kind::other;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identity(const QString& path);
+
+}  // namespace Platform

@@ -1,0 +1,24 @@
+#pragma once
+// What the file gate (Files_linux.cpp) lends the Trash's moves and put-back (Trash_linux.cpp): the
+// writes that test hooks can fail, and removal and copy through open folders, never through a link.
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "Platform/Files.h"
+
+namespace Platform::gate {
+// Writes all of `data` to `fd`, then makes it durable; false (errno set) when any of it failed or
+// a test asked writes to `path` to fail.
+bool writeAll(int fd, const QByteArray& data, const QString& path);
+// lstat(2) of a path (false for an empty one).
+bool lstatPath(const QString& path, struct stat* st);
+// Removes the entry `name` of the open folder `dirfd` (at `path`) for good, only while it is still
+// `seen`; a folder with all it holds, never through a link nor onto another mount.
+bool removeAt(int dirfd, const char* name, const QByteArray& path, const FileIdentity& seen);
+// Copies `from` to the free name `name` of the open folder `parent` (`to`: the same place, for the
+// test hook and the log) without following links; a failed copy takes back only what it made.
+bool copyTreeNoReplaceAt(const QString& from, int parent, const QByteArray& name, const QString& to);
+}  // namespace Platform::gate
