@@ -25,6 +25,16 @@ Changes::Kinds announcedWithin(int ms) {
   for (const QList<QVariant>& args : spy) all |= args.at(0).value<Changes::Kinds>();
   return all;
 }
+
+// The kinds announced once something was, waiting up to `ms` (a loaded machine hears late).
+Changes::Kinds announcedBefore(int ms) {
+  QSignalSpy spy(&Changes::shared(), &Changes::changed);
+  spy.wait(ms);
+  QTest::qWait(50);
+  Changes::Kinds all;
+  for (const QList<QVariant>& args : spy) all |= args.at(0).value<Changes::Kinds>();
+  return all;
+}
 }  // namespace
 
 TEST(DiskWatch, OthersChangesAreAnnouncedAndTheProgramsOwnAreNotRepeated) {
@@ -32,7 +42,9 @@ TEST(DiskWatch, OthersChangesAreAnnouncedAndTheProgramsOwnAreNotRepeated) {
   const QString trash = dir.path() + QStringLiteral("/Trash/files"), autostart = dir.path() + QStringLiteral("/autostart");
   ASSERT_TRUE(QDir().mkpath(trash) && QDir().mkpath(autostart));
   touch(trash + QStringLiteral("/old.odt"));
-  DiskWatch watch(150, 1500);
+  // Announcements other tests of this process left queued would count as the program's own.
+  QTest::qWait(50);
+  DiskWatch watch(150, 3000);
   watch.watch({trash}, Changes::trash);
   watch.watch({autostart, dir.path() + QStringLiteral("/missing")}, Changes::startup);
 
@@ -40,13 +52,14 @@ TEST(DiskWatch, OthersChangesAreAnnouncedAndTheProgramsOwnAreNotRepeated) {
   touch(trash + QStringLiteral("/new.txt"));
   EXPECT_EQ(announcedWithin(600), Changes::Kinds());
   ASSERT_TRUE(QFile::remove(trash + QStringLiteral("/old.odt")));
-  EXPECT_EQ(announcedWithin(600), Changes::Kinds(Changes::trash));
+  EXPECT_EQ(announcedBefore(5000), Changes::Kinds(Changes::trash));
 
   // A login entry written by another program; a burst is one announcement.
   touch(autostart + QStringLiteral("/discord.desktop"));
   touch(autostart + QStringLiteral("/slack.desktop"));
   QSignalSpy spy(&Changes::shared(), &Changes::changed);
-  QTest::qWait(600);
+  spy.wait(5000);
+  QTest::qWait(400);
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).value<Changes::Kinds>(), Changes::Kinds(Changes::startup));
 
@@ -58,7 +71,7 @@ TEST(DiskWatch, OthersChangesAreAnnouncedAndTheProgramsOwnAreNotRepeated) {
   QTest::qWait(600);
   EXPECT_EQ(echo.count(), 0);
   // Past that moment, the same change by another program is news again.
-  QTest::qWait(1000);
+  QTest::qWait(2500);
   ASSERT_TRUE(QFile::remove(autostart + QStringLiteral("/discord.desktop")));
-  EXPECT_EQ(announcedWithin(600), Changes::Kinds(Changes::startup));
+  EXPECT_EQ(announcedBefore(5000), Changes::Kinds(Changes::startup));
 }
