@@ -349,13 +349,17 @@ TEST(OneTruth, OutcomeOfACleaningKeepsTheKeyboardOnItsScreen) {
 }
 
 // The duplicates sheet, opened and used with the keyboard alone, gives the keyboard back to its
-// screen when it closes, though the screen built its page anew under it twice meanwhile.
+// screen when it closes, though the screen built its page anew under it twice meanwhile: on the
+// outcome's undo, whether the original stays listed or the list is left empty (the original is
+// below the size asked, and only its copy was listed).
 TEST(OneTruth, OutcomeOfTrashingDuplicatesKeepsTheKeyboardOnItsScreen) {
+  for (const qint64 threshold : {FileWalk::smallest, qint64(1) << 30}) {
+  SCOPED_TRACE(threshold);
   LanguageScope fr;
   fx::Scanned s;
   fx::copy(s / "Desktop/a.mov", 'a');
   fx::copy(s / "Movies/a.mov", 'a');
-  FilesModel& m = s.scan(FileWalk::smallest);
+  FilesModel& m = s.scan(threshold);
   ASSERT_FALSE(m.duplicates().isEmpty());
   QWidget window;
   auto* row = new QHBoxLayout(&window);
@@ -394,4 +398,5 @@ TEST(OneTruth, OutcomeOfTrashingDuplicatesKeepsTheKeyboardOnItsScreen) {
   // As after a cleaning, on the outcome's undo.
   EXPECT_EQ(now->objectName().toStdString(), "filesDupUndo") << focusName();
   s.settle();
+  }
 }

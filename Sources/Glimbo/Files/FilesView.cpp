@@ -36,7 +36,6 @@ FilesView::FilesView(FilesModel& model, Section s, QWidget* parent) : QWidget(pa
   Theme::applyDark(this);
   page_ = Kit::scrollPage(this);
   body_.setHolder(page_);
-  body_.setHolder(page_);
   connect(&model_, &FilesModel::changed, this, [this] {
     // Copies just moved while the keyboard was on this screen: it goes to the outcome's undo, as
     // after a cleaning (the button that opened the sheet waited disabled meanwhile).
@@ -148,7 +147,10 @@ QWidget* FilesView::controlCard() {
   return boxed(inner, 20);
 }
 
-QWidget* FilesView::results() {
+QWidget* FilesView::outcome() {
+  // What the copies' move says and its undo: shown whether or not any file is left listed, so the
+  // last copies moved still have their undo here.
+  if (!model_.dupRunning() && !model_.dupNote() && !model_.dupDone()) return nullptr;
   auto* w = new QWidget;
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +179,15 @@ QWidget* FilesView::results() {
     banner->addWidget(undo, 0, Qt::AlignVCenter);
     col->addLayout(banner);
   }
+  return w;
+}
+
+QWidget* FilesView::results() {
+  auto* w = new QWidget;
+  auto* col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(20);
+  if (QWidget* o = outcome()) col->addWidget(o);
   if (const QList<BigFile> dups = model_.duplicates(); !dups.isEmpty()) {
     // The figure is what "Garder une seule copie" would move; copies it leaves to the user's
     // choice are told apart, so the sheet and the summary page say the same.
@@ -294,6 +305,7 @@ void FilesView::rebuild() {
     if (model_.scanning()) {
       col->addWidget(boxed(new ScanningView(L("Je fouille ton dossier personnel… ça peut prendre une minute.")), 20));
     } else if (model_.scanned() && model_.files().isEmpty()) {
+      if (QWidget* o = outcome()) col->addWidget(o);
       col->addWidget(boxed(new EmptyState(L("Rien de gros"), L("Aucun fichier au-dessus de cette taille. Essaie un seuil plus bas.")), 20));
     } else if (!model_.files().isEmpty()) {
       col->addWidget(results());

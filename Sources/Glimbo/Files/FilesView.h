@@ -44,6 +44,7 @@ class FilesView : public QWidget {
   void rebuild();
   void syncSheet();
   QWidget* controlCard();
+  QWidget* outcome();
   QWidget* results();
   // The list of file rows, brought up to date in place: rows of files still shown with the same
   // facts are kept as they are (open or not), only the others are made or dropped.
