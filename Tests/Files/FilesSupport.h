@@ -34,6 +34,9 @@ inline QString file(const QString& path, qint64 length, const QList<std::pair<qi
   // A disk without room would make a smaller file than asked: say so rather than let a count differ.
   if (length > 0 && ::posix_fallocate(fd, 0, length) != 0) ADD_FAILURE() << "no room for " << length << " bytes: " << path.toStdString();
   for (const auto& [offset, byte] : marks) ::pwrite(fd, &byte, 1, offset);
+  // Written pages of a preallocated file can add an extent block when they reach the disk: done
+  // now, so a walk and a later count see the same allocation.
+  if (!marks.isEmpty()) ::fsync(fd);
   ::close(fd);
   return path;
 }
