@@ -25,7 +25,10 @@ class Label : public QLabel {
     QPainter painter(this);
     const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextWordWrap |
                       (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-    const int width = evenWidth(painter, cr.width(), flags);
+    // Found again only when what it depends on changed: a page repaints its labels often.
+    if (text() != even_.text || cr.width() != even_.full || flags != even_.flags || font() != even_.font)
+      even_ = {text(), cr.width(), flags, font(), evenWidth(painter, cr.width(), flags)};
+    const int width = even_.width;
     if (width == cr.width()) {
       painter.end();
       QLabel::paintEvent(e);
@@ -42,6 +45,14 @@ class Label : public QLabel {
   }
 
  private:
+  struct Even {
+    QString text;
+    int full = -1, flags = 0;
+    QFont font;
+    int width = 0;
+  };
+  Even even_;
+
   // The width to wrap at: the full one, or the narrowest giving as many lines when the full one
   // leaves a lone word at the end (a greedy wrap of the text less its last word then takes a line
   // fewer).
