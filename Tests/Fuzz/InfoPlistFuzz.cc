@@ -31,10 +31,9 @@ int depth(plist_t root) {
       plist_dict_iter it = nullptr;
       plist_dict_new_iter(node, &it);
       for (;;) {
-        char* key = nullptr;
+        // Only the values: asking for the keys asserts on a binary key holding a NUL byte.
         plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        free(key);
+        plist_dict_next_item(node, it, nullptr, &item);
         if (!item) break;
         stack.push_back({item, level + 1});
       }
