@@ -175,3 +175,72 @@ TEST(CleaningSafety, EmptyingRemovesOnlyFromTheUsersOwnTrashWhatTheScanIdentifie
     EXPECT_EQ(!exists(root + QStringLiteral("/info/a.txt.trashinfo")), k.removed) << k.what;
   }
 }
+
+// A browser in a sandbox writes its own cache folder: made a link to the user's files, or swapped
+// for one between the scan and the clean, it must never lead the clean outside the sandbox.
+TEST(CleaningSafety, ASandboxsCacheLinkNeverReachesTheUsersFiles) {
+  struct Case {
+    const char* name;
+    const char* sandbox;  // the application's own folder
+    const char* cache;    // its cache folder, inside it
+    bool toHome;          // the link names the whole home rather than Documents
+  };
+  const Case cases[] = {
+      {"Flatpak cache to Documents", ".var/app/org.mozilla.firefox", "cache", false},
+      {"Flatpak cache to the home", ".var/app/org.mozilla.firefox", "cache", true},
+      {"Snap cache to Documents", "snap/firefox/common", ".cache", false},
+  };
+  for (const Case& k : cases) {
+    SafeBench b;
+    const QString thesis = file(b / QStringLiteral("Documents/thesis/chapter1.tex"), 300 * block);
+    const QString photo = file(b / QStringLiteral("Pictures/holiday.jpg"), 300 * block);
+    dir(b / QString::fromUtf8(k.sandbox));
+    link(k.toHome ? b.root : b / QStringLiteral("Documents"), b / QString::fromUtf8(k.sandbox) + u'/' + QString::fromUtf8(k.cache));
+    Cleaner& c = b.scanned();
+    for (const CleanCategory& cat : c.categories())
+      for (const CleanItem& i : cat.items)
+        EXPECT_FALSE(i.url.contains(QLatin1String("thesis")) || i.url.contains(QLatin1String("Pictures")) ||
+                     i.url.contains(QLatin1String("Documents")))
+            << k.name << ": " << qPrintable(i.url);
+    b.run(&Cleaner::clean);
+    EXPECT_TRUE(exists(thesis)) << k.name;
+    EXPECT_TRUE(exists(photo)) << k.name;
+  }
+}
+
+TEST(CleaningSafety, ASandboxsCacheSwappedForALinkAfterTheScanIsNotCleaned) {
+  for (const char* sandboxCache : {".var/app/org.mozilla.firefox/cache", "snap/firefox/common/.cache"}) {
+    SafeBench b;
+    const QString cache = b / QString::fromUtf8(sandboxCache);
+    file(cache + QStringLiteral("/mozilla/firefox/cache2/entries/a"), 300 * block);
+    Cleaner& c = b.scanned();
+    const CleanCategory* caches = category(c.categories(), QStringLiteral("caches"));
+    ASSERT_TRUE(caches) << sandboxCache;
+    ASSERT_EQ(names(caches->items), QStringList{QStringLiteral("mozilla")}) << sandboxCache;
+    // The application moves its cache aside and leaves a link in its place: the items the scan saw
+    // are reached through that link now, which could as well lead to the user's files.
+    ASSERT_TRUE(QDir().rename(cache, cache + QStringLiteral(".moved")));
+    link(cache + QStringLiteral(".moved"), cache);
+    b.only(QStringLiteral("caches"));
+    b.run(&Cleaner::clean);
+    EXPECT_TRUE(exists(cache + QStringLiteral(".moved/mozilla/firefox/cache2/entries/a"))) << sandboxCache;
+  }
+}
+
+// A cache folder the user keeps on another disk through a link of their own is cleaned where it
+// lies: its entries are named there, so the removal, which never passes a link, reaches them.
+TEST(CleaningSafety, ACacheFolderTheUserLinkedElsewhereIsStillCleaned) {
+  SafeBench b;
+  QTemporaryDir elsewhere;
+  const QString data = file(elsewhere.path() + QStringLiteral("/cache/com.some.app/data"), 300 * block);
+  QDir(b.env.caches).removeRecursively();
+  link(elsewhere.path() + QStringLiteral("/cache"), b.env.caches);
+  Cleaner& c = b.scanned();
+  const CleanCategory* caches = category(c.categories(), QStringLiteral("caches"));
+  ASSERT_TRUE(caches);
+  ASSERT_EQ(names(caches->items), QStringList{QStringLiteral("com.some.app")});
+  b.only(QStringLiteral("caches"));
+  b.run(&Cleaner::clean);
+  EXPECT_FALSE(exists(QFileInfo(data).path()));
+  EXPECT_TRUE(QFileInfo(b.env.caches).isSymLink());
+}

@@ -127,6 +127,19 @@ TEST(DiskTrash, ItemReplacedOrGoneSinceTheScanIsLeftAlone) {
   // A folder replaced by a link to it.
   ASSERT_TRUE(QDir().rename(h("folder"), h("real")));
   link(h("real"), h("folder"));
+  // A folder on the way replaced by a link to it: the same item, reached through a link that a
+  // program writing there could point anywhere.
+  write(h("way/inner/doc"));
+  const auto seenBeyond = Disk::identity(h("way/inner/doc"));
+  const auto seenBeyondFolder = Disk::identity(h("way/inner"));
+  ASSERT_TRUE(seenBeyond && seenBeyondFolder);
+  ASSERT_TRUE(QDir().rename(h("way"), h("way-real")));
+  link(h("way-real"), h("way"));
+  EXPECT_FALSE(Disk::trashKeepingTrace(h("way/inner/doc"), *seenBeyond).has_value());
+  EXPECT_FALSE(Disk::remove(h("way/inner/doc"), *seenBeyond));
+  EXPECT_FALSE(Disk::remove(h("way/inner"), *seenBeyondFolder));
+  EXPECT_FALSE(Disk::remove(h("way/inner")));
+  EXPECT_EQ(read(h("way-real/inner/doc")).size(), 10);
   EXPECT_FALSE(Disk::trashKeepingTrace(h("file"), *seenFile).has_value());
   EXPECT_FALSE(Disk::remove(h("folder"), *seenFolder));
   EXPECT_FALSE(Disk::remove(h("real/x-gone"), *seenGone));

@@ -17,23 +17,25 @@ qint64 CleanCategory::total() const {
 }
 
 namespace CleanItems {
-QStringList list(const QString& folder) {
+QStringList list(const QString& folder, Root root) {
   if (folder.isEmpty()) return {};
   // One level through the walker: names kept as their bytes, and a mount point (another volume
   // mounted inside) never listed, so never emptied with the folder.
   QStringList out;
   Platform::WalkOptions o;
   o.enter = [](const Platform::WalkEntry&) { return false; };
-  // The folder itself may be a link the user made (a cache folder kept on another disk): its
-  // entries are still named under the folder as given.
-  const QByteArray root = Platform::encodePath(QDir::cleanPath(folder));
-  const QFileInfo fi(QDir::cleanPath(folder));
-  const QByteArray real = fi.isSymLink() ? Platform::encodePath(fi.canonicalFilePath()) : root;
+  const QString given = QDir::cleanPath(folder);
+  const QFileInfo fi(given);
+  // A folder another program writes may have been made a link to the user's own files.
+  if (root == Root::plainFolder && fi.isSymLink()) return {};
+  // A folder the user keeps elsewhere through a link (a cache on another disk) is listed where it
+  // lies and its entries named there: a removal never passes a link to reach them.
+  const QString real = Platform::reachedWithoutLinks(given) ? given : fi.canonicalFilePath();
   if (real.isEmpty()) return {};
   o.visit = [&](const Platform::WalkEntry& e) {
-    if (!e.mountPoint) out << Platform::decodePath(root + e.path.mid(real.size()));
+    if (!e.mountPoint) out << Platform::decodePath(e.path);
   };
-  Platform::walk(real, o);
+  Platform::walk(Platform::encodePath(real), o);
   return out;
 }
 

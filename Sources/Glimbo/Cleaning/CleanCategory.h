@@ -52,9 +52,13 @@ struct CleanCategory {
 };
 
 namespace CleanItems {
+// What the folder listed may be: any folder the user keeps (a link they made is followed), or a
+// folder another program writes (a sandbox's cache), which must be a folder itself, never a link.
+enum class Root { mayBeLink, plainFolder };
 // Full paths of a folder's entries, hidden ones included, in the file system's order; a folder
-// that is missing or cannot be listed gives none.
-QStringList list(const QString& folder);
+// that is missing or cannot be listed gives none. A folder reached through a link has its entries
+// named where they really lie.
+QStringList list(const QString& folder, Root root = Root::mayBeLink);
 // Whether the name is a Trash folder's (".Trash", ".Trash-<uid>", "Trash"): a Trash inside a
 // scanned folder holds what the user threw away and is never cleanable content.
 bool isTrashName(const QString& name);

@@ -266,7 +266,7 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
     const QString owner = BrowserSandboxes::of(browser).owner;
     if (isRunning(owner, keys)) continue;
     for (const BrowserRoot& root : BrowserSandboxes::roots(browser, env.home))
-      for (const QString& p : CleanItems::withoutTrashes(CleanItems::list(root.cache))) {
+      for (const QString& p : CleanItems::withoutTrashes(CleanItems::list(root.cache, CleanItems::Root::plainFolder))) {
         cachePaths << p;
         sandboxOwners.insert(p, owner);
       }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "Platform/Files.h"
+
 namespace BrowserSandboxes {
 
 namespace {
@@ -39,14 +41,19 @@ QList<BrowserRoot> roots(const QString& bundleID, const QString& home) {
   QList<BrowserRoot> out;
   if (home.isEmpty()) return out;
   const Sandboxes s = of(bundleID);
-  const auto plainFolder = [](const QString& p) {
-    const QFileInfo fi(p);
-    return !fi.isSymLink() && fi.isDir();
+  // Everything inside a sandbox is written by the application it holds: its folders are taken
+  // only as real folders of the user's, never a link the application could point at other files.
+  const auto plainFolder = [](const QString& p) { return Platform::ownPlainFolder(p); };
+  const auto plainFolders = [&plainFolder](QStringList paths) {
+    paths.removeIf([&plainFolder](const QString& p) { return !plainFolder(p); });
+    return paths;
   };
+  const auto plainOrNone = [&plainFolder](const QString& p) { return plainFolder(p) ? p : QString(); };
   if (!s.flatpak.isEmpty()) {
     const QString base = home + QStringLiteral("/.var/app/") + s.flatpak;
     if (plainFolder(base))
-      out << BrowserRoot{QStringLiteral("Flatpak"), base, {base + QStringLiteral("/config")}, base + QStringLiteral("/cache")};
+      out << BrowserRoot{QStringLiteral("Flatpak"), base, plainFolders({base + QStringLiteral("/config")}),
+                         plainOrNone(base + QStringLiteral("/cache"))};
   }
   if (!s.snap.isEmpty()) {
     const QString snap = home + QStringLiteral("/snap/") + s.snap;
@@ -56,12 +63,13 @@ QList<BrowserRoot> roots(const QString& bundleID, const QString& home) {
       // "current" links to the revision in use, a folder beside it; it is read there.
       const QFileInfo current(snap + QStringLiteral("/current"));
       const QString target = current.canonicalFilePath();
-      if (!target.isEmpty() && QFileInfo(target).isDir() && QFileInfo(target).path() == QFileInfo(snap).canonicalFilePath() &&
-          QFileInfo(target).fileName() != QLatin1String("common"))
+      if (!target.isEmpty() && QFileInfo(target).path() == QFileInfo(snap).canonicalFilePath() &&
+          QFileInfo(target).fileName() != QLatin1String("common") && plainFolder(snap + u'/' + QFileInfo(target).fileName()))
         revisions << snap + u'/' + QFileInfo(target).fileName();
       // Chromium's Snap keeps its profiles right in the sandbox's home.
       for (const QString& r : revisions)
-        out << BrowserRoot{QStringLiteral("Snap"), r, {r + QStringLiteral("/.config"), r}, r + QStringLiteral("/.cache")};
+        out << BrowserRoot{QStringLiteral("Snap"), r, plainFolders({r + QStringLiteral("/.config"), r}),
+                           plainOrNone(r + QStringLiteral("/.cache"))};
     }
   }
   return out;

@@ -26,7 +26,8 @@ QStringList browsers();
 Sandboxes of(const QString& bundleID);
 // The sandbox folders of that browser that exist under the home: Flatpak's "~/.var/app/<id>",
 // then Snap's "~/snap/<name>/common" and the revision "current" names. Links are not taken,
-// except Snap's "current", which names a revision beside it.
+// except Snap's "current", which names a revision beside it; a cache or configuration folder that
+// is not a real folder of the user's is left out (empty cache, missing from configs).
 QList<BrowserRoot> roots(const QString& bundleID, const QString& home);
 // The user's own folders first, then the sandboxes'.
 QList<BrowserRoot> all(const QString& bundleID, const QString& home, const QString& config, const QString& cache);

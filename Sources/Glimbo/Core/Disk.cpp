@@ -37,7 +37,8 @@ std::optional<Moved> trashKeepingTrace(const QString& path) {
 }
 
 std::optional<Moved> trashKeepingTrace(const QString& path, const Platform::FileIdentity& seen) {
-  if (Platform::identity(path) != seen) return std::nullopt;
+  // Reached without passing a link: a folder another program writes may have become one since.
+  if (!Platform::stillSeen(path, seen)) return std::nullopt;
   return trashKeepingTrace(path);
 }
 
@@ -52,12 +53,12 @@ int restore(const QList<Moved>& items) {
   return count;
 }
 
-bool remove(const QString& path) { return Platform::removeNoFollow(path); }
-
-bool remove(const QString& path, const Platform::FileIdentity& seen) {
-  if (Platform::identity(path) != seen) return false;
-  return remove(path);
+bool remove(const QString& path) {
+  const std::optional<Platform::FileIdentity> now = Platform::identity(path);
+  return now && remove(path, *now);
 }
+
+bool remove(const QString& path, const Platform::FileIdentity& seen) { return Platform::removeSeen(path, seen); }
 
 std::optional<Platform::FileIdentity> identity(const QString& path) { return Platform::identity(path); }
 

@@ -22,12 +22,16 @@ QString home();
 // Replaces the home folder's path at its start by "~" (only at a path boundary).
 QString tildePath(const QString& path);
 std::optional<Moved> trashKeepingTrace(const QString& path);
-// Same, only while the item is still what the scan saw (same file number and kind).
+// Same, only while the item is still what the scan saw (same file number and kind), reached from
+// the home without passing a link.
 std::optional<Moved> trashKeepingTrace(const QString& path, const Platform::FileIdentity& seen);
 // Puts items back without ever replacing anything; returns how many came back.
 int restore(const QList<Moved>& items);
 // Deletes for good; a symbolic link is removed as a link and a walk never descends through one.
+// The item is reached from the home (or the root) through folders only: a link on the way, which
+// a program writing in a folder on that way may have made, stops the removal.
 bool remove(const QString& path);
+// Same, only while the item is still `seen`, checked on the open handle.
 bool remove(const QString& path, const Platform::FileIdentity& seen);
 // What a scan records of an item so that a later removal can check it was not replaced.
 std::optional<Platform::FileIdentity> identity(const QString& path);

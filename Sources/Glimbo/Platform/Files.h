@@ -40,5 +40,16 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> identity(const QString& path);
+// Deletes for good the item at `path`, only while it is still `seen`: reached from the home (or,
+// outside it, from the root) through open folders, never passing a link on the way, its identity
+// checked on the handle. A folder another program can write may be swapped for a link that leads
+// elsewhere; the path is never resolved again through it.
+bool removeSeen(const QString& path, const FileIdentity& seen);
+// Whether the item at `path`, reached the same way, is still `seen`.
+bool stillSeen(const QString& path, const FileIdentity& seen);
+// Whether `path` is reached the same way with no link on it, itself included.
+bool reachedWithoutLinks(const QString& path);
+// Whether `path` is a folder itself (never a link) that this user owns.
+bool ownPlainFolder(const QString& path);
 
 }  // namespace Platform

@@ -2,8 +2,10 @@
 // through its helpers. Nothing in this file follows a symbolic link when it acts on an item.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -340,6 +342,89 @@ bool copyTreeNoReplaceAt(const QString& from, int parent, const QByteArray& name
   return ok;
 }
 }  // namespace gate
+
+namespace gate {
+int openFolderBeneath(const QString& anchor, const QString& folder, bool make) {
+  const int root = ::open(enc(anchor).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0 || folder == anchor) return root;
+  const QByteArray rest = enc(folder.mid(anchor == QLatin1String("/") ? 1 : anchor.size() + 1));
+  // The kernel's own walk where it has one: a link (ELOOP) or a way out (EXDEV) ends it.
+  struct open_how how {};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const int fd = int(::syscall(SYS_openat2, root, rest.constData(), &how, sizeof how));
+  if (fd >= 0 || errno == ELOOP || errno == EXDEV || (errno == ENOENT && !make) || errno == ENOTDIR) {
+    ::close(root);
+    return fd;
+  }
+  // Otherwise (a folder to make, or no such call here) one name at a time, each opened without
+  // following a link.
+  int at = root;
+  for (const QByteArray& name : rest.split('/')) {
+    int next = -1;
+    if (!name.isEmpty() && name != "." && name != "..") {
+      next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (make && next < 0 && errno == ENOENT && (::mkdirat(at, name.constData(), 0777) == 0 || errno == EEXIST))
+        next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    ::close(at);
+    if (next < 0) return -1;
+    at = next;
+  }
+  return at;
+}
+}  // namespace gate
+
+namespace {
+// The folder holding `path`, reached from the home (or, for a path outside it, from the root)
+// through folders only: -1 when a link or anything else stands on the way. `name` gets the item's
+// own name in that folder.
+int openHolder(const QString& path, QByteArray* name) {
+  const QString clean = QDir::cleanPath(path);
+  if (!QDir::isAbsolutePath(clean) || clean == QLatin1String("/")) return -1;
+  const QString home = QDir::cleanPath(homeFolder());
+  const bool underHome = home.size() > 1 && clean.startsWith(home + u'/');
+  *name = enc(QFileInfo(clean).fileName());
+  return openFolderBeneath(underHome ? home : QStringLiteral("/"), QFileInfo(clean).path(), false);
+}
+}  // namespace
+
+bool removeSeen(const QString& path, const FileIdentity& seen) {
+  QByteArray name;
+  const int holder = openHolder(path, &name);
+  if (holder < 0) {
+    qCWarning(lcFiles) << "not removed:" << path << "(a link or no folder on the way)";
+    return false;
+  }
+  const bool removed = removeAt(holder, name.constData(), enc(path), seen);
+  ::close(holder);
+  return removed;
+}
+
+bool stillSeen(const QString& path, const FileIdentity& seen) {
+  QByteArray name;
+  const int holder = openHolder(path, &name);
+  if (holder < 0) return false;
+  struct stat st;
+  const bool same = ::fstatat(holder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == seen;
+  ::close(holder);
+  return same;
+}
+
+bool reachedWithoutLinks(const QString& path) {
+  QByteArray name;
+  const int holder = openHolder(path, &name);
+  if (holder < 0) return false;
+  struct stat st;
+  const bool plain = ::fstatat(holder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
+  ::close(holder);
+  return plain;
+}
+
+bool ownPlainFolder(const QString& path) {
+  struct stat st;
+  return lstatPath(path, &st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
 
 bool removeNoFollow(const QString& path) {
   struct stat st;

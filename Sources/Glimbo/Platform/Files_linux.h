@@ -21,4 +21,8 @@ bool removeAt(int dirfd, const char* name, const QByteArray& path, const FileIde
 // Copies `from` to the free name `name` of the open folder `parent` (`to`: the same place, for the
 // test hook and the log) without following links; a failed copy takes back only what it made.
 bool copyTreeNoReplaceAt(const QString& from, int parent, const QByteArray& name, const QString& to);
+// The folder `folder`, reached from `anchor` (the home or a volume's top: the system's own path,
+// followed as it is) without following any link below it; with `make`, the missing folders are
+// made. -1 when a link, something other than a folder, or a failure stands on the way.
+int openFolderBeneath(const QString& anchor, const QString& folder, bool make);
 }  // namespace Platform::gate

@@ -529,42 +529,6 @@ QHash<QString, QString> trashedSince(const QDateTime& notBefore) {
   return items;
 }
 
-namespace {
-// The folder that is to hold `place`, reached from `anchor` (the home or a volume's top: the
-// system's own path) without following any link below it; the missing folders are made. -1 when
-// a link, something other than a folder, or a failure stands on the way.
-int openPlaceFolder(const QString& anchor, const QString& place) {
-  const QString parent = QFileInfo(place).path();
-  const int root = ::open(encodePath(anchor).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0 || parent == anchor) return root;
-  const QByteArray rest = encodePath(parent.mid(anchor == QLatin1String("/") ? 1 : anchor.size() + 1));
-  // The kernel's own walk where it has one: a link (ELOOP) or a way out (EXDEV) ends it.
-  struct open_how how {};
-  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  const int fd = int(::syscall(SYS_openat2, root, rest.constData(), &how, sizeof how));
-  if (fd >= 0 || errno == ELOOP || errno == EXDEV) {
-    ::close(root);
-    return fd;
-  }
-  // Otherwise (a folder to make, or no such call here) one name at a time, each opened without
-  // following a link.
-  int at = root;
-  for (const QByteArray& name : rest.split('/')) {
-    int next = -1;
-    if (!name.isEmpty() && name != "." && name != "..") {
-      next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (next < 0 && errno == ENOENT && (::mkdirat(at, name.constData(), 0777) == 0 || errno == EEXIST))
-        next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    ::close(at);
-    if (next < 0) return -1;
-    at = next;
-  }
-  return at;
-}
-}  // namespace
-
 bool putBack(const QString& inTrash, const QString& original) {
   // A volume's Trash gives back only onto that volume.
   const std::optional<TrashFolder> held = holdingTrash(inTrash);
@@ -572,7 +536,7 @@ bool putBack(const QString& inTrash, const QString& original) {
   const std::optional<QString> anchor = held && clean ? putBackAnchor(*held, original) : std::nullopt;
   // The place's folders are made (links on the way never followed: from the volume's top, the
   // home, or else the root) even when the copy has gone from the Trash meanwhile.
-  const int parent = anchor ? openPlaceFolder(*anchor, original) : -1;
+  const int parent = anchor ? openFolderBeneath(*anchor, QFileInfo(original).path(), true) : -1;
   if (!anchor || !takeableFromTrash(inTrash, original)) {
     qCWarning(lcTrash) << "not put back: not this user's item of a Trash, or not towards a clean place:" << inTrash;
     if (parent >= 0) ::close(parent);
