@@ -33,7 +33,9 @@
 #include <vector>
 
 #include "Activity/SystemMonitor.h"
+#include "Core/Changes.h"
 #include "Core/Disk.h"
+#include "Core/DiskWatch.h"
 #include "Core/Journal.h"
 #include "Files/CarteModel.h"
 #include "Files/FilesModel.h"
@@ -470,6 +472,13 @@ double longestStall(const std::function<void()>& start, const std::function<bool
   return worst;
 }
 
+// A longest stall, printed beside its 50 ms target.
+void reportStall(const std::string& what, double ms, const std::string& note = {}) {
+  figures.push_back(Figure{"longest event-loop stall: " + what, ms, ms, ms, 50, "ms (the target is in ms)"});
+  std::printf("  %-44s %.1f ms  target <= 50 ms%s\n", figures.back().what.c_str(), ms, note.empty() ? "" : ("  " + note).c_str());
+  std::fflush(stdout);
+}
+
 void latencyGoals(const std::string& dir, bool& fine) {
   // The map of a folder with 3,000 children of 1 MB or more.
   const std::string carte = dir + "/carte";
@@ -482,11 +491,7 @@ void latencyGoals(const std::string& dir, bool& fine) {
         return true;
       }))
     return void(fine = false);
-  auto report = [](const std::string& what, double ms) {
-    figures.push_back(Figure{"longest event-loop stall: " + what, ms, ms, ms, 50, "ms (the target is in ms)"});
-    std::printf("  %-44s %.1f ms  target <= 50 ms\n", figures.back().what.c_str(), ms);
-    std::fflush(stdout);
-  };
+  const auto report = [](const std::string& what, double ms) { reportStall(what, ms); };
   {
     CarteModel m(QString::fromStdString(carte + "/c"));
     report("disk map of 3,000 children", longestStall([&] { m.ouvrir(); }, [&] { return !m.enCours(); }));
@@ -549,6 +554,61 @@ void latencyGoals(const std::string& dir, bool& fine) {
   }
 }
 
+// ---- The disk watch ----
+
+long residentKiB() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+  return 0;
+}
+
+// A Trash of `items` items as the disk watch of the window's thread meets it: watched at the
+// start, then an item leaving it and one coming in. Its items are names of a few empty files
+// (hard links: nothing to write but the names).
+void watchGoals(const std::string& dir, bool& fine) {
+  const int items = scaled("GLIMBO_BENCH_TRASH_ITEMS", 1'000'000);
+  const std::string trash = dir + "/trash-" + std::to_string(items);
+  const std::string files = trash + "/Trash/files";
+  if (!once(trash, [&] {
+        if (!QDir().mkpath(QString::fromStdString(files))) return false;
+        std::string source;
+        for (int i = 0; i < items; ++i) {
+          const std::string name = files + "/item-" + std::to_string(i);
+          // A file system allows only so many links to one file: a new one past that.
+          if (i % 50'000 == 0 || ::link(source.c_str(), name.c_str()) != 0) {
+            if (!fallocated(name, 0)) return false;
+            source = name;
+          }
+        }
+        return true;
+      }))
+    return void(fine = false);
+  bool heard = false;
+  const QMetaObject::Connection c =
+      QObject::connect(&Changes::shared(), &Changes::changed, [&heard](Changes::Kinds k) { heard = heard || (k & Changes::trash); });
+  const long before = residentKiB();
+  {
+    DiskWatch watch(100, 0);
+    const QString folder = QString::fromStdString(files);
+    const double start = longestStall([&] { watch.watch({folder}, Changes::trash); }, [] { return true; });
+    reportStall("disk watch start, " + std::to_string(items) + "-item Trash", start,
+                "memory +" + std::to_string((residentKiB() - before) / 1024) + " MiB");
+    // Another program puts an item back elsewhere, then trashes it again.
+    const std::string item = files + "/item-" + std::to_string(items / 2), away = trash + "/put-back";
+    QElapsedTimer waited;
+    waited.start();
+    reportStall("disk watch, an item leaves the Trash",
+                longestStall([&] { ::rename(item.c_str(), away.c_str()); }, [&] { return heard || waited.elapsed() > 10'000; }));
+    fine &= agree("disk watch hears what left the Trash", heard, heard ? "announced" : "nothing announced within 10 s");
+    waited.restart();
+    reportStall("disk watch, an item comes into the Trash",
+                longestStall([&] { ::rename(away.c_str(), item.c_str()); }, [&] { return waited.elapsed() > 500; }));
+  }
+  QObject::disconnect(c);
+}
+
 void monitorPair() {
   SystemMonitor monitor([] {
     MonitorSources s = MonitorSources::system();
@@ -582,7 +642,7 @@ int goalsMain(int argc, char** argv, const std::string& folder) {
               "Other work on the machine makes these noisy: take final figures on a quiet machine.\n",
               samples());
   bool fine = true;
-  // GLIMBO_BENCH_ONLY=tree,cold,cleaning,dups,monitor,latency runs only those groups.
+  // GLIMBO_BENCH_ONLY=tree,cold,cleaning,dups,monitor,latency,watch runs only those groups.
   const QStringList only = qEnvironmentVariable("GLIMBO_BENCH_ONLY").split(u',', Qt::SkipEmptyParts);
   const auto wanted = [&only](const char* group) { return only.isEmpty() || only.contains(QLatin1String(group)); };
   if (wanted("tree")) treeGoals(dir, fine);
@@ -591,6 +651,7 @@ int goalsMain(int argc, char** argv, const std::string& folder) {
   if (wanted("dups") || wanted("latency")) duplicateGoals(dir, fine);
   if (wanted("monitor")) monitorPair();
   if (wanted("latency")) latencyGoals(dir, fine);
+  if (wanted("watch")) watchGoals(dir, fine);
   int met = 0;
   for (const Figure& f : figures) met += f.median <= f.target ? 1 : 0;
   std::printf("%d of %zu goals met%s\n", met, figures.size(), fine ? "; every result agrees with the peers" : "; SOME RESULTS DIFFER");

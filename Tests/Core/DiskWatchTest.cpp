@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "Core/Changes.h"
 #include "Core/DiskWatch.h"
@@ -74,4 +75,52 @@ TEST(DiskWatch, OthersChangesAreAnnouncedAndTheProgramsOwnAreNotRepeated) {
   QTest::qWait(2500);
   ASSERT_TRUE(QFile::remove(autostart + QStringLiteral("/discord.desktop")));
   EXPECT_EQ(announcedBefore(5000), Changes::Kinds(Changes::startup));
+}
+
+// What leaves a Trash is news however it leaves, even when an item of the same name takes its
+// place within the burst; what enters it or changes there is not.
+TEST(DiskWatch, ATrashTellsWhatLeftFromWhatCame) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString& files, const QString& outside)> act;
+    bool left;
+  };
+  const Case cases[] = {
+      {"an item removed", [](const QString& files, const QString&) { QFile::remove(files + QStringLiteral("/old.odt")); }, true},
+      {"an item put back elsewhere",
+       [](const QString& files, const QString& outside) { QFile::rename(files + QStringLiteral("/old.odt"), outside + QStringLiteral("/old.odt")); },
+       true},
+      {"a folder item emptied",
+       [](const QString& files, const QString&) { QDir(files + QStringLiteral("/photos")).removeRecursively(); }, true},
+      {"an item removed and another made under its name",
+       [](const QString& files, const QString&) {
+         QFile::remove(files + QStringLiteral("/old.odt"));
+         touch(files + QStringLiteral("/old.odt"));
+       },
+       true},
+      {"an item moved in",
+       [](const QString& files, const QString& outside) {
+         touch(outside + QStringLiteral("/new.txt"));
+         QFile::rename(outside + QStringLiteral("/new.txt"), files + QStringLiteral("/new.txt"));
+       },
+       false},
+      {"an item's attributes changed",
+       [](const QString& files, const QString&) {
+         QFile::setPermissions(files + QStringLiteral("/old.odt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString files = dir.path() + QStringLiteral("/Trash/files"), outside = dir.path() + QStringLiteral("/Desktop");
+    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/photos/2023")) && QDir().mkpath(outside));
+    touch(files + QStringLiteral("/old.odt"));
+    touch(files + QStringLiteral("/photos/2023/a.jpg"));
+    QTest::qWait(50);
+    DiskWatch watch(100, 3000);
+    watch.watch({files}, Changes::trash);
+    c.act(files, outside);
+    if (c.left) EXPECT_EQ(announcedBefore(5000), Changes::Kinds(Changes::trash)) << c.what;
+    else EXPECT_EQ(announcedWithin(400), Changes::Kinds()) << c.what;
+  }
 }

@@ -2,6 +2,8 @@
 // bytes, and both undos, including what cannot come back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "Core/I18n.h"
 #include "FilesSupport.h"
 
@@ -105,6 +107,67 @@ TEST(FilesTrash, AListedFileReplacedSinceStays) {
   m.scan();
   EXPECT_FALSE(m.dupNote().has_value());
   s.settle();
+}
+
+// Something put at a listed path since the scan, by renaming over it: never moved in its place.
+TEST(FilesTrash, AFileRenamedOverAListedOneStays) {
+  Sets s;
+  FilesModel& m = s.scan();
+  const BigFile iso = s.record("Movies/big.iso");
+  ASSERT_TRUE(iso.seen.has_value());
+  fx::unique(s / "Movies/other.iso", 40'000'000);
+  ASSERT_EQ(::rename(QFile::encodeName(s / "Movies/other.iso").constData(), QFile::encodeName(iso.url).constData()), 0);
+  m.trash(iso);
+  EXPECT_TRUE(fx::exists(iso.url));
+  EXPECT_TRUE(m.undo().isEmpty());
+  EXPECT_TRUE(s.journal.entries().isEmpty());
+
+  // A copy renamed over by another identical copy is not the copy that was found either.
+  m.openDuplicates();
+  m.setDupSelection({s / "Movies/b.mov"});
+  fx::copy(s / "Movies/b2.mov", 'b');
+  ASSERT_EQ(::rename(QFile::encodeName(s / "Movies/b2.mov").constData(), QFile::encodeName(s / "Movies/b.mov").constData()), 0);
+  s.batch();
+  EXPECT_TRUE(fx::exists(s / "Movies/b.mov"));
+  EXPECT_FALSE(m.dupDone().has_value());
+  EXPECT_EQ(m.dupNote(), Lk("1 copie laissée en place : l'original a changé ou disparu, ou macOS a refusé. Relance la recherche."));
+}
+
+// Two names told apart only by a leading byte-order mark, in a folder whose name is not UTF-8:
+// the listed file is the one moved, and the journal counts what went.
+TEST(FilesTrash, ANameWithAByteOrderMarkMovesItsOwnFile) {
+  fx::Scanned s;
+  // Made by their bytes: these names have no text the file helpers could take.
+  auto raw = [](const QByteArray& path, qint64 length, bool reserve) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool made = fd >= 0 && (reserve ? ::posix_fallocate(fd, 0, length) == 0
+                                          : ::write(fd, QByteArray(length, 's').constData(), size_t(length)) == length);
+    if (fd >= 0) ::close(fd);
+    return made;
+  };
+  ASSERT_TRUE(QDir().mkpath(s / "Downloads"));
+  const QByteArray folder = Platform::encodePath(s / "Downloads") + "/fotos-\xE9t\xE9";
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  const QByteArray marked = folder + "/\xEF\xBB\xBFholiday.mkv", plain = folder + "/holiday.mkv";
+  ASSERT_TRUE(raw(marked, fx::big, true) && raw(plain, 34, false));
+
+  FilesModel& m = s.scan(FileWalk::smallest);
+  ASSERT_EQ(m.files().size(), 1);
+  const BigFile listed = m.files().first();
+  EXPECT_EQ(listed.url, Platform::decodePath(marked));
+  EXPECT_TRUE(testsupport::waitForSignal(&m, &FilesModel::trashFinished, [&] { m.trash(listed); }));
+  EXPECT_FALSE(Platform::existsNoFollow(Platform::decodePath(marked)));
+  struct stat st {};
+  EXPECT_TRUE(::lstat(plain.constData(), &st) == 0 && st.st_size == 34);
+  ASSERT_EQ(m.undo().size(), 1);
+  EXPECT_EQ(fx::allocated(m.undo().first().inTrash), listed.size);
+  ASSERT_FALSE(s.journal.entries().isEmpty());
+  const JournalEntry& e = s.journal.entries().first();
+  EXPECT_EQ(e.freed, listed.size);
+  EXPECT_EQ(e.items.first().original, listed.url);
+  // The temporary folder's own removal reads names as text: these go by their bytes.
+  ::unlink(plain.constData());
+  ::rmdir(folder.constData());
 }
 
 TEST(FilesTrash, NothingMovesWhileABatchRuns) {

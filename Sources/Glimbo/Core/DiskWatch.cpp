@@ -2,23 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+
+#include "Platform/FolderWatch.h"
 
 DiskWatch::DiskWatch(int settleMs, int echoMs, QObject* parent)
-    : QObject(parent), watcher_(new QFileSystemWatcher(this)), echoMs_(echoMs) {
+    : QObject(parent), watcher_(new Platform::FolderWatch(this)), echoMs_(echoMs) {
   settleTimer_.setSingleShot(true);
   settleTimer_.setInterval(settleMs);
   connect(&settleTimer_, &QTimer::timeout, this, &DiskWatch::settle);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &DiskWatch::touched);
+  connect(watcher_, &Platform::FolderWatch::changed, this, &DiskWatch::touched);
   connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds) {
     for (int bit = 1; bit <= int(Changes::cleaningScan); bit <<= 1)
       if (kinds & Changes::Kind(bit)) announced_[bit].start();
   });
-}
-
-QSet<QString> DiskWatch::names(const QString& folder) {
-  const QStringList list = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  return QSet<QString>(list.begin(), list.end());
 }
 
 void DiskWatch::watch(const QStringList& folders, Changes::Kinds kinds) {
@@ -26,32 +22,24 @@ void DiskWatch::watch(const QStringList& folders, Changes::Kinds kinds) {
     const QString clean = QDir::cleanPath(f);
     if (clean.isEmpty() || !QFileInfo(clean).isDir()) continue;
     kinds_[clean] |= kinds;
-    if (kinds & Changes::trash) trashNames_.insert(clean, names(clean));
-    if (!watcher_->directories().contains(clean)) watcher_->addPath(clean);
+    if (!watcher_->watching(clean)) watcher_->add(clean);
   }
 }
 
-void DiskWatch::touched(const QString& folder) {
-  const QString clean = QDir::cleanPath(folder);
-  pending_.insert(clean);
+void DiskWatch::touched(const QString& folder, bool left) {
+  pending_[folder] |= left;
   // A folder removed and made again is no longer watched by the system: watch it anew.
-  if (!watcher_->directories().contains(clean) && QFileInfo(clean).isDir()) watcher_->addPath(clean);
+  if (!watcher_->watching(folder) && QFileInfo(folder).isDir()) watcher_->add(folder);
   settleTimer_.start();
 }
 
 void DiskWatch::settle() {
   Changes::Kinds seen;
-  for (const QString& folder : std::as_const(pending_)) {
-    Changes::Kinds kinds = kinds_.value(folder);
-    if (kinds & Changes::trash) {
-      const QSet<QString> now = names(folder);
-      const QSet<QString> before = trashNames_.value(folder);
-      trashNames_.insert(folder, now);
-      if (!(before - now).isEmpty()) seen |= kinds;
-      else seen |= kinds & ~Changes::Kinds(Changes::trash);
-    } else {
-      seen |= kinds;
-    }
+  for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it) {
+    const Changes::Kinds kinds = kinds_.value(it.key());
+    // A Trash counts only what leaves it (emptied, put back): the system says so itself, so no
+    // Trash is ever listed here, however many items it holds.
+    seen |= it.value() ? kinds : kinds & ~Changes::Kinds(Changes::trash);
   }
   pending_.clear();
   Changes::Kinds out;

@@ -6,13 +6,14 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
 #include "Core/Changes.h"
 
-class QFileSystemWatcher;
+namespace Platform {
+class FolderWatch;
+}
 
 class DiskWatch : public QObject {
   Q_OBJECT
@@ -22,18 +23,16 @@ class DiskWatch : public QObject {
   explicit DiskWatch(int settleMs = 400, int echoMs = 2000, QObject* parent = nullptr);
   // Watches `folders` (those that exist) for changes of `kinds`. A Trash's folder of items
   // counts only what leaves it (emptied, put back elsewhere): what the program moves there is
-  // its own change, announced when it is done.
+  // its own change, announced when it is done. No folder is listed, at the start or after.
   void watch(const QStringList& folders, Changes::Kinds kinds);
 
  private:
-  static QSet<QString> names(const QString& folder);
-  void touched(const QString& folder);
+  void touched(const QString& folder, bool left);
   void settle();
 
-  QFileSystemWatcher* watcher_;
-  QHash<QString, Changes::Kinds> kinds_;     // by folder
-  QHash<QString, QSet<QString>> trashNames_;  // what each Trash folder held when last looked at
-  QSet<QString> pending_;
+  Platform::FolderWatch* watcher_;
+  QHash<QString, Changes::Kinds> kinds_;  // by folder
+  QHash<QString, bool> pending_;          // folders changed in this burst: whether something left
   QTimer settleTimer_;
   int echoMs_;
   QHash<int, QElapsedTimer> announced_;  // by kind bit: when the program last announced it

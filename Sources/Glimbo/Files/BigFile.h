@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "Platform/Files.h"
+
 // One listed file or duplicate copy.
 struct BigFile {
   QString id;  // the path as the scan found it; unique in the list
@@ -14,5 +16,7 @@ struct BigFile {
   std::optional<QString> keepPath;     // the kept copy's path, set together with duplicateOf
   bool alreadyExtracted = false;
   bool oldDownload = false;
+  // The file the scan saw (device, file number): a move goes only while the path still names it.
+  std::optional<Platform::FileIdentity> seen;
   bool operator==(const BigFile&) const = default;
 };

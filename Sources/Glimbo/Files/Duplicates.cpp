@@ -301,6 +301,7 @@ void record(const QList<FileWalk::Candidate>& candidates, const QList<qsizetype>
     rec.keepPath = keep;
     rec.alreadyExtracted = found != results.constEnd() && found->alreadyExtracted;
     rec.oldDownload = found != results.constEnd() && found->oldDownload;
+    rec.seen = c.seen;
     if (found == results.constEnd()) order.append(c.path);
     results.insert(c.path, rec);
   }

@@ -71,16 +71,17 @@ struct Walk {
       const QString folder = path.left(path.size() - suffix.size() - 1);
       extracted = Platform::isFolder(Platform::encodePath(folder));
     }
+    const Platform::FileIdentity identity{e.device, e.number, Platform::FileIdentity::Kind::file};
     QMutexLocker l(&lock);
     // Hard-linked files are one file under several names: removing one name frees nothing.
     if (e.links < 2) {
       const bool fresh = !seen.contains({e.device, e.number});
       seen.insert({e.device, e.number});
-      if (fresh && reclaimable >= smallest) candidates.append(Candidate{path, reclaimable, e.size});
+      if (fresh && reclaimable >= smallest) candidates.append(Candidate{path, reclaimable, e.size, identity});
     }
     if (allocated < threshold && !old && !extracted) return;
     if (!results.contains(path)) order.append(path);
-    results.insert(path, BigFile{path, path, allocated, used, std::nullopt, std::nullopt, extracted, old});
+    results.insert(path, BigFile{path, path, allocated, used, std::nullopt, std::nullopt, extracted, old, identity});
   }
 };
 

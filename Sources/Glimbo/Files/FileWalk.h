@@ -25,6 +25,7 @@ struct Candidate {
   QString path;
   qint64 size = 0;    // reclaimable bytes
   qint64 length = 0;  // logical length, 0 when unreadable
+  Platform::FileIdentity seen;  // the file the walk found there
 };
 
 // What the walk itself gathers, before the duplicate pass: records by path (in the order first

@@ -207,9 +207,10 @@ void FilesModel::scanIfStale() {
 
 void FilesModel::trash(const BigFile& file) {
   if (dupRunning_ || trashing_.contains(file.id)) return;
-  // Only what was listed goes: a file replaced since by a folder or a link stays where it is.
-  const std::optional<Platform::FileIdentity> seen = Disk::identity(file.url);
-  if (!seen || seen->kind != Platform::FileIdentity::Kind::file) return;
+  // Only the file the scan listed goes: one put in its place since (renamed over, a folder, a
+  // link) stays where it is.
+  const std::optional<Platform::FileIdentity> seen = file.seen;
+  if (!seen || seen->kind != Platform::FileIdentity::Kind::file || Disk::identity(file.url) != seen) return;
   const JournalTitle title = JournalTitle::both([&file] { return L("%@ mis à la Corbeille", fileName(file.url)); });
   const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
   trashing_.insert(file.id);
@@ -287,8 +288,9 @@ void FilesModel::trashDuplicates() {
         r.batch = int(batch.size());
         for (const BigFile& f : batch) {
           if (!f.keepPath) continue;
-          // What is compared is what goes: a copy swapped after the check stays where it is.
-          const std::optional<Platform::FileIdentity> seen = Disk::identity(f.url);
+          // What goes is the copy the scan found: one swapped in since, before or after the
+          // comparison, stays where it is.
+          const std::optional<Platform::FileIdentity>& seen = f.seen;
           if (!seen || !Duplicates::stillIdentical(*f.keepPath, f.url)) continue;
           const std::optional<Moved> moved = Disk::trashKeepingTrace(f.url, *seen);
           if (!moved) continue;

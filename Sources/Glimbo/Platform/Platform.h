@@ -20,6 +20,7 @@
 //   Access.h           no full-disk-access permission here
 //   Admin.h            the administrator prompt, its helper and the maintenance's facts
 //   DesktopEntry.h     the one reader of desktop entries and their Exec lines
+//   FolderWatch.h      what other programs change in a few folders, told by the system
 //   Install.h          where the program is installed for this user
 //   Log.h              the logging categories, one per part that meets the system
 //   PowerAndNetwork.h  external power and the network byte counters

@@ -54,7 +54,10 @@ QList<QByteArray> mountPoints() {
 }
 
 QString decodePath(const QByteArray& bytes) {
-  QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  // A byte-order mark is part of a name like any other character: a decoder that drops it
+  // would give two files the same text.
+  constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+  QStringDecoder strict(QStringDecoder::Utf8, flags);
   QString s = strict.decode(bytes);
   if (!strict.hasError()) return s;
   // Decode by hand, keeping every byte that is not part of a valid sequence as U+DC80 + byte.
@@ -67,7 +70,7 @@ QString decodePath(const QByteArray& bytes) {
     bool valid = len > 0 && i + len <= n;
     for (int k = 1; valid && k < len; ++k) valid = (p[i + k] & 0xC0) == 0x80;
     if (valid && len > 1) {
-      QStringDecoder one(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      QStringDecoder one(QStringDecoder::Utf8, flags);
       const QString piece = one.decode(QByteArrayView(bytes.constData() + i, len));
       // Overlong forms, surrogates and values past U+10FFFF are refused by the decoder.
       if (one.hasError()) valid = false;
