@@ -13,6 +13,7 @@
 #include "Kit/PrimaryButton.h"
 #include "Kit/SecondaryButton.h"
 #include "Kit/TextLine.h"
+#include "Privacy/BrowserCatalog.h"
 #include "Privacy/FlowLayout.h"
 #include "Privacy/PrivacyModel.h"
 #include "Privacy/PrivacyView.h"
@@ -203,6 +204,76 @@ TEST(PrivacyView, BrowsersCardStates) {
   EXPECT_FALSE(find<QLabel>(view.page(), "browsersClean"));
   EXPECT_EQ(view.page()->findChildren<QWidget*>("browserRow").size(), 2);
   EXPECT_EQ(find<QLabel>(view.page(), "browserAmount")->text(), "Rien");
+}
+
+// A Flatpak Firefox that runs (its program under the sandbox's "/app", its control group the
+// Flatpak's scope, in a fixture process folder) is open: its row says so, the warning names that
+// installation, and neither the button nor the model cleans while it is selected. The user's own
+// Firefox beside it is a row of its own, chosen and cleaned on its own.
+TEST(PrivacyView, RunningFlatpakBrowserIsNotCleaned) {
+  Screen s;
+  QTemporaryDir tree{QDir::homePath() + QStringLiteral("/privacy-XXXXXX")};  // the Trash of the home's volume
+  const QString home = tree.filePath("home"), proc = tree.filePath("proc");
+  const QString own = home + "/.cache/mozilla/firefox", sandbox = home + "/.var/app/org.mozilla.firefox";
+  privacytest::write(home + "/.mozilla/firefox/a.default/cookies.sqlite");
+  privacytest::write(own + "/a.default/cache2/entry", 8192);
+  privacytest::write(sandbox + "/.mozilla/firefox/b.default/cookies.sqlite");
+  privacytest::write(sandbox + "/cache/mozilla/firefox/b.default/cache2/entry", 8192);
+  QDir().mkpath(proc + "/4242");
+  ASSERT_TRUE(QFile::link("/app/lib/firefox/firefox", proc + "/4242/exe"));
+  ASSERT_TRUE(testsupport::writeFile(proc + "/4242/stat", "4242 (firefox) S 1 4242 4242 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 1 1 1\n"));
+  ASSERT_TRUE(testsupport::writeFile(
+      proc + "/4242/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-org.mozilla.firefox-4242.scope\n"));
+
+  PrivacySources sources = s.sources();
+  sources.browsers = [home] {
+    BrowserPlaces places;
+    places.home = home;
+    places.config = home + "/.config";
+    places.cache = home + "/.cache";
+    QList<BrowserData> out;
+    for (const BrowserData& b : BrowserCatalog::detect(places)) out << BrowserCatalog::measure(b);
+    return out;
+  };
+  sources.running = [proc] { return BrowserApps::running(proc); };
+  QStringList quits;
+  sources.quit = [&quits](const QString& key) { quits << key; };
+  s.model.setSources(sources);
+  PrivacyView view(s.model, s.activity);
+  view.resize(1040, 700);
+  s.load();
+  I18n::english = false;
+
+  QStringList names, open;
+  for (QWidget* row : view.page()->findChildren<QWidget*>("browserRow")) {
+    names << find<QLabel>(row, "browserName")->text();
+    open << (find<QLabel>(row, "openLabel") ? "Ouvert" : "");
+  }
+  EXPECT_EQ(names, (QStringList{"Firefox", "Firefox (Flatpak)"}));
+  EXPECT_EQ(open, (QStringList{"", "Ouvert"}));
+  EXPECT_TRUE(s.model.selected().contains("org.mozilla.firefox:flatpak"));
+  ASSERT_TRUE(find<QLabel>(view.page(), "openWarningText"));
+  EXPECT_EQ(find<QLabel>(view.page(), "openWarningText")->text(), "Firefox (Flatpak) est ouvert : ferme-le pour nettoyer.");
+  EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
+  s.model.clean();
+  EXPECT_FALSE(s.model.cleaning());
+  EXPECT_TRUE(testsupport::exists(sandbox + "/cache/mozilla/firefox"));
+  EXPECT_TRUE(testsupport::exists(own));
+  EXPECT_TRUE(s.journal.entries().isEmpty());
+  // "Fermer" asks that installation, and only it, to quit.
+  find<SecondaryButton>(view.page(), "closeBrowsers")->click();
+  EXPECT_EQ(quits, QStringList{"org.mozilla.firefox:flatpak"});
+
+  // Chosen apart from it, the user's own Firefox is cleaned; the open one keeps its files.
+  s.model.setSelected("org.mozilla.firefox:flatpak", false);
+  EXPECT_FALSE(find<QWidget>(view.page(), "openWarning"));
+  ASSERT_TRUE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
+  bool done = false;
+  QObject::connect(&s.model, &PrivacyModel::cleanFinished, &s.model, [&] { done = true; }, Qt::SingleShotConnection);
+  s.model.clean();
+  ASSERT_TRUE(waitFor([&] { return done && !s.model.measuring(); }));
+  EXPECT_FALSE(testsupport::exists(own));
+  EXPECT_TRUE(testsupport::exists(sandbox + "/cache/mozilla/firefox"));
 }
 
 TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {
