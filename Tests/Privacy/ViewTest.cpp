@@ -91,23 +91,25 @@ TEST(PrivacyView, DerivedValues) {
     for (const BrowserData& b : PrivacyView::shownBrowsers(s.model)) out << b.bundleID;
     return out;
   };
-  // A browser stays listed while anything the screen cleans is on disk, whatever the options.
-  const QStringList listed{"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"};
+  // The list follows the options in force: a browser is listed while they would take something
+  // of it, or while it needs access; a history that may not be cleaned never counts.
   const struct {
     bool caches, cookies, history;
+    QStringList listed;
     qint64 total;
   } cases[] = {
-      {true, false, false, 1400},
-      {true, true, true, 1400 + 300 + 300},
-      {false, false, true, 300},  // Firefox's history never counts
-      {false, false, false, 0},
+      {true, false, false, {"com.apple.Safari", "com.google.Chrome", "org.mozilla.firefox"}, 1400},
+      {false, true, false, {"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"}, 300},
+      {true, true, true, {"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"}, 1400 + 300 + 300},
+      {false, false, true, {"com.apple.Safari", "com.google.Chrome"}, 300},  // Firefox's history never counts
+      {false, false, false, {"com.apple.Safari"}, 0},
   };
   for (const auto& c : cases) {
     s.model.setWipeCaches(c.caches);
     s.model.setWipeCookies(c.cookies);
     s.model.setWipeHistory(c.history);
     EXPECT_EQ(PrivacyView::selectedTotal(s.model), c.total);
-    EXPECT_EQ(ids(), listed);
+    EXPECT_EQ(ids(), c.listed);
   }
   I18n::english = false;
   EXPECT_EQ(PrivacyView::cleanMessage(false),
@@ -196,14 +198,48 @@ TEST(PrivacyView, BrowsersCardStates) {
   EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
   s.running.clear();
 
-  // The options fold out; every option off still lists what is on disk, with nothing planned.
+  // The options fold out.
   EXPECT_TRUE(view.page()->findChildren<QWidget*>("optionRow").isEmpty());
   view.setShowOptions(true);
   EXPECT_EQ(view.page()->findChildren<QWidget*>("optionRow").size(), 3);
-  s.model.setWipeCaches(false);
-  EXPECT_FALSE(find<QLabel>(view.page(), "browsersClean"));
-  EXPECT_EQ(view.page()->findChildren<QWidget*>("browserRow").size(), 2);
-  EXPECT_EQ(find<QLabel>(view.page(), "browserAmount")->text(), "Rien");
+}
+
+// Under each set of options the card lists the browsers those options would take something of,
+// each with its amount and its box; with nothing to take it says they are clean.
+TEST(PrivacyView, BrowserListFollowsTheOptions) {
+  Screen s;
+  PrivacyView view(s.model, s.activity);
+  view.resize(1040, 700);
+  s.list = {browser("Google Chrome", "com.google.Chrome", 2'000'000, 1'000'000), browser("Chromium", "org.chromium.Chromium", 0, 500'000),
+            browser("Firefox", "org.mozilla.firefox", 0, 0, 300'000, false), browser("Brave", "com.brave.Browser", 0, 0, 300'000)};
+  s.load();
+  I18n::english = false;
+  const struct {
+    bool caches, cookies, history;
+    QStringList rows;  // "name amount"
+  } cases[] = {
+      // The default options: a browser with only cookies or history has nothing to show.
+      {true, false, false, {"Google Chrome 2 Mo"}},
+      {false, true, false, {"Google Chrome 1 Mo", "Chromium 500 Ko"}},
+      {false, false, true, {"Brave 300 Ko"}},
+      {true, true, true, {"Google Chrome 3 Mo", "Chromium 500 Ko", "Brave 300 Ko"}},
+      {false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows.join(" | ").toStdString());
+    s.model.setWipeCaches(c.caches);
+    s.model.setWipeCookies(c.cookies);
+    s.model.setWipeHistory(c.history);
+    QStringList rows;
+    for (QWidget* row : view.page()->findChildren<QWidget*>("browserRow")) {
+      rows << find<QLabel>(row, "browserName")->text() + " " + find<QLabel>(row, "browserAmount")->text();
+      EXPECT_TRUE(find<QWidget>(row, "browserCheck")) << "a listed browser can be chosen";
+    }
+    EXPECT_EQ(rows, c.rows);
+    auto* allClean = find<QLabel>(view.page(), "browsersClean");
+    EXPECT_EQ(allClean != nullptr, c.rows.isEmpty());
+    if (allClean) EXPECT_EQ(allClean->text(), "Tes navigateurs sont déjà propres.");
+  }
 }
 
 // A Flatpak Firefox that runs (its program under the sandbox's "/app", its control group the

@@ -69,10 +69,9 @@ qint64 PrivacyView::selectedTotal(const PrivacyModel& model) {
 
 QList<BrowserData> PrivacyView::shownBrowsers(const PrivacyModel& model) {
   QList<BrowserData> out;
-  // Whatever the options say: a browser whose cookies or history are still there can still be
-  // chosen and cleaned once its caches are empty.
+  // Under the options in force: a browser with nothing they would take is not listed.
   for (const BrowserData& b : model.browsers())
-    if (b.needsAccess || PrivacyModel::plannedSize(b, true, true, true) > 0) out << b;
+    if (b.needsAccess || model.plannedSize(b) > 0) out << b;
   return out;
 }
 
