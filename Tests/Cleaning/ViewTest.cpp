@@ -240,6 +240,24 @@ TEST(CategoryCard, ItemLabels) {
     EXPECT_EQ(CategoryCard::label(QString::fromUtf8(k.path), QString::fromUtf8(k.category)), QString::fromUtf8(k.label)) << k.path;
 }
 
+// A sandboxed browser's cache folder holds items named like the user's own ("mozilla"): they are
+// named after the browser and its installation.
+TEST(CategoryCard, SandboxedBrowserItemLabels) {
+  QTemporaryDir dir;
+  const QString home = dir.filePath("home");
+  testsupport::writeSandboxedBrowsers(home, 10);
+  QDir().mkpath(home + "/.cache/mozilla");
+  I18n::english = false;
+  const std::pair<QString, QString> cases[] = {
+      {home + "/.cache/mozilla", "mozilla"},
+      {home + "/snap/firefox/common/.cache/mozilla", "Firefox (Snap) \u203A mozilla"},
+      {home + "/.var/app/com.google.Chrome/cache/google-chrome", "Google Chrome (Flatpak) \u203A google-chrome"},
+      {home + "/.var/app/com.google.Chrome/config/google-chrome", "google-chrome"},  // not its cache folder
+  };
+  for (const auto& [path, label] : cases) EXPECT_EQ(CategoryCard::label(path, "caches", home), label) << path.toStdString();
+  EXPECT_EQ(CategoryCard::label(home + "/snap/firefox/common/.cache/mozilla", "caches"), "mozilla") << "without the home";
+}
+
 TEST(CleanupView, OutcomeCard) {
   struct Case {
     const char* what;

@@ -110,7 +110,7 @@ TEST_F(Browsers, RunningOnesWithALargeCacheInTableOrder) {
 }
 
 // The line reads the cache of the installation that runs, wherever its sandbox keeps it, and
-// quitting it stops only that installation.
+// quitting it stops only that installation (which installation runs: Tests/Core).
 TEST_F(Browsers, TheRunningInstallationsCacheWhereverItsSandboxKeepsIt) {
   const QString snapCache = home + "/snap/firefox/common/.cache/mozilla/firefox";
   const QString flatpakCache = home + "/.var/app/com.google.Chrome/cache/google-chrome";
@@ -121,32 +121,7 @@ TEST_F(Browsers, TheRunningInstallationsCacheWhereverItsSandboxKeepsIt) {
                                           QStringLiteral("/user.slice/user-1000.slice/user@1000.service/app.slice/snap.firefox.firefox-1a2b.scope")};
   const Platform::UserProcess flatpakChrome{30, 1, QStringLiteral("/app/extra/chrome"),
                                             QStringLiteral("/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-com.google.Chrome-4711.scope")};
-  // The Chromium Snap's executable is named as Chrome's: it is Chromium's, and not running here.
   const Platform::UserProcess nativeFirefox{40, 1, QStringLiteral("/usr/lib/firefox/firefox"), QStringLiteral("/user.slice/session-2.scope")};
-
-  struct Case {
-    const char* name;
-    Platform::UserProcess process;
-    const char* browser;
-    std::optional<QString> installation;
-  };
-  const QList<Case> cases = {
-      {"native", nativeFirefox, "firefox", QString()},
-      {"snap by its scope", snapFirefox, "firefox", QStringLiteral("Snap")},
-      {"snap by its executable", {1, 1, QStringLiteral("/snap/firefox/4336/usr/lib/firefox/firefox"), {}}, "firefox", QStringLiteral("Snap")},
-      {"flatpak by its scope", flatpakChrome, "google-chrome", QStringLiteral("Flatpak")},
-      {"flatpak without a scope", {1, 1, QStringLiteral("/app/lib/firefox/firefox"), {}}, "firefox", QStringLiteral("Flatpak")},
-      {"another browser's flatpak", flatpakChrome, "firefox", std::nullopt},
-      {"chromium snap named chrome", {1, 1, QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"), {}}, "google-chrome", std::nullopt},
-      {"chromium snap is chromium's", {1, 1, QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"), {}}, "chromium", QStringLiteral("Snap")},
-      {"another executable", nativeFirefox, "google-chrome", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto connu = std::find_if(Navigateur::connus().begin(), Navigateur::connus().end(),
-                                    [&](const Navigateur::Connu& k) { return k.id == QLatin1String(c.browser); });
-    ASSERT_NE(connu, Navigateur::connus().end());
-    EXPECT_EQ(Navigateur::installation(c.process, *connu), c.installation) << c.name;
-  }
 
   QList<Platform::UserProcess> running{snapFirefox, flatpakChrome};
   NavigateurEnv e = browsers();
@@ -165,6 +140,8 @@ TEST_F(Browsers, TheRunningInstallationsCacheWhereverItsSandboxKeepsIt) {
   EXPECT_EQ(found[0].bac, QStringLiteral("Flatpak"));
   EXPECT_EQ(found[1].dossier, snapCache);
   EXPECT_EQ(found[1].bac, QStringLiteral("Snap"));
+  EXPECT_EQ(found[0].nom, QStringLiteral("Google Chrome (Flatpak)"));
+  EXPECT_EQ(found[1].nom, QStringLiteral("Firefox (Snap)"));
   EXPECT_NE(found[0].id, QStringLiteral("google-chrome"));
 
   // Quitting the Snap Firefox stops it alone, and empties its own cache, not the native one.

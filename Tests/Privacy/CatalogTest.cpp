@@ -27,8 +27,8 @@ struct FixtureHome {
     p.cache = cache;
     p.demo = demo;
     const QSet<QString> apps = installed;
-    p.app = [apps](const QString& id) -> std::optional<QString> {
-      if (!apps.contains(id)) return std::nullopt;
+    p.app = [apps](const QString& id, const QString& installation) -> std::optional<QString> {
+      if (!installation.isEmpty() || !apps.contains(id)) return std::nullopt;
       return "/usr/share/applications/" + id + ".desktop";
     };
     return p;
@@ -162,34 +162,57 @@ TEST(BrowserCatalog, SafariNeedsAccessWhereItsDataCannotBeListed) {
   QFile::setPermissions(f.home + "/Library/Safari", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TEST(BrowserApps, FindsEntriesProgramsAndRunningProcesses) {
+TEST(BrowserApps, FindsEachInstallationAndHowToStartIt) {
   QTemporaryDir dir;
   const QString entries = dir.path() + "/applications", bin = dir.path() + "/bin", lib = dir.path() + "/lib/firefox-esr";
+  const auto executable = [](const QString& path) {
+    write(path, 10);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  };
   write(entries + "/firefox-esr.desktop", 10);
-  write(lib + "/firefox-esr", 10);
-  QFile::setPermissions(lib + "/firefox-esr", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  executable(lib + "/firefox-esr");
   QDir().mkpath(bin);
   QFile::link(lib + "/firefox-esr", bin + "/firefox-esr");
+  // Chromium only as a Flatpak, Brave only as a Snap.
+  write(entries + "/org.chromium.Chromium.desktop", 10);
+  write(entries + "/brave_brave.desktop", 10);
+  executable(bin + "/flatpak");
+  executable(bin + "/snap");
+  const QString page = "chrome://extensions/";
 
   const auto fx = BrowserApps::find("org.mozilla.firefox", {entries}, {bin});
   ASSERT_TRUE(fx);
   EXPECT_EQ(fx->entry, entries + "/firefox-esr.desktop");
   EXPECT_EQ(fx->program, bin + "/firefox-esr");
   EXPECT_EQ(fx->iconPath(), fx->entry);
-  EXPECT_TRUE(fx->runs(QFileInfo(lib + "/firefox-esr").canonicalFilePath()));
-  EXPECT_FALSE(fx->runs("/usr/bin/bash"));
-  EXPECT_FALSE(BrowserApps::find("com.brave.Browser", {entries}, {bin}));
+  EXPECT_FALSE(fx->iconPath("Snap"));
+  EXPECT_EQ(fx->command("org.mozilla.firefox", {page}, {bin}), (QStringList{bin + "/firefox-esr", page}));
 
-  const QList<Platform::UserExecutable> procs{{10, "/usr/bin/bash"}, {11, QFileInfo(lib + "/firefox-esr").canonicalFilePath()}};
-  const auto lookup = [&](const QString& id) -> std::optional<BrowserApp> {
-    if (id == QLatin1String("org.mozilla.firefox")) return fx;
-    if (id == QLatin1String("com.google.Chrome")) return BrowserApp{std::nullopt, std::nullopt, {"/opt/google/chrome"}};
-    return std::nullopt;
-  };
-  EXPECT_EQ(BrowserApps::running(procs, lookup), QSet<QString>{"org.mozilla.firefox"});
-  EXPECT_EQ(BrowserApps::running({{12, "/opt/google/chrome/chrome"}}, lookup), QSet<QString>{"com.google.Chrome"});
-  // A folder's name as a prefix of another's is not inside it.
-  EXPECT_TRUE(BrowserApps::running({{12, "/opt/google/chrome-beta/chrome"}}, lookup).isEmpty());
+  const auto chromium = BrowserApps::find("org.chromium.Chromium", {entries}, {bin});
+  ASSERT_TRUE(chromium);
+  EXPECT_FALSE(chromium->native());
+  EXPECT_FALSE(chromium->iconPath());
+  EXPECT_EQ(chromium->iconPath("Flatpak"), entries + "/org.chromium.Chromium.desktop");
+  EXPECT_EQ(chromium->command("org.chromium.Chromium", {page}, {bin}),
+            (QStringList{bin + "/flatpak", "run", "org.chromium.Chromium", page}));
+  // Without the sandbox's own program it cannot be started.
+  EXPECT_FALSE(chromium->command("org.chromium.Chromium", {page}, {dir.path() + "/nowhere"}));
+
+  const auto brave = BrowserApps::find("com.brave.Browser", {entries}, {bin});
+  ASSERT_TRUE(brave);
+  EXPECT_EQ(brave->iconPath("Snap"), entries + "/brave_brave.desktop");
+  EXPECT_EQ(brave->command("com.brave.Browser", {page}, {bin}), (QStringList{bin + "/snap", "run", "brave", page}));
+  EXPECT_FALSE(BrowserApps::find("com.microsoft.edgemac", {entries}, {bin}));
+}
+
+TEST(BrowserApps, RunningInstallations) {
+  const QString scopes = "/user.slice/user-1000.slice/user@1000.service/app.slice/";
+  const QList<Platform::UserProcess> procs{{10, 1, "/usr/bin/bash", {}},
+                                           {11, 1, "/usr/lib/firefox-esr/firefox-esr", {}},
+                                           {12, 1, "/app/lib/firefox/firefox", scopes + "app-flatpak-org.mozilla.firefox-12.scope"},
+                                           {13, 1, "/snap/chromium/2900/usr/lib/chromium-browser/chrome", scopes + "snap.chromium.chromium-1a.scope"}};
+  EXPECT_EQ(BrowserApps::running(procs), (QSet<QString>{"org.mozilla.firefox", "org.mozilla.firefox:flatpak", "org.chromium.Chromium:snap"}));
+  EXPECT_TRUE(BrowserApps::running(QList<Platform::UserProcess>{procs[0]}).isEmpty());
 }
 
 TEST(BrowserApps, ListsThisUsersProcesses) {
@@ -206,31 +229,46 @@ TEST(BrowserApps, ListsThisUsersProcesses) {
   EXPECT_EQ(got, (QList<Platform::UserExecutable>{{42, "/opt/google/chrome/chrome"}, {44, "/usr/lib/firefox/firefox"}}));
 }
 
-// Browsers installed as a Flatpak or a Snap keep their data in the sandbox's folders.
+// Browsers installed as a Flatpak or a Snap keep their data in the sandbox's folders: each
+// installation is listed apart, under its own name, with its own files.
 TEST(BrowserCatalog, SandboxedBrowsersData) {
   FixtureHome f;
   testsupport::writeSandboxedBrowsers(f.home);
+  write(f.home + "/.mozilla/firefox/own.default/cookies.sqlite");  // the user's own Firefox beside its Snap
   const QList<BrowserData> list = BrowserCatalog::detect(f.places());
-  EXPECT_EQ(ids(list), (QStringList{"com.google.Chrome", "org.mozilla.firefox"}));
+  QStringList keys, titles;
+  for (const BrowserData& b : list) {
+    keys << b.key();
+    titles << b.title();
+  }
+  EXPECT_EQ(keys, (QStringList{"com.google.Chrome:flatpak", "org.mozilla.firefox", "org.mozilla.firefox:snap"}));
+  EXPECT_EQ(titles, (QStringList{"Google Chrome (Flatpak)", "Firefox", "Firefox (Snap)"}));
+  const auto byKey = [&](const QString& key) -> const BrowserData* {
+    for (const BrowserData& b : list)
+      if (b.key() == key) return &b;
+    return nullptr;
+  };
   const QString chrome = f.home + "/.var/app/com.google.Chrome";
   const QString firefox = f.home + "/snap/firefox";
   struct Case {
-    const char* id;
+    const char* key;
     QStringList BrowserData::*files;
     QStringList want;
   };
   const Case cases[] = {
-      {"com.google.Chrome", &BrowserData::cookies, {chrome + "/config/google-chrome/Default/Network/Cookies"}},
-      {"com.google.Chrome", &BrowserData::history, {chrome + "/config/google-chrome/Default/History"}},
-      {"com.google.Chrome", &BrowserData::caches, {chrome + "/cache/google-chrome"}},
+      {"com.google.Chrome:flatpak", &BrowserData::cookies, {chrome + "/config/google-chrome/Default/Network/Cookies"}},
+      {"com.google.Chrome:flatpak", &BrowserData::history, {chrome + "/config/google-chrome/Default/History"}},
+      {"com.google.Chrome:flatpak", &BrowserData::caches, {chrome + "/cache/google-chrome"}},
+      {"org.mozilla.firefox", &BrowserData::cookies, {f.home + "/.mozilla/firefox/own.default/cookies.sqlite"}},
+      {"org.mozilla.firefox", &BrowserData::caches, {}},
       // The profiles of "common" and of the revision "current" names, read through its own name.
-      {"org.mozilla.firefox", &BrowserData::cookies,
+      {"org.mozilla.firefox:snap", &BrowserData::cookies,
        {firefox + "/common/.mozilla/firefox/abc.default/cookies.sqlite", firefox + "/5678/.mozilla/firefox/old.default/cookies.sqlite"}},
-      {"org.mozilla.firefox", &BrowserData::caches, {firefox + "/common/.cache/mozilla/firefox"}},
+      {"org.mozilla.firefox:snap", &BrowserData::caches, {firefox + "/common/.cache/mozilla/firefox"}},
   };
   for (const Case& c : cases) {
-    const BrowserData* b = byID(list, QString::fromLatin1(c.id));
-    ASSERT_TRUE(b) << c.id;
-    EXPECT_EQ(b->*c.files, c.want) << c.id;
+    const BrowserData* b = byKey(QString::fromLatin1(c.key));
+    ASSERT_TRUE(b) << c.key;
+    EXPECT_EQ(b->*c.files, c.want) << c.key;
   }
 }

@@ -14,6 +14,7 @@
 #include "Privacy/PrivacyView.h"
 #include "Privacy/SafariExtensions.h"
 #include "PrivacySupport.h"
+#include "Support.h"
 
 namespace {
 
@@ -213,6 +214,61 @@ TEST(PortalGrants, FindsOnlyPlainEntryNames) {
   ASSERT_TRUE(zoom);
   EXPECT_EQ(zoom->name, "Zoom");
   for (const char* bad : {"", "../Privacy/zoom", "/etc/passwd", ".hidden", "nothing"}) EXPECT_FALSE(PortalGrants::findApp(bad, folders)) << bad;
+}
+
+// "Modifier" opens the page each desktop has for a permission, as its packages' desktop entries
+// name them (GNOME 43 has a panel per permission, later ones a "Privacy & Security" panel; KDE
+// Plasma's "Application Permissions" covers the camera and screenshots, its older Flatpak page
+// none of these), only where the desktop shows that entry and its program is installed.
+TEST(PortalGrants, SettingsPageOfEachDesktop) {
+  const QByteArray gnome = "OnlyShowIn=GNOME;Unity;\n";
+  const QHash<QString, QByteArray> entries{
+      {"gnome-camera-panel", "Exec=gnome-control-center camera\n" + gnome},
+      {"gnome-microphone-panel", "Exec=gnome-control-center microphone\n" + gnome},
+      {"gnome-applications-panel", "Exec=gnome-control-center applications\n" + gnome},
+      {"gnome-privacy-panel", "Exec=gnome-control-center privacy\nOnlyShowIn=GNOME;\n"},
+      {"kcm_app-permissions", "Exec=systemsettings kcm_app-permissions\n"},
+      {"kcm_flatpak", "Exec=systemsettings kcm_flatpak\n"},
+  };
+  const QStringList gnome43{"gnome-camera-panel", "gnome-microphone-panel", "gnome-applications-panel", "gnome-privacy-panel"};
+  const QStringList gnome46{"gnome-applications-panel", "gnome-privacy-panel"};
+  const QStringList plasma6{"kcm_app-permissions", "kcm_flatpak"}, plasma5{"kcm_flatpak"};
+  const struct {
+    const char* what;
+    QStringList installed;
+    QString desktop;
+    QStringList programs;
+    QStringList camera, microphone, screen;  // the arguments after the program; empty for none
+  } cases[] = {
+      {"GNOME 43", gnome43, "GNOME", {"gnome-control-center"}, {"camera"}, {"microphone"}, {"applications"}},
+      {"GNOME 46", gnome46, "GNOME", {"gnome-control-center"}, {"privacy"}, {"privacy"}, {"applications"}},
+      {"Plasma with its permissions page", plasma6, "KDE", {"systemsettings"}, {"kcm_app-permissions"}, {}, {"kcm_app-permissions"}},
+      {"Plasma with its Flatpak page only", plasma5, "KDE", {"systemsettings"}, {}, {}, {}},
+      {"GNOME's panels under Plasma", gnome43 + plasma6, "KDE", {"gnome-control-center", "systemsettings"},
+       {"kcm_app-permissions"}, {}, {"kcm_app-permissions"}},
+      {"GNOME's entries without its program", gnome43, "GNOME", {}, {}, {}, {}},
+      {"a desktop without such a page", {}, "XFCE", {"xfce4-settings-manager"}, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("applications"), bin = dir.filePath("bin");
+    for (const QString& name : c.installed)
+      ASSERT_TRUE(testsupport::writeFile(folder + "/" + name + ".desktop",
+                                         "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\n" + entries.value(name)));
+    for (const QString& program : c.programs) {
+      ASSERT_TRUE(testsupport::writeFile(bin + "/" + program, "#!/bin/sh\n"));
+      QFile::setPermissions(bin + "/" + program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const auto command = [&](const char* key) {
+      const std::optional<QStringList> got = PortalGrants::settingsCommand(key, {folder}, {c.desktop}, {bin});
+      if (got) EXPECT_TRUE(got->first().startsWith(bin + "/")) << "its program, found";
+      return got ? got->mid(1) : QStringList{};
+    };
+    EXPECT_EQ(command("kTCCServiceCamera"), c.camera);
+    EXPECT_EQ(command("kTCCServiceMicrophone"), c.microphone);
+    EXPECT_EQ(command("kTCCServiceScreenCapture"), c.screen);
+  }
 }
 
 TEST(ConfigProfiles, ParsesNames) {

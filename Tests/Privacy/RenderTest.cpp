@@ -47,13 +47,18 @@ TEST(PrivacyRender, FixtureHome) {
            R"({"name":"Dark Reader","version":"1","host_permissions":["*://*/*"]})");
   write(home + "/.mozilla/firefox/k3j2.default-release/cookies.sqlite", 1'500'000);
   write(cache + "/mozilla/firefox/k3j2.default-release/cache2/entries/a", 92'000'000);
+  // Firefox's Snap beside it, which runs, and Chromium as a Flatpak.
+  write(home + "/snap/firefox/common/.mozilla/firefox/x9.default/cookies.sqlite", 700'000);
+  write(home + "/snap/firefox/common/.cache/mozilla/firefox/x9.default/cache2/entries/a", 31'000'000);
+  write(home + "/.var/app/org.chromium.Chromium/config/chromium/Default/History", 800'000);
+  write(home + "/.var/app/org.chromium.Chromium/cache/chromium/Default/Cache/data_1", 24'000'000);
 
   BrowserPlaces places;
   places.home = home;
   places.config = config;
   places.cache = cache;
   // No browser is installed here: their profiles list them, each under the globe.
-  places.app = [](const QString&) { return std::optional<QString>{}; };
+  places.app = [](const QString&, const QString&) { return std::optional<QString>{}; };
   Journal journal(dir.filePath("journal.json"));
   PrivacySources s;
   s.browsers = [places] {
@@ -68,7 +73,7 @@ TEST(PrivacyRender, FixtureHome) {
         {"kTCCServiceCamera", "us.zoom.Zoom", "Zoom", std::nullopt, false},
         {"kTCCServiceMicrophone", "us.zoom.Zoom", "Zoom", std::nullopt, false}});
   };
-  s.running = [] { return QSet<QString>{}; };
+  s.running = [] { return QSet<QString>{"org.mozilla.firefox:snap"}; };
   s.journal = &journal;
 
   for (const bool english : {false, true}) {

@@ -13,6 +13,7 @@
 #include "Kit/PrimaryButton.h"
 #include "Kit/SecondaryButton.h"
 #include "Kit/TextLine.h"
+#include "Privacy/BrowserCatalog.h"
 #include "Privacy/FlowLayout.h"
 #include "Privacy/PrivacyModel.h"
 #include "Privacy/PrivacyView.h"
@@ -90,23 +91,25 @@ TEST(PrivacyView, DerivedValues) {
     for (const BrowserData& b : PrivacyView::shownBrowsers(s.model)) out << b.bundleID;
     return out;
   };
-  // A browser stays listed while anything the screen cleans is on disk, whatever the options.
-  const QStringList listed{"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"};
+  // The list follows the options in force: a browser is listed while they would take something
+  // of it, or while it needs access; a history that may not be cleaned never counts.
   const struct {
     bool caches, cookies, history;
+    QStringList listed;
     qint64 total;
   } cases[] = {
-      {true, false, false, 1400},
-      {true, true, true, 1400 + 300 + 300},
-      {false, false, true, 300},  // Firefox's history never counts
-      {false, false, false, 0},
+      {true, false, false, {"com.apple.Safari", "com.google.Chrome", "org.mozilla.firefox"}, 1400},
+      {false, true, false, {"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"}, 300},
+      {true, true, true, {"com.apple.Safari", "com.google.Chrome", "org.chromium.Chromium", "org.mozilla.firefox"}, 1400 + 300 + 300},
+      {false, false, true, {"com.apple.Safari", "com.google.Chrome"}, 300},  // Firefox's history never counts
+      {false, false, false, {"com.apple.Safari"}, 0},
   };
   for (const auto& c : cases) {
     s.model.setWipeCaches(c.caches);
     s.model.setWipeCookies(c.cookies);
     s.model.setWipeHistory(c.history);
     EXPECT_EQ(PrivacyView::selectedTotal(s.model), c.total);
-    EXPECT_EQ(ids(), listed);
+    EXPECT_EQ(ids(), c.listed);
   }
   I18n::english = false;
   EXPECT_EQ(PrivacyView::cleanMessage(false),
@@ -195,14 +198,118 @@ TEST(PrivacyView, BrowsersCardStates) {
   EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
   s.running.clear();
 
-  // The options fold out; every option off still lists what is on disk, with nothing planned.
+  // The options fold out.
   EXPECT_TRUE(view.page()->findChildren<QWidget*>("optionRow").isEmpty());
   view.setShowOptions(true);
   EXPECT_EQ(view.page()->findChildren<QWidget*>("optionRow").size(), 3);
-  s.model.setWipeCaches(false);
-  EXPECT_FALSE(find<QLabel>(view.page(), "browsersClean"));
-  EXPECT_EQ(view.page()->findChildren<QWidget*>("browserRow").size(), 2);
-  EXPECT_EQ(find<QLabel>(view.page(), "browserAmount")->text(), "Rien");
+}
+
+// Under each set of options the card lists the browsers those options would take something of,
+// each with its amount and its box; with nothing to take it says they are clean.
+TEST(PrivacyView, BrowserListFollowsTheOptions) {
+  Screen s;
+  PrivacyView view(s.model, s.activity);
+  view.resize(1040, 700);
+  s.list = {browser("Google Chrome", "com.google.Chrome", 2'000'000, 1'000'000), browser("Chromium", "org.chromium.Chromium", 0, 500'000),
+            browser("Firefox", "org.mozilla.firefox", 0, 0, 300'000, false), browser("Brave", "com.brave.Browser", 0, 0, 300'000)};
+  s.load();
+  I18n::english = false;
+  const struct {
+    bool caches, cookies, history;
+    QStringList rows;  // "name amount"
+  } cases[] = {
+      // The default options: a browser with only cookies or history has nothing to show.
+      {true, false, false, {"Google Chrome 2 Mo"}},
+      {false, true, false, {"Google Chrome 1 Mo", "Chromium 500 Ko"}},
+      {false, false, true, {"Brave 300 Ko"}},
+      {true, true, true, {"Google Chrome 3 Mo", "Chromium 500 Ko", "Brave 300 Ko"}},
+      {false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows.join(" | ").toStdString());
+    s.model.setWipeCaches(c.caches);
+    s.model.setWipeCookies(c.cookies);
+    s.model.setWipeHistory(c.history);
+    QStringList rows;
+    for (QWidget* row : view.page()->findChildren<QWidget*>("browserRow")) {
+      rows << find<QLabel>(row, "browserName")->text() + " " + find<QLabel>(row, "browserAmount")->text();
+      EXPECT_TRUE(find<QWidget>(row, "browserCheck")) << "a listed browser can be chosen";
+    }
+    EXPECT_EQ(rows, c.rows);
+    auto* allClean = find<QLabel>(view.page(), "browsersClean");
+    EXPECT_EQ(allClean != nullptr, c.rows.isEmpty());
+    if (allClean) EXPECT_EQ(allClean->text(), "Tes navigateurs sont déjà propres.");
+  }
+}
+
+// A Flatpak Firefox that runs (its program under the sandbox's "/app", its control group the
+// Flatpak's scope, in a fixture process folder) is open: its row says so, the warning names that
+// installation, and neither the button nor the model cleans while it is selected. The user's own
+// Firefox beside it is a row of its own, chosen and cleaned on its own.
+TEST(PrivacyView, RunningFlatpakBrowserIsNotCleaned) {
+  Screen s;
+  QTemporaryDir tree{QDir::homePath() + QStringLiteral("/privacy-XXXXXX")};  // the Trash of the home's volume
+  const QString home = tree.filePath("home"), proc = tree.filePath("proc");
+  const QString own = home + "/.cache/mozilla/firefox", sandbox = home + "/.var/app/org.mozilla.firefox";
+  privacytest::write(home + "/.mozilla/firefox/a.default/cookies.sqlite");
+  privacytest::write(own + "/a.default/cache2/entry", 8192);
+  privacytest::write(sandbox + "/.mozilla/firefox/b.default/cookies.sqlite");
+  privacytest::write(sandbox + "/cache/mozilla/firefox/b.default/cache2/entry", 8192);
+  QDir().mkpath(proc + "/4242");
+  ASSERT_TRUE(QFile::link("/app/lib/firefox/firefox", proc + "/4242/exe"));
+  ASSERT_TRUE(testsupport::writeFile(proc + "/4242/stat", "4242 (firefox) S 1 4242 4242 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 1 1 1\n"));
+  ASSERT_TRUE(testsupport::writeFile(
+      proc + "/4242/cgroup", "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-org.mozilla.firefox-4242.scope\n"));
+
+  PrivacySources sources = s.sources();
+  sources.browsers = [home] {
+    BrowserPlaces places;
+    places.home = home;
+    places.config = home + "/.config";
+    places.cache = home + "/.cache";
+    QList<BrowserData> out;
+    for (const BrowserData& b : BrowserCatalog::detect(places)) out << BrowserCatalog::measure(b);
+    return out;
+  };
+  sources.running = [proc] { return BrowserApps::running(proc); };
+  QStringList quits;
+  sources.quit = [&quits](const QString& key) { quits << key; };
+  s.model.setSources(sources);
+  PrivacyView view(s.model, s.activity);
+  view.resize(1040, 700);
+  s.load();
+  I18n::english = false;
+
+  QStringList names, open;
+  for (QWidget* row : view.page()->findChildren<QWidget*>("browserRow")) {
+    names << find<QLabel>(row, "browserName")->text();
+    open << (find<QLabel>(row, "openLabel") ? "Ouvert" : "");
+  }
+  EXPECT_EQ(names, (QStringList{"Firefox", "Firefox (Flatpak)"}));
+  EXPECT_EQ(open, (QStringList{"", "Ouvert"}));
+  EXPECT_TRUE(s.model.selected().contains("org.mozilla.firefox:flatpak"));
+  ASSERT_TRUE(find<QLabel>(view.page(), "openWarningText"));
+  EXPECT_EQ(find<QLabel>(view.page(), "openWarningText")->text(), "Firefox (Flatpak) est ouvert : ferme-le pour nettoyer.");
+  EXPECT_FALSE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
+  s.model.clean();
+  EXPECT_FALSE(s.model.cleaning());
+  EXPECT_TRUE(testsupport::exists(sandbox + "/cache/mozilla/firefox"));
+  EXPECT_TRUE(testsupport::exists(own));
+  EXPECT_TRUE(s.journal.entries().isEmpty());
+  // "Fermer" asks that installation, and only it, to quit.
+  find<SecondaryButton>(view.page(), "closeBrowsers")->click();
+  EXPECT_EQ(quits, QStringList{"org.mozilla.firefox:flatpak"});
+
+  // Chosen apart from it, the user's own Firefox is cleaned; the open one keeps its files.
+  s.model.setSelected("org.mozilla.firefox:flatpak", false);
+  EXPECT_FALSE(find<QWidget>(view.page(), "openWarning"));
+  ASSERT_TRUE(find<PrimaryButton>(view.page(), "cleanButton")->isEnabled());
+  bool done = false;
+  QObject::connect(&s.model, &PrivacyModel::cleanFinished, &s.model, [&] { done = true; }, Qt::SingleShotConnection);
+  s.model.clean();
+  ASSERT_TRUE(waitFor([&] { return done && !s.model.measuring(); }));
+  EXPECT_FALSE(testsupport::exists(own));
+  EXPECT_TRUE(testsupport::exists(sandbox + "/cache/mozilla/firefox"));
 }
 
 TEST(PrivacyView, ConfirmationCleansAndShowsTheResult) {

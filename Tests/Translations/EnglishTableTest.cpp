@@ -120,6 +120,8 @@ const QStringList kAddedRows = {
     // The duplicates card's copies left to the user's choice (renamed or synced).
     QStringLiteral("%@ de plus en copies renommées ou synchronisées, à cocher toi-même."),
     QStringLiteral("%@ en copies renommées ou synchronisées, à cocher toi-même."),
+    // A browser's installation where two can exist ("Firefox (Snap)").
+    QStringLiteral("%@ (%@)"),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

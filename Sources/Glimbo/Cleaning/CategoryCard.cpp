@@ -9,6 +9,7 @@
 
 #include "Cleaning/AITools.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/BrowserInstallations.h"
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -33,10 +34,15 @@ const CleanCategory* CategoryCard::category() const {
 
 QAbstractButton* CategoryCard::listButton() const { return chevron_; }
 
-QString CategoryCard::label(const QString& url, const QString& categoryId) {
+QString CategoryCard::label(const QString& url, const QString& categoryId, const QString& home) {
   const QFileInfo fi(url);
   const QString name = fi.fileName();
   const QString parentAndName = fi.dir().dirName() + QStringLiteral(" \u203A ") + name;
+  // A browser's sandbox has a cache folder of its own, whose items are named like the user's.
+  if (!home.isEmpty())
+    if (const auto owner = BrowserInstallations::sandboxCacheOwner(url, home))
+      return BrowserInstallations::name(BrowserInstallations::browserName(owner->first), owner->second) + QStringLiteral(" \u203A ") +
+             name;
   switch (Cleaner::itemLabel(categoryId)) {
     case Cleaner::ItemLabel::parentAndName: return parentAndName;
     case Cleaner::ItemLabel::toolCopy:
@@ -150,7 +156,7 @@ void CategoryCard::buildList(const CleanCategory& c) {
       itemChecks_ << box;
       r->addWidget(box, 0, Qt::AlignVCenter);
     }
-    const QString text = label(item.url, c.id);
+    const QString text = label(item.url, c.id, cleaner_.env().home);
     auto* name = new TextLine(text, Theme::font(13, Theme::regular), Palette::textSoft, Qt::ElideMiddle, line);
     Kit::setPlainToolTip(name, text);
     name->setMinimumWidth(QFontMetrics(name->font()).horizontalAdvance(QStringLiteral("…")) * 4);

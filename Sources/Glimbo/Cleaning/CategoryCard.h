@@ -25,8 +25,9 @@ class CategoryCard : public Card {
 
   // Reads the category again (sizes, ticks, opened or closed).
   void refresh();
-  // The label of an item's path in a category.
-  static QString label(const QString& url, const QString& categoryId);
+  // The label of an item's path in a category; with the home, an item of a sandboxed browser's
+  // cache folder is named after that installation ("Firefox (Snap) › mozilla").
+  static QString label(const QString& url, const QString& categoryId, const QString& home = {});
 
   const QString& categoryId() const { return id_; }
   // Parts, for the screen and tests; null when the category's state does not show them.

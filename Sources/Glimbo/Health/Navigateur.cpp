@@ -1,13 +1,12 @@
 #include "Health/Navigateur.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <memory>
 
 #include "Core/Background.h"
+#include "Core/BrowserInstallations.h"
 #include "Core/BrowserSandboxes.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
@@ -29,77 +28,34 @@ NavigateurEnv NavigateurEnv::system() {
 
 const QList<Navigateur::Connu>& Navigateur::connus() {
   static const QList<Connu> table = {
-      {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), {QStringLiteral("chrome")},
-       QStringLiteral("com.google.Chrome")},
-      {QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("chromium"),
-       {QStringLiteral("chromium"), QStringLiteral("chromium-browser")}, QStringLiteral("org.chromium.Chromium")},
-      {QStringLiteral("brave-browser"), QStringLiteral("Brave"), QStringLiteral("BraveSoftware/Brave-Browser"), {QStringLiteral("brave")},
-       QStringLiteral("com.brave.Browser")},
-      {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge"), QStringLiteral("microsoft-edge"), {QStringLiteral("msedge")},
-       QStringLiteral("com.microsoft.edgemac")},
-      {QStringLiteral("opera"), QStringLiteral("Opera"), QStringLiteral("opera"), {QStringLiteral("opera")},
-       QStringLiteral("com.operasoftware.Opera")},
-      {QStringLiteral("firefox"), QStringLiteral("Firefox"), QStringLiteral("mozilla/firefox"),
-       {QStringLiteral("firefox"), QStringLiteral("firefox-esr"), QStringLiteral("firefox-bin")}, QStringLiteral("org.mozilla.firefox")},
+      {QStringLiteral("google-chrome"), QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), QStringLiteral("com.google.Chrome")},
+      {QStringLiteral("chromium"), QStringLiteral("Chromium"), QStringLiteral("chromium"), QStringLiteral("org.chromium.Chromium")},
+      {QStringLiteral("brave-browser"), QStringLiteral("Brave"), QStringLiteral("BraveSoftware/Brave-Browser"), QStringLiteral("com.brave.Browser")},
+      {QStringLiteral("microsoft-edge"), QStringLiteral("Microsoft Edge"), QStringLiteral("microsoft-edge"), QStringLiteral("com.microsoft.edgemac")},
+      {QStringLiteral("opera"), QStringLiteral("Opera"), QStringLiteral("opera"), QStringLiteral("com.operasoftware.Opera")},
+      {QStringLiteral("firefox"), QStringLiteral("Firefox"), QStringLiteral("mozilla/firefox"), QStringLiteral("org.mozilla.firefox")},
   };
   return table;
 }
 
 namespace {
-// Every known browser's executables: a sandboxed browser may run one named as another's (the
-// Chromium Snap's "chrome"), so each process is told apart by its installation.
-QStringList allExecutables() {
-  QStringList out;
-  for (const Navigateur::Connu& c : Navigateur::connus()) out += c.executables;
-  out.removeDuplicates();
-  return out;
-}
-
 const Navigateur::Connu* connuDe(const QString& id) {
   const QString base = id.section(u':', 0, 0);
   for (const Navigateur::Connu& c : Navigateur::connus())
     if (c.id == base) return &c;
   return nullptr;
 }
-
-// The Snap named by a control group's scope ("snap.<name>.<app>-<uuid>.scope"), or empty.
-QString snapScope(const QString& cgroup) {
-  const QString scope = cgroup.section(u'/', -1);
-  if (!scope.startsWith(QLatin1String("snap.")) || !scope.endsWith(QLatin1String(".scope"))) return {};
-  return scope.section(u'.', 1, 1);
-}
 }  // namespace
-
-std::optional<QString> Navigateur::installation(const Platform::UserProcess& p, const Connu& c) {
-  const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(c.identite);
-  const QString flatpak = Platform::flatpakOfControlGroup(p.cgroup).value_or(QString());
-  if (!flatpak.isEmpty()) {
-    if (!s.flatpak.isEmpty() && flatpak == s.flatpak) return QStringLiteral("Flatpak");
-    return std::nullopt;
-  }
-  QString snap = snapScope(p.cgroup);
-  if (snap.isEmpty() && p.exe.startsWith(QLatin1String("/snap/"))) snap = p.exe.section(u'/', 2, 2);
-  if (!snap.isEmpty()) {
-    if (!s.snap.isEmpty() && snap == s.snap) return QStringLiteral("Snap");
-    return std::nullopt;
-  }
-  if (!c.executables.contains(QFileInfo(p.exe).fileName())) return std::nullopt;
-  // A Flatpak started without its own scope still runs from the sandbox's "/app".
-  if (p.exe.startsWith(QLatin1String("/app/"))) {
-    if (s.flatpak.isEmpty()) return std::nullopt;
-    return QStringLiteral("Flatpak");
-  }
-  return QString();
-}
 
 QList<Navigateur> Navigateur::ouverts(const NavigateurEnv& env, qint64 minimum) {
   QList<Navigateur> out;
   if (!env.processes || env.caches.isEmpty()) return out;
-  const QList<Platform::UserProcess> procs = env.processes(allExecutables());
+  const QList<Platform::UserProcess> procs = env.processes(BrowserInstallations::allExecutables());
   for (const Connu& c : connus()) {
     QStringList running;
     for (const Platform::UserProcess& p : procs)
-      if (const std::optional<QString> bac = installation(p, c); bac && !running.contains(*bac)) running << *bac;
+      if (const std::optional<QString> bac = BrowserInstallations::of(p, c.identite); bac && !running.contains(*bac))
+        running << *bac;
     for (const QString& bac : {QString(), QStringLiteral("Flatpak"), QStringLiteral("Snap")}) {
       if (!running.contains(bac)) continue;
       // Where that installation keeps its cache: the user's cache folder, or its sandbox's.
@@ -115,7 +71,8 @@ QList<Navigateur> Navigateur::ouverts(const NavigateurEnv& env, qint64 minimum) 
           size = s;
         }
       if (folder.isEmpty() || size < minimum) continue;
-      out.append({bac.isEmpty() ? c.id : c.id + u':' + bac.toLower(), c.nom, folder, size, bac});
+      // Two installations of one browser may be open: each line names its own.
+      out.append({bac.isEmpty() ? c.id : c.id + u':' + bac.toLower(), BrowserInstallations::name(c.nom, bac), folder, size, bac});
     }
   }
   return out;
@@ -170,20 +127,16 @@ void Navigateur::fermerEtVider(const NavigateurEnv& env, QObject* context, std::
   // Only this installation's processes: quitting a Snap never stops the user's own browser.
   QList<Platform::UserProcess> procs;
   if (env.processes && connu)
-    for (const Platform::UserProcess& p : env.processes(allExecutables()))
-      if (installation(p, *connu) == bac) procs << p;
+    procs = BrowserInstallations::processesOf(env.processes(BrowserInstallations::allExecutables()), connu->identite, bac);
   if (procs.isEmpty()) {
     empty();
     return;
   }
   // The browser's own process trees: only their tops are asked to quit, they close the rest.
-  QSet<qint64> all;
-  for (const Platform::UserProcess& p : procs) all.insert(p.pid);
   auto state = std::make_shared<Quitting>();
-  for (const Platform::UserProcess& p : procs) {
-    state->pids.append(p.pid);
-    if (!all.contains(p.parent) && env.quit) env.quit(p.pid);
-  }
+  for (const Platform::UserProcess& p : procs) state->pids.append(p.pid);
+  if (env.quit)
+    for (const Platform::UserProcess& p : BrowserInstallations::tops(procs)) env.quit(p.pid);
   auto poll = std::make_shared<std::function<void()>>();
   *poll = [state, env, context, done, empty, weak = std::weak_ptr<std::function<void()>>(poll)] {
     const bool gone = std::none_of(state->pids.begin(), state->pids.end(),

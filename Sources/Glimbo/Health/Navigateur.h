@@ -41,16 +41,11 @@ struct Navigateur {
   struct Connu {
     QString id;
     QString nom;
-    QString cache;            // relative to the cache folder (the user's, or its sandbox's)
-    QStringList executables;  // file names of its executables
-    QString identite;         // its identity in BrowserSandboxes
+    QString cache;     // relative to the cache folder (the user's, or its sandbox's)
+    QString identite;  // its identity in BrowserSandboxes and BrowserInstallations
   };
   // The known browsers, in the order of the results.
   static const QList<Connu>& connus();
-  // Which installation of that browser a running process is: empty for the user's own,
-  // "Flatpak" or "Snap"; nothing when the process is not that browser's (another browser's
-  // sandbox, another executable).
-  static std::optional<QString> installation(const Platform::UserProcess& p, const Connu& c);
 
   static constexpr qint64 seuil = 100'000'000;
   static constexpr int attentes = 40;      // polls of the quit's wait

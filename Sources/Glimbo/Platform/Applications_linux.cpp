@@ -62,14 +62,7 @@ void readEntry(const QString& file, const QString& id, const AppFolders& f, cons
   if (keys->value(QStringLiteral("Type")) != QLatin1String("Application") || keys->isTrue(QStringLiteral("Hidden")) ||
       keys->isTrue(QStringLiteral("NoDisplay")))
     return;
-  const QStringList only = keys->list(QStringLiteral("OnlyShowIn"));
-  const QStringList notIn = keys->list(QStringLiteral("NotShowIn"));
-  bool shown = only.isEmpty();
-  for (const QString& d : f.desktops) {
-    if (only.contains(d, Qt::CaseInsensitive)) shown = true;
-    if (notIn.contains(d, Qt::CaseInsensitive)) shown = false;
-  }
-  if (!shown) return;
+  if (!keys->shownIn(f.desktops)) return;
   const QStringList categories = keys->list(QStringLiteral("Categories"));
   if (coreComponent(categories, keys->contains(QStringLiteral("X-GNOME-Settings-Panel")))) return;
   const QString tryExec = keys->value(QStringLiteral("TryExec"));

@@ -89,6 +89,17 @@ QStringList DesktopEntry::list(const QString& key) const {
   return it == raw_.constEnd() ? QStringList() : unescaped(*it, true);
 }
 
+bool DesktopEntry::shownIn(const QStringList& desktops) const {
+  const QStringList only = list(QStringLiteral("OnlyShowIn"));
+  const QStringList notIn = list(QStringLiteral("NotShowIn"));
+  bool shown = only.isEmpty();
+  for (const QString& d : desktops) {
+    if (only.contains(d, Qt::CaseInsensitive)) shown = true;
+    if (notIn.contains(d, Qt::CaseInsensitive)) shown = false;
+  }
+  return shown;
+}
+
 QString DesktopEntry::localized(const QString& key, const QString& locale) const {
   QString lang = locale;
   QString modifier;

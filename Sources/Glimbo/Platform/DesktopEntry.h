@@ -31,6 +31,9 @@ class DesktopEntry {
   // The value for the locale ("fr_FR.UTF-8@euro"): Key[fr_FR@euro], Key[fr_FR], Key[fr@euro],
   // Key[fr], then Key, the first that the entry holds.
   QString localized(const QString& key, const QString& locale) const;
+  // Whether a desktop whose names (XDG_CURRENT_DESKTOP's) are given shows the entry: its
+  // OnlyShowIn, when it has one, names one of them, and its NotShowIn none.
+  bool shownIn(const QStringList& desktops) const;
   // The keys of the group, in file order.
   const QStringList& keys() const { return order_; }
 

@@ -6,18 +6,32 @@
 #include <QStandardPaths>
 
 #include "Activity/ChromiumBrowser.h"
+#include "Core/BrowserInstallations.h"
 #include "Core/BrowserSandboxes.h"
 #include "Core/Disk.h"
 #include "Platform/Applications.h"
+#include "Platform/Desktop.h"
 
-bool BrowserApp::runs(const QString& executable) const {
-  if (program) {
-    const QString target = QFileInfo(*program).canonicalFilePath();
-    if (!target.isEmpty() && executable == target) return true;
-  }
-  for (const QString& folder : installs)
-    if (executable.startsWith(folder + u'/')) return true;
-  return false;
+std::optional<QString> BrowserApp::iconPath(const QString& installation) const {
+  if (installation == BrowserInstallations::flatpak) return flatpakEntry;
+  if (installation == BrowserInstallations::snap) return snapEntry;
+  if (entry) return entry;
+  if (program) return program;
+  if (!installs.isEmpty()) return installs.first();
+  return std::nullopt;
+}
+
+std::optional<QStringList> BrowserApp::command(const QString& bundleID, const QStringList& args, const QStringList& searchPath) const {
+  if (program) return QStringList{*program} + args;
+  // Installed only in a sandbox: started the way its sandbox starts it, arguments as a list.
+  const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(bundleID);
+  if (flatpakEntry && !s.flatpak.isEmpty())
+    if (const QString flatpak = QStandardPaths::findExecutable(QStringLiteral("flatpak"), searchPath); !flatpak.isEmpty())
+      return QStringList{flatpak, QStringLiteral("run"), s.flatpak} + args;
+  if (snapEntry && !s.snap.isEmpty())
+    if (const QString snap = QStandardPaths::findExecutable(QStringLiteral("snap"), searchPath); !snap.isEmpty())
+      return QStringList{snap, QStringLiteral("run"), s.snap} + args;
+  return std::nullopt;
 }
 
 namespace BrowserApps {
@@ -42,8 +56,8 @@ const QList<Known>& table() {
       {QStringLiteral("com.operasoftware.Opera"), {QStringLiteral("opera")}, {QStringLiteral("opera")}, {}},
       {QStringLiteral("org.mozilla.firefox"), {QStringLiteral("firefox"), QStringLiteral("firefox-esr")},
        {QStringLiteral("firefox"), QStringLiteral("firefox-esr")},
-       {QStringLiteral("/usr/lib/firefox"), QStringLiteral("/usr/lib/firefox-esr"), QStringLiteral("/opt/firefox"),
-        QStringLiteral("/snap/firefox")}},
+       // Not "/snap/firefox": that is its Snap's.
+       {QStringLiteral("/usr/lib/firefox"), QStringLiteral("/usr/lib/firefox-esr"), QStringLiteral("/opt/firefox")}},
   };
   return t;
 }
@@ -62,13 +76,7 @@ const QString& firefoxID() {
 
 QStringList entryNames(const QString& bundleID) {
   const Known* k = known(bundleID);
-  if (!k) return {};
-  // A Flatpak exports its entry under its identifier, a Snap as "<name>_<app>".
-  QStringList out = k->entries;
-  const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(bundleID);
-  if (!s.flatpak.isEmpty()) out << s.flatpak;
-  if (!s.snap.isEmpty()) out << s.snap + u'_' + s.snap;
-  return out;
+  return k ? k->entries : QStringList{};
 }
 
 QStringList programNames(const QString& bundleID) {
@@ -83,29 +91,48 @@ QStringList installFolders(const QString& bundleID) {
   return out;
 }
 
+namespace {
+bool isSnaps(const QString& path) { return path.startsWith(QLatin1String("/snap/")); }
+
+std::optional<QString> entryIn(const QStringList& entryFolders, const QString& name) {
+  for (const QString& folder : entryFolders) {
+    const QString file = folder + u'/' + name + QStringLiteral(".desktop");
+    if (QFileInfo(file).isFile()) return file;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<BrowserApp> find(const QString& bundleID, const QStringList& entryFolders, const QStringList& searchPath) {
   BrowserApp app;
-  for (const QString& name : entryNames(bundleID)) {
-    for (const QString& folder : entryFolders) {
-      const QString file = folder + u'/' + name + QStringLiteral(".desktop");
-      if (QFileInfo(file).isFile()) {
-        app.entry = file;
-        break;
-      }
-    }
-    if (app.entry) break;
-  }
+  for (const QString& name : entryNames(bundleID))
+    if ((app.entry = entryIn(entryFolders, name))) break;
   for (const QString& name : programNames(bundleID)) {
     const QString found = QStandardPaths::findExecutable(name, searchPath);
-    if (!found.isEmpty()) {
-      app.program = found;
-      break;
-    }
+    // A Snap puts its command on the search path too ("/snap/bin/chromium"): that one is the
+    // Snap's, not the user's own browser.
+    if (found.isEmpty() || isSnaps(found) || isSnaps(QFileInfo(found).canonicalFilePath()) ||
+        QFileInfo(found).canonicalFilePath().endsWith(QLatin1String("/bin/snap")))
+      continue;
+    app.program = found;
+    break;
   }
+  // A Snap's folder under "/snap" is its Snap's, as its command is.
   for (const QString& folder : installFolders(bundleID))
-    if (QFileInfo(folder).isDir()) app.installs << QDir::cleanPath(folder);
-  if (!app.entry && !app.program && app.installs.isEmpty()) return std::nullopt;
+    if (QFileInfo(folder).isDir() && !isSnaps(folder)) app.installs << QDir::cleanPath(folder);
+  // A Flatpak exports its entry under its identifier, a Snap as "<name>_<app>".
+  const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(bundleID);
+  if (!s.flatpak.isEmpty()) app.flatpakEntry = entryIn(entryFolders, s.flatpak);
+  if (!s.snap.isEmpty()) app.snapEntry = entryIn(entryFolders, s.snap + u'_' + s.snap);
+  if (!app.native() && !app.flatpakEntry && !app.snapEntry) return std::nullopt;
   return app;
+}
+
+QStringList searchPath() {
+  QStringList path;
+  for (const QString& d : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+    if (QDir::isAbsolutePath(d)) path << d;  // a relative entry would depend on where we run
+  return path;
 }
 
 std::optional<BrowserApp> find(const QString& bundleID) {
@@ -114,28 +141,31 @@ std::optional<BrowserApp> find(const QString& bundleID) {
   static QHash<QString, std::optional<BrowserApp>> found;
   QMutexLocker guard(&lock);
   if (auto it = found.constFind(bundleID); it != found.constEnd()) return it.value();
-  QStringList path;
-  for (const QString& d : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
-    if (QDir::isAbsolutePath(d)) path << d;  // a relative entry would depend on where we run
-  const std::optional<BrowserApp> app = find(bundleID, Platform::desktopEntryFolders(), path);
+  const std::optional<BrowserApp> app = find(bundleID, Platform::desktopEntryFolders(), searchPath());
   found.insert(bundleID, app);
   return app;
 }
 
-QSet<QString> running(const QList<Platform::UserExecutable>& processes,
-                      const std::function<std::optional<BrowserApp>(const QString&)>& lookup) {
+QSet<QString> running(const QList<Platform::UserProcess>& processes) {
   QSet<QString> out;
-  for (const Known& k : table()) {
-    const std::optional<BrowserApp> app = lookup ? lookup(k.bundleID) : std::nullopt;
-    if (!app) continue;
-    for (const Platform::UserExecutable& p : processes) {
-      if (app->runs(p.executable)) {
-        out.insert(k.bundleID);
-        break;
-      }
-    }
-  }
+  for (const Known& k : table())
+    for (const Platform::UserProcess& p : processes)
+      if (const std::optional<QString> installation = BrowserInstallations::of(p, k.bundleID))
+        out.insert(BrowserInstallations::key(k.bundleID, *installation));
   return out;
+}
+
+QSet<QString> running(const QString& procRoot) {
+  return running(Platform::userProcessesRunning(BrowserInstallations::allExecutables(), procRoot));
+}
+
+void quit(const QString& key, const QString& procRoot) {
+  const QList<Platform::UserProcess> procs = Platform::userProcessesRunning(BrowserInstallations::allExecutables(), procRoot);
+  for (const Known& k : table())
+    for (const QString& installation : {QString(), BrowserInstallations::flatpak, BrowserInstallations::snap})
+      if (BrowserInstallations::key(k.bundleID, installation) == key)
+        for (const Platform::UserProcess& p : BrowserInstallations::tops(BrowserInstallations::processesOf(procs, k.bundleID, installation)))
+          Platform::quitProcess(p.pid);
 }
 }  // namespace BrowserApps
 
@@ -144,11 +174,9 @@ BrowserPlaces BrowserPlaces::system() {
   p.home = Disk::home();
   p.config = Platform::configFolder();
   p.cache = Platform::cacheFolder();
-  p.app = [](const QString& bundleID) -> std::optional<QString> {
+  p.app = [](const QString& bundleID, const QString& installation) -> std::optional<QString> {
     const std::optional<BrowserApp> app = BrowserApps::find(bundleID);
-    if (!app) return std::nullopt;
-    if (const auto icon = app->iconPath()) return icon;
-    return app->installs.value(0);
+    return app ? app->iconPath(installation) : std::nullopt;
   };
   return p;
 }
@@ -163,8 +191,19 @@ QStringList existing(const QStringList& paths) {
 }
 
 namespace {
-std::optional<QString> appOf(const BrowserPlaces& places, const QString& bundleID) {
-  return places.app ? places.app(bundleID) : std::nullopt;
+std::optional<QString> appOf(const BrowserPlaces& places, const QString& bundleID, const QString& installation = {}) {
+  return places.app ? places.app(bundleID, installation) : std::nullopt;
+}
+
+// A browser's installations that may hold its data: its user's own folders first, then each
+// sandbox's folders that exist (a Snap's "common" and revision folders are one installation).
+QList<std::pair<QString, QList<BrowserRoot>>> installations(const QString& bundleID, const BrowserPlaces& places) {
+  QList<std::pair<QString, QList<BrowserRoot>>> out;
+  for (const BrowserRoot& root : BrowserSandboxes::all(bundleID, places.home, places.config, places.cache)) {
+    if (out.isEmpty() || out.last().first != root.sandbox) out.append({root.sandbox, {}});
+    out.last().second << root;
+  }
+  return out;
 }
 
 // The entries of a folder in name order, hidden ones too; none when it cannot be read.
@@ -194,11 +233,12 @@ std::optional<BrowserData> safari(const BrowserPlaces& places) {
   return b;
 }
 
-std::optional<BrowserData> chromium(const BrowserPlaces& places, const ChromiumBrowser& browser) {
-  const std::optional<QString> app = appOf(places, browser.bundleID);
-  // Its profiles and caches wherever it keeps them: the user's folders, its sandboxes'.
+std::optional<BrowserData> chromium(const BrowserPlaces& places, const ChromiumBrowser& browser, const QString& installation,
+                                    const QList<BrowserRoot>& roots) {
+  const std::optional<QString> app = appOf(places, browser.bundleID, installation);
+  // Its profiles and caches wherever this installation keeps them.
   QStringList supports, profiles, caches;
-  for (const BrowserRoot& root : BrowserSandboxes::all(browser.bundleID, places.home, places.config, places.cache)) {
+  for (const BrowserRoot& root : roots) {
     for (const QString& config : root.configs) {
       const QString support = config + u'/' + browser.support;
       if (Platform::existsNoFollow(support)) supports << support;
@@ -217,6 +257,7 @@ std::optional<BrowserData> chromium(const BrowserPlaces& places, const ChromiumB
   BrowserData b;
   b.name = browser.name;
   b.bundleID = browser.bundleID;
+  b.installation = installation;
   b.caches = existing(caches);
   b.cookies = existing(cookies);
   b.history = existing(history);
@@ -225,10 +266,10 @@ std::optional<BrowserData> chromium(const BrowserPlaces& places, const ChromiumB
   return b;
 }
 
-std::optional<BrowserData> firefox(const BrowserPlaces& places) {
+std::optional<BrowserData> firefox(const BrowserPlaces& places, const QString& installation, const QList<BrowserRoot>& roots) {
   QStringList cookies, caches;
   bool profiles = false;
-  for (const BrowserRoot& root : BrowserSandboxes::all(BrowserApps::firefoxID(), places.home, places.config, places.cache)) {
+  for (const BrowserRoot& root : roots) {
     const QString profilesFolder = root.home + QStringLiteral("/.mozilla/firefox");
     const QStringList entries = entriesOf(profilesFolder);
     profiles = profiles || !entries.isEmpty();
@@ -237,11 +278,12 @@ std::optional<BrowserData> firefox(const BrowserPlaces& places) {
         cookies << profilesFolder + u'/' + e + u'/' + QString::fromLatin1(f);
     caches << root.cache + QStringLiteral("/mozilla/firefox");
   }
-  const std::optional<QString> app = appOf(places, BrowserApps::firefoxID());
+  const std::optional<QString> app = appOf(places, BrowserApps::firefoxID(), installation);
   if (!app && !profiles) return std::nullopt;
   BrowserData b;
   b.name = QStringLiteral("Firefox");
   b.bundleID = BrowserApps::firefoxID();
+  b.installation = installation;
   b.caches = existing(caches);
   b.cookies = existing(cookies);
   b.historyAllowed = false;
@@ -254,8 +296,10 @@ QList<BrowserData> detect(const BrowserPlaces& places) {
   QList<BrowserData> out;
   if (auto s = safari(places)) out << *s;
   for (const ChromiumBrowser& b : ChromiumBrowser::all())
-    if (auto c = chromium(places, b)) out << *c;
-  if (auto f = firefox(places)) out << *f;
+    for (const auto& [installation, roots] : installations(b.bundleID, places))
+      if (auto c = chromium(places, b, installation, roots)) out << *c;
+  for (const auto& [installation, roots] : installations(BrowserApps::firefoxID(), places))
+    if (auto f = firefox(places, installation, roots)) out << *f;
   return out;
 }
 

@@ -10,36 +10,51 @@
 #include <optional>
 
 #include "Platform/Platform.h"
+#include "Platform/Session.h"
 #include "Privacy/PrivacyRecords.h"
 
-// Where a browser's application is on this machine.
+// Where a browser's application is on this machine: its user's own installation, and its
+// sandboxed ones.
 struct BrowserApp {
   std::optional<QString> entry;    // its desktop entry (the icon and name the desktop shows)
   std::optional<QString> program;  // its command, as found on the search path
   QStringList installs;            // its install folders that exist
+  std::optional<QString> flatpakEntry;  // its Flatpak's exported entry, where that is installed
+  std::optional<QString> snapEntry;     // its Snap's entry, where that is installed
   bool operator==(const BrowserApp&) const = default;
-  // The path the screen takes the icon from.
-  std::optional<QString> iconPath() const { return entry ? entry : (program ? program : std::optional<QString>{}); }
-  // Whether a process with that executable is this browser.
-  bool runs(const QString& executable) const;
+  // Whether the user's own installation is there.
+  bool native() const { return entry || program || !installs.isEmpty(); }
+  // The path the screen takes an installation's icon from (its install folder where it has no
+  // entry nor command); nothing when that installation is not there.
+  std::optional<QString> iconPath(const QString& installation = {}) const;
+  // The program and arguments that start the browser with these arguments: its own command,
+  // else its Flatpak ("flatpak run <id>") or its Snap ("snap run <name>") where the `flatpak` or
+  // `snap` program is found on `searchPath`; nothing where none can be started.
+  std::optional<QStringList> command(const QString& bundleID, const QStringList& args, const QStringList& searchPath) const;
 };
 
 namespace BrowserApps {
 // The identifiers of the browsers the review knows on this platform: the Chromium family, then
 // Firefox.
 const QString& firefoxID();
-// The desktop entries and commands that name a browser, most likely first.
+// The desktop entries and commands that name a browser's own installation, most likely first.
 QStringList entryNames(const QString& bundleID);
 QStringList programNames(const QString& bundleID);
 QStringList installFolders(const QString& bundleID);
-// Looks a browser up in the given desktop-entry folders and search path; nothing when neither an
-// entry nor a command nor an install folder is found.
+// Looks a browser up in the given desktop-entry folders and search path; nothing when none of
+// its installations is found.
 std::optional<BrowserApp> find(const QString& bundleID, const QStringList& entryFolders, const QStringList& searchPath);
 // This machine's answer, looked up once per run (a missing one too).
 std::optional<BrowserApp> find(const QString& bundleID);
-// The identifiers of the browsers that have one of these processes.
-QSet<QString> running(const QList<Platform::UserExecutable>& processes,
-                      const std::function<std::optional<BrowserApp>(const QString&)>& lookup);
+// This session's search path, its absolute folders only.
+QStringList searchPath();
+// The installations of the known browsers that have one of these processes, by their keys
+// (BrowserInstallations::key).
+QSet<QString> running(const QList<Platform::UserProcess>& processes);
+// This user's, from the process folder.
+QSet<QString> running(const QString& procRoot = QStringLiteral("/proc"));
+// Asks the installation whose key is given to quit politely: the tops of its process trees.
+void quit(const QString& key, const QString& procRoot = QStringLiteral("/proc"));
 }  // namespace BrowserApps
 
 // Where the catalog looks.
@@ -48,15 +63,16 @@ struct BrowserPlaces {
   QString config;  // the user's configuration folder (Chromium-family profiles)
   QString cache;   // the user's cache folder
   bool demo = false;
-  // The application of a browser: the path of its icon, or its install folder; nothing when the
-  // browser is not installed.
-  std::function<std::optional<QString>(const QString& bundleID)> app;
+  // The application of one installation of a browser ("" its user's own, "Flatpak", "Snap"): the
+  // path of its icon, or its install folder; nothing when that installation is not there.
+  std::function<std::optional<QString>(const QString& bundleID, const QString& installation)> app;
   static BrowserPlaces system();
 };
 
 namespace BrowserCatalog {
-// The browsers found, in the order Safari, the Chromium family, Firefox, with their existing
-// files and every size 0.
+// The browsers found, in the order Safari, the Chromium family, Firefox, each installation apart
+// (its user's own, then its Flatpak's, then its Snap's), with their existing files and every
+// size 0.
 QList<BrowserData> detect(const BrowserPlaces& places);
 // The paths at which something exists (a link counts as itself), in the order given.
 QStringList existing(const QStringList& paths);

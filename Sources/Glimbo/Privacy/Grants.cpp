@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QCollator>
+#include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -137,10 +139,9 @@ namespace PortalGrants {
 
 const QList<Service>& services() {
   static const QList<Service> table{
-      {QStringLiteral("kTCCServiceCamera"), QStringLiteral("devices"), QStringLiteral("camera"), QStringLiteral("camera")},
-      {QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("devices"), QStringLiteral("microphone"), QStringLiteral("microphone")},
-      {QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("screenshot"), QStringLiteral("screenshot"),
-       QStringLiteral("applications")},
+      {QStringLiteral("kTCCServiceCamera"), QStringLiteral("devices"), QStringLiteral("camera")},
+      {QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("devices"), QStringLiteral("microphone")},
+      {QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("screenshot"), QStringLiteral("screenshot")},
   };
   return table;
 }
@@ -191,14 +192,51 @@ std::optional<QList<PrivacyGrant>> read() {
                 [&folders](const QString& app) { return findApp(app, folders); });
 }
 
+QStringList settingsEntries(const QString& key) {
+  const QString privacy = QStringLiteral("gnome-privacy-panel"), apps = QStringLiteral("gnome-applications-panel");
+  const QString kde = QStringLiteral("kcm_app-permissions");
+  if (key == QLatin1String("kTCCServiceCamera")) return {QStringLiteral("gnome-camera-panel"), privacy, apps, kde};
+  if (key == QLatin1String("kTCCServiceMicrophone")) return {QStringLiteral("gnome-microphone-panel"), privacy, apps};
+  if (key == QLatin1String("kTCCServiceScreenCapture")) return {apps, kde};
+  return {};
+}
+
+std::optional<QStringList> settingsCommand(const QString& key, const QStringList& entryFolders, const QStringList& desktops,
+                                           const QStringList& searchPath) {
+  for (const QString& name : settingsEntries(key)) {
+    for (const QString& folder : entryFolders) {
+      const QString file = folder + u'/' + name + QStringLiteral(".desktop");
+      if (!QFileInfo::exists(file)) continue;
+      // The first folder holding the entry decides, as for the desktop's menus.
+      const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::read(file);
+      if (!entry || entry->isTrue(QStringLiteral("Hidden")) || !entry->shownIn(desktops)) break;
+      const QString exec = entry->value(QStringLiteral("Exec"));
+      QStringList command = Platform::execArguments(exec);
+      const QString program = Platform::execProgramFile(exec, searchPath);
+      if (command.isEmpty() || program.isEmpty() || Platform::execProgram(exec) != command.first()) break;
+      command.first() = program;
+      return command;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<QStringList> settingsCommand(const QString& key) {
   // The demonstration's desktop has its settings program, whatever this machine has.
-  const QString program = Demo::active ? QStringLiteral("/usr/bin/gnome-control-center")
-                                       : QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
-  if (program.isEmpty()) return std::nullopt;
-  for (const Service& s : services())
-    if (s.key == key) return QStringList{program, s.panel};
-  return std::nullopt;
+  if (Demo::active) {
+    const QStringList entries = settingsEntries(key);
+    if (entries.isEmpty()) return std::nullopt;
+    return QStringList{QStringLiteral("/usr/bin/gnome-control-center"), entries.first().section(u'-', 1, 1)};
+  }
+  static QHash<QString, std::optional<QStringList>> found;  // the screen's, on the main thread
+  if (auto it = found.constFind(key); it != found.constEnd()) return it.value();
+  QStringList path;
+  for (const QString& d : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+    if (QDir::isAbsolutePath(d)) path << d;
+  const std::optional<QStringList> command = settingsCommand(
+      key, Platform::desktopEntryFolders(), qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts), path);
+  found.insert(key, command);
+  return command;
 }
 
 }  // namespace PortalGrants

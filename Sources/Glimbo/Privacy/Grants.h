@@ -53,7 +53,6 @@ struct Service {
   QString key;    // the review's service key
   QString table;  // the store's table
   QString id;     // the resource in that table
-  QString panel;  // the desktop settings' panel where the permission is changed
 };
 // The services this desktop has, in the review's order.
 const QList<Service>& services();
@@ -76,7 +75,17 @@ std::optional<QList<PrivacyGrant>> read();
 // The desktop entry that names an application identifier in the given folders.
 std::optional<AppInfo> findApp(const QString& identifier, const QStringList& entryFolders);
 
-// The program and arguments that open the desktop's settings on a service's panel; nothing
-// where this desktop has no such settings program.
+// The desktop entries (file names without ".desktop") of the settings pages where a service's
+// permission is changed, the most precise first: GNOME's panel of that permission (up to GNOME
+// 43), its "Privacy & Security" panel (which holds them after), its applications panel (each
+// application's permissions), then KDE Plasma's "Application Permissions" (camera and
+// screenshots).
+QStringList settingsEntries(const QString& key);
+// The program and arguments that open the first of those pages found in `entryFolders` that the
+// desktop named by `desktops` shows and whose program is on `searchPath`: its entry's Exec as an
+// argument list, its program found. Nothing where this desktop has none.
+std::optional<QStringList> settingsCommand(const QString& key, const QStringList& entryFolders, const QStringList& desktops,
+                                           const QStringList& searchPath);
+// This session's, looked up once per run.
 std::optional<QStringList> settingsCommand(const QString& key);
 }  // namespace PortalGrants

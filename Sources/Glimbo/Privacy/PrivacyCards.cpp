@@ -42,15 +42,19 @@ bool PrivacyView::canOpenExtensions(const ChromiumBrowser& browser) {
   // The demonstration's browsers are installed on its own machine, whatever this one has.
   if (Demo::active) return true;
   const std::optional<BrowserApp> app = BrowserApps::find(browser.bundleID);
-  return app && app->program;
+  return app && app->command(browser.bundleID, {}, BrowserApps::searchPath());
 }
 
 bool PrivacyView::openExtensions(const ChromiumBrowser& browser) {
   if (!canOpenExtensions(browser)) return false;
   const std::optional<BrowserApp> app = BrowserApps::find(browser.bundleID);
-  if (!app || !app->program) return false;
-  // The browser's own command with the page as its one argument: no shell reads the address.
-  return Platform::startDetached(*app->program, {QUrl(browser.extensionsPage, QUrl::StrictMode).toString()});
+  // The browser's own command, or its sandbox's, with the page as its last argument: no shell
+  // reads the address.
+  const std::optional<QStringList> command =
+      app ? app->command(browser.bundleID, {QUrl(browser.extensionsPage, QUrl::StrictMode).toString()}, BrowserApps::searchPath())
+          : std::nullopt;
+  if (!command) return false;
+  return Platform::startDetached(command->first(), command->mid(1));
 }
 
 // ---- Access card ----
@@ -80,12 +84,15 @@ QWidget* PrivacyView::accessCard() {
     QVBoxLayout* rows = nullptr;
     QWidget* list = vstack(card, 0, &rows);
     list->setObjectName(QStringLiteral("serviceList"));
+    bool anyChange = false;
+    for (const QString& key : serviceKeys())
+      anyChange = anyChange || PortalGrants::settingsCommand(key).has_value();
     for (const QString& key : serviceKeys()) {
       QList<PrivacyGrant> of;
       for (const PrivacyGrant& g : *grants)
         if (g.service == key) of << g;
       if (of.isEmpty()) continue;
-      rows->addWidget(serviceRow(key, of));
+      rows->addWidget(serviceRow(key, of, anyChange));
       rows->addWidget(new Divider(list));
     }
     if (rows->count() > 0) card->addWidget(list);
@@ -107,7 +114,7 @@ QWidget* PrivacyView::accessCard() {
   return card;
 }
 
-QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& grants) {
+QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& grants, bool alignCounts) {
   const bool open = openServices_.contains(key);
   auto* w = new QWidget(body_.widget());
   w->setObjectName(QStringLiteral("serviceRow"));
@@ -129,11 +136,20 @@ QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& 
   connect(fold, &QAbstractButton::clicked, this, [this, key] { toggleService(key); });
   KeyRows::make(fold, [this, key] { toggleService(key); }, [open] { return open; }, Grants::title(key) + QStringLiteral(", ") + count->text());
   line->addWidget(fold, 1);
-  if (const std::optional<QStringList> command = PortalGrants::settingsCommand(key)) {
-    auto* change = new SecondaryButton(L("Modifier"), std::nullopt, {},
-                                       [command = *command] { Platform::startDetached(command.first(), command.mid(1)); }, top);
+  const std::optional<QStringList> command = PortalGrants::settingsCommand(key);
+  if (command || alignCounts) {
+    auto* change = new SecondaryButton(L("Modifier"), std::nullopt, {}, [command] {
+      if (command) Platform::startDetached(command->first(), command->mid(1));
+    }, top);
     change->setObjectName(QStringLiteral("serviceChange"));
     line->addWidget(change, 0, Qt::AlignVCenter);
+    if (!command) {
+      // This desktop has no page for that permission: no button, but the counts stay in line.
+      QSizePolicy keep = change->sizePolicy();
+      keep.setRetainSizeWhenHidden(true);
+      change->setSizePolicy(keep);
+      change->hide();
+    }
   }
   col->addWidget(top);
 

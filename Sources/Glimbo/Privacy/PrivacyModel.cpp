@@ -26,15 +26,8 @@ PrivacySources PrivacySources::system(ActivityModel* activity) {
   s.grants = [] { return PortalGrants::read(); };
   s.safari = [] { return SafariExtensions::scan(SafariExtensions::folders(Disk::home())); };
   s.profiles = [] { return ConfigProfiles::read(); };
-  s.running = [] {
-    return BrowserApps::running(Platform::userProcesses(), [](const QString& id) { return BrowserApps::find(id); });
-  };
-  s.quit = [](const QString& bundleID) {
-    const std::optional<BrowserApp> app = BrowserApps::find(bundleID);
-    if (!app) return;
-    for (const Platform::UserExecutable& p : Platform::userProcesses())
-      if (app->runs(p.executable)) Platform::quitProcess(p.pid);
-  };
+  s.running = [] { return BrowserApps::running(); };
+  s.quit = [](const QString& key) { BrowserApps::quit(key); };
   s.moveToTrash = [](const QString& path, const Platform::FileIdentity& seen) { return Disk::trashKeepingTrace(path, seen); };
   s.wantExtensions = [activity] {
     if (activity && activity->extensions().isEmpty()) activity->scanExtensions();
@@ -51,10 +44,10 @@ void PrivacyModel::setSources(PrivacySources sources) { src_ = std::move(sources
 
 Journal& PrivacyModel::journal() const { return src_.journal ? *src_.journal : Journal::shared(); }
 
-void PrivacyModel::setSelected(const QString& bundleID, bool on) {
-  if (selected_.contains(bundleID) == on) return;
-  if (on) selected_.insert(bundleID);
-  else selected_.remove(bundleID);
+void PrivacyModel::setSelected(const QString& key, bool on) {
+  if (selected_.contains(key) == on) return;
+  if (on) selected_.insert(key);
+  else selected_.remove(key);
   Q_EMIT changed();
 }
 
@@ -105,7 +98,7 @@ void PrivacyModel::publish(const Loaded& l) {
   browsers_ = l.browsers;
   if (selected_.isEmpty())
     for (const BrowserData& b : browsers_)
-      if (!b.needsAccess && b.cacheSize > 0) selected_.insert(b.bundleID);
+      if (!b.needsAccess && b.cacheSize > 0) selected_.insert(b.key());
   grants_ = l.grants;
   safari_ = l.safari;
   profiles_ = l.profiles;
@@ -122,7 +115,7 @@ void PrivacyModel::loadDemo(const QList<BrowserData>& browsers, const QList<Priv
   safari_ = safari;
   profiles_.clear();
   selected_.clear();
-  for (const BrowserData& b : browsers) selected_.insert(b.bundleID);
+  for (const BrowserData& b : browsers) selected_.insert(b.key());
   lastScan_ = clock_();
   Q_EMIT changed();
 }
@@ -141,7 +134,7 @@ QSet<QString> PrivacyModel::runningIDs() const {
 QList<BrowserData> PrivacyModel::openSelected(const QSet<QString>& running) const {
   QList<BrowserData> out;
   for (const BrowserData& b : browsers_)
-    if (selected_.contains(b.bundleID) && running.contains(b.bundleID)) out << b;
+    if (selected_.contains(b.key()) && running.contains(b.key())) out << b;
   return out;
 }
 
@@ -151,7 +144,7 @@ QList<BrowserData> PrivacyModel::openSelected() const {
 }
 
 void PrivacyModel::quit(const BrowserData& browser) {
-  if (src_.quit) src_.quit(browser.bundleID);
+  if (src_.quit) src_.quit(browser.key());
   // Nothing waits for the browser: the screen looks again once it has had time to close.
   QTimer::singleShot(2000, this, [this] { Q_EMIT changed(); });
 }
@@ -201,7 +194,7 @@ void PrivacyModel::clean() {
   cleaning_ = true;
   QList<BrowserData> targets;
   for (const BrowserData& b : browsers_)
-    if (selected_.contains(b.bundleID) && !b.needsAccess) targets << b;
+    if (selected_.contains(b.key()) && !b.needsAccess) targets << b;
   const bool caches = wipeCaches_, cookies = wipeCookies_, history = wipeHistory_;
   Q_EMIT changed();
   QList<std::pair<QString, qint64>> planned;

@@ -28,10 +28,10 @@ struct PrivacySources {
   std::function<std::optional<QList<PrivacyGrant>>()> grants;
   std::function<QList<SafariExtension>()> safari;
   std::function<QStringList()> profiles;
-  // The identifiers of the browsers running now.
+  // The installations of the browsers running now, by their keys (BrowserData::key).
   std::function<QSet<QString>()> running;
-  // Asks a browser's processes to quit politely.
-  std::function<void(const QString& bundleID)> quit;
+  // Asks an installation's processes to quit politely.
+  std::function<void(const QString& key)> quit;
   // Moves an item to the Trash while it is still what was measured (off the main thread).
   std::function<std::optional<Moved>(const QString& path, const Platform::FileIdentity& seen)> moveToTrash;
   // Asks for the browser extensions when none were read yet.
@@ -68,7 +68,7 @@ class PrivacyModel : public QObject {
   const std::optional<QDateTime>& lastScan() const { return lastScan_; }
 
   // The screen's check boxes.
-  void setSelected(const QString& bundleID, bool on);
+  void setSelected(const QString& key, bool on);
   void setWipeCaches(bool on);
   void setWipeCookies(bool on);
   void setWipeHistory(bool on);
@@ -87,7 +87,7 @@ class PrivacyModel : public QObject {
   // What cleaning the browser would move with the current options.
   qint64 plannedSize(const BrowserData& browser) const;
   static qint64 plannedSize(const BrowserData& browser, bool caches, bool cookies, bool history);
-  // The identifiers of the browsers running now (none in demonstration mode).
+  // The keys of the browser installations running now (none in demonstration mode).
   QSet<QString> runningIDs() const;
   // The selected browsers that run now, in list order.
   QList<BrowserData> openSelected() const;
@@ -129,7 +129,7 @@ class PrivacyModel : public QObject {
   PrivacySources src_;
   QList<BrowserData> browsers_;
   bool measuring_ = false;
-  QSet<QString> selected_;
+  QSet<QString> selected_;  // installations' keys
   bool wipeCaches_ = true;
   bool wipeCookies_ = false;
   bool wipeHistory_ = false;

@@ -4,10 +4,13 @@
 #include <QString>
 #include <optional>
 
-// One browser with the cache, cookie and history files that cleaning would move to the Trash.
+#include "Core/BrowserInstallations.h"
+
+// One installation of a browser (its user's own, its Flatpak or its Snap) with the cache, cookie and history files that cleaning would move to the Trash.
 struct BrowserData {
-  QString name;
-  QString bundleID;  // its identity
+  QString name;          // the browser's
+  QString bundleID;      // the browser's identity
+  QString installation;  // empty for the user's own, "Flatpak" or "Snap"
   QStringList caches;
   QStringList cookies;
   QStringList history;  // always empty for Firefox
@@ -19,7 +22,11 @@ struct BrowserData {
   // Where the browser's application was found (its desktop entry where it has one): its icon.
   std::optional<QString> appPath;
 
-  const QString& id() const { return bundleID; }
+  // This installation's identity, what is selected and found running ("org.mozilla.firefox:snap").
+  QString key() const { return BrowserInstallations::key(bundleID, installation); }
+  // Its name on screen ("Firefox (Snap)").
+  QString title() const { return BrowserInstallations::name(name, installation); }
+  QString id() const { return key(); }
   bool operator==(const BrowserData&) const = default;
 };
 

@@ -63,16 +63,15 @@ void PrivacyView::toggleService(const QString& key) {
 qint64 PrivacyView::selectedTotal(const PrivacyModel& model) {
   qint64 total = 0;
   for (const BrowserData& b : model.browsers())
-    if (model.selected().contains(b.bundleID) && !b.needsAccess) total += model.plannedSize(b);
+    if (model.selected().contains(b.key()) && !b.needsAccess) total += model.plannedSize(b);
   return total;
 }
 
 QList<BrowserData> PrivacyView::shownBrowsers(const PrivacyModel& model) {
   QList<BrowserData> out;
-  // Whatever the options say: a browser whose cookies or history are still there can still be
-  // chosen and cleaned once its caches are empty.
+  // Under the options in force: a browser with nothing they would take is not listed.
   for (const BrowserData& b : model.browsers())
-    if (b.needsAccess || PrivacyModel::plannedSize(b, true, true, true) > 0) out << b;
+    if (b.needsAccess || model.plannedSize(b) > 0) out << b;
   return out;
 }
 
@@ -150,7 +149,7 @@ QWidget* PrivacyView::browsersCard() {
   QWidget* list = vstack(card, 0, &rows);
   list->setObjectName(QStringLiteral("browserList"));
   for (qsizetype i = 0; i < shown.size(); ++i) {
-    rows->addWidget(browserRow(shown[i], running_.contains(shown[i].bundleID)));
+    rows->addWidget(browserRow(shown[i], running_.contains(shown[i].key())));
     if (i + 1 < shown.size()) rows->addWidget(new Divider(list));
   }
   card->addWidget(list);
@@ -159,7 +158,7 @@ QWidget* PrivacyView::browsersCard() {
     QHBoxLayout* warn = nullptr;
     QWidget* w = hrow(card, 12, &warn);
     w->setObjectName(QStringLiteral("openWarning"));
-    QLabel* text = body13(open.size() == 1 ? L("%@ est ouvert : ferme-le pour nettoyer.", open.first().name)
+    QLabel* text = body13(open.size() == 1 ? L("%@ est ouvert : ferme-le pour nettoyer.", open.first().title())
                                            : L("%@ navigateurs sont ouverts : ferme-les pour nettoyer.", open.size()),
                           Palette::warn, w);
     text->setObjectName(QStringLiteral("openWarningText"));
@@ -209,7 +208,9 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
 
   QVBoxLayout* tl = nullptr;
   QWidget* texts = vstack(w, 2, &tl);
-  tl->addWidget(Kit::label(b.name, 13, Theme::semibold, Qt::white, false, texts));
+  QLabel* name = Kit::label(b.title(), 13, Theme::semibold, Qt::white, false, texts);
+  name->setObjectName(QStringLiteral("browserName"));
+  tl->addWidget(name);
   if (b.needsAccess) {
     tl->addWidget(body13(L("Pour Safari, Glimbo a besoin de l'accès complet au disque."), Palette::textSoft, texts));
   } else if (open) {
@@ -227,9 +228,9 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
     QLabel* amount = Kit::label(Fmt::bytes(model_.plannedSize(b)), 13, Theme::regular, Palette::textSoft, false, w);
     amount->setObjectName(QStringLiteral("browserAmount"));
     row->addWidget(amount, 0, Qt::AlignVCenter);
-    auto* box = new Checkbox(model_.selected().contains(b.bundleID), Palette::framboise, w);
+    auto* box = new Checkbox(model_.selected().contains(b.key()), Palette::framboise, w);
     box->setObjectName(QStringLiteral("browserCheck"));
-    const QString id = b.bundleID;
+    const QString id = b.key();
     connect(box, &Checkbox::toggled, this, [this, id](bool on) { model_.setSelected(id, on); });
     row->addWidget(box, 0, Qt::AlignVCenter);
   }

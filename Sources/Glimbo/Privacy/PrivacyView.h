@@ -83,7 +83,8 @@ class PrivacyView : public QWidget {
   QWidget* optionsBox();
   QWidget* toggle(const QString& title, const QString& explanation, bool on, std::function<void(bool)> set, QWidget* parent);
   QWidget* accessCard();
-  QWidget* serviceRow(const QString& key, const QList<PrivacyGrant>& grants);
+  // `alignCounts`: another row has a "Modifier" button, so a row without one keeps its room.
+  QWidget* serviceRow(const QString& key, const QList<PrivacyGrant>& grants, bool alignCounts);
   QWidget* reviewCard();
 
   PrivacyModel& model_;

@@ -10,6 +10,7 @@ struct Row {
 // Each French text exactly as its caller writes it (placeholders, spaces and
 // punctuation included), and what English speakers see in its place.
 constexpr Row kRows[] = {
+    {"%@ (%@)", "%@ (%@)"},
     {"%@ apps pas ouvertes depuis 6 mois", "%@ apps not opened in 6 months"},
     {"%@ apps s'ouvrent au démarrage", "%@ apps open at startup"},
     {"%@ apps · analysé %@", "%@ apps · scanned %@"},
