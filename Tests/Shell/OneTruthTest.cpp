@@ -557,7 +557,7 @@ ONE_TRUTH_TEST(FlatpakBrowserIsOneThingOnEveryScreen) {
   places.home = h;
   places.config = h + QStringLiteral("/.config");
   places.cache = h + QStringLiteral("/.cache");
-  places.app = [](const QString&) { return std::optional<QString>{}; };
+  places.app = [](const QString&, const QString&) { return std::optional<QString>{}; };
   QStringList browsers;
   for (const BrowserData& b : BrowserCatalog::detect(places)) browsers << b.bundleID;
   ASSERT_TRUE(browsers.contains(QStringLiteral("com.google.Chrome")));
