@@ -337,9 +337,9 @@ TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
        "# written by xdg-user-dirs-update\nXDG_MUSIC_DIR=\"$HOME/apps/Jukebox/Music\"\nXDG_DOWNLOAD_DIR=\"$HOME/Programs\"\n"
        "XDG_VIDEOS_DIR=\"$HOME/Apps/Films\"\nXDG_PUBLICSHARE_DIR=\"$HOME/\"\n");
   // Each application: its program under the home, and its menu entry in the user's folder.
-  const auto install = [&](const QString& id, const QString& relative) {
+  const auto install = [&](const QString& id, const QString& relative, const QString& name = {}) {
     const QString p = program(h + u'/' + relative);
-    entry(f.d.userApps + u'/' + id + QStringLiteral(".desktop"), QStringLiteral("Name=%1\nExec=%2\n").arg(id, p));
+    entry(f.d.userApps + u'/' + id + QStringLiteral(".desktop"), QStringLiteral("Name=%1\nExec=%2\n").arg(name.isEmpty() ? id : name, p));
   };
   install(QStringLiteral("backup"), QStringLiteral("Documents/tools/backup.sh"));
   file(h + QStringLiteral("/Documents/letter.odt"));
@@ -351,7 +351,7 @@ TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
   // The program's nearest folder goes, never the folder around it with what lies beside.
   install(QStringLiteral("tool"), QStringLiteral("apps/work/tool/run.sh"));
   file(h + QStringLiteral("/apps/work/thesis.odt"));
-  install(QStringLiteral("studio"), QStringLiteral("opt/android/android-studio/bin/studio.sh"));
+  install(QStringLiteral("studio"), QStringLiteral("opt/android/android-studio/bin/studio.sh"), QStringLiteral("Android Studio"));
   file(h + QStringLiteral("/opt/android/Sdk/platform-tools/adb"));
   install(QStringLiteral("notes"), QStringLiteral("Applications/Notes/bin/notes"));
   install(QStringLiteral("loose"), QStringLiteral("Apps/loose-tool"));
@@ -382,7 +382,7 @@ TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
       {"pycharm", AppKind::home, {h + QStringLiteral("/Applications/Toolbox/apps/pycharm"), entryOf("pycharm")}},
       {"optbin", AppKind::launcher, {entryOf("optbin")}},    // a prefix's bin folder
       {"tool", AppKind::home, {h + QStringLiteral("/apps/work/tool"), entryOf("tool")}},
-      {"studio", AppKind::home, {h + QStringLiteral("/opt/android/android-studio"), entryOf("studio")}},
+      {"Android Studio", AppKind::home, {h + QStringLiteral("/opt/android/android-studio"), entryOf("studio")}},
       {"notes", AppKind::home, {h + QStringLiteral("/Applications/Notes"), entryOf("notes")}},
       {"loose", AppKind::launcher, {entryOf("loose")}},      // straight in ~/Apps
       {"jukebox", AppKind::launcher, {entryOf("jukebox")}},  // holds the music folder
@@ -434,4 +434,66 @@ TEST(DesktopApps, UninstallTakesOnlyWhatHoldsTheApplicationAlone) {
   EXPECT_EQ(f.model->blocked(), QStringLiteral("notes"));
   EXPECT_TRUE(exists(notes + QStringLiteral("/diary.txt")));
   EXPECT_TRUE(exists(entryOf("notes")));
+}
+
+TEST(DesktopApps, OnlyAFolderNamedAfterTheApplicationIsItsOwn) {
+  DeskFlow f;
+  const QString h = f.d.home;
+  // Each entry: its id, its keys, its program under the home.
+  const auto install = [&](const QString& id, const QString& keys, const QString& relative) {
+    const QString p = program(h + u'/' + relative);
+    entry(f.d.userApps + u'/' + id + QStringLiteral(".desktop"), keys + QStringLiteral("\nExec=%1\n").arg(p));
+  };
+  // Folders of other work, each holding a program that a menu entry runs.
+  install(QStringLiteral("backup"), QStringLiteral("Name=Backup"), QStringLiteral("apps/scripts/backup.sh"));
+  file(h + QStringLiteral("/apps/scripts/notes.txt"));
+  program(h + QStringLiteral("/apps/scripts/sync.sh"));
+  install(QStringLiteral("build"), QStringLiteral("Name=Build"), QStringLiteral("Programs/work/build.sh"));
+  file(h + QStringLiteral("/Programs/work/chapter1.tex"));
+  install(QStringLiteral("foo"), QStringLiteral("Name=Foo"), QStringLiteral("opt/tools/bin/foo"));
+  program(h + QStringLiteral("/opt/tools/bin/bar"));
+  // Folders named after their application: by its name, loosely, its untranslated name, its
+  // desktop file id, its window class, or followed by a version.
+  install(QStringLiteral("jetbrains-studio"), QStringLiteral("Name=Android Studio\nName[fr]=Studio Android"),
+          QStringLiteral("opt/android-studio/bin/studio.sh"));
+  install(QStringLiteral("org.kde.krita"), QStringLiteral("Name=Peinture"), QStringLiteral("Applications/krita/bin/krita"));
+  install(QStringLiteral("telegram"), QStringLiteral("Name=Messages\nStartupWMClass=TelegramDesktop"),
+          QStringLiteral(".local/opt/Telegram_Desktop/Telegram"));
+  install(QStringLiteral("blender"), QStringLiteral("Name=Blender"), QStringLiteral("Apps/blender-4.0.2-linux-x64/blender"));
+  // A name that only begins the folder's is not the folder's.
+  install(QStringLiteral("note"), QStringLiteral("Name=Note"), QStringLiteral("Applications/Notebook/note"));
+  f.start();
+
+  const auto entryOf = [&](const char* id) { return f.d.userApps + u'/' + QLatin1String(id) + QStringLiteral(".desktop"); };
+  struct Case {
+    const char* name;
+    QString folder;  // the folder that goes with it, or none: only its menu entry
+    const char* id;
+  };
+  const Case cases[] = {
+      {"Backup", {}, "backup"},
+      {"Build", {}, "build"},
+      {"Foo", {}, "foo"},
+      {"Studio Android", h + QStringLiteral("/opt/android-studio"), "jetbrains-studio"},
+      {"Peinture", h + QStringLiteral("/Applications/krita"), "org.kde.krita"},
+      {"Messages", h + QStringLiteral("/.local/opt/Telegram_Desktop"), "telegram"},
+      {"Blender", h + QStringLiteral("/Apps/blender-4.0.2-linux-x64"), "blender"},
+      {"Note", {}, "note"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const InstalledApp app = f.app(QString::fromUtf8(c.name));
+    ASSERT_FALSE(app.id.isEmpty());
+    EXPECT_EQ(app.kind, c.folder.isEmpty() ? AppKind::launcher : AppKind::home);
+    const QStringList own = c.folder.isEmpty() ? QStringList{entryOf(c.id)} : QStringList{c.folder, entryOf(c.id)};
+    EXPECT_EQ(f.model->ownPaths(app), own);
+  }
+
+  // Uninstalling the script's entry leaves the folder and what it holds.
+  f.found(QStringLiteral("Backup"));
+  f.uninstall();
+  ASSERT_TRUE(f.model->lastRemoved().has_value());
+  EXPECT_FALSE(exists(entryOf("backup")));
+  for (const char* kept : {"/apps/scripts/backup.sh", "/apps/scripts/notes.txt", "/apps/scripts/sync.sh"})
+    EXPECT_TRUE(exists(h + QLatin1String(kept))) << kept;
 }

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTimer>
@@ -44,6 +45,40 @@ bool under(const QString& path, const QString& folder) {
 QString realProgram(const QString& program) {
   const QString real = QFileInfo(program).canonicalFilePath();
   return real.isEmpty() ? program : real;
+}
+
+// A name as loosely as people write it: case, spaces, dashes and underscores aside
+// ("android-studio" for "Android Studio").
+QString loose(const QString& name) {
+  QString out;
+  for (const QChar c : name)
+    if (c != u' ' && c != u'-' && c != u'_') out += c.toLower();
+  return out;
+}
+
+// Whether a folder's name is the application's: one of its names, loosely, or one followed by a
+// version ("blender-4.0.2-linux-x64"). A reverse-DNS id counts by its last part too.
+bool namesApplication(const QString& folder, const QStringList& names) {
+  QStringList wanted;
+  for (const QString& n : names) {
+    wanted << loose(n);
+    if (isReverseDns(n)) wanted << loose(n.section(u'.', -1));
+  }
+  wanted.removeAll(QString());
+  QStringList forms{loose(folder)};
+  static const QRegularExpression version(QStringLiteral("[-_ ][0-9]"));
+  if (const qsizetype at = folder.indexOf(version); at > 0) forms << loose(folder.left(at));
+  for (const QString& form : forms)
+    if (!form.isEmpty() && wanted.contains(form)) return true;
+  return false;
+}
+
+// What an entry calls its application, for telling its install folder: its names (the one shown
+// and the untranslated one), its desktop file id and the window class it declares.
+QStringList namesOf(const DesktopEntry& keys, const QString& shown, const QString& id) {
+  QStringList names{shown, keys.value(QStringLiteral("Name")), id, keys.value(QStringLiteral("StartupWMClass"))};
+  names.removeAll(QString());
+  return names;
 }
 
 // An application of the home without a folder of its own: only its menu entry can go, and only
@@ -103,7 +138,10 @@ void readEntry(const QString& file, const QString& id, const AppFolders& f, cons
       if (p.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive)) {
         a.origin = AppOrigin::appImage;
         a.location = p;
-      } else if (const QString own = ownFolder(p, f.home, userFolders); !own.isEmpty()) {
+      } else if (const QString own = ownFolder(p, f.home, userFolders);
+                 // Only a folder named after the application is plainly one installation:
+                 // ~/apps/scripts, ~/opt/tools hold other work beside the program.
+                 !own.isEmpty() && namesApplication(QFileInfo(own).fileName(), namesOf(*keys, a.name, id))) {
         a.origin = AppOrigin::home;
         a.location = own;
       } else {
