@@ -34,7 +34,10 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent), queue_(std::make_sh
   connect(notifier_, &QSocketNotifier::activated, this, &FolderWatch::read);
 }
 
-FolderWatch::~FolderWatch() = default;
+FolderWatch::~FolderWatch() {
+  // The notifier leaves the event loop before its queue may close.
+  delete notifier_;
+}
 
 void FolderWatch::add(const QString& path) {
   if (queue_->fd < 0 || adding_.contains(path) || watching(path)) return;
