@@ -586,25 +586,29 @@ void watchGoals(const std::string& dir, bool& fine) {
       }))
     return void(fine = false);
   bool heard = false;
+  QCoreApplication::processEvents();
   const QMetaObject::Connection c =
       QObject::connect(&Changes::shared(), &Changes::changed, [&heard](Changes::Kinds k) { heard = heard || (k & Changes::trash); });
+  // The item a run puts back and trashes again; an interrupted run may have left it out.
+  const std::string item = files + "/item-" + std::to_string(items / 2), away = trash + "/put-back";
+  ::rename(away.c_str(), item.c_str());
   const long before = residentKiB();
   {
     DiskWatch watch(100, 0);
     const QString folder = QString::fromStdString(files);
-    const double start = longestStall([&] { watch.watch({folder}, Changes::trash); }, [] { return true; });
-    reportStall("disk watch start, " + std::to_string(items) + "-item Trash", start,
-                "memory +" + std::to_string((residentKiB() - before) / 1024) + " MiB");
+    const double start = longestStall([&] { watch.watch({folder}, Changes::trash); }, [&] { return watch.watching(folder); });
+    const std::string size = "Trash of " + std::to_string(items) + " items";
+    reportStall("disk watch: start", start, size + ", memory +" + std::to_string((residentKiB() - before) / 1024) + " MiB");
     // Another program puts an item back elsewhere, then trashes it again.
-    const std::string item = files + "/item-" + std::to_string(items / 2), away = trash + "/put-back";
+    heard = false;
     QElapsedTimer waited;
     waited.start();
-    reportStall("disk watch, an item leaves the Trash",
-                longestStall([&] { ::rename(item.c_str(), away.c_str()); }, [&] { return heard || waited.elapsed() > 10'000; }));
-    fine &= agree("disk watch hears what left the Trash", heard, heard ? "announced" : "nothing announced within 10 s");
+    reportStall("disk watch: item out",
+                longestStall([&] { ::rename(item.c_str(), away.c_str()); }, [&] { return heard || waited.elapsed() > 10'000; }), size);
+    fine &= agree("disk watch: an item out is news", heard, heard ? "announced" : "nothing announced within 10 s");
     waited.restart();
-    reportStall("disk watch, an item comes into the Trash",
-                longestStall([&] { ::rename(away.c_str(), item.c_str()); }, [&] { return waited.elapsed() > 500; }));
+    reportStall("disk watch: item in", longestStall([&] { ::rename(away.c_str(), item.c_str()); }, [&] { return waited.elapsed() > 500; }),
+                size);
   }
   QObject::disconnect(c);
 }

@@ -10,6 +10,7 @@
 
 #include "Core/Changes.h"
 #include "Core/DiskWatch.h"
+#include "Support.h"
 
 namespace {
 void touch(const QString& path) {
@@ -48,6 +49,7 @@ TEST(DiskWatch, OthersChangesAreAnnouncedAndTheProgramsOwnAreNotRepeated) {
   DiskWatch watch(150, 3000);
   watch.watch({trash}, Changes::trash);
   watch.watch({autostart, dir.path() + QStringLiteral("/missing")}, Changes::startup);
+  ASSERT_TRUE(testsupport::waitFor([&] { return watch.watching(trash) && watch.watching(autostart); }));
 
   // Something moved into the Trash is announced by whoever moved it; emptying it is news.
   touch(trash + QStringLiteral("/new.txt"));
@@ -119,6 +121,7 @@ TEST(DiskWatch, ATrashTellsWhatLeftFromWhatCame) {
     QTest::qWait(50);
     DiskWatch watch(100, 3000);
     watch.watch({files}, Changes::trash);
+    ASSERT_TRUE(testsupport::waitFor([&] { return watch.watching(files); })) << c.what;
     c.act(files, outside);
     if (c.left) EXPECT_EQ(announcedBefore(5000), Changes::Kinds(Changes::trash)) << c.what;
     else EXPECT_EQ(announcedWithin(400), Changes::Kinds()) << c.what;

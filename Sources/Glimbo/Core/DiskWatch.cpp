@@ -22,9 +22,11 @@ void DiskWatch::watch(const QStringList& folders, Changes::Kinds kinds) {
     const QString clean = QDir::cleanPath(f);
     if (clean.isEmpty() || !QFileInfo(clean).isDir()) continue;
     kinds_[clean] |= kinds;
-    if (!watcher_->watching(clean)) watcher_->add(clean);
+    watcher_->add(clean);
   }
 }
+
+bool DiskWatch::watching(const QString& folder) const { return watcher_->watching(QDir::cleanPath(folder)); }
 
 void DiskWatch::touched(const QString& folder, bool left) {
   pending_[folder] |= left;

@@ -25,6 +25,9 @@ class DiskWatch : public QObject {
   // counts only what leaves it (emptied, put back elsewhere): what the program moves there is
   // its own change, announced when it is done. No folder is listed, at the start or after.
   void watch(const QStringList& folders, Changes::Kinds kinds);
+  // Whether the system watches `folder` now: a folder asked for is watched a moment later (on a
+  // folder of many entries, the system takes a while to begin).
+  bool watching(const QString& folder) const;
 
  private:
   void touched(const QString& folder, bool left);

@@ -4,7 +4,9 @@
 // folder of a million entries costs no more than an empty one. Lives on the thread that made it.
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <memory>
 
 class QSocketNotifier;
 
@@ -15,8 +17,11 @@ class FolderWatch : public QObject {
  public:
   explicit FolderWatch(QObject* parent = nullptr);
   ~FolderWatch() override;
-  // Watches the folder `path` (a clean absolute path); false when it cannot be watched.
-  bool add(const QString& path);
+  // Starts watching the folder `path` (a clean absolute path), unless it is watched already or
+  // about to be. The system's watch is put in place off this thread: the kernel visits every
+  // entry of the folder it holds in memory, which takes a while for a folder of a million.
+  void add(const QString& path);
+  // Whether the system watches the folder now.
   bool watching(const QString& path) const;
 
  Q_SIGNALS:
@@ -26,11 +31,15 @@ class FolderWatch : public QObject {
   void changed(const QString& path, bool left);
 
  private:
+  struct Queue;
   void read();
+  void placed(const QString& path, int wd);
 
-  int fd_ = -1;
+  std::shared_ptr<Queue> queue_;  // shared with the watches being put in place
   QSocketNotifier* notifier_ = nullptr;
   QHash<int, QString> folders_;  // by watch descriptor
+  QSet<QString> adding_;
+  QHash<int, bool> early_;  // events of a watch read before it was known here: whether something left
 };
 
 }  // namespace Platform

@@ -3,7 +3,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QFutureWatcher>
 #include <QSocketNotifier>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 
 #include "Platform/Walker.h"
@@ -18,23 +20,53 @@ constexpr uint32_t leaving = IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOV
 constexpr int readsPerTurn = 64;
 }  // namespace
 
-FolderWatch::FolderWatch(QObject* parent) : QObject(parent), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-  if (fd_ < 0) return;
-  notifier_ = new QSocketNotifier(qintptr(fd_), QSocketNotifier::Read, this);
+// The system's queue of events; it stays open while a watch is being put in place on it.
+struct FolderWatch::Queue {
+  int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ~Queue() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+FolderWatch::FolderWatch(QObject* parent) : QObject(parent), queue_(std::make_shared<Queue>()) {
+  if (queue_->fd < 0) return;
+  notifier_ = new QSocketNotifier(qintptr(queue_->fd), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &FolderWatch::read);
 }
 
 FolderWatch::~FolderWatch() {
-  if (fd_ >= 0) ::close(fd_);
+  // The notifier leaves the event loop before its queue may close.
+  delete notifier_;
 }
 
-bool FolderWatch::add(const QString& path) {
-  if (fd_ < 0) return false;
-  const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-  const int wd = ::inotify_add_watch(fd_, encodePath(path).constData(), mask);
-  if (wd < 0) return false;
+void FolderWatch::add(const QString& path) {
+  if (queue_->fd < 0 || adding_.contains(path) || watching(path)) return;
+  adding_.insert(path);
+  auto* done = new QFutureWatcher<int>(this);
+  connect(done, &QFutureWatcherBase::finished, this, [this, done, path] {
+    done->deleteLater();
+    placed(path, done->result());
+  });
+  done->setFuture(QtConcurrent::run([queue = queue_, bytes = encodePath(path)] {
+    const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    return ::inotify_add_watch(queue->fd, bytes.constData(), mask);
+  }));
+}
+
+void FolderWatch::placed(const QString& path, int wd) {
+  adding_.remove(path);
+  if (wd < 0) {
+    if (adding_.isEmpty()) early_.clear();
+    return;
+  }
   folders_.insert(wd, path);
-  return true;
+  // What happened there while the watch was being put in place and was read meanwhile.
+  if (const auto it = early_.constFind(wd); it != early_.constEnd()) {
+    const bool left = *it;
+    early_.erase(it);
+    Q_EMIT changed(path, left);
+  }
+  if (adding_.isEmpty()) early_.clear();
 }
 
 bool FolderWatch::watching(const QString& path) const {
@@ -49,7 +81,7 @@ void FolderWatch::read() {
   bool overflow = false;
   alignas(inotify_event) char buffer[16384];
   for (int reads = 0; reads < readsPerTurn;) {
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    const ssize_t n = ::read(queue_->fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     ++reads;
@@ -60,16 +92,21 @@ void FolderWatch::read() {
         overflow = true;
         continue;
       }
+      const bool left = (e->mask & leaving) != 0;
       const auto it = folders_.constFind(e->wd);
-      if (it == folders_.constEnd()) continue;
-      bool& left = touched[*it];
-      left = left || (e->mask & leaving) != 0;
+      if (it == folders_.constEnd()) {
+        if (!adding_.isEmpty()) early_[e->wd] |= left;
+        continue;
+      }
+      touched[*it] |= left;
       // The folder went (removed, unmounted): the system watches it no more.
       if (e->mask & IN_IGNORED) folders_.remove(e->wd);
     }
   }
-  if (overflow)
+  if (overflow) {
     for (const QString& f : std::as_const(folders_)) touched[f] = true;
+    for (const QString& f : std::as_const(adding_)) touched[f] = true;
+  }
   for (auto it = touched.constBegin(); it != touched.constEnd(); ++it) Q_EMIT changed(it.key(), it.value());
 }
 
