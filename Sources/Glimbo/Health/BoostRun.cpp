@@ -226,7 +226,8 @@ void Boost::etape5() {
         removal.waitUntilWritten();
         FileMoves r;
         for (const BigFile& f : files) {
-          const std::optional<Moved> m = Disk::trashKeepingTrace(f.url);
+          // Only while the path still names the file the scan listed.
+          const std::optional<Moved> m = f.seen ? Disk::trashKeepingTrace(f.url, *f.seen) : Disk::trashKeepingTrace(f.url);
           if (!m) continue;
           r.moved.append(*m);
           r.sizes.insert(f.url, f.size);
