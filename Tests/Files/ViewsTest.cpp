@@ -262,9 +262,97 @@ TEST(FilesViewStates, BannersAfterABatch) {
   const QStringList shown = texts(&v);
   EXPECT_TRUE(shown.contains("1 copie en double mise à la Corbeille, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
                              " libérés. L'original est intact."));
-  // One action, one undo: the batch's own, with its own English.
-  EXPECT_FALSE(shown.contains("Annuler le dernier"));
+  // Both undos: the last move alone beside the amount, the whole batch in its banner.
+  EXPECT_TRUE(shown.contains("Annuler le dernier"));
   EXPECT_TRUE(shown.contains("Annuler l'action"));
+}
+
+namespace {
+// Three copies of two files and a file of its own moved before them, on screen.
+struct Batch : fx::Scanned {
+  FilesView* view = nullptr;
+  QString lone;
+  QStringList copies;  // the batch's moves, in the order they were made
+  Batch() {
+    for (const char* p : {"Desktop/a.mov", "Movies/a.mov", "Stuff/a.mov"}) fx::copy(*this / p, 'a');
+    for (const char* p : {"Desktop/b.mov", "Movies/b.mov"}) fx::copy(*this / p, 'b');
+    lone = fx::unique(*this / "Movies/big.iso", 40'000'000);
+  }
+  ~Batch() { delete view; }
+  void run() {
+    FilesModel& m = scan();
+    view = new FilesView(m);
+    view->resize(900, 900);
+    view->show();
+    const BigFile* f = fx::byPath(m.files(), lone);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(testsupport::waitForSignal(&m, &FilesModel::trashFinished, [&] { m.trash(*f); }));
+    m.openDuplicates();
+    ASSERT_EQ(m.dupSelection().size(), 3);
+    m.trashDuplicates();
+    settle();
+    flush();
+    for (const Moved& moved : m.undo())
+      if (moved.original != lone) copies << moved.original;
+    ASSERT_EQ(copies.size(), 3);
+  }
+  // The visible button of that name, pressed, and its put-back waited for.
+  bool press(const char* name) {
+    QAbstractButton* button = nullptr;
+    for (QAbstractButton* b : view->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+      if (b->isVisibleTo(view)) button = b;
+    if (!button) return false;
+    const bool done = testsupport::waitForSignal(model.get(), &FilesModel::revertFinished, [button] { button->click(); });
+    settle();
+    flush();
+    return done;
+  }
+  QStringList back() const {
+    QStringList out;
+    for (const QString& c : copies)
+      if (fx::exists(c)) out << c;
+    return out;
+  }
+  QString banner() const {
+    const auto* note = view->findChild<QWidget*>(QStringLiteral("filesDupDone"));
+    return note && note->isVisibleTo(view) ? texts(note).join(u' ') : QString();
+  }
+};
+}  // namespace
+
+// After a batch of copies, "Annuler le dernier" puts them back one at a time, last first, and
+// the banner counts what is left; the banner's undo puts back that rest, and nothing moved before.
+TEST(FilesViewStates, BothUndosAfterABatchInEitherOrder) {
+  {
+    Batch b;
+    b.run();
+    EXPECT_TRUE(b.banner().startsWith("3 copies en double")) << b.banner().toStdString();
+    ASSERT_TRUE(b.press("filesUndoLast"));
+    EXPECT_EQ(b.back(), QStringList{b.copies[2]});
+    EXPECT_TRUE(b.banner().startsWith("2 copies en double")) << b.banner().toStdString();
+    ASSERT_TRUE(b.press("filesUndoLast"));
+    EXPECT_EQ(b.back(), (QStringList{b.copies[1], b.copies[2]}));
+    EXPECT_TRUE(b.banner().startsWith("1 copie en double")) << b.banner().toStdString();
+    ASSERT_TRUE(b.press("filesDupUndo"));
+    EXPECT_EQ(b.back(), b.copies);
+    EXPECT_FALSE(b.model->dupDone());
+    EXPECT_FALSE(fx::exists(b.lone)) << "the file moved on its own stays in the Trash";
+    EXPECT_EQ(b.model->undo().size(), 1);
+  }
+  {
+    Batch b;
+    b.run();
+    ASSERT_TRUE(b.press("filesDupUndo"));
+    EXPECT_EQ(b.back(), b.copies);
+    EXPECT_FALSE(fx::exists(b.lone));
+    EXPECT_TRUE(b.banner().isEmpty());
+    // What is left to undo is the file moved on its own.
+    ASSERT_TRUE(b.press("filesUndoLast"));
+    EXPECT_TRUE(fx::exists(b.lone));
+    EXPECT_TRUE(b.model->undo().isEmpty());
+    EXPECT_FALSE(b.view->findChild<QWidget*>(QStringLiteral("filesUndoLast")) &&
+                 b.view->findChild<QWidget*>(QStringLiteral("filesUndoLast"))->isVisibleTo(b.view));
+  }
 }
 
 TEST(DuplicatesSheetView, SummaryTagsAndTicks) {

@@ -444,8 +444,8 @@ QStringList undoButtons(const QWidget* v) {
 
 // The large-files screen, the duplicates sheet and the summary page give one figure for what
 // "Garder une seule copie" would move (a renamed copy is left to the user, and said so); once the
-// copies went, one action has one undo.
-TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndOneUndo) {
+// copies went, both undos are offered.
+TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndBothUndos) {
   fx::Scanned s;
   fx::copy(s / "Desktop/a.mov", 'a');
   const QString safe = fx::copy(s / "Movies/a.mov", 'a');
@@ -480,7 +480,9 @@ TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndOneUndo) {
   s.settle();
   QCoreApplication::processEvents();
   ASSERT_TRUE(m.dupDone());
-  EXPECT_EQ(undoButtons(&v).join(u' ').toStdString(), "filesDupUndo") << "one action, one undo";
+  // The batch's undo in its banner, and the last copy's beside the freed amount.
+  const QStringList undos = undoButtons(&v);
+  EXPECT_TRUE(undos.contains("filesDupUndo") && undos.contains("filesUndoLast")) << undos.join(u' ').toStdString();
   EXPECT_EQ(m.freed(), safeBytes);
   s.settle();
 }

@@ -129,7 +129,9 @@ QWidget* FilesView::controlCard() {
     auto* amount = Kit::label(L("%@ libérés", Fmt::bytes(model_.freed())), 13, Theme::semibold, Qt::white);
     amount->setObjectName(QStringLiteral("filesFreed"));
     freed->addWidget(amount, 0, Qt::AlignRight);
-    if (model_.lastMoveAlone()) {
+    // After a batch of copies too: it puts them back one at a time, last first, and the banner's
+    // count shrinks with each.
+    if (!model_.undo().isEmpty()) {
       auto* undo = new SecondaryButton(L("Annuler le dernier"), "arrow.uturn.backward"_sym, {}, [this] { model_.revertLast(); });
       undo->setObjectName(QStringLiteral("filesUndoLast"));
       freed->addWidget(undo, 0, Qt::AlignRight);
