@@ -221,6 +221,39 @@ TEST(MainWindow, FirstLaunchPagesFollowTheirStateAndRequests) {
   EXPECT_EQ(later.firstLaunch(), nullptr);
 }
 
+// "Revoir l'accueil" shows the pages each time it is pressed: taken by the open window, or by the
+// next one when none was open, and only once.
+TEST(MainWindow, WelcomeAskedAgainShowsEachTime) {
+  QSettings().setValue(QStringLiteral("accueilVu2"), true);
+  Prefs::shared().setShowOnboarding(true);
+  {
+    ContentView w;
+    EXPECT_FALSE(Prefs::shared().showOnboarding()) << "the new window took the request";
+    EXPECT_FALSE(w.accueilVu());
+    ASSERT_NE(w.firstLaunch(), nullptr);
+    w.finishFirstLaunch();
+    for (int i = 0; i < 2; ++i) {
+      Prefs::shared().setShowOnboarding(true);
+      EXPECT_FALSE(w.accueilVu()) << i;
+      EXPECT_NE(w.firstLaunch(), nullptr) << i;
+      w.finishFirstLaunch();
+      EXPECT_TRUE(w.accueilVu()) << i;
+    }
+  }
+  flushDeletes();
+  // The window closed, asked twice: each window made after a request shows the pages.
+  for (int i = 0; i < 2; ++i) {
+    Prefs::shared().setShowOnboarding(true);
+    ContentView w;
+    EXPECT_FALSE(w.accueilVu()) << i;
+    EXPECT_NE(w.firstLaunch(), nullptr) << i;
+    w.finishFirstLaunch();
+  }
+  flushDeletes();
+  ContentView after;
+  EXPECT_TRUE(after.accueilVu()) << "a request is taken once";
+}
+
 // On screen, a switch fades the former picture out over the new screen, which then stays alone.
 TEST(MainWindow, ShownWindowFadesBetweenScreens) {
   auto w = makeWindow(S::dashboard);

@@ -63,7 +63,6 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   Theme::applyDark(this);
   setMinimumSize(minWidth, minHeight);
   accueilVu_ = Snapshot::active ? true : Prefs::readFlag(QStringLiteral("accueilVu2"), false);
-  lastShowOnboarding_ = Prefs::shared().showOnboarding();
 
   row_ = new QWidget(this);
   auto* row = new QHBoxLayout(row_);
@@ -104,6 +103,11 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   WindowKeys::add(this, keysFor(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { focusSearch(); });
   KeyFocus::install();
 
+  // A request to see the welcome again made while no window existed is this window's to take.
+  if (!Snapshot::active && Prefs::shared().showOnboarding()) {
+    Prefs::shared().setShowOnboarding(false);
+    accueilVu_ = false;
+  }
   if (!accueilVu_) showFirstLaunch(0);
 }
 
@@ -247,11 +251,9 @@ void ContentView::syncJournalWarning() {
 }
 
 void ContentView::prefsChanged() {
-  const bool now = Prefs::shared().showOnboarding();
-  const bool was = lastShowOnboarding_;
-  lastShowOnboarding_ = now;
-  if (!now || was) return;
-  // A request to see the welcome pages again: take it, then show them unless they already are.
+  // A request to see the welcome pages again is an event: taken once, by the first window that
+  // sees it, then shown unless the pages already are.
+  if (!Prefs::shared().showOnboarding()) return;
   Prefs::shared().setShowOnboarding(false);
   if (!accueilVu_) return;
   accueilVu_ = false;

@@ -75,7 +75,6 @@ class ContentView : public QWidget {
 
   Section selection_;
   bool accueilVu_ = false;
-  bool lastShowOnboarding_ = false;
   QString identity_;
   QWidget* row_ = nullptr;
   MenuGauche* sidebar_ = nullptr;
