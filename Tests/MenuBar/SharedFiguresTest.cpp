@@ -136,13 +136,18 @@ TEST(OneTruth, FigureHeaviestProcess) {
   ASSERT_TRUE(alert.topApp);
   EXPECT_EQ(alert.topApp->first, memoryList.first());
 
-  // Coming back to the speed screen shows nothing older than its next reading.
+  // Coming back to the speed screen shows its last reading until the next one, never the
+  // wait for a first one.
+  const QList<ProcessGroup> seen = speed.groups();
+  ASSERT_FALSE(seen.isEmpty());
+  const auto when = speed.updated();
   speed.stop();
   speed.start();
-  EXPECT_TRUE(speed.groups().isEmpty());
-  EXPECT_FALSE(speed.updated());
+  EXPECT_EQ(speed.groups(), seen);
+  EXPECT_EQ(speed.updated(), when);
   ActivityLiveCard card(speed);
-  EXPECT_TRUE(card.shownRows().isEmpty());
+  EXPECT_EQ(card.shownRows().size(), std::min<qsizetype>(8, seen.size()));
+  EXPECT_FALSE(card.placeholder()->isVisibleTo(&card));
   speed.receive(ProcessGroups::parseTop(QString::fromUtf8(TopText::write(rows, prev, 0))));
   EXPECT_FALSE(speed.groups().isEmpty());
 }

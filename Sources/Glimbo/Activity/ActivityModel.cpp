@@ -137,15 +137,12 @@ void ActivityModel::start() {
 
 void ActivityModel::stop() {
   if (stream_) stream_->stop();
-  const bool had = !tabs_.isEmpty() || !tabErrors_.isEmpty() || !browsers_.isEmpty();
+  const bool had = !tabs_.isEmpty() || !tabErrors_.isEmpty();
+  // The last sample stays on show until the next one: coming back finds what was seen, not an
+  // empty list. Tab counts are read on request and would age unseen.
   if (live_) {
     tabs_.clear();
     tabErrors_.clear();
-    // A sample is true only while the stream runs: coming back shows nothing older than the
-    // next frame.
-    groups_.clear();
-    updated_.reset();
-    browsers_.clear();
   }
   const bool was = live_;
   live_ = false;
