@@ -103,9 +103,10 @@ TEST(ActivityViewLive, PlaceholderThenTheTopEight) {
 
   QList<ProcessGroup> groups;
   for (int i = 0; i < 9; ++i) groups << group(QStringLiteral("proc%1").arg(i), std::nullopt, i, 1, 0, 4);
-  // Eight cores: the rows give the share of the whole processor (79.6 % and 80 % of it).
-  groups << group("Slack", QStringLiteral("/Applications/Slack.app"), 79.6 * 8, 400'000'000, 12)
-         << group("Compilateur", QStringLiteral("/Applications/Xcode.app"), 80.0 * 8, 1, 1);
+  // Eight cores: the rows give the share of one core, as top does (79.6 % and 80 % of one), and
+  // the headline its sentence's share of the whole processor.
+  groups << group("Slack", QStringLiteral("/Applications/Slack.app"), 79.6, 400'000'000, 12)
+         << group("Compilateur", QStringLiteral("/Applications/Xcode.app"), 80.0, 1, 1);
   model.setGroups(groups, kNow);
   QApplication::processEvents();
   EXPECT_FALSE(card.placeholder()->isVisible());
@@ -118,6 +119,15 @@ TEST(ActivityViewLive, PlaceholderThenTheTopEight) {
   EXPECT_EQ(rows[1]->cpuLabel()->text(), QStringLiteral("80 %"));
   EXPECT_EQ(rows[1]->cpuLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
   EXPECT_EQ(card.headline(), ActivitySentences::of(model, rows[0]->group()));
+  EXPECT_EQ(card.headline(), QStringLiteral("Compilateur occupe 10 % du processeur."));
+  // One core busy of eight reads 100 %, in the warning colour.
+  model.setGroups({group("Boucle", std::nullopt, 100, 1, 1)}, kNow);
+  QApplication::processEvents();
+  ASSERT_EQ(card.shownRows().size(), 1);
+  EXPECT_EQ(card.shownRows()[0]->cpuLabel()->text(), QStringLiteral("100 %"));
+  EXPECT_EQ(card.shownRows()[0]->cpuLabel()->palette().color(QPalette::WindowText), Palette::warn);
+  model.setGroups(groups, kNow);
+  QApplication::processEvents();
   I18n::english = true;
   EXPECT_EQ(ActivityRow::cpuText(79.6), QStringLiteral("80%"));
   I18n::english = false;

@@ -95,10 +95,10 @@ void ActivityRow::setGroup(const ProcessGroup& group) {
   icon_->setVisible(app);
   gear_->setVisible(!app);
   if (app) icon_->setPixmap(card_.iconFor(*group.bundlePath));
-  // The headline's convention: the share of the whole processor.
-  const double share = card_.model().processorShare(group.cpu);
-  cpu_->setText(cpuText(share));
-  Kit::setColor(cpu_, cpuWarns(share) ? Palette::warn : QColor(Qt::white));
+  // The share of one core, as the system monitor and top write it: a busy core reads 100 %
+  // whatever the number of cores, so a stuck program stands out on a large machine too.
+  cpu_->setText(cpuText(group.cpu));
+  Kit::setColor(cpu_, cpuWarns(group.cpu) ? Palette::warn : QColor(Qt::white));
   mem_->setText(Fmt::bytes(group.mem, true));
   energy_->setText(energyText(group.power));
   refreshState();

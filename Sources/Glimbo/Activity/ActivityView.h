@@ -34,8 +34,8 @@ class ActivityRow : public QWidget {
   QLabel* sentenceLabel() const { return sentence_; }
   SecondaryButton* quitButton() const { return quit_; }
 
-  // The processor figure as the row writes it, from the group's share of the whole processor
-  // (`ActivityModel::processorShare`), and whether it warns.
+  // The processor figure as the row writes it, from the group's share of one core (100 for one
+  // busy core), and whether it warns.
   static QString cpuText(double share);
   static bool cpuWarns(double share);
   static QString energyText(double power);
