@@ -423,6 +423,32 @@ TEST(CarteVueView, CellsListTotalAndBreadcrumb) {
   EXPECT_EQ(v.crumbs().last()->text(), "d0");
 }
 
+// The real-data screenshots start no reading of the home: a map never read shows bare, without
+// calling the folder empty; a folder read and found empty says so.
+TEST(CarteVueView, NeverReadIsBareReadEmptyIsSaid) {
+  QTemporaryDir home;
+  fx::file(home.path() + "/big", 2'000'000, {});
+  {
+    CarteModel m(home.path());
+    SnapshotScope snap;
+    CarteVue v(m);
+    v.resize(1000, 720);
+    v.show();
+    flush();
+    EXPECT_FALSE(m.enCours()) << "no reading started";
+    EXPECT_TRUE(m.jamaisLu());
+    EXPECT_FALSE(texts(&v).contains(L("Ce dossier est vide, ou ce qu'il contient pèse moins de 1 Mo.")));
+    EXPECT_TRUE(v.cells().isEmpty());
+  }
+  QTemporaryDir empty;
+  CarteModel m(empty.path());
+  CarteVue v(m);
+  v.resize(1000, 720);
+  ASSERT_TRUE(testsupport::waitForSignal(&m, &CarteModel::lu, [&] { v.show(); }));
+  flush();
+  EXPECT_TRUE(texts(&v).contains(L("Ce dossier est vide, ou ce qu'il contient pèse moins de 1 Mo.")));
+}
+
 TEST(CarteVueView, TintsAndText) {
   EXPECT_DOUBLE_EQ(BlocVue::teinte(0, 1), 0.22);
   EXPECT_DOUBLE_EQ(BlocVue::teinte(0, 30), 0.22);

@@ -36,6 +36,7 @@ CarteModel::~CarteModel() {
 
 void CarteModel::setBlocs(const QList<Bloc>& blocs) {
   blocs_ = blocs;
+  lu_ = true;
   Q_EMIT changed();
 }
 
@@ -123,6 +124,7 @@ void CarteModel::lire() { lecture(true); }
 void CarteModel::lecture(bool totauxPermis) {
   arreter();
   stale_ = false;
+  lu_ = true;
   const QString folder = chemin_.last();
   if (auto it = memoire_.constFind(folder); it != memoire_.constEnd()) {
     blocs_ = *it;

@@ -33,6 +33,8 @@ class CarteModel : public QObject {
   const QList<QString>& chemin() const { return chemin_; }
   const QList<Bloc>& blocs() const { return blocs_; }
   bool enCours() const { return enCours_; }
+  // Nothing was read nor given yet: an empty list then says nothing about the folder.
+  bool jamaisLu() const { return !lu_; }
   // Written directly by the demonstration screenshots.
   void setBlocs(const QList<Bloc>& blocs);
   bool cached(const QString& folder) const { return memoire_.contains(folder); }
@@ -73,6 +75,7 @@ class CarteModel : public QObject {
   QList<QString> chemin_;
   QList<Bloc> blocs_;
   bool enCours_ = false;
+  bool lu_ = false;
   bool stale_ = false;  // what the current folder shows predates a change inside it
   QHash<QString, QList<Bloc>> memoire_;
   quint64 generation_ = 0;

@@ -186,9 +186,9 @@ CarteVue::~CarteVue() {
 
 void CarteVue::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  // Demonstration pictures show the sample map; the real-data run reads this home like a user's
-  // visit does, so its picture never calls a full folder empty.
-  if (!Snapshot::active || !Demo::active) m_.ouvrir();
+  // Screenshots show what the map holds and start no reading: a whole walk of the home would
+  // outlast the run (a map never read shows bare, never "empty").
+  if (!Snapshot::active) m_.ouvrir();
 }
 
 bool CarteVue::remonterDUn() {
@@ -312,7 +312,7 @@ void CarteVue::rebuild() {
 
   // Content. The map stays from one change to the next while cells are shown: it keeps the width
   // the layout gave it, so the cells move towards a layout made at the right size.
-  const bool vide = m_.blocs().isEmpty() && !m_.enCours();
+  const bool vide = m_.blocs().isEmpty() && !m_.enCours() && !m_.jamaisLu();
   if (vide || !map_) {
     QWidget* oldContent = content_;
     content_ = new QWidget(this);
