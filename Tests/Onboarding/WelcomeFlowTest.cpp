@@ -5,6 +5,7 @@
 
 #include "Core/FDAWatcher.h"
 #include "Core/Permissions.h"
+#include "Kit/Theme.h"
 #include "Onboarding/AppRelauncher.h"
 #include "Onboarding/OnboardingView.h"
 #include "OnboardingSupport.h"
@@ -51,6 +52,22 @@ TEST(WelcomeFlow, WalksForwardAndBackAndReports) {
   ASSERT_TRUE(click(&v, "flowAnalyse"));
   EXPECT_EQ(reports, (QList<bool>{false, true}));
   EXPECT_EQ(v.step(), 6) << "the flow never closes itself";
+}
+
+// Without a full-disk-access setting the flow shows six steps: six dots, the one after the
+// introduction's third being the fourth.
+TEST(WelcomeFlow, DotsCountTheStepsShown) {
+  ASSERT_FALSE(Platform::fullDiskAccessPermission());
+  EXPECT_EQ(OnboardingView::shownSteps(), (QList<int>{0, 1, 2, 4, 5, 6}));
+  OnboardingView v(4, [](bool) {});
+  render(&v, QString());
+  const QWidget* dots = find<QWidget>(&v, "stepDots");
+  ASSERT_NE(dots, nullptr);
+  EXPECT_EQ(dots->width(), 22 + 5 * 8 + 5 * 6);
+  const QImage picture = dots->grab().toImage();
+  // The wide current dot is the fourth: three small dots and their gaps before it.
+  const int x = 3 * (8 + 6) + 11;
+  EXPECT_EQ(picture.pixelColor(x * picture.width() / dots->width(), picture.height() / 2), Palette::sakura);
 }
 
 TEST(WelcomeFlow, WatcherPollsOnlyOnTheAccessStep) {

@@ -86,7 +86,7 @@ QWidget* menuBarPanel(StartupModel& startup) {
 
 QWidget* onboarding(int step) { return new OnboardingView(step, [](bool) {}); }
 // The welcome flow's full-disk-access step.
-constexpr int accessStep = 3;
+constexpr int accessStep = OnboardingView::accessStep;
 
 // The demonstration's machine, not this one, in the demonstration's pictures.
 QWidget* settings(SettingsTab tab) {
@@ -113,10 +113,10 @@ void sectionScreens(Output& out, std::optional<int> dashboardHeight) {
 }
 
 // The step a picture of the welcome flow shows: where the system has no full-disk-access setting,
-// the demonstration's flow passes over that step as the first launch does, and its picture shows
-// the step that comes there instead.
+// the flow passes over that step as the first launch does, and its picture shows the step that
+// comes there instead.
 int shownStep(int step) {
-  if (step == accessStep && Demo::active && !Disk::hasFullDiskAccessPermission()) return step + 1;
+  if (step == accessStep && !Disk::hasFullDiskAccessPermission()) return step + 1;
   return step;
 }
 
@@ -214,7 +214,7 @@ int renderReal(const QString& folder, int maxChecks) {
   I18n::english = true;
   out.save(out.screen(Section::dashboard, 2000), QStringLiteral("40-dashboard-en"));
   out.save(onboarding(0), QStringLiteral("41-accueil-1-en"));
-  out.save(onboarding(3), QStringLiteral("42-accueil-acces-en"));
+  out.save(onboarding(shownStep(accessStep)), QStringLiteral("42-accueil-acces-en"));
   out.save(settings(SettingsTab::general), QStringLiteral("43-reglages-general-en"));
   out.save(settings(SettingsTab::about), QStringLiteral("44-reglages-apropos-en"));
   if (m.startup) out.save(menuBarPanel(*m.startup), QStringLiteral("45-menubar-en"));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Core/Disk.h"
 #include "Core/FDAWatcher.h"
@@ -20,11 +21,16 @@
 namespace {
 using FlowParts::wrapped;
 
-// The seven step dots: the current one wide and pink, passed ones brighter than those ahead.
+// One dot per step shown: the current one wide and pink, passed ones brighter than those ahead.
 class StepDots : public QWidget {
  public:
-  StepDots(int step, QWidget* parent) : QWidget(parent), step_(step) {
-    setFixedSize(22 + (OnboardingView::stepCount - 1) * 8 + (OnboardingView::stepCount - 1) * 6, 8);
+  StepDots(int step, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("stepDots"));
+    const QList<int> shown = OnboardingView::shownSteps();
+    count_ = int(shown.size());
+    // A step passed over here sits between the dots around it.
+    step_ = int(std::count_if(shown.begin(), shown.end(), [step](int s) { return s < step; }));
+    setFixedSize(22 + (count_ - 1) * 8 + (count_ - 1) * 6, 8);
   }
 
  protected:
@@ -33,7 +39,7 @@ class StepDots : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     qreal x = 0;
-    for (int i = 0; i < OnboardingView::stepCount; ++i) {
+    for (int i = 0; i < count_; ++i) {
       const qreal w = i == step_ ? 22 : 8;
       p.setBrush(i == step_ ? Palette::sakura : Theme::white(i < step_ ? 0.4 : 0.14));
       p.drawRoundedRect(QRectF(x, 0, w, 8), 4, 4);
@@ -42,7 +48,8 @@ class StepDots : public QWidget {
   }
 
  private:
-  int step_;
+  int count_ = 0;
+  int step_ = 0;
 };
 
 // A symbol and a text on a faint capsule.
@@ -174,6 +181,16 @@ QWidget* numbered(int n, const QString& text, QWidget* parent) {
   return w;
 }
 }  // namespace
+
+QList<int> OnboardingView::shownSteps() {
+  QList<int> out;
+  // Where the system has no full-disk-access setting, its step is passed over, as the first
+  // launch does.
+  const bool access = Disk::hasFullDiskAccessPermission();
+  for (int i = 0; i < stepCount; ++i)
+    if (i != accessStep || access) out << i;
+  return out;
+}
 
 OnboardingView::Forward OnboardingView::forward(int step, bool accessGranted, bool notificationsGranted) {
   if (step >= 6) return {};

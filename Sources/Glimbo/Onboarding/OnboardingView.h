@@ -3,6 +3,7 @@
 // the program does, three ask for full disk access, notifications and opening at login, the last
 // offers the analysis. `finish` gets true from "Analyser mon Mac", false from "Passer l'accueil";
 // the flow never closes itself.
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +17,9 @@ class OnboardingView : public QWidget {
   Q_OBJECT
  public:
   static constexpr int stepCount = 7;
+  static constexpr int accessStep = 3;
+  // The steps this system shows, in order (the full-disk-access step only where it has one).
+  static QList<int> shownSteps();
   static constexpr int panelWidth = 720;
   static constexpr int panelHeight = 620;
 
