@@ -196,6 +196,7 @@ struct DeskFlow {
   DeskFlow() {
     env.libraryFolders = {config, d.home + QStringLiteral("/.local/share"), d.home + QStringLiteral("/.local/state"), cache,
                           d.home + QStringLiteral("/.var/app")};
+    env.loginFolders = {config + QStringLiteral("/autostart"), config + QStringLiteral("/systemd/user")};
     env.exactNames = true;
     env.userEntries = d.userApps;
     const Platform::AppFolders folders = d.folders;
@@ -249,12 +250,23 @@ TEST(DesktopApps, LeftoversInTheXdgFoldersByIdentifierAndExactName) {
   file(f.cache + QStringLiteral("/paint.cache"));               // nor a name followed by more
   file(f.cache + QStringLiteral("/org.flat.Draw/x"));           // the other application's
   file(f.d.home + QStringLiteral("/.var/app/org.gone.Viewer/x"));
+  // What it starts at login: its own autostart entry and user units, by identifier or exact name;
+  // a unit named after it followed by more is another program's.
+  file(f.config + QStringLiteral("/autostart/org.flat.Paint.desktop"));
+  file(f.config + QStringLiteral("/autostart/paint.desktop"));
+  file(f.config + QStringLiteral("/autostart/paint-sync.desktop"));
+  file(f.config + QStringLiteral("/systemd/user/paint.service"));
+  file(f.config + QStringLiteral("/systemd/user/paint-sync.service"));
+  file(f.config + QStringLiteral("/systemd/user/org.flat.Draw.service"));
   f.start();
-  EXPECT_EQ(f.found(QStringLiteral("Paint")),
-            (QStringList{QStringLiteral(".config/org.flat.Paint +"),
-                         // Another application of the vendor could own a name: offered, not ticked.
-                         QStringLiteral(".config/paint"), QStringLiteral("app/org.flat.Paint +")}))
-      << f.found(QStringLiteral("Paint")).join(u',').toStdString();
+  QStringList found = f.found(QStringLiteral("Paint"));
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (QStringList{QStringLiteral(".config/org.flat.Paint +"),
+                                // Another application of the vendor could own a name: offered, not ticked.
+                                QStringLiteral(".config/paint"), QStringLiteral("app/org.flat.Paint +"),
+                                QStringLiteral("autostart/org.flat.Paint.desktop +"), QStringLiteral("autostart/paint.desktop"),
+                                QStringLiteral("user/paint.service")}))
+      << found.join(u',').toStdString();
   // The same search with loose names takes the tool's folder too.
   f.env.exactNames = false;
   f.start();

@@ -11,6 +11,13 @@ const QStringList& suffixes() {
   return s;
 }
 
+// The types of what starts at login: an autostart entry and the units a user's service manager runs.
+const QStringList& loginSuffixes() {
+  static const QStringList s = {QStringLiteral(".desktop"), QStringLiteral(".service"), QStringLiteral(".timer"),
+                                QStringLiteral(".socket"), QStringLiteral(".path")};
+  return s;
+}
+
 // Vendor prefixes that many unrelated makers share: sharing one says nothing about who owns a name.
 const QStringList& sharedPrefixes() {
   static const QStringList s = {QStringLiteral("com.electron"), QStringLiteral("com.todesktop"), QStringLiteral("io.github"),
@@ -28,9 +35,9 @@ bool isTeamPrefix(QStringView part) {
 }
 
 // The entry name reduced to what it stands for: suffixes, a team prefix and "group." removed.
-QString keyOf(const QString& name) {
+QString keyOf(const QString& name, const QStringList& removed = suffixes()) {
   QString key = name;
-  for (const QString& suffix : suffixes())
+  for (const QString& suffix : removed)
     if (key.endsWith(suffix, Qt::CaseSensitive)) key.chop(suffix.size());
   const qsizetype dot = key.indexOf(u'.');
   if (dot >= 0 && isTeamPrefix(QStringView(key).left(dot))) key = key.mid(dot + 1);
@@ -126,10 +133,13 @@ QList<Leftover> AppsModel::findLeftovers(const InstalledApp& app, const QSet<QSt
     }
   };
 
+  QList<std::pair<QString, const QStringList*>> searched;
+  for (const QString& folder : env.libraryFolders) searched.append({folder, &suffixes()});
+  for (const QString& folder : env.loginFolders) searched.append({folder, &loginSuffixes()});
   QList<Leftover> out;
-  for (const QString& folder : env.libraryFolders) {
+  for (const auto& [folder, removed] : searched) {
     for (const QString& name : AppInventory::entries(folder)) {
-      const QString key = keyOf(name);
+      const QString key = keyOf(name, *removed);
       std::optional<bool> selected;
       if (own && equalOrUnder(key, *own) && !ownedByOther(key, own)) selected = preselect;
       if (!selected && compact.size() >= 4 &&

@@ -78,6 +78,9 @@ struct RunningApp {
 struct AppsEnv {
   QStringList roots;           // application folders, in scan order
   QStringList libraryFolders;  // the folders searched for leftovers, in order
+  // The folders of what starts at login (autostart entries, the user's service units), searched
+  // after them with each entry's type removed from its name.
+  QStringList loginFolders;
   QString ownBundle;           // the running program's own bundle (never listed)
 
   std::function<QList<RunningApp>()> runningApps;

@@ -30,6 +30,7 @@ AppsEnv AppsEnv::system() {
   if (!Platform::acceptableUserFolder(state, home)) state = home + QStringLiteral("/.local/state");
   env.libraryFolders = {Platform::configFolder(), Platform::appDataFolder(), QDir::cleanPath(state), Platform::cacheFolder(),
                         home + QStringLiteral("/.var/app")};
+  env.loginFolders = {Platform::autostartFolder(), Platform::configFolder() + QStringLiteral("/systemd/user")};
   env.exactNames = true;
   env.userEntries = Platform::EntryFolders::system().user;
   if (QCoreApplication::instance()) env.ownBundle = bundleOf(QCoreApplication::applicationFilePath()).value_or(QString());
