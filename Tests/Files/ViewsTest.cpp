@@ -314,8 +314,9 @@ struct Batch : fx::Scanned {
     return out;
   }
   QString banner() const {
-    const auto* note = view->findChild<QWidget*>(QStringLiteral("filesDupDone"));
-    return note && note->isVisibleTo(view) ? texts(note).join(u' ') : QString();
+    for (const QLabel* note : view->findChildren<QLabel*>(QStringLiteral("filesDupDone")))
+      if (note->isVisibleTo(view)) return note->text();
+    return {};
   }
 };
 }  // namespace
