@@ -172,8 +172,9 @@ TEST(OneTruth, FigureUptime) {
   }
 }
 
-// The speed screen's processor convention: the headline and the rows give a group's share of the
-// whole processor alike, and the headline speaks of what the chosen tab sorts by.
+// The speed screen's processor conventions: the rows give a group's share of one core, as top
+// does, the headline its share of the whole processor, and the headline speaks of what the chosen
+// tab sorts by.
 TEST(OneTruth, FigureProcessorShare) {
   ActivityModel model(speedSources({}, {}, 8));
   ActivityLiveCard card(model);
@@ -184,12 +185,12 @@ TEST(OneTruth, FigureProcessorShare) {
   model.setGroups({group("cc1plus", std::nullopt, 494, 200'000'000), group("Éditeur", QStringLiteral("/opt/editor"), 30, mem)},
                   QDateTime::currentDateTimeUtc());
   ASSERT_FALSE(card.shownRows().isEmpty());
-  EXPECT_EQ(card.shownRows().first()->cpuLabel()->text(), QStringLiteral("62 %"));
+  EXPECT_EQ(card.shownRows().first()->cpuLabel()->text(), QStringLiteral("494 %"));
   EXPECT_EQ(card.headline(), L("%@ occupe %@ du processeur.", "cc1plus", "62 %"));
 
   // A light first group: on the processor tab the headline still speaks of the processor.
   model.setGroups({group("Éditeur", QStringLiteral("/opt/editor"), 30, mem)}, QDateTime::currentDateTimeUtc());
-  EXPECT_EQ(card.shownRows().first()->cpuLabel()->text(), QStringLiteral("4 %"));
+  EXPECT_EQ(card.shownRows().first()->cpuLabel()->text(), QStringLiteral("30 %"));
   EXPECT_EQ(card.headline(), L("%@ occupe %@ du processeur.", "Éditeur", "4 %"));
   model.setSort(ActivityModel::Sort::memory);
   EXPECT_EQ(card.headline(), L("%@ utilise %@ de mémoire.", "Éditeur", Fmt::bytes(mem, true)));
