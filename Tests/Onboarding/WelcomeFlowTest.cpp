@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include "Core/Disk.h"
 #include "Core/FDAWatcher.h"
 #include "Core/Permissions.h"
 #include "Kit/Theme.h"
@@ -57,11 +58,11 @@ TEST(WelcomeFlow, WalksForwardAndBackAndReports) {
 // Without a full-disk-access setting the flow shows six steps: six dots, the one after the
 // introduction's third being the fourth.
 TEST(WelcomeFlow, DotsCountTheStepsShown) {
-  ASSERT_FALSE(Platform::fullDiskAccessPermission());
+  ASSERT_FALSE(Disk::hasFullDiskAccessPermission());
   EXPECT_EQ(OnboardingView::shownSteps(), (QList<int>{0, 1, 2, 4, 5, 6}));
   OnboardingView v(4, [](bool) {});
   render(&v, QString());
-  const QWidget* dots = find<QWidget>(&v, "stepDots");
+  QWidget* dots = find<QWidget>(&v, "stepDots");
   ASSERT_NE(dots, nullptr);
   EXPECT_EQ(dots->width(), 22 + 5 * 8 + 5 * 6);
   const QImage picture = dots->grab().toImage();
