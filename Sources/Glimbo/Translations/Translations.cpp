@@ -326,7 +326,6 @@ constexpr Row kRows[] = {
     {"Je libère de la place", "I free up space"},
     {"Je lis la fiche de ton Mac…", "Reading your Mac's details…"},
     {"Je lis les rapports d'arrêt…", "Reading shutdown reports…"},
-    {"Je lis le journal du système…", "Reading the system log…"},
     {"Je ne trouve pas de fenêtre à fermer : l'app sera arrêtée sans pouvoir te demander d'enregistrer. Ce qui n'est pas enregistré peut être perdu.", "I can't find a window to close: the app will be stopped without a chance to ask you to save. Anything unsaved may be lost."},
     {"Je liste tes applications…", "Listing your apps…"},
     {"Je regarde ce qui se lance tout seul…", "Checking what starts on its own…"},

@@ -35,8 +35,6 @@ constexpr Row kRows[] = {
      "Glimbo n'a pas pu retirer cette app. Retire-la depuis les réglages du système, parmi les applications au démarrage."},
     {"Il gère le son de ton Mac.", "Il gère le son de ton PC."},
     {"Je fais le tour de ton Mac…", "Je fais le tour de ton PC…"},
-    // Slow shutdowns are read from the system's log here.
-    {"Je lis les rapports d'arrêt…", "Je lis le journal du système…"},
     {"Je regarde ce qui ralentit ton Mac…", "Je regarde ce qui ralentit ton PC…"},
     {"Je regarde ce qui travaille sur ton Mac.", "Je regarde ce qui travaille sur ton PC."},
     {"L'app se ferme comme avec Cmd+Q. Si un document n'est pas enregistré, elle te le demandera.",
