@@ -303,10 +303,10 @@ TEST(AppsView, UninstallBannerCountsFilesLeftBehindAndOffersUndo) {
     QString text;
   };
   const Case cases[] = {
-      {0, L("%@ est désinstallée. %@ libérés, le tout est dans la Corbeille.", QStringLiteral("Editor"), Fmt::bytes(5'000'000))},
-      {1, L("%@ est désinstallée. %@ libérés, mais 1 fichier caché n'a pas pu être mis à la Corbeille.", QStringLiteral("Editor"),
+      {0, L("%@ est désinstallée. %@ dans la Corbeille : l'app et tous ses fichiers.", QStringLiteral("Editor"), Fmt::bytes(5'000'000))},
+      {1, L("%@ est désinstallée. %@ dans la Corbeille, mais 1 fichier caché n'a pas pu y être mis.", QStringLiteral("Editor"),
             Fmt::bytes(5'000'000))},
-      {3, L("%@ est désinstallée. %@ libérés, mais %@ fichiers cachés n'ont pas pu être mis à la Corbeille.",
+      {3, L("%@ est désinstallée. %@ dans la Corbeille, mais %@ fichiers cachés n'ont pas pu y être mis.",
             QStringLiteral("Editor"), Fmt::bytes(5'000'000), 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(AppsView::removedText(QStringLiteral("Editor"), 5'000'000, c.notMoved), c.text);
@@ -333,7 +333,7 @@ TEST(AppsView, UninstallBannerCountsFilesLeftBehindAndOffersUndo) {
   waitFor([&] { return !model.uninstalling(); });
   ASSERT_TRUE(view.banners().contains(QStringLiteral("removed")));
   EXPECT_EQ(view.bannerText(QStringLiteral("removed")),
-            AppsView::removedText(QStringLiteral("Editor"), model.lastRemoved()->freed, 3));
+            AppsView::removedText(QStringLiteral("Editor"), model.lastRemoved()->trashed, 3));
   ASSERT_TRUE(view.showNotMovedButton());
   view.showNotMovedButton()->click();
   EXPECT_EQ(*t.revealed, QStringList{model.notMoved().first()});

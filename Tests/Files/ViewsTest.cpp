@@ -260,8 +260,8 @@ TEST(FilesViewStates, BannersAfterABatch) {
   flush();
   EXPECT_FALSE(v.sheet());
   const QStringList shown = texts(&v);
-  EXPECT_TRUE(shown.contains("1 copie en double mise à la Corbeille, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
-                             " libérés. L'original est intact."));
+  EXPECT_TRUE(shown.contains("1 copie en double, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
+                             " dans la Corbeille. L'original est intact."));
   // One action, one undo: the batch's own, with its own English.
   EXPECT_FALSE(shown.contains("Annuler le dernier"));
   EXPECT_TRUE(shown.contains("Annuler l'action"));

@@ -126,7 +126,8 @@ QWidget* FilesView::controlCard() {
   if (model_.freed() > 0) {
     auto* freed = new QVBoxLayout;
     freed->setSpacing(6);
-    auto* amount = Kit::label(L("%@ libérés", Fmt::bytes(model_.freed())), 13, Theme::semibold, Qt::white);
+    // What this screen moves only goes to the Trash: nothing is freed until the Trash is emptied.
+    auto* amount = Kit::label(L("%@ dans la Corbeille", Fmt::bytes(model_.freed())), 13, Theme::semibold, Qt::white);
     amount->setObjectName(QStringLiteral("filesFreed"));
     freed->addWidget(amount, 0, Qt::AlignRight);
     if (model_.lastMoveAlone()) {
@@ -145,6 +146,12 @@ QWidget* FilesView::controlCard() {
   search_->setObjectName(QStringLiteral("filesSearch"));
   row->addWidget(search_, 0, Qt::AlignVCenter);
   return boxed(inner, 20);
+}
+
+QString FilesView::dupDoneText(int count, qint64 bytes) {
+  // The copies only went to the Trash: they free nothing until it is emptied.
+  if (count < 2) return L("1 copie en double, %@ dans la Corbeille. L'original est intact.", Fmt::bytes(bytes));
+  return L("%@ copies en double, %@ dans la Corbeille. Les originaux sont intacts.", count, Fmt::bytes(bytes));
 }
 
 QWidget* FilesView::outcome() {
@@ -166,12 +173,7 @@ QWidget* FilesView::outcome() {
   if (const auto& done = model_.dupDone()) {
     auto* banner = new QHBoxLayout;
     banner->setSpacing(12);
-    const QString bytes = Fmt::bytes(done->bytes);
-    auto* note = new HelpNote(done->count < 2
-                                  ? L("1 copie en double mise à la Corbeille, %@ libérés. L'original est intact.", bytes)
-                                  : L("%@ copies en double mises à la Corbeille, %@ libérés. Les originaux sont intacts.",
-                                      done->count, bytes),
-                              Palette::good);
+    auto* note = new HelpNote(dupDoneText(done->count, done->bytes), Palette::good);
     note->setObjectName(QStringLiteral("filesDupDone"));
     banner->addWidget(note, 1, Qt::AlignVCenter);
     auto* undo = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.revertDuplicates(); });
