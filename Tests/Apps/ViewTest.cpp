@@ -8,6 +8,7 @@
 #include "Apps/AppsView.h"
 #include "Apps/UninstallSheet.h"
 #include "AppsSupport.h"
+#include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Fmt.h"
@@ -124,6 +125,25 @@ TEST(AppRow, OpensOntoPathAndActions) {
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("/App"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral("Editor.app"))) << shown.toStdString();
+}
+
+// A path in the home is written from "~", as on every other screen; the file manager still gets
+// the full path.
+TEST(AppRow, WritesTheHomeAsTilde) {
+  const InstalledApp app = record(Disk::home() + QStringLiteral("/apps/work/Tool.AppImage"), QStringLiteral("Tool"), std::nullopt, 1'000);
+  QStringList revealed;
+  AppRow row(app, false, {}, [&](const QString& p) {
+    revealed << p;
+    return true;
+  });
+  row.resize(720, 120);
+  row.show();
+  row.toggle();
+  auto* path = row.findChild<AppsUi::ElidedLine*>(QStringLiteral("appPath"));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->shown(), QStringLiteral("~/apps/work/Tool.AppImage"));
+  row.revealButton()->click();
+  EXPECT_EQ(revealed, QStringList{app.url});
 }
 
 // A click on "Voir dans le Finder" that reaches no file manager says so in the row, until a
