@@ -163,7 +163,7 @@ TEST(FilesViewStates, BodyFollowsTheModel) {
   FilesView w(fresh);
   EXPECT_EQ(w.searchButton()->text(), "Chercher");
   EXPECT_EQ(w.fileRows().size(), 2);
-  EXPECT_TRUE(texts(&w).contains("1 fichier existe en double"));
+  EXPECT_TRUE(texts(&w).contains("1 copie en double"));
   fresh.setThreshold(100'000'000);  // a new minimum size changes nothing listed
   EXPECT_EQ(w.fileRows().size(), 2);
 }

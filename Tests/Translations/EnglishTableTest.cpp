@@ -119,8 +119,8 @@ const QStringList kAddedRows = {
     QStringLiteral("%@ éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille."),
     QStringLiteral("%@ supprimés pour de bon ne reviennent pas."),
     // The duplicates card's copies left to the user's choice (renamed or synced).
-    QStringLiteral("%@ de plus en copies renommées ou synchronisées, à cocher toi-même."),
-    QStringLiteral("%@ en copies renommées ou synchronisées, à cocher toi-même."),
+    QStringLiteral("%@ de plus en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie »."),
+    QStringLiteral("%@ en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie »."),
     // A browser's installation where two can exist ("Firefox (Snap)").
     QStringLiteral("%@ (%@)"),
 };

@@ -205,17 +205,18 @@ QWidget* FilesView::results() {
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = Kit::label(dups.size() < 2 ? L("1 fichier existe en double") : L("%@ fichiers existent en double", dups.size()),
+    // Copies, counted as the sheet and the banner count them (a set of three is two copies).
+    auto* title = Kit::label(dups.size() < 2 ? L("1 copie en double") : L("%@ copies en double", dups.size()),
                              13, Theme::semibold, Qt::white);
     title->setObjectName(QStringLiteral("filesDupTitle"));
     texts->addWidget(title);
     QString recover;
     if (safe == 0)
-      recover = L("%@ en copies renommées ou synchronisées, à cocher toi-même.", Fmt::bytes(all));
+      recover = L("%@ en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie ».", Fmt::bytes(all));
     else
       recover = L("%@ à récupérer. Glimbo garde la copie rangée là où tu travailles.", Fmt::bytes(safe));
     if (safe > 0 && all > safe)
-      recover += u' ' + L("%@ de plus en copies renommées ou synchronisées, à cocher toi-même.", Fmt::bytes(all - safe));
+      recover += u' ' + L("%@ de plus en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie ».", Fmt::bytes(all - safe));
     auto* recoverLine = Kit::label(recover, 13, Theme::regular, Palette::textSoft, true);
     recoverLine->setObjectName(QStringLiteral("filesDupRecover"));
     texts->addWidget(recoverLine);
