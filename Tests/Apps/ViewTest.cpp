@@ -8,6 +8,7 @@
 #include "Apps/AppsView.h"
 #include "Apps/UninstallSheet.h"
 #include "AppsSupport.h"
+#include "Core/Disk.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Fmt.h"
@@ -124,6 +125,25 @@ TEST(AppRow, OpensOntoPathAndActions) {
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("/App"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral("Editor.app"))) << shown.toStdString();
+}
+
+// A path in the home is written from "~", as on every other screen; the file manager still gets
+// the full path.
+TEST(AppRow, WritesTheHomeAsTilde) {
+  const InstalledApp app = record(Disk::home() + QStringLiteral("/apps/work/Tool.AppImage"), QStringLiteral("Tool"), std::nullopt, 1'000);
+  QStringList revealed;
+  AppRow row(app, false, {}, [&](const QString& p) {
+    revealed << p;
+    return true;
+  });
+  row.resize(720, 120);
+  row.show();
+  row.toggle();
+  auto* path = row.findChild<AppsUi::ElidedLine*>(QStringLiteral("appPath"));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->shown(), QStringLiteral("~/apps/work/Tool.AppImage"));
+  row.revealButton()->click();
+  EXPECT_EQ(revealed, QStringList{app.url});
 }
 
 // A click on "Voir dans le Finder" that reaches no file manager says so in the row, until a
@@ -303,10 +323,10 @@ TEST(AppsView, UninstallBannerCountsFilesLeftBehindAndOffersUndo) {
     QString text;
   };
   const Case cases[] = {
-      {0, L("%@ est désinstallée. %@ libérés, le tout est dans la Corbeille.", QStringLiteral("Editor"), Fmt::bytes(5'000'000))},
-      {1, L("%@ est désinstallée. %@ libérés, mais 1 fichier caché n'a pas pu être mis à la Corbeille.", QStringLiteral("Editor"),
+      {0, L("%@ est désinstallée. %@ dans la Corbeille : l'app et tous ses fichiers.", QStringLiteral("Editor"), Fmt::bytes(5'000'000))},
+      {1, L("%@ est désinstallée. %@ dans la Corbeille, mais 1 fichier caché n'a pas pu y être mis.", QStringLiteral("Editor"),
             Fmt::bytes(5'000'000))},
-      {3, L("%@ est désinstallée. %@ libérés, mais %@ fichiers cachés n'ont pas pu être mis à la Corbeille.",
+      {3, L("%@ est désinstallée. %@ dans la Corbeille, mais %@ fichiers cachés n'ont pas pu y être mis.",
             QStringLiteral("Editor"), Fmt::bytes(5'000'000), 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(AppsView::removedText(QStringLiteral("Editor"), 5'000'000, c.notMoved), c.text);
@@ -333,7 +353,7 @@ TEST(AppsView, UninstallBannerCountsFilesLeftBehindAndOffersUndo) {
   waitFor([&] { return !model.uninstalling(); });
   ASSERT_TRUE(view.banners().contains(QStringLiteral("removed")));
   EXPECT_EQ(view.bannerText(QStringLiteral("removed")),
-            AppsView::removedText(QStringLiteral("Editor"), model.lastRemoved()->freed, 3));
+            AppsView::removedText(QStringLiteral("Editor"), model.lastRemoved()->trashed, 3));
   ASSERT_TRUE(view.showNotMovedButton());
   view.showNotMovedButton()->click();
   EXPECT_EQ(*t.revealed, QStringList{model.notMoved().first()});

@@ -163,7 +163,7 @@ TEST(FilesViewStates, BodyFollowsTheModel) {
   FilesView w(fresh);
   EXPECT_EQ(w.searchButton()->text(), "Chercher");
   EXPECT_EQ(w.fileRows().size(), 2);
-  EXPECT_TRUE(texts(&w).contains("1 fichier existe en double"));
+  EXPECT_TRUE(texts(&w).contains("1 copie en double"));
   fresh.setThreshold(100'000'000);  // a new minimum size changes nothing listed
   EXPECT_EQ(w.fileRows().size(), 2);
 }
@@ -260,8 +260,8 @@ TEST(FilesViewStates, BannersAfterABatch) {
   flush();
   EXPECT_FALSE(v.sheet());
   const QStringList shown = texts(&v);
-  EXPECT_TRUE(shown.contains("1 copie en double mise à la Corbeille, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
-                             " libérés. L'original est intact."));
+  EXPECT_TRUE(shown.contains("1 copie en double, " + Fmt::bytes(fx::allocated(s / "Desktop/a.mov")) +
+                             " dans la Corbeille. L'original est intact."));
   // Both undos: the last move alone beside the amount, the whole batch in its banner.
   EXPECT_TRUE(shown.contains("Annuler le dernier"));
   EXPECT_TRUE(shown.contains("Annuler l'action"));

@@ -36,6 +36,7 @@
 #include "Files/CarteVue.h"
 #include "Files/FileRow.h"
 #include "Health/ExamenVue.h"
+#include "Kit/BoutonFond.h"
 #include "Kit/Checkbox.h"
 #include "Kit/Decor.h"
 #include "Kit/FocusRing.h"
@@ -277,6 +278,70 @@ TEST(KeyboardUse, TheRingStandsOutFromItsFillAndFollowsTheKeyboardOnly) {
   second->hide();
   ASSERT_TRUE(first->hasFocus());
   EXPECT_FALSE(KeyFocus::shown(first)) << "handed on after a click: no ring";
+}
+
+// On the pink of a primary button and the white of a chosen pill the ring is two bands, each 2
+// wide: a dark one against the control's fill and a light one against the dark page around it,
+// each at 3:1 or more; on the lightest page the window has as on its darkest.
+TEST(KeyboardUse, TheRingStandsOutFromTheControlAndFromThePageAroundIt) {
+  EXPECT_GE(KeyFocus::ringBand, 2);
+  const QColor hovered = QColor::fromRgbF(0.9 * BoutonFond::lightestFill.redF() + 0.1, 0.9 * BoutonFond::lightestFill.greenF() + 0.1,
+                                          0.9 * BoutonFond::lightestFill.blueF() + 0.1);
+  const QList<std::pair<const char*, QColor>> fills{{"primary, top", BoutonFond::lightestFill},
+                                                   {"primary, bottom", Palette::framboise},
+                                                   {"primary, under the pointer", hovered},
+                                                   {"chosen pill", QColor(Qt::white)}};
+  const QList<std::pair<const char*, QColor>> pages{{"black", Palette::bg},
+                                                   {"plum, darkest", QColor::fromRgbF(0.10f, 0.03f, 0.07f)},
+                                                   {"plum, lightest", QColor::fromRgbF(0.50f, 0.14f, 0.31f)},
+                                                   {"plum under a picker's veil", KeyFocus::lightestPage}};
+  for (const auto& [fillName, fill] : fills)
+    for (const auto& [pageName, page] : pages) {
+      SCOPED_TRACE(std::string(fillName) + " on " + pageName);
+      const KeyFocus::Ring ring = KeyFocus::ringColors(fill, page);
+      EXPECT_GE(KeyFocus::contrast(ring.inner, fill), 3.0) << ring.inner.name().toStdString();
+      EXPECT_GE(KeyFocus::contrast(ring.outer, page), 3.0) << ring.outer.name().toStdString();
+    }
+
+  // Drawn on the lightest page: the bands as painted, beside the page and the fill as painted.
+  struct Drawn {
+    const char* name;
+    std::function<QWidget*()> make;
+  };
+  const QList<Drawn> drawn{
+      {"primary button", [] { return new PrimaryButton(QStringLiteral("Nettoyer 15,2 Mo")); }},
+      {"large button", [] { return new GrosBouton(QStringLiteral("Optimiser la sélection")); }},
+      {"chosen pill", [] { return new PillPicker({{1, QStringLiteral("500 Mo")}, {2, QStringLiteral("1 Go")}}, 1); }},
+  };
+  for (const Drawn& c : drawn) {
+    SCOPED_TRACE(c.name);
+    QWidget* control = c.make();
+    Host host(control);
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, KeyFocus::lightestPage);
+    host.setPalette(pal);
+    control->clearFocus();
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(KeyFocus::shown(control));
+    QImage image = host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (const QString dir = qEnvironmentVariable("GLIMBO_RENDER_DIR"); !dir.isEmpty()) {
+      QImage twice(host.size() * 2, QImage::Format_ARGB32);
+      twice.setDevicePixelRatio(2);
+      twice.fill(Qt::transparent);
+      host.render(&twice);
+      twice.save(dir + QStringLiteral("/ring-page-") + QString::fromLatin1(c.name).replace(u' ', u'-') + QStringLiteral(".png"));
+    }
+    QRect box(control->mapTo(&host, QPoint(0, 0)), control->size());
+    if (auto* picker = qobject_cast<PillPicker*>(control))
+      box = picker->pillRect(0).toRect().translated(box.topLeft()).adjusted(-2, -2, 2, 2);
+    const int x = box.center().x();
+    // The ring's bands from the top edge down: light over [0, 2), dark over [2, 4).
+    const QColor page = image.pixelColor(x, box.top() - 1), outer = image.pixelColor(x, box.top() + 1);
+    const QColor inner = image.pixelColor(x, box.top() + 3), fill = image.pixelColor(x, box.top() + 6);
+    EXPECT_GE(KeyFocus::contrast(outer, page), 3.0) << outer.name().toStdString() << " beside " << page.name().toStdString();
+    EXPECT_GE(KeyFocus::contrast(inner, fill), 3.0) << inner.name().toStdString() << " on " << fill.name().toStdString();
+  }
 }
 
 // Keys on a focused control do what a click does.

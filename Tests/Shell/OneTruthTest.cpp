@@ -19,14 +19,17 @@
 #include "App/JournalView.h"
 #include "App/Store.h"
 #include "Apps/AppsModel.h"
+#include "Apps/AppsView.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Changes.h"
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
+#include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Permissions.h"
 #include "Files/CarteModel.h"
 #include "Files/FilesModel.h"
+#include "Files/FilesView.h"
 #include "Health/ActiviteVue.h"
 #include "Privacy/BrowserCatalog.h"
 #include "Privacy/PrivacyModel.h"
@@ -329,6 +332,40 @@ ONE_TRUTH_TEST(HandledAndFreedAreOneWordOneFigure) {
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels.first()->text(), QStringLiteral("%1 libérés depuis l'installation").arg(Fmt::bytes(t.liberes())));
 }
+
+// What only went to the Trash frees nothing until the Trash is emptied: every text that reports
+// such a move says where the bytes are, never that they were freed, in either language.
+TEST(OneTruth, WhatWentToTheTrashIsNeverCalledFreed) {
+  const QString app = QStringLiteral("Notes Pad");
+  struct Case {
+    const char* what;
+    std::function<QString()> text;
+    qint64 bytes;
+  };
+  const QList<Case> cases{
+      {"one duplicate copy", [] { return FilesView::dupDoneText(1, 45'000'000); }, 45'000'000},
+      {"a batch of copies", [] { return FilesView::dupDoneText(2, 60'000'000); }, 60'000'000},
+      {"an uninstalled application", [&] { return AppsView::removedText(app, 9'000'000, 0, true); }, 9'000'000},
+      {"one file left behind", [&] { return AppsView::removedText(app, 9'000'000, 1, true); }, 9'000'000},
+      {"three files left behind", [&] { return AppsView::removedText(app, 9'000'000, 3, true); }, 9'000'000},
+      {"a Flatpak application's files", [&] { return AppsView::removedText(app, 9'000'000, 0, false); }, 9'000'000},
+  };
+  const bool saved = I18n::english.exchange(false);
+  for (const bool english : {false, true}) {
+    I18n::english = english;
+    const QString where = english ? QStringLiteral(" in the Trash") : QStringLiteral(" dans la Corbeille");
+    const QString freed = english ? QStringLiteral("freed") : QStringLiteral("libér");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (english ? " (English)" : ""));
+      const QString text = c.text();
+      EXPECT_TRUE(text.contains(Fmt::bytes(c.bytes) + where)) << text.toStdString();
+      EXPECT_FALSE(text.contains(freed, Qt::CaseInsensitive)) << text.toStdString();
+    }
+  }
+  I18n::english = saved;
+  // A Flatpak application takes nothing to the Trash when it had no files of its own.
+  EXPECT_FALSE(AppsView::removedText(app, 0, 0, false).contains(Fmt::bytes(0)));
+}
 }  // namespace
 
 namespace {
@@ -426,7 +463,6 @@ ONE_TRUTH_TEST(UninstallAndItsPutBackAgreeOnEveryScreen) {
 
 // ---- Large files: what the duplicates would free ----
 #include "Files/DuplicatesSheet.h"
-#include "Files/FilesView.h"
 #include "Health/Boost.h"
 #include "Kit/PrimaryButton.h"
 
@@ -484,6 +520,14 @@ TEST(OneTruth, DuplicatesFreeOneFigureEverywhereAndBothUndos) {
   const QStringList undos = undoButtons(&v);
   EXPECT_TRUE(undos.contains("filesDupUndo") && undos.contains("filesUndoLast")) << undos.join(u' ').toStdString();
   EXPECT_EQ(m.freed(), safeBytes);
+  QCoreApplication::processEvents();
+  // The banner and the running figure beside the search say where the copies are.
+  const auto* moved = v.findChild<QLabel*>(QStringLiteral("filesFreed"));
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->text(), figure + QStringLiteral(" dans la Corbeille"));
+  const auto* banner = v.findChild<QLabel*>(QStringLiteral("filesDupDone"));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_TRUE(banner->text().contains(FilesView::dupDoneText(1, safeBytes))) << banner->text().toStdString();
   s.settle();
 }
 

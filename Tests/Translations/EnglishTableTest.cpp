@@ -69,7 +69,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Annuler l'action"),
     QStringLiteral("Les fichiers cachés de %@ sont de retour. L'app revient en la réinstallant avec Flatpak."),
     QStringLiteral("Flatpak n'a pas pu désinstaller %@ : rien n'a été déplacé."),
-    QStringLiteral("%@ est désinstallée. %@ libérés ; ses fichiers cachés sont dans la Corbeille, l'app revient en la réinstallant."),
+    QStringLiteral("%@ est désinstallée, elle revient en la réinstallant. %@ dans la Corbeille : ses fichiers cachés."),
+    QStringLiteral("%@ est désinstallée, elle revient en la réinstallant."),  // a Flatpak application with no files of its own
     QStringLiteral("Flatpak la désinstalle : elle reviendra en la réinstallant, pas depuis la Corbeille. Ses fichiers cachés vont dans la Corbeille."),
     QStringLiteral("La mise à jour a échoué (code %@). Tu peux la relancer dans un terminal : « flatpak update %@ %@ »."),
     QStringLiteral("Je n'ai trouvé ici aucune source de mises à jour pour tes apps : ni annonce de mise à jour, ni Flatpak, ni Homebrew."),
@@ -118,8 +119,8 @@ const QStringList kAddedRows = {
     QStringLiteral("%@ éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille."),
     QStringLiteral("%@ supprimés pour de bon ne reviennent pas."),
     // The duplicates card's copies left to the user's choice (renamed or synced).
-    QStringLiteral("%@ de plus en copies renommées ou synchronisées, à cocher toi-même."),
-    QStringLiteral("%@ en copies renommées ou synchronisées, à cocher toi-même."),
+    QStringLiteral("%@ de plus en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie »."),
+    QStringLiteral("%@ en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie »."),
     // A browser's installation where two can exist ("Firefox (Snap)").
     QStringLiteral("%@ (%@)"),
 };

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
@@ -107,7 +108,7 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   under->setSpacing(6);
   auto* more = new QHBoxLayout;
   more->setSpacing(10);
-  auto* path = new AppsUi::ElidedLine(app.url, Theme::font(13), Palette::textSoft, Qt::ElideMiddle, details_);
+  auto* path = new AppsUi::ElidedLine(Disk::tildePath(app.url), Theme::font(13), Palette::textSoft, Qt::ElideMiddle, details_);
   path->setObjectName(QStringLiteral("appPath"));
   more->addWidget(path, 1);
   // A file manager that does not answer would leave the click without effect: the row says so.

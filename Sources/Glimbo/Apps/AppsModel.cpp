@@ -219,7 +219,7 @@ void AppsModel::uninstall() {
           notClosed_ = app.name;
         } else if (out.bundleMoved) {
           apps_.removeIf([&](const InstalledApp& a) { return a.id == app.id; });
-          lastRemoved_ = Removed{app.name, out.total, app.trashable()};
+          lastRemoved_ = Removed{app.name, out.total, app.trashable(), out.trashed};
           undo_ = out.moved;
           undoIDs_ = out.ids;
           notMoved_ = out.notMoved;

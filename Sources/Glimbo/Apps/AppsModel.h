@@ -121,6 +121,7 @@ class AppsModel : public QObject {
     QString name;
     qint64 freed = 0;
     bool appInTrash = true;  // false: Flatpak removed it, only its files are in the Trash
+    qint64 trashed = 0;      // what of `freed` went to the Trash (all of it but a Flatpak application)
     bool operator==(const Removed&) const = default;
   };
 

@@ -161,20 +161,18 @@ QStringList AppsView::rowKeys(const QList<InstalledApp>& apps) {
   return keys;
 }
 
-QString AppsView::removedText(const QString& name, qint64 freed, qsizetype notMoved, bool appInTrash) {
-  const QString bytes = Fmt::bytes(freed);
-  // Flatpak removed the application itself: only its files are in the Trash.
-  if (!appInTrash) {
-    if (notMoved == 0)
-      return L("%@ est désinstallée. %@ libérés ; ses fichiers cachés sont dans la Corbeille, l'app revient en la réinstallant.", name, bytes);
-    return L("%@ est désinstallée. %@ libérés, mais %@ fichiers cachés n'ont pas pu être mis à la Corbeille.", name, bytes,
-             notMoved);
-  }
-  if (notMoved == 0) return L("%@ est désinstallée. %@ libérés, le tout est dans la Corbeille.", name, bytes);
+QString AppsView::removedText(const QString& name, qint64 trashed, qsizetype notMoved, bool appInTrash) {
+  // What went to the Trash is said as such: it frees nothing until the Trash is emptied.
+  const QString bytes = Fmt::bytes(trashed);
   if (notMoved == 1)
-    return L("%@ est désinstallée. %@ libérés, mais 1 fichier caché n'a pas pu être mis à la Corbeille.", name, bytes);
-  return L("%@ est désinstallée. %@ libérés, mais %@ fichiers cachés n'ont pas pu être mis à la Corbeille.", name, bytes,
-           notMoved);
+    return L("%@ est désinstallée. %@ dans la Corbeille, mais 1 fichier caché n'a pas pu y être mis.", name, bytes);
+  if (notMoved > 1)
+    return L("%@ est désinstallée. %@ dans la Corbeille, mais %@ fichiers cachés n'ont pas pu y être mis.", name, bytes, notMoved);
+  if (appInTrash) return L("%@ est désinstallée. %@ dans la Corbeille : l'app et tous ses fichiers.", name, bytes);
+  // Flatpak removed the application itself: only its files are in the Trash.
+  if (trashed > 0)
+    return L("%@ est désinstallée, elle revient en la réinstallant. %@ dans la Corbeille : ses fichiers cachés.", name, bytes);
+  return L("%@ est désinstallée, elle revient en la réinstallant.", name);
 }
 
 QString AppsView::bannerText(const QString& name) const { return bannerTexts_.value(name); }
@@ -242,7 +240,7 @@ void AppsView::rebuildBanners() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->freed, model_.notMoved().size(), r->appInTrash),
+    line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->trashed, model_.notMoved().size(), r->appInTrash),
                          Palette::good),
                     1, Qt::AlignVCenter);
     if (!model_.notMoved().isEmpty()) {

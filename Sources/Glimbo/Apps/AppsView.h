@@ -35,8 +35,8 @@ class AppsView : public QWidget {
   // Keys of the rows, one per entry: an application listed twice under the same path still gets
   // two distinct rows.
   static QStringList rowKeys(const QList<InstalledApp>& apps);
-  // The uninstall banner's text for `notMoved` files that could not be moved.
-  static QString removedText(const QString& name, qint64 freed, qsizetype notMoved, bool appInTrash = true);
+  // The uninstall banner's text: what went to the Trash, and the `notMoved` files that could not go.
+  static QString removedText(const QString& name, qint64 trashed, qsizetype notMoved, bool appInTrash = true);
 
   // Parts of the current page, for tests; null when not shown.
   QLabel* scanLabel() const { return scanLabel_; }

@@ -126,7 +126,8 @@ QWidget* FilesView::controlCard() {
   if (model_.freed() > 0) {
     auto* freed = new QVBoxLayout;
     freed->setSpacing(6);
-    auto* amount = Kit::label(L("%@ libérés", Fmt::bytes(model_.freed())), 13, Theme::semibold, Qt::white);
+    // What this screen moves only goes to the Trash: nothing is freed until the Trash is emptied.
+    auto* amount = Kit::label(L("%@ dans la Corbeille", Fmt::bytes(model_.freed())), 13, Theme::semibold, Qt::white);
     amount->setObjectName(QStringLiteral("filesFreed"));
     freed->addWidget(amount, 0, Qt::AlignRight);
     // After a batch of copies too: it puts them back one at a time, last first, and the banner's
@@ -149,6 +150,12 @@ QWidget* FilesView::controlCard() {
   return boxed(inner, 20);
 }
 
+QString FilesView::dupDoneText(int count, qint64 bytes) {
+  // The copies only went to the Trash: they free nothing until it is emptied.
+  if (count < 2) return L("1 copie en double, %@ dans la Corbeille. L'original est intact.", Fmt::bytes(bytes));
+  return L("%@ copies en double, %@ dans la Corbeille. Les originaux sont intacts.", count, Fmt::bytes(bytes));
+}
+
 QWidget* FilesView::outcome() {
   // What the copies' move says and its undo: shown whether or not any file is left listed, so the
   // last copies moved still have their undo here.
@@ -168,12 +175,7 @@ QWidget* FilesView::outcome() {
   if (const auto& done = model_.dupDone()) {
     auto* banner = new QHBoxLayout;
     banner->setSpacing(12);
-    const QString bytes = Fmt::bytes(done->bytes);
-    auto* note = new HelpNote(done->count < 2
-                                  ? L("1 copie en double mise à la Corbeille, %@ libérés. L'original est intact.", bytes)
-                                  : L("%@ copies en double mises à la Corbeille, %@ libérés. Les originaux sont intacts.",
-                                      done->count, bytes),
-                              Palette::good);
+    auto* note = new HelpNote(dupDoneText(done->count, done->bytes), Palette::good);
     note->setObjectName(QStringLiteral("filesDupDone"));
     banner->addWidget(note, 1, Qt::AlignVCenter);
     auto* undo = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.revertDuplicates(); });
@@ -205,17 +207,18 @@ QWidget* FilesView::results() {
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = Kit::label(dups.size() < 2 ? L("1 fichier existe en double") : L("%@ fichiers existent en double", dups.size()),
+    // Copies, counted as the sheet and the banner count them (a set of three is two copies).
+    auto* title = Kit::label(dups.size() < 2 ? L("1 copie en double") : L("%@ copies en double", dups.size()),
                              13, Theme::semibold, Qt::white);
     title->setObjectName(QStringLiteral("filesDupTitle"));
     texts->addWidget(title);
     QString recover;
     if (safe == 0)
-      recover = L("%@ en copies renommées ou synchronisées, à cocher toi-même.", Fmt::bytes(all));
+      recover = L("%@ en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie ».", Fmt::bytes(all));
     else
       recover = L("%@ à récupérer. Glimbo garde la copie rangée là où tu travailles.", Fmt::bytes(safe));
     if (safe > 0 && all > safe)
-      recover += u' ' + L("%@ de plus en copies renommées ou synchronisées, à cocher toi-même.", Fmt::bytes(all - safe));
+      recover += u' ' + L("%@ de plus en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie ».", Fmt::bytes(all - safe));
     auto* recoverLine = Kit::label(recover, 13, Theme::regular, Palette::textSoft, true);
     recoverLine->setObjectName(QStringLiteral("filesDupRecover"));
     texts->addWidget(recoverLine);

@@ -29,6 +29,8 @@ class FilesView : public QWidget {
   // The files the list shows (at most nine of ten or more while screenshots are rendered).
   static QList<BigFile> rows(const FilesModel& model);
   static QList<PillPicker::Option> thresholdOptions();
+  // The banner after duplicate copies went to the Trash: `count` copies, `bytes` in all.
+  static QString dupDoneText(int count, qint64 bytes);
 
   // Parts of the current page, for tests.
   QWidget* page() const { return body_.widget(); }

@@ -83,17 +83,30 @@ QColor ringColor(const QColor& fill) {
   return contrast(Palette::ink, fill) >= contrast(Qt::white, fill) ? Palette::ink : QColor(Qt::white);
 }
 
+Ring ringColors(const QColor& fill, const QColor& page) {
+  const QColor inner = ringColor(fill);
+  if (contrast(inner, page) >= 3) return {inner, inner};
+  const QColor white(Qt::white);
+  return {contrast(white, page) >= contrast(Palette::ink, page) ? white : Palette::ink, inner};
+}
+
 void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius, const QColor& fill) {
   if (!shown(w)) return;
+  const Ring ring = ringColors(fill);
+  const auto band = [&](const QColor& c, qreal from, qreal width) {
+    const qreal mid = from + width / 2;
+    p.setPen(QPen(c, width));
+    p.drawRoundedRect(r.adjusted(mid, mid, -mid, -mid), qMax<qreal>(0, radius - mid), qMax<qreal>(0, radius - mid));
+  };
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setOpacity(1);
-  p.setPen(QPen(ringColor(fill), 2));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, radius - 1), qMax<qreal>(0, radius - 1));
-  // A dark hairline inside keeps the ring apart from a fill of nearly its colour.
-  p.setPen(QPen(Theme::black(0.45), 1));
-  p.drawRoundedRect(r.adjusted(2.5, 2.5, -2.5, -2.5), qMax<qreal>(0, radius - 2.5), qMax<qreal>(0, radius - 2.5));
+  band(ring.outer, 0, ringBand);
+  // Inside it, the dark band, or a dark hairline that keeps a one-colour ring apart from a fill of
+  // nearly its colour.
+  if (ring.outer == ring.inner) band(Theme::black(0.45), ringBand, 1);
+  else band(ring.inner, ringBand, ringBand);
   p.restore();
 }
 

@@ -32,6 +32,17 @@ qreal contrast(const QColor& a, const QColor& b);
 // The ring's colour over `fill`, the colour it lies on: the accent where it stands out from it at
 // 3:1 or more (the dark screens), else the dark ink (a pink or white fill).
 QColor ringColor(const QColor& fill);
+// The lightest page a control lies on: the background's raspberry end under a picker's veil.
+inline const QColor lightestPage{143, 62, 100};
+// The ring's two bands, each `ringBand` wide, drawn inside `r` from its edge: `outer` stands out
+// from the page around the control, `inner` from the control's fill. One colour where it stands
+// out from both (the accent on a dark control); on a light fill (pink, white) the dark ink that
+// stands out from it would sink into the dark page, so a light band goes outside it.
+struct Ring {
+  QColor outer, inner;
+};
+inline constexpr qreal ringBand = 2;
+Ring ringColors(const QColor& fill, const QColor& page = lightestPage);
 // Paints the ring along `r` when shown(w), over `fill` (the window's black by default).
 void paintRing(QPainter& p, const QWidget* w, const QRectF& r, qreal radius, const QColor& fill = Qt::black);
 // What a control whose ring the kit lays over it is filled with, for the ring's colour.

@@ -164,7 +164,9 @@ void PillPicker::paintEvent(QPaintEvent*) {
     p.setPen(text);
     p.setFont(Theme::font(13, selected ? Theme::semibold : Theme::medium));
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, options_[i].second);
-    if (selected) KeyFocus::paintRing(p, this, r.adjusted(-1, -1, 1, 1), 7, Qt::white);
+    // The light band lies on the row around the pill (its padding and the gap to the next one),
+    // the dark one on the pill's edge.
+    if (selected) KeyFocus::paintRing(p, this, r.adjusted(-2, -2, 2, 2), 8, Qt::white);
   }
   // With no pill selected, the ring goes round the whole row.
   bool any = false;
