@@ -129,7 +129,7 @@ QList<JournalEntry> journal(const QDateTime& now) {
                {deleted(underHome(QStringLiteral(".cache/spotify")), 1'400'000'000),
                 deleted(underHome(QStringLiteral(".cache/google-chrome")), 1'100'000'000),
                 deleted(underHome(QStringLiteral(".cache/slack")), 900'000'000),
-                deleted(underHome(QStringLiteral(".cache/photoshop")), 800'000'000)});
+                deleted(underHome(QStringLiteral(".cache/DaVinciResolve")), 800'000'000)});
 
   out << entry(now.addSecs(-90'180), Kind::cleanup, L("Corbeille vidée"), 2'600'000'000,
                {deleted(underHome(kTrash), 2'600'000'000)});
@@ -138,7 +138,7 @@ QList<JournalEntry> journal(const QDateTime& now) {
   out << entry(now.addSecs(-1'047'600), Kind::cleanup, L("Nettoyage (%@)", categories), 7'300'000'000,
                {deleted(underHome(QStringLiteral(".cache/google-chrome")), 3'900'000'000),
                 deleted(underHome(QStringLiteral(".cache/spotify")), 2'300'000'000),
-                deleted(underHome(QStringLiteral(".local/state/Adobe/logs")), 1'100'000'000)});
+                deleted(underHome(QStringLiteral(".local/share/DaVinciResolve/logs")), 1'100'000'000)});
 
   out << entry(now.addSecs(-1'048'800), Kind::file, L("%@ mis à la Corbeille", backupName()), 5'680'000'000,
                {deleted(underHome(QStringLiteral("Downloads/") + backupName()), 5'680'000'000)});
@@ -156,7 +156,7 @@ QList<CleanCategory> cleanCategories() {
                 {QStringLiteral(".cache/zoom"), 500'000'000},
                 {QStringLiteral(".cache/Tabulo"), 300'000'000}}),
       category("logs", true,
-               {{QStringLiteral(".config/KivoMeet/logs"), 620'000'000}, {QStringLiteral(".local/state/Adobe/logs"), 480'000'000}}),
+               {{QStringLiteral(".config/KivoMeet/logs"), 620'000'000}, {QStringLiteral(".local/share/DaVinciResolve/logs"), 480'000'000}}),
       category("trash", false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
       category("installers", true,
                {{QStringLiteral("Downloads/spotify-client_1.2.48_amd64.deb"), 290'000'000},
@@ -182,12 +182,12 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
   };
   static const Named named[] = {
       {"Google Chrome", 1'400'000'000, 0, From::package, "google-chrome-stable"},
-      {"Photoshop", 3'800'000'000, 3, From::appImage, "Photoshop"},
+      {"DaVinci Resolve", 3'800'000'000, 3, From::package, "davinci-resolve"},
       {"Kdenlive", 4'100'000'000, 245, From::flatpakSystem, "org.kde.kdenlive"},
       {"Spotify", 612'000'000, 1, From::flatpakSystem, "com.spotify.Client"},
       {"Zoom", 480'000'000, 12, From::flatpakSystem, "us.zoom.Zoom"},
       {"Slack", 530'000'000, 0, From::flatpakSystem, "com.slack.Slack"},
-      {"Notion", 450'000'000, 2, From::appImage, "Notion"},
+      {"Obsidian", 450'000'000, 2, From::appImage, "Obsidian"},
       {"Discord", 390'000'000, 45, From::flatpakUser, "com.discordapp.Discord"},
       {"VLC", 190'000'000, 150, From::package, "vlc"},
       {"File Roller", 40'000'000, 400, From::package, "file-roller"},
@@ -325,7 +325,7 @@ MacInfo macInfo() {
   m.serial = QString(7, u'X');
   m.chip = QStringLiteral("Intel(R) Core(TM) Ultra 7 258V");
   m.cpuCores = L("%@ cœurs (%@ performance, %@ efficacité)", 8, 4, 4);
-  m.memory = pick("18 Go", "18 GB");
+  m.memory = pick("16 Go", "16 GB");
   m.macOS = L("%@ · noyau %@", QStringLiteral("Ubuntu 24.04.3 LTS"), QStringLiteral("6.14.0-29-generic"));
   m.firmware = QStringLiteral("1.6.0");
   m.ssdName = QStringLiteral("SAMSUNG MZVL4512HBLU-00BL7");
