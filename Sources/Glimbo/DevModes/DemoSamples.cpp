@@ -85,6 +85,15 @@ MacInfo::Row row(const QString& label, const QString& value, std::optional<bool>
 
 namespace Demo {
 
+QString userFolder(const char* english) {
+  static const std::pair<const char*, const char*> french[] = {
+      {"Downloads", "Téléchargements"}, {"Videos", "Vidéos"}, {"Pictures", "Images"}, {"Desktop", "Bureau"}};
+  if (!Demo::english)
+    for (const auto& [en, fr] : french)
+      if (qstrcmp(en, english) == 0) return QString::fromUtf8(fr);
+  return QString::fromUtf8(english);
+}
+
 QList<JournalEntry> journal(const QDateTime& now) {
   using Kind = JournalEntry::Kind;
   QList<JournalEntry> out;
@@ -92,7 +101,7 @@ QList<JournalEntry> journal(const QDateTime& now) {
   QList<JournalEntry::Item> videos;
   const QString folder = pick("Photos-vacances", "Vacation-Photos");
   for (int n = 3200; n <= 3277; n += 7)
-    videos << trashed(QStringLiteral("Downloads/%1/IMG_%2.MOV").arg(folder).arg(n), n == 3200 ? 1'450'000'000 : 150'000'000);
+    videos << trashed(QStringLiteral("%1/%2/IMG_%3.MOV").arg(userFolder("Downloads"), folder).arg(n), n == 3200 ? 1'450'000'000 : 150'000'000);
   out << entry(now.addSecs(-2'100), Kind::duplicates, L("%@ doublons mis à la Corbeille", 12), 3'100'000'000, videos);
 
   QList<JournalEntry::Item> uninstalled;
@@ -141,7 +150,7 @@ QList<JournalEntry> journal(const QDateTime& now) {
                 deleted(underHome(QStringLiteral(".local/share/DaVinciResolve/logs")), 1'100'000'000)});
 
   out << entry(now.addSecs(-1'048'800), Kind::file, L("%@ mis à la Corbeille", backupName()), 5'680'000'000,
-               {deleted(underHome(QStringLiteral("Downloads/") + backupName()), 5'680'000'000)});
+               {deleted(underHome(userFolder("Downloads") + u'/' + backupName()), 5'680'000'000)});
   return out;
 }
 
@@ -159,8 +168,8 @@ QList<CleanCategory> cleanCategories() {
                {{QStringLiteral(".config/KivoMeet/logs"), 620'000'000}, {QStringLiteral(".local/share/DaVinciResolve/logs"), 480'000'000}}),
       category("trash", false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
       category("installers", true,
-               {{QStringLiteral("Downloads/spotify-client_1.2.48_amd64.deb"), 290'000'000},
-                {QStringLiteral("Downloads/zoom_amd64.deb"), 250'000'000}}),
+               {{userFolder("Downloads") + QStringLiteral("/spotify-client_1.2.48_amd64.deb"), 290'000'000},
+                {userFolder("Downloads") + QStringLiteral("/zoom_amd64.deb"), 250'000'000}}),
       // What removed Flatpak applications left in their data folders.
       category("orphans", true,
                {{QStringLiteral(".var/app/com.skype.Client"), 180'000'000},
@@ -282,30 +291,30 @@ QList<BigFile> bigFiles(const QDateTime& now) {
   const QString movie = pick("Vacances-Italie-2024.mov", "Italy-Vacation-2024.mov");
   const QString wedding = pick("Mariage-Lison-montage.mov", "Lison-Wedding-edit.mov");
   QList<BigFile> out;
-  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + movie, 4'600'000'000, 210), QStringLiteral("Videos"));
-  BigFile exported = bigFile(now, QStringLiteral("Downloads/") + pick("Export-Kdenlive-final.mp4", "Kdenlive-Export-final.mp4"), 2'100'000'000, 160);
+  out << duplicate(bigFile(now, userFolder("Downloads") + u'/' + movie, 4'600'000'000, 210), userFolder("Videos"));
+  BigFile exported = bigFile(now, userFolder("Downloads") + u'/' + pick("Export-Kdenlive-final.mp4", "Kdenlive-Export-final.mp4"), 2'100'000'000, 160);
   exported.oldDownload = true;
   out << exported;
-  BigFile photos = bigFile(now, QStringLiteral("Downloads/Photos-2023.zip"), 1'800'000'000, 190);
+  BigFile photos = bigFile(now, userFolder("Downloads") + QStringLiteral("/Photos-2023.zip"), 1'800'000'000, 190);
   photos.alreadyExtracted = true;
   out << photos;
-  BigFile installer = bigFile(now, QStringLiteral("Downloads/") + QStringLiteral("onlyoffice-desktopeditors_amd64.deb"), 1'200'000'000, 230);
+  BigFile installer = bigFile(now, userFolder("Downloads") + u'/' + QStringLiteral("onlyoffice-desktopeditors_amd64.deb"), 1'200'000'000, 230);
   installer.oldDownload = true;
   out << installer;
-  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + wedding, 980'000'000, 95), QStringLiteral("Videos"));
+  out << duplicate(bigFile(now, userFolder("Downloads") + u'/' + wedding, 980'000'000, 95), userFolder("Videos"));
   out << bigFile(now, QStringLiteral("Documents/") + pick("Maquette-affiche.psd", "Poster-Mockup.psd"), 740'000'000, 12);
-  out << bigFile(now, QStringLiteral("Videos/") + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
-  out << bigFile(now, QStringLiteral("Desktop/") + pick("Enregistrement-reunion.mov", "Meeting-Recording.mov"), 560'000'000, 3);
+  out << bigFile(now, userFolder("Videos") + u'/' + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
+  out << bigFile(now, userFolder("Desktop") + u'/' + pick("Enregistrement-reunion.mov", "Meeting-Recording.mov"), 560'000'000, 3);
   out << bigFile(now, pick("Documents/Cours/Cours-compta-S2.pdf", "Documents/Courses/Accounting-Course-S2.pdf"), 520'000'000, 20);
 
   // 62 phone videos that add up to exactly 1.22 GB: the last one takes what is left.
-  const QString exportFolder = QStringLiteral("Downloads/") + pick("Export-iPhone", "iPhone-Export");
+  const QString exportFolder = userFolder("Downloads") + u'/' + pick("Export-iPhone", "iPhone-Export");
   qint64 remainder = 1'220'000'000;
   for (int i = 0; i < 62; ++i) {
     const QString name = QStringLiteral("IMG_%1.MOV").arg(4810 + 3 * i);
     const qint64 size = i < 61 ? 19'557'000 + 40'000 * qint64(i) - 280'000 * qint64(i / 7) : remainder;
     remainder -= size;
-    out << duplicate(bigFile(now, exportFolder + u'/' + name, size, 100 + i), QStringLiteral("Pictures/iPhone"));
+    out << duplicate(bigFile(now, exportFolder + u'/' + name, size, 100 + i), userFolder("Pictures") + QStringLiteral("/iPhone"));
   }
   std::stable_sort(out.begin(), out.end(), [](const BigFile& a, const BigFile& b) { return a.size > b.size; });
   return out;
@@ -341,7 +350,7 @@ MacInfo macInfo() {
   m.batteryHealth = BatteryHealth{312, 1000, 6249, 5686, Demo::batteryCharge, Demo::batteryCharging, 31.0, false, std::nullopt};
   m.charging = Demo::batteryCharging;
   m.displays = {row(L("Écran intégré"), QStringLiteral("2560 × 1600 · 120 Hz"))};
-  m.bluetooth = {row(QStringLiteral("WH-1000XM4"), L("connecté · batterie %@", QStringLiteral("80%")))};
+  m.bluetooth = {row(QStringLiteral("WH-1000XM4"), L("connecté · batterie %@", pick("80 %", "80%")))};
   m.network = {row(L("Adresse sur ta box"), QStringLiteral("192.168.4.17")),
                row(L("Adresse Wi-Fi (MAC)"), QStringLiteral("02:5e:a1:7c:3b:d4"))};
   m.security = {row(L("Chiffrement du disque"), L("Activé"), true), row(L("Pare-feu"), L("Activé"), true)};

@@ -224,13 +224,20 @@ int renderReal(const QString& folder, int maxChecks) {
 }
 
 namespace {
-// The home folder's map: its largest folders, for every picture that shows it.
+// The home folder's map: its largest folders, for every picture that shows it, each holding at
+// least what the large files' list finds in it.
 void mapHome() {
   const QString home = Disk::home();
   QList<CarteModel::Bloc> blocs;
-  for (const auto& [name, gb] : QList<std::pair<const char*, qint64>>{
-           {"resources", 125}, {"VirtualBox VMs", 40}, {"code", 25}, {"Desktop", 10}, {"Documents", 4}, {"Pictures", 3}, {"Videos", 2}})
-    blocs << CarteModel::Bloc{home + u'/' + QString::fromLatin1(name), gb * 1'000'000'000, true};
+  for (const auto& [name, gb] : QList<std::pair<QString, qint64>>{{QStringLiteral("resources"), 125},
+                                                                  {QStringLiteral("VirtualBox VMs"), 40},
+                                                                  {QStringLiteral("code"), 25},
+                                                                  {Demo::userFolder("Downloads"), 14},
+                                                                  {Demo::userFolder("Desktop"), 10},
+                                                                  {Demo::userFolder("Videos"), 7},
+                                                                  {QStringLiteral("Documents"), 4},
+                                                                  {Demo::userFolder("Pictures"), 3}})
+    blocs << CarteModel::Bloc{home + u'/' + name, gb * 1'000'000'000, true};
   CarteModel::shared().setBlocs(blocs);
 }
 }  // namespace
