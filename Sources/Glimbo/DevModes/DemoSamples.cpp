@@ -157,6 +157,13 @@ QList<JournalEntry> journal(const QDateTime& now) {
 QList<CleanCategory> cleanCategories() {
   const QString trashPhotos = kTrash + u'/' + pick("Anciennes-photos", "Old-Photos");
   const QString trashVideo = kTrash + u'/' + pick("Brouillons-video.mov", "Video-Drafts.mov");
+  // The Trash holds what the journal says went there since it was last emptied, beside the
+  // user's own.
+  QList<std::pair<QString, qint64>> inTrash{{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}};
+  const QString home = Disk::home() + u'/';
+  for (const JournalEntry& e : journal(Clock::now()))
+    for (const JournalEntry::Item& i : e.items)
+      if (i.inTrash) inTrash.append({i.inTrash->mid(home.size()), i.size});
   return {
       category("caches", true,
                {{QStringLiteral(".cache/spotify"), 1'400'000'000},
@@ -166,7 +173,7 @@ QList<CleanCategory> cleanCategories() {
                 {QStringLiteral(".cache/Tabulo"), 300'000'000}}),
       category("logs", true,
                {{QStringLiteral(".config/KivoMeet/logs"), 620'000'000}, {QStringLiteral(".local/share/DaVinciResolve/logs"), 480'000'000}}),
-      category("trash", false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
+      category("trash", false, inTrash),
       category("installers", true,
                {{userFolder("Downloads") + QStringLiteral("/spotify-client_1.2.48_amd64.deb"), 290'000'000},
                 {userFolder("Downloads") + QStringLiteral("/zoom_amd64.deb"), 250'000'000}}),
