@@ -112,17 +112,19 @@ void sectionScreens(Output& out, std::optional<int> dashboardHeight) {
   }
 }
 
-// The step a picture of the welcome flow shows: where the system has no full-disk-access setting,
-// the demonstration's flow passes over that step as the first launch does, and its picture shows
-// the step that comes there instead.
-int shownStep(int step) {
-  if (step == accessStep && Demo::active && !Disk::hasFullDiskAccessPermission()) return step + 1;
-  return step;
+// The welcome flow's steps as the first launch shows them: where the system has no
+// full-disk-access setting it passes over that step, and so do the pictures, one a step.
+QList<int> shownSteps() {
+  QList<int> steps;
+  for (int i = 0; i < OnboardingView::stepCount; ++i)
+    if (i != accessStep || Disk::hasFullDiskAccessPermission()) steps << i;
+  return steps;
 }
 
 void onboardingSteps(Output& out) {
-  for (int i = 0; i < OnboardingView::stepCount; ++i)
-    out.save(onboarding(shownStep(i)), u'2' + QString::number(i) + QStringLiteral("-accueil-") + QString::number(i + 1));
+  const QList<int> steps = shownSteps();
+  for (qsizetype i = 0; i < steps.size(); ++i)
+    out.save(onboarding(steps.at(i)), u'2' + QString::number(i) + QStringLiteral("-accueil-") + QString::number(i + 1));
 }
 
 void settingsTabs(Output& out) {
