@@ -931,6 +931,7 @@ constexpr Row kRows[] = {
     {"Zibou montre ici et ne supprime rien. Clique sur un dossier pour y entrer.", "Zibou only shows here and deletes nothing. Click a folder to open it."},
     {"Zibou s'en occupe", "Zibou is on it"},
     {"Zibou voit maintenant ta Corbeille et trouve plus de place à récupérer.", "Zibou can now see your Trash and find more space to recover."},
+    {"Modèle", "Model"},
     {"Modèles d'IA téléchargés", "Downloaded AI models"},
     {"Modèles gardés par des outils d'IA (Hugging Face, Ollama, LM Studio, Whisper). Ils se retéléchargent si tu en as besoin. Ils vont à la Corbeille.", "Models kept by AI tools (Hugging Face, Ollama, LM Studio, Whisper). They download again if you need them. They go to the Trash."},
     {"Mon activité", "My activity"},
