@@ -13,6 +13,8 @@
 #include "Core/Permissions.h"
 #include "Core/ScanActivity.h"
 #include "Core/Stats.h"
+#include "Files/FilesModel.h"
+#include "Files/FilesPlaces.h"
 #include "Health/Health.h"
 #include "Kit/Icons.h"
 #include "MacInfo/MacInfoModel.h"
@@ -286,6 +288,13 @@ void load(const Models& m) {
     s.setStallsScanned(true);
   }
   if (m.files) {
+    // The sample home's own folders, whatever this machine's desktop names its own.
+    FilesPlaces places = FilesPlaces::under(Disk::home());
+    places.downloads = Disk::home() + u'/' + userFolder("Downloads");
+    places.workNames = {userFolder("Desktop"), QStringLiteral("Documents")};
+    places.mediaNames = {userFolder("Videos"), userFolder("Pictures"), userFolder("Music")};
+    places.downloadNames = {userFolder("Downloads")};
+    m.files->setPlaces(places);
     m.files->setFiles(bigFiles(now));
     m.files->setScanned(true);
     m.files->setScanning(false);

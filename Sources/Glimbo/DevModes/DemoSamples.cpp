@@ -87,7 +87,7 @@ namespace Demo {
 
 QString userFolder(const char* english) {
   static const std::pair<const char*, const char*> french[] = {
-      {"Downloads", "Téléchargements"}, {"Videos", "Vidéos"}, {"Pictures", "Images"}, {"Desktop", "Bureau"}};
+      {"Downloads", "Téléchargements"}, {"Videos", "Vidéos"}, {"Pictures", "Images"}, {"Desktop", "Bureau"}, {"Music", "Musique"}};
   if (!Demo::english)
     for (const auto& [en, fr] : french)
       if (qstrcmp(en, english) == 0) return QString::fromUtf8(fr);

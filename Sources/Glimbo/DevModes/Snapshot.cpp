@@ -78,22 +78,30 @@ QList<QWidget*> stacked(QWidget* container) {
   return out;
 }
 
+// Whether the widgets, from the top down, stand one under the other (a column of rows) rather
+// than side by side (one row).
+bool oneUnderAnother(const QList<QWidget*>& widgets) {
+  for (qsizetype i = 1; i < widgets.size(); ++i)
+    if (widgets[i]->y() < widgets[i - 1]->y() + widgets[i - 1]->height()) return false;
+  return !widgets.isEmpty();
+}
+
 // Leaves out what a picture's bottom edge, `edge` points down `container`, would cut: a row
 // below it or through it goes; a column of rows through it keeps the rows above the edge, and
-// goes whole when only its heading would be left; no rule is left hanging under the last row.
+// goes whole when nothing or only its heading would be left; no rule is left hanging under
+// the last row.
 void cutAtWholeRows(QWidget* container, int edge) {
   const QList<QWidget*> rows = stacked(container);
   for (QWidget* c : rows) {
     if (c->y() + c->height() <= edge) continue;
     const QList<QWidget*> inner = stacked(c);
-    const bool column = qobject_cast<QVBoxLayout*>(c->layout()) && inner.size() >= 2;
-    if (c->y() >= edge || !column) {
+    if (c->y() >= edge || !oneUnderAnother(inner)) {
       c->hide();
       continue;
     }
     cutAtWholeRows(c, edge - c->y());
-    const QList<QWidget*> kept = stacked(c);
-    if (kept.size() <= 1) c->hide();
+    const qsizetype kept = stacked(c).size();
+    if (kept == 0 || (inner.size() >= 2 && kept == 1)) c->hide();
   }
   const QList<QWidget*> left = stacked(container);
   if (left.size() < rows.size() && !left.isEmpty() && qobject_cast<Divider*>(left.last())) left.last()->hide();

@@ -313,16 +313,20 @@ int renderDemo(Output& out, bool english) {
   // The optimisation's one outcome, in every picture that shows it: the checklist's ticked lines
   // carried out, what they delete for good as the free space gained (what went to the Trash
   // still takes its room), the repaired agents, the lighter machine and its score.
-  qint64 gone = 0, toTrash = 0;
-  for (const Boost::Ligne& l : boost.lignes()) {
-    if (!l.oui) continue;
-    qint64 forGood = 0;
-    for (const Boost::Ligne::Part& p : l.parts)
-      if (p.definitif) forGood += p.octets;
-    gone += forGood;
-    toTrash += l.octets - forGood;
-  }
-  const auto fini = [&, gone, toTrash](bool undoable) {
+  const auto carriedOut = [&boost] {
+    std::pair<qint64, qint64> goneAndTrashed{0, 0};
+    for (const Boost::Ligne& l : boost.lignes()) {
+      if (!l.oui) continue;
+      qint64 forGood = 0;
+      for (const Boost::Ligne::Part& p : l.parts)
+        if (p.definitif) forGood += p.octets;
+      goneAndTrashed.first += forGood;
+      goneAndTrashed.second += l.octets - forGood;
+    }
+    return goneAndTrashed;
+  };
+  const auto fini = [&](bool undoable) {
+    const auto [gone, toTrash] = carriedOut();
     machineBefore();
     const Mesure avant = boost.mesure();
     if (m.startup) m.startup->setAgents(Demo::agents(true));
@@ -341,7 +345,7 @@ int renderDemo(Output& out, bool english) {
   // After the optimisation: the lighter machine, the fixed agents, the proud mascot, and the
   // engine's result, measured before and after.
   if (m.fullScan) m.fullScan->startedAt.reset();
-  Demo::freedTotal = Demo::freedTotal + gone;
+  Demo::freedTotal += carriedOut().first;
   fini(false);
   saveCelebrating(out, out.screen(Section::dashboard, 1720), QStringLiteral("50-dashboard-apres"));
 
