@@ -110,23 +110,28 @@ TEST(DemoData, BuildersKeepTheirInvariants) {
 }
 
 TEST(DemoData, FileNamesFollowTheEnglishSwitch) {
+  // A French home's folders have French names, as its desktop makes them.
   struct Case {
     bool english;
     const char* folder;
+    const char* downloads;
+    const char* videos;
     const char* backup;
     const char* movie;
   };
-  for (const Case& c : {Case{false, "/Downloads/Photos-vacances/IMG_3200.MOV", "Sauvegarde-iPhone-2023.zip", "Vacances-Italie-2024.mov"},
-                        Case{true, "/Downloads/Vacation-Photos/IMG_3200.MOV", "iPhone-Backup-2023.zip", "Italy-Vacation-2024.mov"}}) {
+  for (const Case& c : {Case{false, "/Téléchargements/Photos-vacances/IMG_3200.MOV", "/Téléchargements/", "/Vidéos/",
+                             "Sauvegarde-iPhone-2023.zip", "Vacances-Italie-2024.mov"},
+                        Case{true, "/Downloads/Vacation-Photos/IMG_3200.MOV", "/Downloads/", "/Videos/",
+                             "iPhone-Backup-2023.zip", "Italy-Vacation-2024.mov"}}) {
     ScopedFlag en(Demo::english, c.english);
     const QList<JournalEntry> journal = Demo::journal(kNow);
-    EXPECT_EQ(journal.first().items.first().original, Disk::home() + QLatin1String(c.folder));
+    EXPECT_EQ(journal.first().items.first().original, Disk::home() + QString::fromUtf8(c.folder));
     EXPECT_EQ(journal.first().items.first().inTrash, Disk::home() + QStringLiteral("/.local/share/Trash/files/IMG_3200.MOV"));
     EXPECT_TRUE(journal.last().title.contains(QLatin1String(c.backup))) << journal.last().title.toStdString();
-    EXPECT_EQ(journal.last().items.first().original, Disk::home() + QStringLiteral("/Downloads/") + QLatin1String(c.backup));
+    EXPECT_EQ(journal.last().items.first().original, Disk::home() + QString::fromUtf8(c.downloads) + QLatin1String(c.backup));
     const BigFile first = Demo::bigFiles(kNow).first();
-    EXPECT_EQ(first.url, Disk::home() + QStringLiteral("/Downloads/") + QLatin1String(c.movie));
-    EXPECT_EQ(first.keepPath, Disk::home() + QStringLiteral("/Videos/") + QLatin1String(c.movie));
+    EXPECT_EQ(first.url, Disk::home() + QString::fromUtf8(c.downloads) + QLatin1String(c.movie));
+    EXPECT_EQ(first.keepPath, Disk::home() + QString::fromUtf8(c.videos) + QLatin1String(c.movie));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -450,14 +451,15 @@ QList<std::pair<QString, QSize>> sectionPictures(std::optional<int> dashboard) {
 
 QList<std::pair<QString, QSize>> flowPictures() {
   QList<std::pair<QString, QSize>> out;
-  for (int i = 0; i < 7; ++i) out << std::pair{QString("2%1-accueil-%2").arg(i).arg(i + 1), QSize(720, 620)};
+  // One picture a step shown: this system has no full-disk-access setting, so its step is passed over.
+  for (int i = 0; i < 6; ++i) out << std::pair{QString("2%1-accueil-%2").arg(i).arg(i + 1), QSize(720, 620)};
   for (const char* tab : {"30-reglages-general", "31-reglages-alerts", "32-reglages-updates", "33-reglages-language",
                           "34-reglages-about"})
     out << std::pair{QString(tab), QSize(640, 500)};
   return out;
 }
 
-TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
+TEST(SnapshotRun, DemonstrationWritesItsPictures) {
   QTemporaryDir root;
   const QString folder = root.filePath("shots");
   const Finished f = runProgram({"--snapshot-demo", folder}, environmentFor(root.path()));
@@ -475,8 +477,16 @@ TEST(SnapshotRun, DemonstrationWritesItsFiftyPictures) {
   for (const char* n : {"1-analyse", "2-bilan", "3-travail", "4-fini", "5-nettoyage", "6-gros-fichiers", "7-carte",
                         "8-vitesse", "9-demarrage", "10-applications", "11-vie-privee", "12-activite"})
     want << std::pair{QString("site-") + n, QSize(1200, 780)};
-  ASSERT_EQ(want.size(), 50);
+  ASSERT_EQ(want.size(), 49);
   expectPictures(folder, want);
+  // Each picture of the welcome shows a step of its own.
+  QSet<QByteArray> welcome;
+  for (int i = 0; i < 6; ++i) {
+    QFile f(folder + QString("/2%1-accueil-%2.png").arg(i).arg(i + 1));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    welcome.insert(f.readAll());
+  }
+  EXPECT_EQ(welcome.size(), 6);
   // The result and its last button fit the optimisation's 700-point frame with room: the level
   // picture clear of the top, the last button clear of the bottom (8 points, 16 pixels, of
   // background alone at each edge).
@@ -557,7 +567,7 @@ TEST(SnapshotRun, DemonstrationReadsNothingOfTheMachine) {
   EXPECT_EQ(pb.readAllStandardError(), QByteArray());
 
   const QStringList pictures = QDir(folderA).entryList({"*.png"}, QDir::Files, QDir::Name);
-  ASSERT_EQ(pictures.size(), 50);
+  ASSERT_EQ(pictures.size(), 49);
   for (const QString& name : pictures) {
     const QImage one(folderA + "/" + name);
     const QImage other(folderB + "/" + name);

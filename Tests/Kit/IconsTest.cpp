@@ -67,7 +67,7 @@ TEST(Icons, DemonstrationTiles) {
   const QList<Case> cases = {
       {"/Applications/VLC.app", QColor(255, 136, 0), Qt::white},
       {"/Applications/Notion.app", QColor(92, 98, 112), Qt::white},
-      {"/Applications/Photoshop.APP", QColor(0, 30, 54), QColor(49, 168, 255)},
+      {"/Applications/DaVinci Resolve.APP", QColor(28, 28, 32), QColor(255, 186, 64)},
   };
   for (const Case& c : cases) {
     const QImage img = Icons::forFile(c.path, 64).toImage();

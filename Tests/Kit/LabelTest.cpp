@@ -40,7 +40,8 @@ const QString kText = QStringLiteral("Ce qui est dans la Corbeille revient, les 
 }  // namespace
 
 // Greedy wrapping at this width would leave "pas." alone: the label keeps its two lines and its
-// height but evens them out.
+// height and takes one more word down, keeping the first line as wide as its neighbours' (not
+// half as wide, as evening the two lines out would).
 TEST(KitLabel, NoLoneWordOnTheLastLine) {
   std::unique_ptr<QLabel> l(Kit::label(kText, 13, Theme::regular, Qt::white, true));
   const QFontMetrics fm(l->font());
@@ -53,6 +54,7 @@ TEST(KitLabel, NoLoneWordOnTheLastLine) {
   ASSERT_EQ(lines.size(), 2);
   EXPECT_GT(lines[1], 2 * 2 * fm.horizontalAdvance(QStringLiteral("pas."))) << "pixels, at scale 2";
   EXPECT_LT(lines[0], 2 * (width - fm.horizontalAdvance(QStringLiteral("pas."))));
+  EXPECT_GT(lines[0], 2 * (width - fm.horizontalAdvance(QStringLiteral(" bouge pas.")) - 8)) << "pixels, at scale 2";
 }
 
 // Any other text draws exactly as a plain label: a last line of two words, one line, no wrapping.

@@ -157,7 +157,8 @@ TEST(UpdatesScreenHere, NothingToCheckIsSaidAndButtonsThatCannotWorkAreNotShown)
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("storeCard")));
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("systemOpen")));
   }
-  // With a software center, both open it; with Flatpak found, its applications are what is checked.
+  // With a software center, one button opens it (the store card's: two would open the same); with
+  // Flatpak found, its applications are what is checked.
   int opened = 0;
   w.env.softwareCenter = true;
   w.env.openSoftwareUpdates = [&opened] { ++opened; };
@@ -170,7 +171,8 @@ TEST(UpdatesScreenHere, NothingToCheckIsSaidAndButtonsThatCannotWorkAreNotShown)
   EXPECT_EQ(m2.apps().size(), 2);
   UpdatesView view(m2);
   ASSERT_TRUE(view.findChild<QWidget*>(QStringLiteral("storeCard")));
-  auto* open = view.findChild<SecondaryButton*>(QStringLiteral("systemOpen"));
+  EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("systemOpen")));
+  auto* open = view.findChild<SecondaryButton*>(QStringLiteral("storeOpen"));
   ASSERT_TRUE(open);
   open->click();
   EXPECT_EQ(opened, 1);

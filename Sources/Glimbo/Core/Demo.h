@@ -48,8 +48,8 @@ inline qint64 gib(double g) { return qint64(g * 1'073'741'824.0); }
 
 // The busy laptop before the optimisation.
 inline const Monitor& before() {
-  static const Monitor m{detail::gib(15.4),
-                         detail::gib(18),
+  static const Monitor m{detail::gib(13.7),
+                         detail::gib(16),
                          detail::gib(6.2),
                          0.34,
                          96'000'000'000,
@@ -57,12 +57,11 @@ inline const Monitor& before() {
                          191'820,
                          {52, 58, 31, 38},
                          {{QStringLiteral("Google Chrome"), 3174.4, {}},
-                          {QStringLiteral("Photoshop"), 2457.6,
-                           {QStringLiteral("Adobe Photoshop 2025"), QStringLiteral("Adobe Photoshop 2025/Adobe Photoshop 2025")}},
+                          {QStringLiteral("DaVinci Resolve"), 2457.6, {}},
                           {QStringLiteral("Slack"), 1228.8, {}},
                           {QStringLiteral("Spotify"), 890, {}},
                           {QStringLiteral("Zoom"), 760, {QStringLiteral("KivoMeet")}},
-                          {QStringLiteral("Notion"), 640, {}},
+                          {QStringLiteral("Obsidian"), 640, {}},
                           {QStringLiteral("Signal"), 310, {}},
                           {QStringLiteral("Thunderbird"), 280, {}}}};
   return m;
@@ -70,8 +69,8 @@ inline const Monitor& before() {
 
 // The same laptop after it: two heavy applications closed, no swap, more room, cooler.
 inline const Monitor& after() {
-  static const Monitor m{detail::gib(9.1),
-                         detail::gib(18),
+  static const Monitor m{detail::gib(8.1),
+                         detail::gib(16),
                          0,
                          0.12,
                          111'500'000'000,
@@ -81,7 +80,7 @@ inline const Monitor& after() {
                          {{QStringLiteral("Google Chrome"), 1945.6, {}},
                           {QStringLiteral("Slack"), 820, {}},
                           {QStringLiteral("Spotify"), 610, {}},
-                          {QStringLiteral("Notion"), 480, {}},
+                          {QStringLiteral("Obsidian"), 480, {}},
                           {QStringLiteral("Signal"), 290, {}},
                           {QStringLiteral("Thunderbird"), 260, {}}}};
   return m;

@@ -13,6 +13,8 @@
 #include "Core/Permissions.h"
 #include "Core/ScanActivity.h"
 #include "Core/Stats.h"
+#include "Files/FilesModel.h"
+#include "Files/FilesPlaces.h"
 #include "Health/Health.h"
 #include "Kit/Icons.h"
 #include "MacInfo/MacInfoModel.h"
@@ -27,8 +29,6 @@ std::function<Models()>& provider() {
   return p;
 }
 
-const QStringList kPhotoshop = {QStringLiteral("Adobe Photoshop 2025"),
-                                QStringLiteral("Adobe Photoshop 2025/Adobe Photoshop 2025")};
 const QStringList kZoom = {QStringLiteral("KivoMeet")};
 
 QList<ProcessGroup> groups() {
@@ -45,20 +45,20 @@ QList<ProcessGroup> groups() {
     return g;
   };
   const QString chrome = QStringLiteral("Google Chrome");
-  const QString photoshop = QStringLiteral("Photoshop");
+  const QString resolve = QStringLiteral("DaVinci Resolve");
   const QString slack = QStringLiteral("Slack");
   const QString spotify = QStringLiteral("Spotify");
   const QString zoom = QStringLiteral("Zoom");
-  const QString notion = QStringLiteral("Notion");
+  const QString obsidian = QStringLiteral("Obsidian");
   return {
       group(chrome, appPath(chrome), 38, 3'328'599'654, 41, 27, 19),
-      group(photoshop, appPath(photoshop, kPhotoshop), 12, 2'576'980'377, 14, 3, 0),
+      group(resolve, appPath(resolve), 12, 2'576'980'377, 14, 3, 0),
       group(QStringLiteral("gnome-shell"), std::nullopt, 18, 639'631'360, 18, 1, 0),
       group(slack, appPath(slack), 6, 1'288'490'188, 7, 5, 0),
       group(spotify, appPath(spotify), 9, 933'232'640, 12, 4, 0),
       group(QStringLiteral("tracker-miner-fs-3"), std::nullopt, 11, 94'371'840, 11, 1, 0),
       group(zoom, appPath(zoom, kZoom), 4, 796'917'760, 5, 3, 0),
-      group(notion, appPath(notion), 2, 671'088'640, 2, 4, 0),
+      group(obsidian, appPath(obsidian), 2, 671'088'640, 2, 4, 0),
   };
 }
 
@@ -109,11 +109,11 @@ BrowserLoad chromeLoad(int extensionCount) {
 }
 
 QList<AppUpdate> updates() {
-  AppUpdate spotify{QStringLiteral("Spotify"), appPath(QStringLiteral("Spotify")), QStringLiteral("1.2.48"),
-                    QStringLiteral("1.2.52"), {}};
-  AppUpdate zoom{QStringLiteral("Zoom"), appPath(QStringLiteral("Zoom"), kZoom), QStringLiteral("6.2.5"),
-                 QStringLiteral("6.3.1"), {}};
-  // Named as the system's Flatpak installation lists it.
+  // Named as the system's Flatpak installation lists them: neither updates itself here.
+  AppUpdate spotify{QStringLiteral("Spotify"), std::nullopt, QStringLiteral("1.2.48"), QStringLiteral("1.2.52"),
+                    AppUpdate::Source{AppUpdate::Source::flatpakSystem, QStringLiteral("com.spotify.Client")}};
+  AppUpdate zoom{QStringLiteral("Zoom"), std::nullopt, QStringLiteral("6.2.5"), QStringLiteral("6.3.1"),
+                 AppUpdate::Source{AppUpdate::Source::flatpakSystem, QStringLiteral("us.zoom.Zoom")}};
   AppUpdate code{QStringLiteral("Visual Studio Code"), std::nullopt, QStringLiteral("1.93.1"), QStringLiteral("1.94.0"),
                  AppUpdate::Source{AppUpdate::Source::flatpakSystem, QStringLiteral("com.visualstudio.code")}};
   return {spotify, zoom, code};
@@ -288,6 +288,13 @@ void load(const Models& m) {
     s.setStallsScanned(true);
   }
   if (m.files) {
+    // The sample home's own folders, whatever this machine's desktop names its own.
+    FilesPlaces places = FilesPlaces::under(Disk::home());
+    places.downloads = Disk::home() + u'/' + userFolder("Downloads");
+    places.workNames = {userFolder("Desktop"), QStringLiteral("Documents")};
+    places.mediaNames = {userFolder("Videos"), userFolder("Pictures"), userFolder("Music")};
+    places.downloadNames = {userFolder("Downloads")};
+    m.files->setPlaces(places);
     m.files->setFiles(bigFiles(now));
     m.files->setScanned(true);
     m.files->setScanning(false);

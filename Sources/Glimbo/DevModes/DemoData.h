@@ -58,6 +58,9 @@ MacInfo macInfo();
 // What the sample machine offers the settings window: its updates read through Flatpak and
 // PackageKit; the platform's and the build's own facts otherwise.
 SettingsFacts settingsFacts();
+// A folder of the sample home by its English name ("Downloads", "Videos", "Pictures", "Desktop", "Music"),
+// as the desktop names it in the pictures' language: a French home has "Téléchargements".
+QString userFolder(const char* english);
 // A month of hourly samples, oldest first, the newest one hour before `now`.
 QList<HistorySample> history(const QDateTime& now = Clock::now());
 

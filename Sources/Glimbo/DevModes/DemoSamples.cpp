@@ -85,6 +85,15 @@ MacInfo::Row row(const QString& label, const QString& value, std::optional<bool>
 
 namespace Demo {
 
+QString userFolder(const char* english) {
+  static const std::pair<const char*, const char*> french[] = {
+      {"Downloads", "Téléchargements"}, {"Videos", "Vidéos"}, {"Pictures", "Images"}, {"Desktop", "Bureau"}, {"Music", "Musique"}};
+  if (!Demo::english)
+    for (const auto& [en, fr] : french)
+      if (qstrcmp(en, english) == 0) return QString::fromUtf8(fr);
+  return QString::fromUtf8(english);
+}
+
 QList<JournalEntry> journal(const QDateTime& now) {
   using Kind = JournalEntry::Kind;
   QList<JournalEntry> out;
@@ -92,7 +101,7 @@ QList<JournalEntry> journal(const QDateTime& now) {
   QList<JournalEntry::Item> videos;
   const QString folder = pick("Photos-vacances", "Vacation-Photos");
   for (int n = 3200; n <= 3277; n += 7)
-    videos << trashed(QStringLiteral("Downloads/%1/IMG_%2.MOV").arg(folder).arg(n), n == 3200 ? 1'450'000'000 : 150'000'000);
+    videos << trashed(QStringLiteral("%1/%2/IMG_%3.MOV").arg(userFolder("Downloads"), folder).arg(n), n == 3200 ? 1'450'000'000 : 150'000'000);
   out << entry(now.addSecs(-2'100), Kind::duplicates, L("%@ doublons mis à la Corbeille", 12), 3'100'000'000, videos);
 
   QList<JournalEntry::Item> uninstalled;
@@ -129,7 +138,7 @@ QList<JournalEntry> journal(const QDateTime& now) {
                {deleted(underHome(QStringLiteral(".cache/spotify")), 1'400'000'000),
                 deleted(underHome(QStringLiteral(".cache/google-chrome")), 1'100'000'000),
                 deleted(underHome(QStringLiteral(".cache/slack")), 900'000'000),
-                deleted(underHome(QStringLiteral(".cache/photoshop")), 800'000'000)});
+                deleted(underHome(QStringLiteral(".cache/DaVinciResolve")), 800'000'000)});
 
   out << entry(now.addSecs(-90'180), Kind::cleanup, L("Corbeille vidée"), 2'600'000'000,
                {deleted(underHome(kTrash), 2'600'000'000)});
@@ -138,16 +147,23 @@ QList<JournalEntry> journal(const QDateTime& now) {
   out << entry(now.addSecs(-1'047'600), Kind::cleanup, L("Nettoyage (%@)", categories), 7'300'000'000,
                {deleted(underHome(QStringLiteral(".cache/google-chrome")), 3'900'000'000),
                 deleted(underHome(QStringLiteral(".cache/spotify")), 2'300'000'000),
-                deleted(underHome(QStringLiteral(".local/state/Adobe/logs")), 1'100'000'000)});
+                deleted(underHome(QStringLiteral(".local/share/DaVinciResolve/logs")), 1'100'000'000)});
 
   out << entry(now.addSecs(-1'048'800), Kind::file, L("%@ mis à la Corbeille", backupName()), 5'680'000'000,
-               {deleted(underHome(QStringLiteral("Downloads/") + backupName()), 5'680'000'000)});
+               {deleted(underHome(userFolder("Downloads") + u'/' + backupName()), 5'680'000'000)});
   return out;
 }
 
 QList<CleanCategory> cleanCategories() {
   const QString trashPhotos = kTrash + u'/' + pick("Anciennes-photos", "Old-Photos");
   const QString trashVideo = kTrash + u'/' + pick("Brouillons-video.mov", "Video-Drafts.mov");
+  // The Trash holds what the journal says went there since it was last emptied, beside the
+  // user's own.
+  QList<std::pair<QString, qint64>> inTrash{{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}};
+  const QString home = Disk::home() + u'/';
+  for (const JournalEntry& e : journal(Clock::now()))
+    for (const JournalEntry::Item& i : e.items)
+      if (i.inTrash) inTrash.append({i.inTrash->mid(home.size()), i.size});
   return {
       category("caches", true,
                {{QStringLiteral(".cache/spotify"), 1'400'000'000},
@@ -156,11 +172,11 @@ QList<CleanCategory> cleanCategories() {
                 {QStringLiteral(".cache/zoom"), 500'000'000},
                 {QStringLiteral(".cache/Tabulo"), 300'000'000}}),
       category("logs", true,
-               {{QStringLiteral(".config/KivoMeet/logs"), 620'000'000}, {QStringLiteral(".local/state/Adobe/logs"), 480'000'000}}),
-      category("trash", false, {{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}}),
+               {{QStringLiteral(".config/KivoMeet/logs"), 620'000'000}, {QStringLiteral(".local/share/DaVinciResolve/logs"), 480'000'000}}),
+      category("trash", false, inTrash),
       category("installers", true,
-               {{QStringLiteral("Downloads/spotify-client_1.2.48_amd64.deb"), 290'000'000},
-                {QStringLiteral("Downloads/zoom_amd64.deb"), 250'000'000}}),
+               {{userFolder("Downloads") + QStringLiteral("/spotify-client_1.2.48_amd64.deb"), 290'000'000},
+                {userFolder("Downloads") + QStringLiteral("/zoom_amd64.deb"), 250'000'000}}),
       // What removed Flatpak applications left in their data folders.
       category("orphans", true,
                {{QStringLiteral(".var/app/com.skype.Client"), 180'000'000},
@@ -182,12 +198,12 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
   };
   static const Named named[] = {
       {"Google Chrome", 1'400'000'000, 0, From::package, "google-chrome-stable"},
-      {"Photoshop", 3'800'000'000, 3, From::appImage, "Photoshop"},
+      {"DaVinci Resolve", 3'800'000'000, 3, From::package, "davinci-resolve"},
       {"Kdenlive", 4'100'000'000, 245, From::flatpakSystem, "org.kde.kdenlive"},
       {"Spotify", 612'000'000, 1, From::flatpakSystem, "com.spotify.Client"},
       {"Zoom", 480'000'000, 12, From::flatpakSystem, "us.zoom.Zoom"},
       {"Slack", 530'000'000, 0, From::flatpakSystem, "com.slack.Slack"},
-      {"Notion", 450'000'000, 2, From::appImage, "Notion"},
+      {"Obsidian", 450'000'000, 2, From::appImage, "Obsidian"},
       {"Discord", 390'000'000, 45, From::flatpakUser, "com.discordapp.Discord"},
       {"VLC", 190'000'000, 150, From::package, "vlc"},
       {"File Roller", 40'000'000, 400, From::package, "file-roller"},
@@ -282,30 +298,30 @@ QList<BigFile> bigFiles(const QDateTime& now) {
   const QString movie = pick("Vacances-Italie-2024.mov", "Italy-Vacation-2024.mov");
   const QString wedding = pick("Mariage-Lison-montage.mov", "Lison-Wedding-edit.mov");
   QList<BigFile> out;
-  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + movie, 4'600'000'000, 210), QStringLiteral("Videos"));
-  BigFile exported = bigFile(now, QStringLiteral("Downloads/") + pick("Export-Kdenlive-final.mp4", "Kdenlive-Export-final.mp4"), 2'100'000'000, 160);
+  out << duplicate(bigFile(now, userFolder("Downloads") + u'/' + movie, 4'600'000'000, 210), userFolder("Videos"));
+  BigFile exported = bigFile(now, userFolder("Downloads") + u'/' + pick("Export-Kdenlive-final.mp4", "Kdenlive-Export-final.mp4"), 2'100'000'000, 160);
   exported.oldDownload = true;
   out << exported;
-  BigFile photos = bigFile(now, QStringLiteral("Downloads/Photos-2023.zip"), 1'800'000'000, 190);
+  BigFile photos = bigFile(now, userFolder("Downloads") + QStringLiteral("/Photos-2023.zip"), 1'800'000'000, 190);
   photos.alreadyExtracted = true;
   out << photos;
-  BigFile installer = bigFile(now, QStringLiteral("Downloads/") + QStringLiteral("onlyoffice-desktopeditors_amd64.deb"), 1'200'000'000, 230);
+  BigFile installer = bigFile(now, userFolder("Downloads") + u'/' + QStringLiteral("onlyoffice-desktopeditors_amd64.deb"), 1'200'000'000, 230);
   installer.oldDownload = true;
   out << installer;
-  out << duplicate(bigFile(now, QStringLiteral("Downloads/") + wedding, 980'000'000, 95), QStringLiteral("Videos"));
+  out << duplicate(bigFile(now, userFolder("Downloads") + u'/' + wedding, 980'000'000, 95), userFolder("Videos"));
   out << bigFile(now, QStringLiteral("Documents/") + pick("Maquette-affiche.psd", "Poster-Mockup.psd"), 740'000'000, 12);
-  out << bigFile(now, QStringLiteral("Videos/") + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
-  out << bigFile(now, QStringLiteral("Desktop/") + pick("Enregistrement-reunion.mov", "Meeting-Recording.mov"), 560'000'000, 3);
+  out << bigFile(now, userFolder("Videos") + u'/' + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
+  out << bigFile(now, userFolder("Desktop") + u'/' + pick("Enregistrement-reunion.mov", "Meeting-Recording.mov"), 560'000'000, 3);
   out << bigFile(now, pick("Documents/Cours/Cours-compta-S2.pdf", "Documents/Courses/Accounting-Course-S2.pdf"), 520'000'000, 20);
 
   // 62 phone videos that add up to exactly 1.22 GB: the last one takes what is left.
-  const QString exportFolder = QStringLiteral("Downloads/") + pick("Export-iPhone", "iPhone-Export");
+  const QString exportFolder = userFolder("Downloads") + u'/' + pick("Export-iPhone", "iPhone-Export");
   qint64 remainder = 1'220'000'000;
   for (int i = 0; i < 62; ++i) {
     const QString name = QStringLiteral("IMG_%1.MOV").arg(4810 + 3 * i);
     const qint64 size = i < 61 ? 19'557'000 + 40'000 * qint64(i) - 280'000 * qint64(i / 7) : remainder;
     remainder -= size;
-    out << duplicate(bigFile(now, exportFolder + u'/' + name, size, 100 + i), QStringLiteral("Pictures/iPhone"));
+    out << duplicate(bigFile(now, exportFolder + u'/' + name, size, 100 + i), userFolder("Pictures") + QStringLiteral("/iPhone"));
   }
   std::stable_sort(out.begin(), out.end(), [](const BigFile& a, const BigFile& b) { return a.size > b.size; });
   return out;
@@ -325,7 +341,7 @@ MacInfo macInfo() {
   m.serial = QString(7, u'X');
   m.chip = QStringLiteral("Intel(R) Core(TM) Ultra 7 258V");
   m.cpuCores = L("%@ cœurs (%@ performance, %@ efficacité)", 8, 4, 4);
-  m.memory = pick("18 Go", "18 GB");
+  m.memory = pick("16 Go", "16 GB");
   m.macOS = L("%@ · noyau %@", QStringLiteral("Ubuntu 24.04.3 LTS"), QStringLiteral("6.14.0-29-generic"));
   m.firmware = QStringLiteral("1.6.0");
   m.ssdName = QStringLiteral("SAMSUNG MZVL4512HBLU-00BL7");
@@ -341,7 +357,7 @@ MacInfo macInfo() {
   m.batteryHealth = BatteryHealth{312, 1000, 6249, 5686, Demo::batteryCharge, Demo::batteryCharging, 31.0, false, std::nullopt};
   m.charging = Demo::batteryCharging;
   m.displays = {row(L("Écran intégré"), QStringLiteral("2560 × 1600 · 120 Hz"))};
-  m.bluetooth = {row(QStringLiteral("WH-1000XM4"), L("connecté · batterie %@", QStringLiteral("80%")))};
+  m.bluetooth = {row(QStringLiteral("WH-1000XM4"), L("connecté · batterie %@", pick("80 %", "80%")))};
   m.network = {row(L("Adresse sur ta box"), QStringLiteral("192.168.4.17")),
                row(L("Adresse Wi-Fi (MAC)"), QStringLiteral("02:5e:a1:7c:3b:d4"))};
   m.security = {row(L("Chiffrement du disque"), L("Activé"), true), row(L("Pare-feu"), L("Activé"), true)};

@@ -15,7 +15,9 @@
 #include "Activity/SystemMonitor.h"
 #include "Health/Boost.h"
 #include "Health/BoostView.h"
+#include "Kit/Divider.h"
 #include "Kit/FondRose.h"
+#include "Kit/MaybeScroll.h"
 #include "Kit/Theme.h"
 #include "MacInfo/MacInfo.h"
 
@@ -57,6 +59,66 @@ void settle() {
   } while (clock.elapsed() < 40);
 }
 
+// Whether the layout, or one nested in it, places the widget.
+bool places(QLayout* layout, QWidget* w) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == w || (item->layout() && places(item->layout(), w))) return true;
+  }
+  return false;
+}
+
+// The widgets a container lays out, shown, from the top down.
+QList<QWidget*> stacked(QWidget* container) {
+  QList<QWidget*> out;
+  if (!container->layout()) return out;
+  for (QWidget* c : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (c->isVisibleTo(container) && places(container->layout(), c)) out << c;
+  std::stable_sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  return out;
+}
+
+// Whether the widgets, from the top down, stand one under the other (a column of rows) rather
+// than side by side (one row).
+bool oneUnderAnother(const QList<QWidget*>& widgets) {
+  for (qsizetype i = 1; i < widgets.size(); ++i)
+    if (widgets[i]->y() < widgets[i - 1]->y() + widgets[i - 1]->height()) return false;
+  return !widgets.isEmpty();
+}
+
+// Leaves out what a picture's bottom edge, `edge` points down `container`, would cut: a row
+// below it or through it goes; a column of rows through it keeps the rows above the edge, and
+// goes whole when nothing or only its heading would be left; no rule is left hanging under
+// the last row.
+void cutAtWholeRows(QWidget* container, int edge) {
+  const QList<QWidget*> rows = stacked(container);
+  for (QWidget* c : rows) {
+    if (c->y() + c->height() <= edge) continue;
+    const QList<QWidget*> inner = stacked(c);
+    if (c->y() >= edge || !oneUnderAnother(inner)) {
+      c->hide();
+      continue;
+    }
+    cutAtWholeRows(c, edge - c->y());
+    const qsizetype kept = stacked(c).size();
+    if (kept == 0 || (inner.size() >= 2 && kept == 1)) c->hide();
+  }
+  const QList<QWidget*> left = stacked(container);
+  if (left.size() < rows.size() && !left.isEmpty() && qobject_cast<Divider*>(left.last())) left.last()->hide();
+}
+
+// A picture is one screenful and never shows part of a row: each page cut by the picture's
+// bottom edge ends on its last whole row.
+void wholeRowsOnly(QWidget* view) {
+  for (MaybeScroll* page : view->findChildren<MaybeScroll*>()) {
+    if (!page->isVisibleTo(view) || page->scrollArea()) continue;
+    QWidget* content = page->content();
+    const int bottom = qMin(page->mapTo(view, QPoint(0, page->height())).y(), view->height());
+    const int edge = bottom - content->mapTo(view, QPoint(0, 0)).y();
+    if (content->height() > edge) cutAtWholeRows(content, edge);
+  }
+}
+
 QWidget* emptyView() {
   auto* w = new QWidget;
   w->setAttribute(Qt::WA_DontShowOnScreen);
@@ -84,6 +146,8 @@ bool Output::save(QWidget* view, const QString& name) {
   view->show();
   settle();
   if (!view->testAttribute(Qt::WA_Resized)) view->adjustSize();
+  wholeRowsOnly(view);
+  settle();
   const QSize size = view->size();
   if (size.isEmpty()) {
     fail(name + QStringLiteral(": empty view"));

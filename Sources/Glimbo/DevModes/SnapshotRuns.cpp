@@ -120,9 +120,11 @@ int shownStep(int step) {
   return step;
 }
 
+// One picture a step the first launch shows.
 void onboardingSteps(Output& out) {
-  for (int i = 0; i < OnboardingView::stepCount; ++i)
-    out.save(onboarding(shownStep(i)), u'2' + QString::number(i) + QStringLiteral("-accueil-") + QString::number(i + 1));
+  const QList<int> steps = OnboardingView::shownSteps();
+  for (qsizetype i = 0; i < steps.size(); ++i)
+    out.save(onboarding(steps.at(i)), u'2' + QString::number(i) + QStringLiteral("-accueil-") + QString::number(i + 1));
 }
 
 void settingsTabs(Output& out) {
@@ -224,13 +226,20 @@ int renderReal(const QString& folder, int maxChecks) {
 }
 
 namespace {
-// The home folder's map: its largest folders, for every picture that shows it.
+// The home folder's map: its largest folders, for every picture that shows it, each holding at
+// least what the large files' list finds in it.
 void mapHome() {
   const QString home = Disk::home();
   QList<CarteModel::Bloc> blocs;
-  for (const auto& [name, gb] : QList<std::pair<const char*, qint64>>{
-           {"resources", 125}, {"VirtualBox VMs", 40}, {"code", 25}, {"Desktop", 10}, {"Documents", 4}, {"Pictures", 3}, {"Videos", 2}})
-    blocs << CarteModel::Bloc{home + u'/' + QString::fromLatin1(name), gb * 1'000'000'000, true};
+  for (const auto& [name, gb] : QList<std::pair<QString, qint64>>{{QStringLiteral("resources"), 125},
+                                                                  {QStringLiteral("VirtualBox VMs"), 40},
+                                                                  {QStringLiteral("code"), 25},
+                                                                  {Demo::userFolder("Downloads"), 14},
+                                                                  {Demo::userFolder("Desktop"), 10},
+                                                                  {Demo::userFolder("Videos"), 7},
+                                                                  {QStringLiteral("Documents"), 4},
+                                                                  {Demo::userFolder("Pictures"), 3}})
+    blocs << CarteModel::Bloc{home + u'/' + name, gb * 1'000'000'000, true};
   CarteModel::shared().setBlocs(blocs);
 }
 }  // namespace
@@ -279,10 +288,15 @@ int renderDemo(Output& out, bool english) {
   // The sample machine was analysed: the dashboard shows its checklist.
   boost.construire();
   boost.setEtape(Boost::Etape::pret);
-  const auto analyse = [&] {
+  // The sample machine before the optimisation, with the one score it has in every picture.
+  const int scoreBefore = Demo::score;
+  const auto machineBefore = [&] {
     Demo::showMachine(Demo::before());
     if (m.startup) m.startup->setAgents(Demo::agents(false));
-    Demo::score = 50;
+    Demo::score = scoreBefore;
+  };
+  const auto analyse = [&] {
+    machineBefore();
     if (m.files) m.files->setScanning(true);
     boost.setEtape(Boost::Etape::analyse);
   };
@@ -296,13 +310,33 @@ int renderDemo(Output& out, bool english) {
     boost.setEtapes({L("Je retire les fichiers inutiles")}, L("Je compare et je range les doublons"));
     boost.setEtape(Boost::Etape::travail);
   };
-  const auto fini = [&] {
-    const Mesure avant{50, 96'000'000'000, 86, 2, 0.81};
-    const Mesure apres{75, 101'900'000'000, 86, 0, 0.79};
+  // The optimisation's one outcome, in every picture that shows it: the checklist's ticked lines
+  // carried out, what they delete for good as the free space gained (what went to the Trash
+  // still takes its room), the repaired agents, the lighter machine and its score.
+  const auto carriedOut = [&boost] {
+    std::pair<qint64, qint64> goneAndTrashed{0, 0};
+    for (const Boost::Ligne& l : boost.lignes()) {
+      if (!l.oui) continue;
+      qint64 forGood = 0;
+      for (const Boost::Ligne::Part& p : l.parts)
+        if (p.definitif) forGood += p.octets;
+      goneAndTrashed.first += forGood;
+      goneAndTrashed.second += l.octets - forGood;
+    }
+    return goneAndTrashed;
+  };
+  const auto fini = [&](bool undoable) {
+    const auto [gone, toTrash] = carriedOut();
+    machineBefore();
+    const Mesure avant = boost.mesure();
+    if (m.startup) m.startup->setAgents(Demo::agents(true));
+    Demo::Monitor lighter = Demo::after();
+    lighter.diskFree = Demo::before().diskFree + gone;
+    Demo::showMachine(lighter);
+    Demo::score = 94;
+    const Mesure apres = boost.mesure();
     boost.setMesures(avant, apres);
-    // What went to the Trash still takes its room: only what was deleted for good shows as free
-    // space, so the freed figure is the free space gained, never an earlier picture's.
-    boost.setResultats(apres.libre - avant.libre, 7'900'000'000, true);
+    boost.setResultats(apres.libre - avant.libre, toTrash, undoable);
     boost.setEtape(Boost::Etape::fini);
   };
 
@@ -311,15 +345,8 @@ int renderDemo(Output& out, bool english) {
   // After the optimisation: the lighter machine, the fixed agents, the proud mascot, and the
   // engine's result, measured before and after.
   if (m.fullScan) m.fullScan->startedAt.reset();
-  const Mesure before = boost.mesure();
-  if (m.startup) m.startup->setAgents(Demo::agents(true));
-  Demo::showMachine(Demo::after());
-  Demo::score = 94;
-  Demo::freedTotal = 32'100'000'000;
-  const Mesure after = boost.mesure();
-  boost.setMesures(before, after);
-  boost.setResultats(after.libre - before.libre, 0, false);
-  boost.setEtape(Boost::Etape::fini);
+  Demo::freedTotal += carriedOut().first;
+  fini(false);
   saveCelebrating(out, out.screen(Section::dashboard, 1720), QStringLiteral("50-dashboard-apres"));
 
   // The optimisation, stage by stage.
@@ -347,7 +374,7 @@ int renderDemo(Output& out, bool english) {
   out.save(onPink(new CarteVue(CarteModel::shared()), {808, 640}), QStringLiteral("78-essai-carte"));
   travail();
   out.boost(QStringLiteral("72-essai-travail"));
-  fini();
+  fini(true);
   out.boost(QStringLiteral("73-essai-fini"));
 
   // The same stages in the window, for the web site.
@@ -358,8 +385,10 @@ int renderDemo(Output& out, bool english) {
   out.fenetre(Section::dashboard, QStringLiteral("2-bilan"));
   travail();
   out.fenetre(Section::dashboard, QStringLiteral("3-travail"));
-  fini();
+  fini(true);
   out.fenetre(Section::dashboard, QStringLiteral("4-fini"));
+  // The other screens as the analysis found them: each shows what it offers to do.
+  machineBefore();
   out.fenetre(Section::cleanup, QStringLiteral("5-nettoyage"));
   out.fenetre(Section::files, QStringLiteral("6-gros-fichiers"));
   out.fenetre(Section::carte, QStringLiteral("7-carte"));

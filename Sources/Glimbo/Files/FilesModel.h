@@ -40,6 +40,8 @@ class FilesModel : public QObject {
   ~FilesModel() override;
 
   const FilesPlaces& places() const { return places_; }
+  // The demonstration's sample home names its folders as the pictures' language does.
+  void setPlaces(FilesPlaces places) { places_ = std::move(places); }
 
   // ---- Published state (main thread) ----
   const QList<BigFile>& files() const { return files_; }

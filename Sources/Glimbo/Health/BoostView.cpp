@@ -395,7 +395,8 @@ QWidget* BoostView::fini() {
       auto* row = new QWidget(box);
       row->setMinimumHeight(64);
       auto* r = new QHBoxLayout(row);
-      r->setContentsMargins(0, 0, 0, 0);
+      // A text that wraps to several lines keeps clear of the rules above and below it.
+      r->setContentsMargins(0, 10, 0, 10);
       r->setSpacing(12);
       // Title and text stay together, 2 points apart, centred in the row whatever its height.
       auto* texts = new QVBoxLayout;

@@ -77,7 +77,7 @@ Tile tileFor(const QString& name) {
     const char* letters;
   };
   static const Row rows[] = {
-      {"Photoshop", {0, 30, 54}, {49, 168, 255}, "Ps"},
+      {"DaVinci Resolve", {28, 28, 32}, {255, 186, 64}, "DR"},
       {"Slack", {74, 21, 75}, {255, 255, 255}, "S"},
       {"Spotify", {30, 215, 96}, {18, 18, 18}, "S"},
       {"Zoom", {11, 92, 255}, {255, 255, 255}, "Z"},

@@ -8,9 +8,9 @@
 
 namespace Kit {
 namespace {
-// A wrapped label never leaves one word alone on its last line: it then wraps at the narrowest
-// width that keeps the same number of lines, so its lines come out even. Any other text is drawn
-// as a plain label draws it.
+// A wrapped label never leaves one word alone on its last line: it then wraps just narrow enough
+// to take a second word down with it, so the paragraph keeps the width of its neighbours. Any
+// other text is drawn as a plain label draws it.
 class Label : public QLabel {
  public:
   using QLabel::QLabel;
@@ -53,9 +53,9 @@ class Label : public QLabel {
   };
   Even even_;
 
-  // The width to wrap at: the full one, or the narrowest giving as many lines when the full one
-  // leaves a lone word at the end (a greedy wrap of the text less its last word then takes a line
-  // fewer).
+  // The width to wrap at: the full one, or, when the full one leaves a lone word at the end (a
+  // greedy wrap of the text less its last word then takes a line fewer), the widest that gives as
+  // many lines with two words or more on the last.
   int evenWidth(QPainter& painter, int full, int flags) const {
     const QString t = text();
     const auto height = [&](const QString& s, int w) {
@@ -72,7 +72,18 @@ class Label : public QLabel {
       if (height(t, mid) <= lines) hi = mid;
       else lo = mid + 1;
     }
-    return hi;
+    // From the narrowest such width (no lone word there) towards the full one.
+    const auto noLoneWord = [&](int w) {
+      return height(t, w) == lines && height(t.trimmed().left(lastSpace), w) >= lines;
+    };
+    int good = hi, bad = full;
+    if (!noLoneWord(good)) return hi;
+    while (bad - good > 1) {
+      const int mid = good + (bad - good) / 2;
+      if (noLoneWord(mid)) good = mid;
+      else bad = mid;
+    }
+    return good;
   }
 };
 }  // namespace

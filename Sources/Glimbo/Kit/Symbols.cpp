@@ -61,7 +61,7 @@ const QHash<QString, char32_t>& table() {
       {"chevron.up", 0xe5ce},  // expand_less
       {"clock", 0xe8b5},  // schedule
       {"clock.arrow.circlepath", 0xe889},  // history
-      {"cpu", 0xe30d},  // developer_board
+      {"cpu", 0xe322},  // memory: the font's picture of a processor
       {"desktopcomputer", 0xe30b},  // desktop_mac
       {"display", 0xef5b},  // monitor
       {"doc", 0xe24d},  // insert_drive_file
@@ -113,7 +113,7 @@ const QHash<QString, char32_t>& table() {
       {"lock.open", 0xe898},  // lock_open
       {"lock.shield", 0xe32a},  // security
       {"magnifyingglass", 0xe8b6},  // search
-      {"memorychip", 0xe322},  // memory
+      {"memorychip", 0xe30d},  // developer_board: a module of memory chips
       {"menubar.rectangle", 0xe069},  // web_asset
       {"mic", 0xe029},  // mic
       {"minus", 0xe15b},  // remove

@@ -149,7 +149,8 @@ void MacInfoView::rebuild() {
       const MacInfo& i = *info;
       col->addWidget(hero(i));
 
-      QList<MacInfo::Row> chipRows{{L("Processeur"), i.chip}, {L("Cœurs"), i.cpuCores}};
+      // The card is the processor's here: its row names the model.
+      QList<MacInfo::Row> chipRows{{i.fromKernel ? L("Modèle") : L("Processeur"), i.chip}, {L("Cœurs"), i.cpuCores}};
       if (!i.fromKernel || !i.gpuCores.isEmpty()) chipRows << MacInfo::Row(L("Graphisme"), i.gpuCores);
       Card* chip = card("cpu"_sym, L("Puce"), chipRows, body_.widget());
       chip->setObjectName(QStringLiteral("chipCard"));

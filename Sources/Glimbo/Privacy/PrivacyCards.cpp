@@ -92,8 +92,9 @@ QWidget* PrivacyView::accessCard() {
       for (const PrivacyGrant& g : *grants)
         if (g.service == key) of << g;
       if (of.isEmpty()) continue;
+      // Rules between the rows only: the card's own closes the list.
+      if (rows->count() > 0) rows->addWidget(new Divider(list));
       rows->addWidget(serviceRow(key, of, anyChange));
-      rows->addWidget(new Divider(list));
     }
     if (rows->count() > 0) card->addWidget(list);
     else delete list;

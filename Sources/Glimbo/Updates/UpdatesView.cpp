@@ -125,7 +125,7 @@ void UpdatesView::rebuild() {
     col->addWidget(new SectionHeader(s_, trailing, body_.widget()));
     col->addWidget(appsCard());
     // The store's card only where a software center can show its updates.
-    if (model_.env().softwareCenter) col->addWidget(storeCard());
+    if (storeShown()) col->addWidget(storeCard());
     col->addWidget(systemCard());
     col->addStretch(1);
   });
@@ -220,6 +220,8 @@ QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
   return w;
 }
 
+bool UpdatesView::storeShown() const { return model_.env().softwareCenter; }
+
 QWidget* UpdatesView::storeCard() {
   auto* card = new Card(20, false, body_.widget());
   card->setObjectName(QStringLiteral("storeCard"));
@@ -230,12 +232,13 @@ QWidget* UpdatesView::storeCard() {
   QLabel* text = Kit::label(L("Apple ne laisse pas les autres apps lire leurs mises à jour. L'App Store te les montre en un clic."),
                             13, Theme::regular, Palette::textSoft, true);
   line->addWidget(titled(L("Apps de l'App Store"), text, inner), 1, Qt::AlignVCenter);
-  line->addWidget(new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, {},
-                                      [this] {
-                                        if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
-                                      },
-                                      inner),
-                  0, Qt::AlignVCenter);
+  auto* open = new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, {},
+                                   [this] {
+                                     if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
+                                   },
+                                   inner);
+  open->setObjectName(QStringLiteral("storeOpen"));
+  line->addWidget(open, 0, Qt::AlignVCenter);
   card->addWidget(inner);
   return card;
 }
@@ -252,8 +255,9 @@ QWidget* UpdatesView::systemCard() {
   systemSummary_ = Kit::label(systemText(model_), 13, Theme::regular, Palette::textSoft, true);
   systemSummary_->setObjectName(QStringLiteral("systemSummary"));
   line->addWidget(titled(L("macOS"), systemSummary_, inner), 1, Qt::AlignVCenter);
-  // A button that could open nothing here is not shown.
-  if (model_.env().softwareCenter) {
+  // A button that could open nothing here is not shown, nor a second one opening the software
+  // center the store card's button already opens (the system's updates are installed there too).
+  if (model_.env().softwareCenter && !storeShown()) {
     auto* open = new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, {},
                                      [this] {
                                        if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();

@@ -49,6 +49,7 @@ class UpdatesView : public QWidget {
   void rebuild();
   void syncLogSheet();
   QWidget* appsCard();
+  bool storeShown() const;
   QWidget* storeCard();
   QWidget* systemCard();
   QWidget* row(const AppUpdate& app, QWidget* parent);
