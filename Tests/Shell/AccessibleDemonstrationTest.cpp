@@ -57,9 +57,11 @@ bool hasMarkup(const QString& text) {
 }
 
 // Everything wrong on one page, as its accessible tree shows it from `window`: unnamed focusable
-// controls, names made of a figure or of markup, two focusable controls alike, and what shows
-// under the sheet or the welcome pages holding the keyboard.
-QStringList faults(QWidget* window) {
+// controls, names made of a figure or of markup, two focusable controls alike (but those named in
+// `sameThing`, which act on the same thing), and what shows under the sheet or the welcome pages
+// holding the keyboard. A text that can be selected is focusable too, but it reads as what it
+// shows: only its name is asked for.
+QStringList faults(QWidget* window, const QStringList& sameThing = {}) {
   QStringList out;
   QWidget* scope = KeyFocus::scope(window);
   const bool covering = scope != window;
@@ -85,7 +87,8 @@ QStringList faults(QWidget* window) {
       if (state.focusable && !state.disabled) {
         if (name.trimmed().isEmpty()) out << QStringLiteral("unnamed: ") + describe(i);
         else if (onlyFigure(name)) out << QStringLiteral("only a figure: ") + describe(i);
-        else alike[name + QStringLiteral(" / ") + description] << i;
+        else if (i->role() != QAccessible::StaticText && !sameThing.contains(name))
+          alike[name + QStringLiteral(" / ") + description] << i;
       }
     }
     for (int k = 0; k < i->childCount(); ++k) walk(i->child(k), depth + 1);
@@ -106,7 +109,9 @@ void showActive(QWidget* w) {
   flushDeletes();
 }
 
-void expectNone(const QStringList& list) { EXPECT_EQ(list.join(QStringLiteral("\n")).toStdString(), ""); }
+void expectNone(const QStringList& list) {
+  if (!list.isEmpty()) ADD_FAILURE() << list.join(u'\n').toStdString();
+}
 
 // The demonstration's data in the store's models for one test, and everything it changed put back
 // afterwards (the journal's samples above all: a later test restores from the journal).
@@ -152,10 +157,10 @@ void sheetsOf(ContentView& w, Section section) {
   };
   switch (section) {
     case Section::dashboard:
-      if (auto* bilan = w.findChild<BilanVue*>())
-        for (Famille f : Familles::all())
-          check("examination " + Familles::raw(f).toStdString(), [&] { bilan->setExamen(f); },
-                [&] { bilan->setExamen(std::nullopt); });
+      // Found again each time: the dashboard may rebuild its body while a sheet shows.
+      for (Famille f : Familles::all())
+        check("examination " + Familles::raw(f).toStdString(), [&] { if (auto* b = w.findChild<BilanVue*>()) b->setExamen(f); },
+              [&] { if (auto* b = w.findChild<BilanVue*>()) b->setExamen(std::nullopt); });
       break;
     case Section::cleanup:
       if (auto* v = w.findChild<CleanupView*>()) check("empty the Trash", [&] { v->askEmptyTrash(); });
@@ -190,7 +195,12 @@ void everyDemonstrationPage(AppLanguage lang) {
     ContentView w(section);
     w.resize(ContentView::minWidth, ContentView::minHeight);
     showActive(&w);
-    expectNone(faults(&w));
+    // Two ways to one place: the updates' cards both open the software center, the map's
+    // toolbar and footer both read its folder again.
+    QStringList sameThing;
+    if (section == Section::updates) sameThing << L("Ouvrir l'App Store");
+    if (section == Section::carte) sameThing << L("Relire");
+    expectNone(faults(&w, sameThing));
     sheetsOf(w, section);
   }
   {

@@ -166,6 +166,19 @@ class CoverAccess : public QAccessibleWidget {
  public:
   CoverAccess(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
 
+  // A sheet or the welcome pages (whenever it became one): a dialog named by its title, its first
+  // heading unless it was given a name.
+  QAccessible::Role role() const override {
+    return widget()->property(kScope).toBool() ? QAccessible::Dialog : QAccessibleWidget::role();
+  }
+  QString text(QAccessible::Text t) const override {
+    const QWidget* w = widget();
+    if (t == QAccessible::Name && w->property(kScope).toBool())
+      return plain(w->accessibleName().isEmpty() ? cardTitle(w) : w->accessibleName());
+    // A help text written as markup (the tooltip Qt gives as description) reads as its words.
+    const QString text = QAccessibleWidget::text(t);
+    return t == QAccessible::Description ? plain(text) : text;
+  }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
     if (covered(widget())) {
@@ -181,19 +194,6 @@ class CoverAccess : public QAccessibleWidget {
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     return covered(widget()) ? nullptr : QAccessibleWidget::childAt(x, y);
-  }
-};
-
-QString cardTitle(const QWidget* card);
-
-// A sheet or the welcome pages: a dialog named by its title (its first heading).
-class DialogAccess : public CoverAccess {
- public:
-  explicit DialogAccess(QWidget* w) : CoverAccess(w, QAccessible::Dialog) {}
-  QString text(QAccessible::Text t) const override {
-    if (t != QAccessible::Name) return CoverAccess::text(t);
-    if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-    return plain(cardTitle(widget()));
   }
 };
 
@@ -271,9 +271,9 @@ QAccessibleInterface* factory(const QString& className, QObject* o) {
     return new KitAccess(w, QAccessible::PageTabList);
   if (className == QLatin1String("ZibouView")) return new KitAccess(w, QAccessible::Graphic);
   if (KeyRows::isRow(w)) return new KitAccess(w, QAccessible::ListItem);
-  if (w->property(kScope).toBool()) return new DialogAccess(w);
-  // Every other plain widget as Qt would give it, hidden while covered; a window is Qt's own.
-  if (className == QLatin1String("QWidget") && !w->isWindow()) return new CoverAccess(w, QAccessible::Client);
+  // Every other plain widget as Qt would give it, hidden while covered. A widget made without a
+  // parent is a window when it is first asked for: it may become a sheet or the welcome pages.
+  if (className == QLatin1String("QWidget")) return new CoverAccess(w, QAccessible::Client);
   return nullptr;
 }
 
