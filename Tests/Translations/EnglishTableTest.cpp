@@ -123,6 +123,10 @@ const QStringList kAddedRows = {
     QStringLiteral("%@ en copies renommées ou synchronisées, à cocher toi-même dans « Garder une seule copie »."),
     // A browser's installation where two can exist ("Firefox (Snap)").
     QStringLiteral("%@ (%@)"),
+    // What a screen reader hears: a control named by its subject, then its amount or state; the
+    // apps' sort picker.
+    QStringLiteral("%@, %@"),
+    QStringLiteral("Trier les apps"),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

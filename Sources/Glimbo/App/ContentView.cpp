@@ -60,6 +60,9 @@ QString ContentView::identityFor(Section section, bool english) {
 
 ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
     : QWidget(parent), selection_(initial.value_or(Section::dashboard)) {
+  // Before any screen is made: a part asked for by assistive technologies while it is built keeps
+  // the interface it got then.
+  KeyFocus::install();
   Theme::applyDark(this);
   setMinimumSize(minWidth, minHeight);
   accueilVu_ = Snapshot::active ? true : Prefs::readFlag(QStringLiteral("accueilVu2"), false);
@@ -101,7 +104,6 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   WindowKeys::addCloseAndQuit(this);
   WindowKeys::add(this, keysFor(QKeySequence::Refresh, QKeySequence(Qt::Key_F5)), [this] { refreshScreen(); });
   WindowKeys::add(this, keysFor(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { focusSearch(); });
-  KeyFocus::install();
 
   // A request to see the welcome again made while no window existed is this window's to take.
   if (!Snapshot::active && Prefs::shared().showOnboarding()) {

@@ -315,11 +315,14 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
   if (!restorable.isEmpty()) {
     auto* restoreButton = new SecondaryButton(L("Restaurer"), "arrow.uturn.backward"_sym, {}, {}, row);
     restoreButton->setObjectName(QStringLiteral("journalRestore"));
+    // One per entry: a screen reader says which after the button's word.
+    restoreButton->setAccessibleDescription(entry.shownTitle());
     connect(restoreButton, &QAbstractButton::clicked, this, [this, id] { restore(id); });
     top->addWidget(restoreButton, 0, Qt::AlignVCenter);
   }
   auto* chevron = new SecondaryButton(QString(), open ? "chevron.up"_sym : "chevron.down"_sym, {}, {}, row);
   chevron->setObjectName(QStringLiteral("journalToggle"));
+  chevron->setAccessibleDescription(entry.shownTitle());
   connect(chevron, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
   top->addWidget(chevron, 0, Qt::AlignVCenter);
   col->addLayout(top);

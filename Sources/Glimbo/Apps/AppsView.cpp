@@ -95,6 +95,8 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
   tools->addWidget(box, 1);
   sort_ = new PillPicker({{true, L("Les plus lourdes")}, {false, L("A à Z")}}, model_.sortBySize());
   sort_->setObjectName(QStringLiteral("appsSort"));
+  // Alone on its line, the picker is named by what it does rather than by its choices.
+  sort_->setAccessibleName(L("Trier les apps"));
   connect(sort_, &PillPicker::selectionChanged, this, [this](const QVariant& v) { model_.setSortBySize(v.toBool()); });
   tools->addWidget(sort_, 0, Qt::AlignVCenter);
   page_->addLayout(tools);

@@ -224,6 +224,8 @@ void UninstallSheet::rebuildContents() {
     list_ = new QScrollArea;
     list_->setObjectName(QStringLiteral("leftoverList"));
     list_->setFrameShape(QFrame::NoFrame);
+    // Its check boxes take the keyboard, not the nameless view around them.
+    list_->setFocusPolicy(Qt::NoFocus);
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setAutoFillBackground(false);

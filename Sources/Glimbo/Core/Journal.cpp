@@ -244,6 +244,12 @@ void Journal::showSamples(const QList<JournalEntry>& entries) {
   Q_EMIT changed();
 }
 
+void Journal::endSamples(const QList<JournalEntry>& entries) {
+  samples_ = false;
+  entries_ = entries;
+  Q_EMIT changed();
+}
+
 QList<JournalEntry::Item> Journal::restorable(const JournalEntry& entry) const {
   return samples_ ? restorableAsRecorded(entry) : entry.restorable();
 }

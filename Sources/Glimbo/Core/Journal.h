@@ -64,6 +64,9 @@ class Journal : public QObject {
   // Replaces every entry with samples naming made-up places (the demonstration's): from then on
   // nothing is written, nothing on disk is tested or moved, and the records are taken as they are.
   void showSamples(const QList<JournalEntry>& entries);
+  // Ends the samples: `entries`, the journal's own, are shown and kept again (a run that ends its
+  // demonstration without ending the process).
+  void endSamples(const QList<JournalEntry>& entries);
   bool showsSamples() const { return samples_; }
   // The items of one of these entries that can be put back now (the samples': as recorded).
   QList<JournalEntry::Item> restorable(const JournalEntry& entry) const;

@@ -164,6 +164,7 @@ struct Machine {
   std::optional<UpdatesEnv> updates;
   std::optional<PrivacySources> privacy;
   std::optional<BoostEnv> boost;
+  QList<JournalEntry> journal;  // the shared journal's own entries, shown again after its samples
 };
 
 // Set while the demonstration is in place.
@@ -187,6 +188,7 @@ void enter() {
   // The live monitor and the history show the sample machine only: nothing read, kept or written.
   if (machine()) return;
   Machine& was = machine().emplace();
+  if (!Journal::shared().showsSamples()) was.journal = Journal::shared().entries();
   was.monitor = SystemMonitor::shared().sources();
   SystemMonitor::shared().setSources({});
   History& history = History::shared();
@@ -244,6 +246,7 @@ void leave() {
   if (m.updates && was.updates) m.updates->setEnv(std::move(*was.updates));
   if (m.privacy && was.privacy) m.privacy->setSources(std::move(*was.privacy));
   if (m.boost && was.boost) m.boost->setEnv(std::move(*was.boost));
+  if (Journal::shared().showsSamples()) Journal::shared().endSamples(was.journal);
   machine().reset();
 }
 

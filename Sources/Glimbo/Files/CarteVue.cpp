@@ -15,6 +15,7 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Core/Sections.h"
 #include "Kit/Kit.h"
 #include "Kit/KitKeys.h"
 #include "Core/Demo.h"
@@ -161,8 +162,10 @@ class CarteMap : public QWidget {
 CarteVue::CarteVue(CarteModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   setObjectName(QStringLiteral("carteVue"));
   Theme::applyDark(this);
-  // A click anywhere on the map gives it the keys that go up a level.
+  // A click anywhere on the map gives it the keys that go up a level; a screen reader then
+  // hears the screen's name.
   setFocusPolicy(Qt::ClickFocus);
+  setAccessibleName(Sections::title(Section::carte));
   col_ = new QVBoxLayout(this);
   col_->setContentsMargins(24, 16, 24, 24);
   col_->setSpacing(14);

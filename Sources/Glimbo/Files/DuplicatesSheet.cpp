@@ -146,7 +146,10 @@ QWidget* DuplicatesSheet::groupRows(const FilesModel::Group& g, const QString& h
     auto* cell = new QWidget(line);
     cell->setFixedSize(column, 30);
     if (tick) {
-      tick(f, cell)->setGeometry(-8, 0, 30, 30);
+      QWidget* box = tick(f, cell);
+      box->setGeometry(-8, 0, 30, 30);
+      // Every copy's box carries the same label: a screen reader hears the copy first.
+      box->setAccessibleName(L("%@, %@", FilesUi::shortened(f.url), moveLabel));
     } else {
       auto* mark = new SymbolView("trash"_sym, 13, Palette::textFaint, cell);
       mark->setBox({16, 30});

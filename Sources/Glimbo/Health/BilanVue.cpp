@@ -496,6 +496,8 @@ void BilanVue::setExamen(std::optional<Famille> f) {
   feuille_->adjustSize();
   feuille_->move((voile->width() - feuille_->width()) / 2, std::max(24, (voile->height() - feuille_->height()) / 3));
   voile_ = voile;
+  // A screen reader hears the sheet as a dialog named by its title.
+  voile->setAccessibleName(Familles::titre(*f));
   // Tab goes round the sheet alone while it shows; it starts on the button that closes it.
   KeyFocus::setScope(voile);
   voile->show();

@@ -93,6 +93,8 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedWidth(500);
   setFocusPolicy(Qt::StrongFocus);
+  // The sheet itself takes the keys that close it: a screen reader hears its title there.
+  setAccessibleName(Familles::titre(famille));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(24, 24, 24, 24);
   col->setSpacing(14);

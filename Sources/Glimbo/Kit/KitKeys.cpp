@@ -15,10 +15,12 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 
+#include "Core/I18n.h"
 #include "Kit/Checkbox.h"
 #include "Kit/FocusRing.h"
 #include "Kit/PillPicker.h"
@@ -76,33 +78,49 @@ void collect(QWidget* w, QWidget* root, QList<QWidget*>& out) {
   for (QWidget* c : childrenInReadingOrder(w)) collect(c, root, out);
 }
 
-// The text of the label on the same line as `w`, nearest to it: what a switch or a check box
-// stands for when it carries no text of its own.
-QString lineLabel(const QWidget* w) {
+// Text as a screen reader should hear it: help texts written as markup read as their words.
+QString plain(const QString& text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  return QTextDocumentFragment::fromHtml(text).toPlainText().simplified();
+}
+
+// The texts on the same line as `w`, leftmost first: what a switch or a check box stands for when
+// it carries no text of its own, its subject first and its amount or state last.
+QStringList lineTexts(const QWidget* w) {
   const QWidget* area = w->parentWidget();
   for (int level = 0; area && level < 3; ++level, area = area->parentWidget()) {
     const int mid = w->mapTo(area, w->rect().center()).y();
-    const int x = w->mapTo(area, QPoint(0, 0)).x();
-    QString best;
-    int bestDistance = INT_MAX;
+    QList<std::pair<int, QString>> found;
     const auto consider = [&](const QWidget* l, const QString& text) {
       if (text.trimmed().isEmpty() || l->isHidden()) return;
       const QRect r(l->mapTo(area, QPoint(0, 0)), l->size());
       if (mid < r.top() || mid > r.bottom()) return;
-      const int d = std::abs(r.center().x() - x);
-      if (d < bestDistance) bestDistance = d, best = text;
+      found << std::pair{r.left(), plain(text)};
     };
     for (const QLabel* l : area->findChildren<QLabel*>()) consider(l, l->text());
     for (const TextLine* l : area->findChildren<TextLine*>()) consider(l, l->text());
-    if (!best.isEmpty()) return best;
+    if (found.isEmpty()) continue;
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto& f : found) out << f.second;
+    return out;
   }
   return {};
 }
 
+// A check box or a switch without text: the subject on its line, then its amount or state when
+// the line shows one ("Fichiers temporaires des apps, 26,2 Mo").
+QString lineLabel(const QWidget* w) {
+  const QStringList texts = lineTexts(w);
+  if (texts.isEmpty()) return {};
+  if (texts.size() == 1 || texts.first() == texts.last()) return texts.first();
+  return L("%@, %@", texts.first(), texts.last());
+}
+
 QString nameOf(const QWidget* w) {
-  if (!w->accessibleName().isEmpty()) return w->accessibleName();
+  if (!w->accessibleName().isEmpty()) return plain(w->accessibleName());
   if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) return b->text();
-  if (!w->toolTip().isEmpty()) return w->toolTip();
+  if (!w->toolTip().isEmpty()) return plain(w->toolTip());
   return lineLabel(w);
 }
 
@@ -135,10 +153,54 @@ QString cardTitle(const QWidget* card) {
   return title;
 }
 
-// A painted kit control as assistive technologies see it.
-class KitAccess : public QAccessibleWidget {
+// Whether `w` lies under the sheet or the welcome pages holding the keyboard in its window: what
+// the keyboard cannot reach there is not shown to assistive technologies either.
+bool covered(const QWidget* w) {
+  const QWidget* top = KeyFocus::scope(w);
+  if (top == w->window()) return false;
+  return w != top && !top->isAncestorOf(w) && !w->isAncestorOf(top);
+}
+
+// A widget as assistive technologies see it, hidden with what it holds while it lies covered.
+class CoverAccess : public QAccessibleWidget {
  public:
-  KitAccess(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+  CoverAccess(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+  // A sheet or the welcome pages (whenever it became one): a dialog named by its title, its first
+  // heading unless it was given a name.
+  QAccessible::Role role() const override {
+    return widget()->property(kScope).toBool() ? QAccessible::Dialog : QAccessibleWidget::role();
+  }
+  QString text(QAccessible::Text t) const override {
+    const QWidget* w = widget();
+    if (t == QAccessible::Name && w->property(kScope).toBool())
+      return plain(w->accessibleName().isEmpty() ? cardTitle(w) : w->accessibleName());
+    // A help text written as markup (the tooltip Qt gives as description) reads as its words.
+    const QString text = QAccessibleWidget::text(t);
+    return t == QAccessible::Description ? plain(text) : text;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (covered(widget())) {
+      s.invisible = true;
+      s.focusable = false;
+      s.focused = false;
+    }
+    return s;
+  }
+  int childCount() const override { return covered(widget()) ? 0 : QAccessibleWidget::childCount(); }
+  QAccessibleInterface* child(int index) const override {
+    return covered(widget()) ? nullptr : QAccessibleWidget::child(index);
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    return covered(widget()) ? nullptr : QAccessibleWidget::childAt(x, y);
+  }
+};
+
+// A painted kit control as assistive technologies see it.
+class KitAccess : public CoverAccess {
+ public:
+  KitAccess(QWidget* w, QAccessible::Role role) : CoverAccess(w, role) {}
 
   QString text(QAccessible::Text t) const override {
     const QWidget* w = widget();
@@ -161,12 +223,12 @@ class KitAccess : public QAccessibleWidget {
         if (const auto* c = qobject_cast<const Checkbox*>(w)) return c->accessibilityValue();
         return {};
       default:
-        return QAccessibleWidget::text(t);
+        return CoverAccess::text(t);
     }
   }
 
   QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
+    QAccessible::State s = CoverAccess::state();
     const QWidget* w = widget();
     if (const auto* t = qobject_cast<const PillToggle*>(w)) {
       s.checkable = true;
@@ -209,6 +271,9 @@ QAccessibleInterface* factory(const QString& className, QObject* o) {
     return new KitAccess(w, QAccessible::PageTabList);
   if (className == QLatin1String("ZibouView")) return new KitAccess(w, QAccessible::Graphic);
   if (KeyRows::isRow(w)) return new KitAccess(w, QAccessible::ListItem);
+  // Every other plain widget as Qt would give it, hidden while covered. A widget made without a
+  // parent is a window when it is first asked for: it may become a sheet or the welcome pages.
+  if (className == QLatin1String("QWidget")) return new CoverAccess(w, QAccessible::Client);
   return nullptr;
 }
 

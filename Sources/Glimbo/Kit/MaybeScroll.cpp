@@ -25,6 +25,9 @@ MaybeScroll::MaybeScroll(QWidget* content, QWidget* parent) : QWidget(parent), c
   }
   scroll_ = new QScrollArea;
   scroll_->setFrameShape(QFrame::NoFrame);
+  // The page's controls take the keyboard, never the view around them (nameless to a screen
+  // reader); the keys that scroll the page reach it from any control.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The area's own bar never takes width from the page (the page would jump sideways when it

@@ -263,6 +263,8 @@ PanelTile::PanelTile(const QString& objet, const QString& titre, const std::opti
     auto* line = new QHBoxLayout;
     line->addStretch(1);
     bouton_ = new TexteBouton(*geste, this);
+    // The same gesture on several tiles: a screen reader tells which by the tile's title after it.
+    bouton_->setAccessibleDescription(titre);
     if (action) connect(bouton_, &QAbstractButton::clicked, this, std::move(action));
     line->addWidget(bouton_);
     col->addLayout(line);

@@ -392,7 +392,10 @@ QWidget* OnboardingView::content(QWidget* parent) {
     const bool on = launch_.status() == LaunchAtLogin::Status::enabled;
     auto* toggle = new PillToggle(on, Palette::reglageActif, [this, on] { launch_.set(!on); });
     toggle->setObjectName(QStringLiteral("flowLaunchToggle"));
-    col->addWidget(choiceCard("power"_sym, L("Ouvrir Glimbo au démarrage du Mac"), launch_.stateText(), on, toggle, w));
+    const QString launchTitle = L("Ouvrir Glimbo au démarrage du Mac");
+    // Named by its card's title, which stands above its state rather than beside the switch.
+    toggle->setAccessibleName(launchTitle);
+    col->addWidget(choiceCard("power"_sym, launchTitle, launch_.stateText(), on, toggle, w));
     if (!launch_.error().isEmpty()) {
       auto* row = new QHBoxLayout;
       row->setSpacing(12);

@@ -96,6 +96,8 @@ PremierLancement::PremierLancement(std::function<void()> fini, FDAWatcher* fda, 
       fda_(fda ? fda : &FDAWatcher::shared()),
       accessPage_(accessPage.value_or(Disk::hasFullDiskAccessPermission())) {
   setObjectName(QStringLiteral("firstLaunch"));
+  // Named for a screen reader as the settings name these pages.
+  setAccessibleName(L("Accueil"));
   Theme::applyDark(this);
   granted_ = fda_->granted();
   connect(fda_, &FDAWatcher::changed, this, [this] {

@@ -143,6 +143,8 @@ QWidget* PrivacyView::serviceRow(const QString& key, const QList<PrivacyGrant>& 
       if (command) Platform::startDetached(command->first(), command->mid(1));
     }, top);
     change->setObjectName(QStringLiteral("serviceChange"));
+    // One per permission: a screen reader says which after the button's word.
+    change->setAccessibleDescription(Grants::title(key));
     line->addWidget(change, 0, Qt::AlignVCenter);
     if (!command) {
       // This desktop has no page for that permission: no button, but the counts stay in line.

@@ -315,10 +315,13 @@ QWidget* StartupView::loginCard() {
     if (item.off) {
       auto* back = new SecondaryButton(L("Rouvrir au démarrage"), "arrow.uturn.backward"_sym, {}, [this, item] { model_.restoreLogin(item); }, w);
       back->setObjectName(QStringLiteral("restoreLogin"));
+      // One per app: a screen reader says which after the button's word.
+      back->setAccessibleDescription(item.id);
       row->addWidget(back, 0, Qt::AlignVCenter);
     } else {
       auto* stop = new SecondaryButton(L("Ne plus ouvrir"), "minus.circle"_sym, {}, [this, item] { model_.removeLogin(item); }, w);
       stop->setObjectName(QStringLiteral("removeLogin"));
+      stop->setAccessibleDescription(item.id);
       row->addWidget(stop, 0, Qt::AlignVCenter);
     }
     card->addWidget(w);
@@ -468,6 +471,8 @@ QWidget* StartupView::agentRow(const BackgroundAgent& a, bool problem) {
   if (a.state.kind != BackgroundAgent::State::unknown) {
     auto* toggle = new PillToggle(a.enabled, Palette::reglageActif, [this, a] { model_.toggle(a); }, w);
     toggle->setObjectName(QStringLiteral("agentToggle"));
+    // Named by its unit: the name and the detail stand on two lines beside it.
+    toggle->setAccessibleName(a.friendlyName());
     row->addWidget(toggle, 0, Qt::AlignVCenter);
   }
   return w;

@@ -11,6 +11,8 @@ struct Row {
 // punctuation included), and what English speakers see in its place.
 constexpr Row kRows[] = {
     {"%@ (%@)", "%@ (%@)"},
+    {"%@, %@", "%@, %@"},
+    {"Trier les apps", "Sort apps"},
     {"%@ apps pas ouvertes depuis 6 mois", "%@ apps not opened in 6 months"},
     {"%@ apps s'ouvrent au démarrage", "%@ apps open at startup"},
     {"%@ apps · analysé %@", "%@ apps · scanned %@"},

@@ -216,6 +216,8 @@ QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
                                  w);
   }
   button->setObjectName(QStringLiteral("rowAction"));
+  // One per app: a screen reader says which after the button's word.
+  button->setAccessibleDescription(app.name);
   line->addWidget(button, 0, Qt::AlignVCenter);
   return w;
 }
