@@ -92,6 +92,7 @@ class OneTruthWorld {
   void relink() {
     QObject::disconnect(link);
     models.apps = apps.get();
+    models.startup = startup.get();
     link = Store::followChanges(models, cleaner.get());
   }
 
@@ -615,4 +616,40 @@ ONE_TRUTH_TEST(OpenAtLoginSwitchAndStartupScreenFollowEachOther) {
   deliver();
   EXPECT_EQ(launch.status(), LaunchAtLogin::Status::enabled);
   launch.set(false);
+}
+
+// ---- Outcomes that what they report no longer holds ----
+
+// A system login item switched off, then on again by hand with "Rouvrir au démarrage": the banner
+// saying it will no longer open goes with its "Annuler l'action", which had nothing left to undo.
+ONE_TRUTH_TEST(StartupUndoGoesOnceReversedByHand) {
+  const QString system = h + QStringLiteral("/system-autostart");
+  QDir().mkpath(system);
+  {
+    QFile f(system + QStringLiteral("/applet.desktop"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=Applet\nExec=applet\n");
+  }
+  struct Tidy {
+    QString folder;
+    ~Tidy() { QDir(folder).removeRecursively(); }
+  } tidy{system};
+  StartupEnv env;
+  env.logins = LoginItems::autostart(autostart, {system});
+  startup = std::make_unique<StartupModel>(env);
+  relink();
+  settleAll();
+  ASSERT_EQ(startup->loginItems().size(), 1);
+
+  startup->removeLogin(startup->loginItems().first());
+  ASSERT_FALSE(startup->removeError());
+  ASSERT_TRUE(startup->lastRemoved()) << "\"… ne s'ouvrira plus au démarrage\" and its undo";
+  ASSERT_TRUE(startup->loginItems().first().off);
+
+  startup->restoreLogin(startup->loginItems().first());
+  ASSERT_FALSE(startup->removeError());
+  ASSERT_FALSE(startup->loginItems().first().off);
+  EXPECT_FALSE(startup->lastRemoved()) << "what the banner reported no longer holds";
+  startup->undoRemoveLogin();
+  EXPECT_FALSE(startup->undoError()) << "no undo is offered that can only fail";
 }

@@ -170,12 +170,7 @@ void StartupModel::load() {
     loginItems_.clear();
     if (!listing.error) loginItems_ = listing.items;
     loginError_ = listing.error;
-    // An outcome stays while what it reports holds: the item still away, or still back.
-    const auto listedOn = [this](const QString& name) {
-      return std::any_of(loginItems_.cbegin(), loginItems_.cend(), [&](const LoginItem& i) { return i.id == name && !i.off; });
-    };
-    if (lastRemoved_ && !undoing_ && listedOn(lastRemoved_->name)) lastRemoved_.reset();
-    if (loginBack_ && !listedOn(*loginBack_)) loginBack_.reset();
+    dropStaleOutcomes();
     agents_ = loaded.second.agents;
     agentsError_ = loaded.second.error;
     loading_ = false;
@@ -262,6 +257,17 @@ void StartupModel::relistLogins() {
   const LoginItems::Listing listing = env_.logins.list();
   loginItems_ = listing.error ? QList<LoginItem>{} : listing.items;
   loginError_ = listing.error;
+  dropStaleOutcomes();
+}
+
+void StartupModel::dropStaleOutcomes() {
+  // An outcome stays while what it reports holds: the item still away, or still back. Reversed by
+  // hand ("Rouvrir au démarrage", or removed again), its banner and its undo go.
+  const auto listedOn = [this](const QString& name) {
+    return std::any_of(loginItems_.cbegin(), loginItems_.cend(), [&](const LoginItem& i) { return i.id == name && !i.off; });
+  };
+  if (lastRemoved_ && !undoing_ && listedOn(lastRemoved_->name)) lastRemoved_.reset();
+  if (loginBack_ && !listedOn(*loginBack_)) loginBack_.reset();
 }
 
 void StartupModel::restoreLogin(const LoginItem& given) {
