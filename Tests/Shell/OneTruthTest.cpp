@@ -22,6 +22,7 @@
 #include "Cleaning/Cleaner.h"
 #include "Core/Changes.h"
 #include "Core/Disk.h"
+#include "Core/DiskWatch.h"
 #include "Core/Fmt.h"
 #include "Core/Journal.h"
 #include "Core/Permissions.h"
@@ -30,6 +31,7 @@
 #include "Health/ActiviteVue.h"
 #include "Privacy/BrowserCatalog.h"
 #include "Privacy/PrivacyModel.h"
+#include "Platform/Trash.h"
 #include "Startup/StartupModel.h"
 #include "Updates/UpdatesModel.h"
 #include "Shell/ShellSupport.h"
@@ -430,6 +432,7 @@ ONE_TRUTH_TEST(UninstallAndItsPutBackAgreeOnEveryScreen) {
 #include "Files/FilesView.h"
 #include "Health/Boost.h"
 #include "Kit/PrimaryButton.h"
+#include "Kit/TextLine.h"
 
 namespace {
 // The visible undo buttons of the large-files screen.
@@ -652,4 +655,58 @@ ONE_TRUTH_TEST(StartupUndoGoesOnceReversedByHand) {
   EXPECT_FALSE(startup->lastRemoved()) << "what the banner reported no longer holds";
   startup->undoRemoveLogin();
   EXPECT_FALSE(startup->undoError()) << "no undo is offered that can only fail";
+}
+
+// Three copies kept in one journal row; another program then removes two of them from the Trash
+// with their records, one after the other. The row on view follows each removal without leaving
+// the screen (a Trash the program made after it started included), and the put-back of the last
+// copy says that the rest is gone for good, as a cleaning's row does.
+ONE_TRUTH_TEST(JournalFollowsTheTrashAndSaysWhatCouldNotComeBack) {
+  LanguageScope fr;
+  const QString trash = Platform::trashFolders().first().files;
+  const QString info = Platform::trashFolders().first().info;
+  QDir(QFileInfo(trash).path()).removeRecursively();  // no Trash yet when the program starts
+  DiskWatch watch(100, 1500);
+  watch.watchTrash([trash] { return QStringList{trash}; });
+
+  QList<Moved> moved;
+  QHash<QString, qint64> sizes;
+  for (const char* name : {"/Documents/a.mov", "/Documents/a copie.mov", "/Documents/a 2.mov"}) {
+    const QString copy = write(h + QLatin1String(name), 4096);
+    moved << *Disk::trashKeepingTrace(copy);
+    sizes.insert(copy, 4096);
+  }
+  journal->add(JournalEntry::Kind::duplicates, QStringLiteral("Doublons"), 3 * 4096, moved, {}, sizes);
+  ASSERT_TRUE(waitFor([&] { return watch.watching(trash); })) << "the Trash the first move made is watched";
+  QTest::qWait(1600);  // past the echo of the program's own moves
+
+  JournalView v(*journal);
+  v.show();
+  const QUuid id = journal->entries().first().id;
+  auto subtitle = [&] {
+    const QList<TextLine*> lines = v.findChildren<TextLine*>(QStringLiteral("journalSubtitle"));
+    return lines.isEmpty() ? QString() : lines.first()->text();
+  };
+  ASSERT_TRUE(subtitle().endsWith(QStringLiteral("3 éléments · 3 restaurables"))) << subtitle().toStdString();
+
+  auto removeByAnotherProgram = [&](const Moved& m) {
+    ASSERT_TRUE(QFile::remove(m.inTrash));
+    QFile::remove(info + u'/' + QFileInfo(m.inTrash).fileName() + QStringLiteral(".trashinfo"));
+  };
+  removeByAnotherProgram(moved[0]);
+  EXPECT_TRUE(waitFor([&] { return v.restorable(id).size() == 2; }, 5000)) << "the row follows the Trash";
+  removeByAnotherProgram(moved[1]);  // soon after the first: not taken for the program's own
+  EXPECT_TRUE(waitFor([&] { return v.restorable(id).size() == 1; }, 5000)) << "and again";
+  EXPECT_TRUE(subtitle().endsWith(QStringLiteral("3 éléments · 1 restaurable"))) << subtitle().toStdString();
+
+  ASSERT_TRUE(v.restore(id));
+  ASSERT_TRUE(waitFor([&] { return v.message().has_value(); }));
+  EXPECT_TRUE(QFile::exists(moved[2].original));
+  const QDateTime at = *journal->entries().first().items[2].restoredAt;
+  EXPECT_TRUE(subtitle().endsWith(QStringLiteral("3 éléments · 1 sur 3 restauré à ") + JournalView::timeText(at) +
+                                  QStringLiteral(", le reste supprimé pour de bon")))
+      << subtitle().toStdString();
+  const QList<TextLine*> bytes = v.findChildren<TextLine*>(QStringLiteral("journalBytes"));
+  ASSERT_FALSE(bytes.isEmpty());
+  EXPECT_EQ(bytes.first()->text(), Fmt::bytes(2 * 4096)) << "what is gone for good";
 }

@@ -143,9 +143,11 @@ void start() {
   ++trace().agentScans;
   // What other programs change there shows on the screens as the program's own changes do.
   auto* watch = new DiskWatch(400, 2000, qApp);
-  QStringList trash;
-  for (const Platform::TrashFolder& t : Platform::trashFolders()) trash << t.files;
-  watch->watch(trash, Changes::trash);
+  watch->watchTrash([] {
+    QStringList trash;
+    for (const Platform::TrashFolder& t : Platform::trashFolders()) trash << t.files;
+    return trash;
+  });
   const QString units = Platform::configFolder() + QStringLiteral("/systemd/user");
   QStringList startup = QStringList{Platform::autostartFolder(), units} + Platform::systemAutostartFolders();
   for (const QString& wants : QDir(units).entryList({QStringLiteral("*.wants")}, QDir::Dirs | QDir::NoDotAndDotDot))
