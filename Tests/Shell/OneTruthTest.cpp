@@ -23,6 +23,7 @@
 #include "Core/Changes.h"
 #include "Core/Disk.h"
 #include "Core/DiskWatch.h"
+#include "Core/Freshness.h"
 #include "Core/Fmt.h"
 #include "Core/Journal.h"
 #include "Core/Permissions.h"
@@ -709,4 +710,56 @@ ONE_TRUTH_TEST(JournalFollowsTheTrashAndSaysWhatCouldNotComeBack) {
   const QList<TextLine*> bytes = v.findChildren<TextLine*>(QStringLiteral("journalBytes"));
   ASSERT_FALSE(bytes.isEmpty());
   EXPECT_EQ(bytes.first()->text(), Fmt::bytes(2 * 4096)) << "what is gone for good";
+}
+
+// ---- Readings that started before a change ----
+
+// A reading is as old as its start: a change seen while it runs marks it stale, and it never
+// reads as newer than its start, on the cleaning screen as on the privacy screen; both read again
+// when shown on one rule.
+ONE_TRUTH_TEST(AReadingStartedBeforeAChangeNeverShowsAsFresh) {
+  settleAll();
+  QDateTime now = QDateTime::currentDateTime();
+  cleaner->setClock([&] { return now; });
+  privacy->setClock([&] { return now; });
+  const QDateTime started = now;
+  struct Reading {
+    const char* screen;
+    Section section;
+    std::function<void()> start;
+    std::function<bool()> busy;
+    std::function<std::optional<QDateTime>()> readAt;
+    std::function<bool()> stale;
+  };
+  const QList<Reading> readings = {
+      {"cleaning", Section::cleanup, [&] { ASSERT_TRUE(cleaner->scan()); }, [&] { return cleaner->busy(); },
+       [&] { return cleaner->lastScan(); }, [&] { return cleaner->stale(); }},
+      {"privacy", Section::privacy, [&] { privacy->load(); }, [&] { return privacy->measuring(); },
+       [&] { return privacy->lastScan(); }, [&] { return privacy->stale(); }},
+  };
+  for (const Reading& r : readings) {
+    SCOPED_TRACE(r.screen);
+    now = started;
+    r.start();
+    // Caches written by another program while it reads, seen a minute later.
+    now = started.addSecs(60);
+    Changes::announce(Changes::files);
+    ASSERT_TRUE(waitFor([&] { return !r.busy(); }));
+    deliver();
+    EXPECT_EQ(r.readAt(), std::optional<QDateTime>(started)) << "dated when it started";
+    EXPECT_TRUE(r.stale()) << "the change came after it started";
+    Store::reloadShown(models, r.section);
+    EXPECT_TRUE(r.busy() || !r.stale()) << "shown again, it reads again";
+    ASSERT_TRUE(waitFor([&] { return !r.busy(); }));
+    deliver();
+    // Past the one limit, each reads again when shown; within it, neither does.
+    now = now.addSecs(Freshness::staleAfterSeconds - 1);
+    Store::reloadShown(models, r.section);
+    EXPECT_FALSE(r.busy());
+    now = now.addSecs(120);
+    Store::reloadShown(models, r.section);
+    EXPECT_TRUE(r.busy()) << "past the limit";
+    ASSERT_TRUE(waitFor([&] { return !r.busy(); }));
+    deliver();
+  }
 }

@@ -92,7 +92,7 @@ void Store::reloadShown(const Followers& m, Section shown) {
       if (m.startup) m.startup->loadIfStale();
       break;
     case Section::privacy:
-      if (m.privacy && m.privacy->stale()) m.privacy->load();
+      if (m.privacy) m.privacy->loadIfStale();
       break;
     case Section::updates:
       if (m.updates && m.updates->stale() && !m.updates->scanning()) m.updates->scan();
