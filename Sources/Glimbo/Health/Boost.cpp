@@ -1,5 +1,7 @@
 #include "Health/Boost.h"
 
+#include "Core/Freshness.h"
+
 #include <QTimer>
 #include <cmath>
 
@@ -168,8 +170,11 @@ void Boost::markStale() {
 
 bool Boost::analyseIfStale(bool revenu) {
   if (occupe_ || !(etape_ == Etape::pret || (revenu && etape_ == Etape::fini))) return false;
-  const bool old = analysedAt_ && analysedAt_->secsTo(Clock::now()) > staleAfterSeconds;
-  return (stale_ || old) && analyser();
+  return (stale_ || planVieux()) && analyser();
+}
+
+bool Boost::planVieux() const {
+  return analysedAt_ && analysedAt_->secsTo(Clock::now()) > Freshness::staleAfterSeconds;
 }
 
 bool Boost::analyser() {

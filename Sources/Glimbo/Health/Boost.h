@@ -186,6 +186,8 @@ class Boost : public QObject {
   // result (with its undo) only when the screen is shown again (`revenu`), never under the
   // user's eyes.
   bool analyseIfStale(bool revenu = false);
+  // The plan on show is older than the limit of every reading: it is never acted on.
+  bool planVieux() const;
   static constexpr qint64 staleAfterSeconds = 1800;
   // Builds the checklist from the models' current state, the browsers and the machines.
   void construire();
