@@ -767,8 +767,9 @@ TEST(CarteFamille, UpdateCountsReadWholeOnTheNarrowestWindow) {
   }
 }
 
-// The plan has an age like every reading: F5 analyses anew, and once the plan is older than the
-// limit nothing is removed on it; "Optimiser la sélection" analyses again first.
+// The plan has an age like every reading, counted from the analysis's start: F5 analyses anew, and
+// once the plan is older than the limit nothing is removed on it; "Optimiser la sélection"
+// analyses again first.
 TEST_F(Screen, APlanPastItsAgeIsAnalysedAnewBeforeAnythingGoes) {
   fill();
   make();
@@ -776,14 +777,16 @@ TEST_F(Screen, APlanPastItsAgeIsAnalysedAnewBeforeAnythingGoes) {
   ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
   ASSERT_EQ(fullScans, 1);
 
-  QMetaObject::invokeMethod(s.get(), "readAgain");  // what F5 calls on a screen without a button for it
-  EXPECT_EQ(fullScans, 2) << "F5 analyses anew";
-  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
-
   struct Released {
     ~Released() { Clock::release(); }
   } released;
+  QMetaObject::invokeMethod(s.get(), "readAgain");  // what F5 calls on a screen without a button for it
+  EXPECT_EQ(fullScans, 2) << "F5 analyses anew";
+  // The limit goes by while it analyses: the plan is as old as the analysis's start.
   Clock::fix({QDateTime::currentDateTime().addSecs(Freshness::staleAfterSeconds + 60), {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
+  EXPECT_TRUE(boost->planVieux()) << "dated when the analysis started";
+
   const QString cache = home + QStringLiteral("/.cache/dev");
   tick({"dev"});
   EXPECT_FALSE(boost->optimiser()) << "nothing runs on an old plan";

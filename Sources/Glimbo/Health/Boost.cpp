@@ -192,6 +192,7 @@ bool Boost::analyser() {
   libere_ = 0;
   enCorbeille_ = 0;
   nettoyageSaute_ = false;
+  analyseStartedAt_ = Clock::now();
   Q_EMIT changed();
   if (env_.fullScan) env_.fullScan();
   env_.after(this, 0, [this] { attendreScanners(0); });
@@ -215,7 +216,7 @@ void Boost::attendreScanners(int sleeps) {
         machines_ = found.second;
         construire();
         etape_ = Etape::pret;
-        analysedAt_ = Clock::now();
+        analysedAt_ = analyseStartedAt_;
         occupe_ = false;
         Q_EMIT changed();
       });

@@ -271,7 +271,10 @@ class Boost : public QObject {
   bool occupe_ = false;
   bool nettoyageSaute_ = false;
   bool stale_ = false;
-  std::optional<QDateTime> analysedAt_;  // when the checklist or the run's result on show was made
+  // When the analysis of the checklist on show started (what changed while it ran may be missing
+  // from it), or when the run's result on show was made.
+  std::optional<QDateTime> analysedAt_;
+  QDateTime analyseStartedAt_;
   QList<Range> deplaces_;
   QList<BackgroundAgent> coupes_;
   bool lance_ = false;

@@ -336,10 +336,10 @@ void StartupModel::scanStalls() {
 // ---- Login items ----
 
 namespace {
-// An entry file of the user's goes to the Trash, journalled, so that it can be put back.
-bool trashEntry(const LoginItem& item) {
+// An entry file of the user's goes to the Trash, journalled under `title`, so that it can be put
+// back.
+bool trashEntry(const LoginItem& item, const JournalTitle& title) {
   const qint64 size = Disk::size(item.file);
-  const JournalTitle title = JournalTitle::both([&item] { return L("« %@ » retiré du démarrage", item.id); });
   const Journal::Removal removal = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
   const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
   if (!moved) {
@@ -366,7 +366,7 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
     const bool inUserFolder = QFileInfo(item.file).absolutePath() == QDir(userFolder).absolutePath();
     if (item.off) return L("Erreur");
     if (inUserFolder) {
-      if (!trashEntry(item)) return L("Erreur");
+      if (!trashEntry(item, JournalTitle::both([&item] { return L("« %@ » retiré du démarrage", item.id); }))) return L("Erreur");
     }
     // A system entry keeps starting unless the user's folder hides it.
     if (item.system && !Platform::hideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return L("Erreur");
@@ -378,7 +378,8 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
     if (Platform::unhideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return std::nullopt;
     // An entry of the user's that hides and holds more: it goes to the Trash, so nothing is lost.
     if (QFileInfo(item.file).absolutePath() != QDir(userFolder).absolutePath()) return L("Erreur");
-    if (!trashEntry(item)) return L("Erreur");
+    // Its put-back from the journal hides the entry again.
+    if (!trashEntry(item, JournalTitle::both([&item] { return L("« %@ » rouvert au démarrage", item.id); }))) return L("Erreur");
     return std::nullopt;
   };
   return l;

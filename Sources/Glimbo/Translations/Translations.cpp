@@ -48,6 +48,7 @@ constexpr Row kRows[] = {
     {"%@ ne s'ouvrira plus au démarrage. Son entrée est dans la Corbeille.", "%@ will no longer open at startup. Its entry is in the Trash."},
     {"%@ s'ouvrira de nouveau au démarrage.", "%@ will open at startup again."},
     {"« %@ » retiré du démarrage", "“%@” removed from startup"},
+    {"« %@ » rouvert au démarrage", "“%@” opens at startup again"},
     {"%@ programmes d'arrière-plan sont en panne.", "%@ background programs are broken."},
     {"%@ programmes en panne", "%@ broken programs"},
     {"%@ restaurables", "%@ can be restored"},
