@@ -8,7 +8,9 @@
 
 #include "BoostSupport.h"
 #include "Core/Demo.h"
+#include "Core/Clock.h"
 #include "Core/Fmt.h"
+#include "Core/Freshness.h"
 #include "Core/I18n.h"
 #include "Core/Navigation.h"
 #include "Core/ScanActivity.h"
@@ -763,4 +765,37 @@ TEST(CarteFamille, UpdateCountsReadWholeOnTheNarrowestWindow) {
     c.render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
     pm.save(dir + QStringLiteral("/dashboard-apps-card.png"));
   }
+}
+
+// The plan has an age like every reading, counted from the analysis's start: F5 analyses anew, and
+// once the plan is older than the limit nothing is removed on it; "Optimiser la sélection"
+// analyses again first.
+TEST_F(Screen, APlanPastItsAgeIsAnalysedAnewBeforeAnythingGoes) {
+  fill();
+  make();
+  auto s = screen();
+  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
+  ASSERT_EQ(fullScans, 1);
+
+  struct Released {
+    ~Released() { Clock::release(); }
+  } released;
+  QMetaObject::invokeMethod(s.get(), "readAgain");  // what F5 calls on a screen without a button for it
+  EXPECT_EQ(fullScans, 2) << "F5 analyses anew";
+  // The limit goes by while it analyses: the plan is as old as the analysis's start.
+  Clock::fix({QDateTime::currentDateTime().addSecs(Freshness::staleAfterSeconds + 60), {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
+  EXPECT_TRUE(boost->planVieux()) << "dated when the analysis started";
+
+  const QString cache = home + QStringLiteral("/.cache/dev");
+  tick({"dev"});
+  EXPECT_FALSE(boost->optimiser()) << "nothing runs on an old plan";
+  EXPECT_EQ(fullScans, 3) << "it is analysed anew";
+  EXPECT_TRUE(QFile::exists(cache));
+  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
+  EXPECT_FALSE(boost->planVieux());
+  s->hide();
+  Clock::fix({QDateTime::currentDateTime().addSecs(2 * Freshness::staleAfterSeconds + 120), {}});
+  s->show();
+  EXPECT_EQ(fullScans, 4) << "shown past the limit, analysed anew";
 }

@@ -23,6 +23,8 @@
 #include "Cleaning/Cleaner.h"
 #include "Core/Changes.h"
 #include "Core/Disk.h"
+#include "Core/DiskWatch.h"
+#include "Core/Freshness.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -33,6 +35,7 @@
 #include "Health/ActiviteVue.h"
 #include "Privacy/BrowserCatalog.h"
 #include "Privacy/PrivacyModel.h"
+#include "Platform/Trash.h"
 #include "Startup/StartupModel.h"
 #include "Updates/UpdatesModel.h"
 #include "Shell/ShellSupport.h"
@@ -95,6 +98,7 @@ class OneTruthWorld {
   void relink() {
     QObject::disconnect(link);
     models.apps = apps.get();
+    models.startup = startup.get();
     link = Store::followChanges(models, cleaner.get());
   }
 
@@ -465,6 +469,7 @@ ONE_TRUTH_TEST(UninstallAndItsPutBackAgreeOnEveryScreen) {
 #include "Files/DuplicatesSheet.h"
 #include "Health/Boost.h"
 #include "Kit/PrimaryButton.h"
+#include "Kit/TextLine.h"
 
 namespace {
 // The visible undo buttons of the large-files screen.
@@ -661,4 +666,146 @@ ONE_TRUTH_TEST(OpenAtLoginSwitchAndStartupScreenFollowEachOther) {
   deliver();
   EXPECT_EQ(launch.status(), LaunchAtLogin::Status::enabled);
   launch.set(false);
+}
+
+// ---- Outcomes that what they report no longer holds ----
+
+// A system login item switched off, then on again by hand with "Rouvrir au démarrage": the banner
+// saying it will no longer open goes with its "Annuler l'action", which had nothing left to undo.
+ONE_TRUTH_TEST(StartupUndoGoesOnceReversedByHand) {
+  const QString system = h + QStringLiteral("/system-autostart");
+  QDir().mkpath(system);
+  {
+    QFile f(system + QStringLiteral("/applet.desktop"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=Applet\nExec=applet\n");
+  }
+  struct Tidy {
+    QString folder;
+    ~Tidy() { QDir(folder).removeRecursively(); }
+  } tidy{system};
+  StartupEnv env;
+  env.logins = LoginItems::autostart(autostart, {system});
+  startup = std::make_unique<StartupModel>(env);
+  relink();
+  settleAll();
+  ASSERT_EQ(startup->loginItems().size(), 1);
+
+  startup->removeLogin(startup->loginItems().first());
+  ASSERT_FALSE(startup->removeError());
+  ASSERT_TRUE(startup->lastRemoved()) << "\"… ne s'ouvrira plus au démarrage\" and its undo";
+  ASSERT_TRUE(startup->loginItems().first().off);
+
+  startup->restoreLogin(startup->loginItems().first());
+  ASSERT_FALSE(startup->removeError());
+  ASSERT_FALSE(startup->loginItems().first().off);
+  EXPECT_FALSE(startup->lastRemoved()) << "what the banner reported no longer holds";
+  startup->undoRemoveLogin();
+  EXPECT_FALSE(startup->undoError()) << "no undo is offered that can only fail";
+}
+
+// Three copies kept in one journal row; another program then removes two of them from the Trash
+// with their records, one after the other. The row on view follows each removal without leaving
+// the screen (a Trash the program made after it started included), and the put-back of the last
+// copy says that the rest is gone for good, as a cleaning's row does.
+ONE_TRUTH_TEST(JournalFollowsTheTrashAndSaysWhatCouldNotComeBack) {
+  LanguageScope fr;
+  const QString trash = Platform::trashFolders().first().files;
+  const QString info = Platform::trashFolders().first().info;
+  QDir(QFileInfo(trash).path()).removeRecursively();  // no Trash yet when the program starts
+  DiskWatch watch(100, 1500);
+  watch.watchTrash([trash] { return QStringList{trash}; });
+
+  QList<Moved> moved;
+  QHash<QString, qint64> sizes;
+  for (const char* name : {"/Documents/a.mov", "/Documents/a copie.mov", "/Documents/a 2.mov"}) {
+    const QString copy = write(h + QLatin1String(name), 4096);
+    moved << *Disk::trashKeepingTrace(copy);
+    sizes.insert(copy, 4096);
+  }
+  journal->add(JournalEntry::Kind::duplicates, QStringLiteral("Doublons"), 3 * 4096, moved, {}, sizes);
+  ASSERT_TRUE(waitFor([&] { return watch.watching(trash); })) << "the Trash the first move made is watched";
+  QTest::qWait(1600);  // past the echo of the program's own moves
+
+  JournalView v(*journal);
+  v.show();
+  const QUuid id = journal->entries().first().id;
+  auto subtitle = [&] {
+    const QList<TextLine*> lines = v.findChildren<TextLine*>(QStringLiteral("journalSubtitle"));
+    return lines.isEmpty() ? QString() : lines.first()->text();
+  };
+  ASSERT_TRUE(subtitle().endsWith(QStringLiteral("3 éléments · 3 restaurables"))) << subtitle().toStdString();
+
+  auto removeByAnotherProgram = [&](const Moved& m) {
+    ASSERT_TRUE(QFile::remove(m.inTrash));
+    QFile::remove(info + u'/' + QFileInfo(m.inTrash).fileName() + QStringLiteral(".trashinfo"));
+  };
+  removeByAnotherProgram(moved[0]);
+  EXPECT_TRUE(waitFor([&] { return v.restorable(id).size() == 2; }, 5000)) << "the row follows the Trash";
+  removeByAnotherProgram(moved[1]);  // soon after the first: not taken for the program's own
+  EXPECT_TRUE(waitFor([&] { return v.restorable(id).size() == 1; }, 5000)) << "and again";
+  EXPECT_TRUE(subtitle().endsWith(QStringLiteral("3 éléments · 1 restaurable"))) << subtitle().toStdString();
+
+  ASSERT_TRUE(v.restore(id));
+  ASSERT_TRUE(waitFor([&] { return v.message().has_value(); }));
+  EXPECT_TRUE(QFile::exists(moved[2].original));
+  const QDateTime at = *journal->entries().first().items[2].restoredAt;
+  EXPECT_TRUE(subtitle().endsWith(QStringLiteral("3 éléments · 1 sur 3 restauré à ") + JournalView::timeText(at) +
+                                  QStringLiteral(", le reste supprimé pour de bon")))
+      << subtitle().toStdString();
+  const QList<TextLine*> bytes = v.findChildren<TextLine*>(QStringLiteral("journalBytes"));
+  ASSERT_FALSE(bytes.isEmpty());
+  EXPECT_EQ(bytes.first()->text(), Fmt::bytes(2 * 4096)) << "what is gone for good";
+}
+
+// ---- Readings that started before a change ----
+
+// A reading is as old as its start: a change seen while it runs marks it stale, and it never
+// reads as newer than its start, on the cleaning screen as on the privacy screen; both read again
+// when shown on one rule.
+ONE_TRUTH_TEST(AReadingStartedBeforeAChangeNeverShowsAsFresh) {
+  settleAll();
+  QDateTime now = QDateTime::currentDateTime();
+  cleaner->setClock([&] { return now; });
+  privacy->setClock([&] { return now; });
+  const QDateTime started = now;
+  struct Reading {
+    const char* screen;
+    Section section;
+    std::function<void()> start;
+    std::function<bool()> busy;
+    std::function<std::optional<QDateTime>()> readAt;
+    std::function<bool()> stale;
+  };
+  const QList<Reading> readings = {
+      {"cleaning", Section::cleanup, [&] { ASSERT_TRUE(cleaner->scan()); }, [&] { return cleaner->busy(); },
+       [&] { return cleaner->lastScan(); }, [&] { return cleaner->stale(); }},
+      {"privacy", Section::privacy, [&] { privacy->load(); }, [&] { return privacy->measuring(); },
+       [&] { return privacy->lastScan(); }, [&] { return privacy->stale(); }},
+  };
+  for (const Reading& r : readings) {
+    SCOPED_TRACE(r.screen);
+    now = started;
+    r.start();
+    // Caches written by another program while it reads, seen a minute later.
+    now = started.addSecs(60);
+    Changes::announce(Changes::files);
+    ASSERT_TRUE(waitFor([&] { return !r.busy(); }));
+    deliver();
+    EXPECT_EQ(r.readAt(), std::optional<QDateTime>(started)) << "dated when it started";
+    EXPECT_TRUE(r.stale()) << "the change came after it started";
+    Store::reloadShown(models, r.section);
+    EXPECT_TRUE(r.busy() || !r.stale()) << "shown again, it reads again";
+    ASSERT_TRUE(waitFor([&] { return !r.busy(); }));
+    deliver();
+    // Past the one limit, each reads again when shown; within it, neither does.
+    now = now.addSecs(Freshness::staleAfterSeconds - 1);
+    Store::reloadShown(models, r.section);
+    EXPECT_FALSE(r.busy());
+    now = now.addSecs(120);
+    Store::reloadShown(models, r.section);
+    EXPECT_TRUE(r.busy()) << "past the limit";
+    ASSERT_TRUE(waitFor([&] { return !r.busy(); }));
+    deliver();
+  }
 }

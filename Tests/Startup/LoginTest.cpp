@@ -164,6 +164,8 @@ TEST(AutostartMerge, SystemEntrySwitchedOffAndOnFromTheUsersFolder) {
   EXPECT_FALSE(model.removeError());
   EXPECT_FALSE(QFile::exists(hiding));
   EXPECT_EQ(Journal::shared().entries().size(), journalled + 2);
+  EXPECT_EQ(Journal::shared().entries().first().title, QStringLiteral("« Network applet » rouvert au démarrage"))
+      << "a reopening, named as such";
 
   // Names from outside never become paths elsewhere.
   EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("../escape.desktop")));

@@ -16,6 +16,7 @@ const QStringList kAddedRows = {
     QStringLiteral("%@ s'ouvrira de nouveau au démarrage."),
     QStringLiteral("Glimbo n'a pas pu remettre %@ au démarrage."),
     QStringLiteral("« %@ » retiré du démarrage"),
+    QStringLiteral("« %@ » rouvert au démarrage"),  // a hiding entry that held more, put in the Trash
     QStringLiteral("Vérifié %@"),  // when the updates check ended
     // the tray icon's tooltip
     QStringLiteral("Mémoire utilisée : %@"),

@@ -15,6 +15,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/PutBack.h"
+#include "Platform/Files.h"
 #include "Kit/Kit.h"
 
 namespace {
@@ -76,7 +77,31 @@ void JournalView::showEvent(QShowEvent* e) {
 
 void JournalView::recompute() {
   restorable_.clear();
-  for (const JournalEntry& e : journal_.entries()) restorable_.insert(e.id, journal_.restorable(e));
+  lost_.clear();
+  for (const JournalEntry& e : journal_.entries()) {
+    restorable_.insert(e.id, journal_.restorable(e));
+    // The samples' Trash copies are made up: only what they deleted is lost.
+    lost_.insert(e.id, journal_.showsSamples() ? int(std::count_if(e.items.begin(), e.items.end(), [](const JournalEntry::Item& i) {
+                                                   return !i.inTrash && !i.restoredAt;
+                                                 }))
+                                               : lostItems(e));
+  }
+}
+
+int JournalView::lostItems(const JournalEntry& entry) {
+  int lost = 0;
+  for (const JournalEntry::Item& i : entry.items) {
+    if (i.restoredAt) continue;
+    if (!i.inTrash || !Platform::existsNoFollow(*i.inTrash)) {
+      ++lost;
+      continue;
+    }
+    if (i.trashID) {
+      const std::optional<quint64> now = Journal::fileID(*i.inTrash);
+      if (!now || *now != *i.trashID) ++lost;
+    }
+  }
+  return lost;
 }
 
 QString JournalView::dayLabel(const QDate& day, const QDate& today) {
@@ -110,19 +135,31 @@ QString JournalView::timeText(const QDateTime& date) {
   return locale.toString(date.toLocalTime().time(), format);
 }
 
-QString JournalView::subtitle(const JournalEntry& entry, const QString& time, int restorable) {
+QString JournalView::subtitle(const JournalEntry& entry, const QString& time, int restorable, int lost) {
   QStringList parts{time};
   const qsizetype n = entry.items.size();
   parts << (n == 1 ? L("1 élément") : L("%@ éléments", n));
-  if (entry.restoredAt) {
+  // What came back, and when last.
+  qsizetype back = 0;
+  std::optional<QDateTime> lastBack;
+  for (const JournalEntry::Item& i : entry.items)
+    if (i.restoredAt) {
+      ++back;
+      if (!lastBack || *i.restoredAt > *lastBack) lastBack = i.restoredAt;
+    }
+  // Put back in part, with nothing left to come back: the rest is gone for good, whether it was
+  // deleted or its Trash copy went since (emptied, removed by another program).
+  const bool restNeverBack = back > 0 && restorable == 0 && lost == n - back;
+  if (entry.restoredAt || restNeverBack) {
     // Items deleted for good never come back: beside items back from the Trash, the entry reads as
     // restored in part.
     const qsizetype trashed =
         std::count_if(entry.items.begin(), entry.items.end(), [](const JournalEntry::Item& i) { return i.inTrash.has_value(); });
-    const QString at = timeText(*entry.restoredAt);
-    if (trashed == n || trashed == 0) parts << L("restauré à %@", at);
-    else if (trashed == 1) parts << L("1 sur %@ restauré à %@, le reste supprimé pour de bon", n, at);
-    else parts << L("%@ sur %@ restaurés à %@, le reste supprimé pour de bon", trashed, n, at);
+    const qsizetype whole = entry.restoredAt ? trashed : back;
+    const QString at = timeText(entry.restoredAt ? *entry.restoredAt : *lastBack);
+    if (whole == n || whole == 0) parts << L("restauré à %@", at);
+    else if (whole == 1) parts << L("1 sur %@ restauré à %@, le reste supprimé pour de bon", n, at);
+    else parts << L("%@ sur %@ restaurés à %@, le reste supprimé pour de bon", whole, n, at);
   }
   else if (restorable == 1) parts << L("1 restaurable");
   else if (restorable > 1) parts << L("%@ restaurables", restorable);
@@ -257,11 +294,11 @@ void JournalView::rebuild() {
 }
 
 QWidget* JournalView::rowFor(const JournalEntry& entry) {
-  KeptRow now{nullptr, entry, restorable_.value(entry.id), expanded_.contains(entry.id),
+  KeptRow now{nullptr, entry, restorable_.value(entry.id), lost_.value(entry.id), expanded_.contains(entry.id),
               I18n::english.load(std::memory_order_relaxed)};
   const auto it = rows_.constFind(entry.id);
   if (it != rows_.constEnd() && it->row && it->entry == now.entry && it->restorable == now.restorable &&
-      it->open == now.open && it->english == now.english) {
+      it->lost == now.lost && it->open == now.open && it->english == now.english) {
     now.row = it->row;
     rows_.remove(entry.id);
   } else {
@@ -296,7 +333,7 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
   auto* title = new TextLine(entry.shownTitle(), f13s, Qt::white, Qt::ElideRight, row);
   title->setObjectName(QStringLiteral("journalTitle"));
   texts->addWidget(title);
-  auto* sub = new TextLine(subtitle(entry, timeText(entry.date), int(restorable.size())), f13, Palette::textFaint,
+  auto* sub = new TextLine(subtitle(entry, timeText(entry.date), int(restorable.size()), lost_.value(entry.id)), f13, Palette::textFaint,
                        Qt::ElideRight, row);
   sub->setObjectName(QStringLiteral("journalSubtitle"));
   texts->addWidget(sub);

@@ -30,8 +30,13 @@ class JournalView : public QWidget {
   static QList<Group> groups(const QList<JournalEntry>& entries, const QDateTime& now = Clock::now());
   // "Aujourd'hui", "Hier", or the weekday, day and month with a capital first letter.
   static QString dayLabel(const QDate& day, const QDate& today);
-  // The grey line under an entry's title: time, item count, then what can still come back.
-  static QString subtitle(const JournalEntry& entry, const QString& time, int restorable);
+  // The grey line under an entry's title: time, item count, then what can still come back, or
+  // what came back and that the rest is gone for good. `lost` counts the items that can never
+  // come back (deleted for good, or their Trash copy gone since).
+  static QString subtitle(const JournalEntry& entry, const QString& time, int restorable, int lost = 0);
+  // The items of an entry that can never come back: deleted for good, or whose Trash copy is gone
+  // or is no longer the one moved there (tests the disk).
+  static int lostItems(const JournalEntry& entry);
   // The line shown after a restore that put `count` items back.
   static QString restoreMessage(int count);
   // A time of day in the system's short style.
@@ -74,6 +79,7 @@ class JournalView : public QWidget {
   QSet<QUuid> expanded_;
   std::optional<QString> message_;
   QHash<QUuid, QList<JournalEntry::Item>> restorable_;
+  QHash<QUuid, int> lost_;
   QSet<QUuid> restoring_;  // entries whose put-back is under way
   QVBoxLayout* page_ = nullptr;
   Kit::PageBody body_;
@@ -84,6 +90,7 @@ class JournalView : public QWidget {
     QPointer<QWidget> row;
     JournalEntry entry;
     QList<JournalEntry::Item> restorable;
+    int lost = 0;
     bool open = false;
     bool english = false;
   };

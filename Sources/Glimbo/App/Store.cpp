@@ -92,7 +92,7 @@ void Store::reloadShown(const Followers& m, Section shown) {
       if (m.startup) m.startup->loadIfStale();
       break;
     case Section::privacy:
-      if (m.privacy && m.privacy->stale()) m.privacy->load();
+      if (m.privacy) m.privacy->loadIfStale();
       break;
     case Section::updates:
       if (m.updates && m.updates->stale() && !m.updates->scanning()) m.updates->scan();
@@ -143,9 +143,11 @@ void start() {
   ++trace().agentScans;
   // What other programs change there shows on the screens as the program's own changes do.
   auto* watch = new DiskWatch(400, 2000, qApp);
-  QStringList trash;
-  for (const Platform::TrashFolder& t : Platform::trashFolders()) trash << t.files;
-  watch->watch(trash, Changes::trash);
+  watch->watchTrash([] {
+    QStringList trash;
+    for (const Platform::TrashFolder& t : Platform::trashFolders()) trash << t.files;
+    return trash;
+  });
   const QString units = Platform::configFolder() + QStringLiteral("/systemd/user");
   QStringList startup = QStringList{Platform::autostartFolder(), units} + Platform::systemAutostartFolders();
   for (const QString& wants : QDir(units).entryList({QStringLiteral("*.wants")}, QDir::Dirs | QDir::NoDotAndDotDot))

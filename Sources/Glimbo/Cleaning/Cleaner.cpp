@@ -1,5 +1,7 @@
 #include "Cleaning/Cleaner.h"
 
+#include "Core/Freshness.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -178,11 +180,13 @@ bool Cleaner::scan() {
   lastTrashed_ = 0;
   trashFailures_ = 0;
   Q_EMIT changed();
+  // Dated when it starts: a change seen from now on marks it stale, even before it ends.
+  const QDateTime started = clock_();
   start<QList<CleanCategory>>(
       Run::scan, [env = env_] { return buildCategories(env); },
-      [this](const QList<CleanCategory>& found) {
+      [this, started](const QList<CleanCategory>& found) {
         categories_ = found;
-        lastScan_ = clock_();
+        lastScan_ = started;
         phase_ = {Phase::ready, 0};
         // Other screens that show the same files (the browsers' caches) follow what was found.
         Changes::announce(Changes::cleaningScan, this);
@@ -194,9 +198,9 @@ bool Cleaner::scan() {
 bool Cleaner::scanIfStale() {
   if (busy()) return false;
   if (phase_.kind == Phase::idle) return scan();
-  if (phase_.kind == Phase::ready && lastScan_ && lastScan_->secsTo(clock_()) > staleAfterSeconds) return scan();
-  const bool settled = phase_.kind == Phase::ready || phase_.kind == Phase::done;
-  if (settled && stale_) return scan();
+  // The privacy screen's rule, which shows the same browsers' caches.
+  if (phase_.kind == Phase::ready && Freshness::due(lastScan_, stale_, clock_())) return scan();
+  if (phase_.kind == Phase::done && stale_) return scan();
   // An outcome shown again long after is no longer what the disk holds.
   if (phase_.kind == Phase::done && doneAt_ && doneAt_->secsTo(clock_()) > staleAfterSeconds) return scan();
   return false;

@@ -122,7 +122,7 @@ class Cleaner : public QObject {
 
   // The clock of the staleness test; tests set a fixed one.
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-  static constexpr qint64 staleAfterSeconds = 1800;
+  static constexpr qint64 staleAfterSeconds = 1800;  // Freshness::staleAfterSeconds
 
   // ---- Without state, any thread ----
   static QList<CleanCategory> toClean(const QList<CleanCategory>& categories);

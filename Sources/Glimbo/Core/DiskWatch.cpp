@@ -11,10 +11,18 @@ DiskWatch::DiskWatch(int settleMs, int echoMs, QObject* parent)
   settleTimer_.setInterval(settleMs);
   connect(&settleTimer_, &QTimer::timeout, this, &DiskWatch::settle);
   connect(watcher_, &Platform::FolderWatch::changed, this, &DiskWatch::touched);
-  connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds) {
+  connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds, const QObject* source) {
+    // What this watch announced is another program's change: what follows it is news too.
+    if (source == this) return;
     for (int bit = 1; bit <= int(Changes::cleaningScan); bit <<= 1)
       if (kinds & Changes::Kind(bit)) announced_[bit].start();
+    if ((kinds & Changes::trash) && trashFolders_) watch(trashFolders_(), Changes::trash);
   });
+}
+
+void DiskWatch::watchTrash(std::function<QStringList()> folders) {
+  trashFolders_ = std::move(folders);
+  watch(trashFolders_(), Changes::trash);
 }
 
 void DiskWatch::watch(const QStringList& folders, Changes::Kinds kinds) {
@@ -51,5 +59,5 @@ void DiskWatch::settle() {
     if (it != announced_.constEnd() && it->isValid() && it->elapsed() < echoMs_) continue;
     out |= Changes::Kind(bit);
   }
-  if (out) Changes::announce(out);
+  if (out) Changes::announce(out, this);
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 #include "Core/Changes.h"
 
@@ -25,6 +26,9 @@ class DiskWatch : public QObject {
   // counts only what leaves it (emptied, put back elsewhere): what the program moves there is
   // its own change, announced when it is done. No folder is listed, at the start or after.
   void watch(const QStringList& folders, Changes::Kinds kinds);
+  // Watches the Trash folders `folders()` gives for what leaves them, now and again after each
+  // move of the program's own to a Trash: the first move there may have made the folder.
+  void watchTrash(std::function<QStringList()> folders);
   // Whether the system watches `folder` now: a folder asked for is watched a moment later (on a
   // folder of many entries, the system takes a while to begin).
   bool watching(const QString& folder) const;
@@ -39,4 +43,5 @@ class DiskWatch : public QObject {
   QTimer settleTimer_;
   int echoMs_;
   QHash<int, QElapsedTimer> announced_;  // by kind bit: when the program last announced it
+  std::function<QStringList()> trashFolders_;
 };

@@ -1,5 +1,7 @@
 #include "Health/Boost.h"
 
+#include "Core/Freshness.h"
+
 #include <QTimer>
 #include <cmath>
 
@@ -168,8 +170,11 @@ void Boost::markStale() {
 
 bool Boost::analyseIfStale(bool revenu) {
   if (occupe_ || !(etape_ == Etape::pret || (revenu && etape_ == Etape::fini))) return false;
-  const bool old = analysedAt_ && analysedAt_->secsTo(Clock::now()) > staleAfterSeconds;
-  return (stale_ || old) && analyser();
+  return (stale_ || planVieux()) && analyser();
+}
+
+bool Boost::planVieux() const {
+  return analysedAt_ && analysedAt_->secsTo(Clock::now()) > Freshness::staleAfterSeconds;
 }
 
 bool Boost::analyser() {
@@ -187,6 +192,7 @@ bool Boost::analyser() {
   libere_ = 0;
   enCorbeille_ = 0;
   nettoyageSaute_ = false;
+  analyseStartedAt_ = Clock::now();
   Q_EMIT changed();
   if (env_.fullScan) env_.fullScan();
   env_.after(this, 0, [this] { attendreScanners(0); });
@@ -210,7 +216,7 @@ void Boost::attendreScanners(int sleeps) {
         machines_ = found.second;
         construire();
         etape_ = Etape::pret;
-        analysedAt_ = Clock::now();
+        analysedAt_ = analyseStartedAt_;
         occupe_ = false;
         Q_EMIT changed();
       });

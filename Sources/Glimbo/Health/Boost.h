@@ -186,6 +186,8 @@ class Boost : public QObject {
   // result (with its undo) only when the screen is shown again (`revenu`), never under the
   // user's eyes.
   bool analyseIfStale(bool revenu = false);
+  // The plan on show is older than the limit of every reading: it is never acted on.
+  bool planVieux() const;
   static constexpr qint64 staleAfterSeconds = 1800;
   // Builds the checklist from the models' current state, the browsers and the machines.
   void construire();
@@ -269,7 +271,10 @@ class Boost : public QObject {
   bool occupe_ = false;
   bool nettoyageSaute_ = false;
   bool stale_ = false;
-  std::optional<QDateTime> analysedAt_;  // when the checklist or the run's result on show was made
+  // When the analysis of the checklist on show started (what changed while it ran may be missing
+  // from it), or when the run's result on show was made.
+  std::optional<QDateTime> analysedAt_;
+  QDateTime analyseStartedAt_;
   QList<Range> deplaces_;
   QList<BackgroundAgent> coupes_;
   bool lance_ = false;

@@ -56,12 +56,24 @@ void Boost::passer(const QString& texte) {
 bool Boost::optimiser(QWidget* hote) {
   if (occupe_) return false;
   if (Snapshot::active) return lancer();
+  // A plan past the age of every reading lists what the disk held then: it is analysed anew, and
+  // the user chooses again on what it finds.
+  if (planVieux()) {
+    analyser();
+    return false;
+  }
   // Answered at once (a test's asker), the run's start is the result; answered later, it starts then.
   auto result = std::make_shared<std::optional<bool>>();
   auto asking = std::make_shared<bool>(true);
   QPointer<Boost> self(this);
   confirmerCorbeille(hote, [self, result, asking](bool) {
     if (!self) return;
+    // Answered after the limit went by: the same rule.
+    if (!self->occupe_ && self->planVieux()) {
+      self->analyser();
+      if (*asking) *result = false;
+      return;
+    }
     const bool started = !self->occupe_ && self->lancer();
     if (*asking) *result = started;
   });

@@ -176,6 +176,10 @@ void BoostView::showEvent(QShowEvent* e) {
   }
 }
 
+void BoostView::readAgain() {
+  if (b_.etape() == Boost::Etape::pret || b_.etape() == Boost::Etape::fini) b_.analyser();
+}
+
 BilanVue* BoostView::bilan() const { return etage_.widget() ? etage_.widget()->findChild<BilanVue*>() : nullptr; }
 
 SecondaryButton* BoostView::bouton(const QString& objectName) const {

@@ -21,6 +21,8 @@ class ZibouNiveau;
 class BoostView : public QWidget {
   Q_OBJECT
  public:
+  // F5: the plan or a run's result is analysed anew (the analysis screen, as on the first visit).
+  Q_INVOKABLE void readAgain();
   BoostView(Boost& b, SystemMonitor& monitor, const BilanModeles& m, QWidget* parent = nullptr);
 
   // ---- Derived values ----

@@ -8,6 +8,7 @@
 #include "Core/Changes.h"
 #include "Core/Clock.h"
 #include "Core/Fmt.h"
+#include "Core/Freshness.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/Stats.h"
@@ -70,7 +71,7 @@ void PrivacyModel::setWipeHistory(bool on) {
 }
 
 void PrivacyModel::loadIfStale() {
-  if (!lastScan_ || stale_ || lastScan_->secsTo(clock_()) > Cleaner::staleAfterSeconds) load();
+  if (Freshness::due(lastScan_, stale_, clock_())) load();
 }
 
 void PrivacyModel::load() {
@@ -83,6 +84,7 @@ void PrivacyModel::load() {
   Q_EMIT changed();
   if (src_.wantExtensions) src_.wantExtensions();
   const PrivacySources src = src_;
+  const QDateTime started = clock_();
   // A newer reading started meanwhile has the lists to show.
   Background::latest(this, readings_, [src] {
         Loaded l;
@@ -91,10 +93,10 @@ void PrivacyModel::load() {
         if (src.safari) l.safari = src.safari();
         if (src.profiles) l.profiles = src.profiles();
         return l;
-      }, [this](const Loaded& l) { publish(l); });
+      }, [this, started](const Loaded& l) { publish(l, started); });
 }
 
-void PrivacyModel::publish(const Loaded& l) {
+void PrivacyModel::publish(const Loaded& l, const QDateTime& started) {
   browsers_ = l.browsers;
   if (selected_.isEmpty())
     for (const BrowserData& b : browsers_)
@@ -103,7 +105,7 @@ void PrivacyModel::publish(const Loaded& l) {
   safari_ = l.safari;
   profiles_ = l.profiles;
   measuring_ = false;
-  lastScan_ = clock_();
+  lastScan_ = started;
   Q_EMIT changed();
   Q_EMIT loadFinished();
 }

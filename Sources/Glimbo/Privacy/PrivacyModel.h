@@ -123,7 +123,8 @@ class PrivacyModel : public QObject {
     QList<SafariExtension> safari;
     QStringList profiles;
   };
-  void publish(const Loaded& loaded);
+  // `started`: when the reading began, its date (what changed after may be missing from it).
+  void publish(const Loaded& loaded, const QDateTime& started);
   Journal& journal() const;
 
   PrivacySources src_;

@@ -170,12 +170,7 @@ void StartupModel::load() {
     loginItems_.clear();
     if (!listing.error) loginItems_ = listing.items;
     loginError_ = listing.error;
-    // An outcome stays while what it reports holds: the item still away, or still back.
-    const auto listedOn = [this](const QString& name) {
-      return std::any_of(loginItems_.cbegin(), loginItems_.cend(), [&](const LoginItem& i) { return i.id == name && !i.off; });
-    };
-    if (lastRemoved_ && !undoing_ && listedOn(lastRemoved_->name)) lastRemoved_.reset();
-    if (loginBack_ && !listedOn(*loginBack_)) loginBack_.reset();
+    dropStaleOutcomes();
     agents_ = loaded.second.agents;
     agentsError_ = loaded.second.error;
     loading_ = false;
@@ -262,6 +257,17 @@ void StartupModel::relistLogins() {
   const LoginItems::Listing listing = env_.logins.list();
   loginItems_ = listing.error ? QList<LoginItem>{} : listing.items;
   loginError_ = listing.error;
+  dropStaleOutcomes();
+}
+
+void StartupModel::dropStaleOutcomes() {
+  // An outcome stays while what it reports holds: the item still away, or still back. Reversed by
+  // hand ("Rouvrir au démarrage", or removed again), its banner and its undo go.
+  const auto listedOn = [this](const QString& name) {
+    return std::any_of(loginItems_.cbegin(), loginItems_.cend(), [&](const LoginItem& i) { return i.id == name && !i.off; });
+  };
+  if (lastRemoved_ && !undoing_ && listedOn(lastRemoved_->name)) lastRemoved_.reset();
+  if (loginBack_ && !listedOn(*loginBack_)) loginBack_.reset();
 }
 
 void StartupModel::restoreLogin(const LoginItem& given) {
@@ -330,10 +336,10 @@ void StartupModel::scanStalls() {
 // ---- Login items ----
 
 namespace {
-// An entry file of the user's goes to the Trash, journalled, so that it can be put back.
-bool trashEntry(const LoginItem& item) {
+// An entry file of the user's goes to the Trash, journalled under `title`, so that it can be put
+// back.
+bool trashEntry(const LoginItem& item, const JournalTitle& title) {
   const qint64 size = Disk::size(item.file);
-  const JournalTitle title = JournalTitle::both([&item] { return L("« %@ » retiré du démarrage", item.id); });
   const Journal::Removal removal = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
   const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
   if (!moved) {
@@ -360,7 +366,7 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
     const bool inUserFolder = QFileInfo(item.file).absolutePath() == QDir(userFolder).absolutePath();
     if (item.off) return L("Erreur");
     if (inUserFolder) {
-      if (!trashEntry(item)) return L("Erreur");
+      if (!trashEntry(item, JournalTitle::both([&item] { return L("« %@ » retiré du démarrage", item.id); }))) return L("Erreur");
     }
     // A system entry keeps starting unless the user's folder hides it.
     if (item.system && !Platform::hideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return L("Erreur");
@@ -372,7 +378,8 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
     if (Platform::unhideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return std::nullopt;
     // An entry of the user's that hides and holds more: it goes to the Trash, so nothing is lost.
     if (QFileInfo(item.file).absolutePath() != QDir(userFolder).absolutePath()) return L("Erreur");
-    if (!trashEntry(item)) return L("Erreur");
+    // Its put-back from the journal hides the entry again.
+    if (!trashEntry(item, JournalTitle::both([&item] { return L("« %@ » rouvert au démarrage", item.id); }))) return L("Erreur");
     return std::nullopt;
   };
   return l;

@@ -195,6 +195,7 @@ class StartupModel : public QObject {
 
  private:
   void relistLogins();
+  void dropStaleOutcomes();
   StartupEnv env_;
   QList<LoginItem> loginItems_;
   QList<BackgroundAgent> agents_;

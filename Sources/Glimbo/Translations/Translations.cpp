@@ -60,6 +60,7 @@ constexpr Row kRows[] = {
     {"Ton processeur est chaud (%@ °C).", "Your processor is warm (%@ °C)."},
     {"Ton processeur est resté sous %@ °C.", "Your processor stayed below %@ °C."},
     {"« %@ » retiré du démarrage", "“%@” removed from startup"},
+    {"« %@ » rouvert au démarrage", "“%@” opens at startup again"},
     {"%@ programmes d'arrière-plan sont en panne.", "%@ background programs are broken."},
     {"%@ programmes en panne", "%@ broken programs"},
     {"%@ restaurables", "%@ can be restored"},
