@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <functional>
 
@@ -212,6 +213,25 @@ TEST(Translations, EveryRowKeepsTheRules) {
     for (const Rule& rule : rules)
       EXPECT_TRUE(rule.holds(it.key(), it.value())) << rule.name << ": \"" << it.key().toStdString() << "\" -> \""
                                                      << it.value().toStdString() << "\"";
+}
+
+// The table stays in the order of its French texts (their bytes as written), so a text is found by
+// eye and a second row for the same text stands out.
+TEST(Translations, RowsStayInTheOrderOfTheirFrenchTexts) {
+  QFile table(QStringLiteral(GLIMBO_SOURCES_DIR "/Translations/Translations.cpp"));
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+  static const QRegularExpression row(QStringLiteral(R"(^    \{"((?:[^"\\]|\\.)*)", )"));
+  QByteArray previous;
+  bool any = false;
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QRegularExpressionMatch m = row.match(QString::fromUtf8(line));
+    if (!m.hasMatch()) continue;
+    const QByteArray french = m.captured(1).toUtf8();
+    EXPECT_LT(previous, french) << "out of order or twice: " << french.constData();
+    previous = french;
+    any = true;
+  }
+  EXPECT_TRUE(any) << "no row read";
 }
 
 TEST(Translations, RowsOtherScreensRelyOn) {
