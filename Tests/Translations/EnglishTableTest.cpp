@@ -220,7 +220,7 @@ TEST(Translations, EveryRowKeepsTheRules) {
 TEST(Translations, RowsStayInTheOrderOfTheirFrenchTexts) {
   QFile table(QStringLiteral(GLIMBO_SOURCES_DIR "/Translations/Translations.cpp"));
   ASSERT_TRUE(table.open(QIODevice::ReadOnly));
-  static const QRegularExpression row(QStringLiteral(R"(^    \{"((?:[^"\\]|\\.)*)", )"));
+  static const QRegularExpression row(QStringLiteral(R"re(^    \{"((?:[^"\\]|\\.)*)", )re"));
   QByteArray previous;
   bool any = false;
   for (const QByteArray& line : table.readAll().split('\n')) {
