@@ -17,6 +17,15 @@
 
 namespace {
 
+// A button that opens the software center, where the store's apps and the system's updates are.
+SecondaryButton* centerButton(const UpdatesModel& m, const QString& title, Symbol icon, const char* name, QWidget* parent) {
+  auto* b = new SecondaryButton(title, icon, {}, [&m] {
+    if (m.env().openSoftwareUpdates) m.env().openSoftwareUpdates();
+  }, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  return b;
+}
+
 // The log's rounded well.
 class LogWell : public QWidget {
  public:
@@ -234,13 +243,8 @@ QWidget* UpdatesView::storeCard() {
   QLabel* text = Kit::label(L("Apple ne laisse pas les autres apps lire leurs mises à jour. L'App Store te les montre en un clic."),
                             13, Theme::regular, Palette::textSoft, true);
   line->addWidget(titled(L("Apps de l'App Store"), text, inner), 1, Qt::AlignVCenter);
-  auto* open = new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, {},
-                                   [this] {
-                                     if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
-                                   },
-                                   inner);
-  open->setObjectName(QStringLiteral("storeOpen"));
-  line->addWidget(open, 0, Qt::AlignVCenter);
+  line->addWidget(centerButton(model_, L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, "storeOpen", inner), 0,
+                  Qt::AlignVCenter);
   card->addWidget(inner);
   return card;
 }
@@ -260,13 +264,8 @@ QWidget* UpdatesView::systemCard() {
   // A button that could open nothing here is not shown, nor a second one opening the software
   // center the store card's button already opens (the system's updates are installed there too).
   if (model_.env().softwareCenter && !storeShown()) {
-    auto* open = new SecondaryButton(L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, {},
-                                     [this] {
-                                       if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
-                                     },
-                                     inner);
-    open->setObjectName(QStringLiteral("systemOpen"));
-    line->addWidget(open, 0, Qt::AlignVCenter);
+    line->addWidget(centerButton(model_, L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, "systemOpen", inner), 0,
+                    Qt::AlignVCenter);
   }
   col->addLayout(line);
   // A system may have hundreds of pending packages: the first ones, then how many more.
