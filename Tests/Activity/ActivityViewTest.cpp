@@ -138,7 +138,7 @@ TEST(ActivityViewLive, PlaceholderThenTheTopEight) {
   EXPECT_EQ(card.shownRows()[0]->group().name, QStringLiteral("Slack"));
 
   // Nothing busy: the processor's first row, idle at "0 %", is not named; by memory it still is.
-  model.setGroups({group("Slack", QStringLiteral("/Applications/Slack.app"), 0.3 * 8, 400'000'000, 0),
+  model.setGroups({group("Slack", QStringLiteral("/Applications/Slack.app"), 0.3, 400'000'000, 0),
                    group("kworker", std::nullopt, 0.1, 1'000'000, 0)},
                   kNow);
   EXPECT_EQ(card.headline(), ActivitySentences::of(model, card.shownRows()[0]->group(), ActivityModel::Sort::memory));
@@ -146,7 +146,7 @@ TEST(ActivityViewLive, PlaceholderThenTheTopEight) {
   ASSERT_EQ(card.shownRows()[0]->cpuLabel()->text(), QStringLiteral("0 %"));
   EXPECT_EQ(card.headline(), L("Je regarde ce qui travaille sur ton Mac."));
   // One busy enough to show 1 %: named again.
-  model.setGroups({group("Slack", QStringLiteral("/Applications/Slack.app"), 0.6 * 8, 400'000'000, 0)}, kNow);
+  model.setGroups({group("Slack", QStringLiteral("/Applications/Slack.app"), 0.6, 400'000'000, 0)}, kNow);
   EXPECT_EQ(card.headline(), ActivitySentences::of(model, card.shownRows()[0]->group(), ActivityModel::Sort::cpu));
 }
 

@@ -96,10 +96,10 @@ TEST(Insights, ChipHeatSentences) {
     std::optional<const char*> expected;
   };
   const Case cases[] = {
-      {{90.0, 50.0}, "Ta puce a dépassé 90 °C une fois."},
-      {{95.0, 91.0, 89.9}, "Ta puce a dépassé 90 °C à 2 reprises."},
-      {{71.2, 40.0, std::nullopt}, "Ta puce est restée sous 72 °C."},
-      {{71.0, 40.0}, "Ta puce est restée sous 71 °C."},
+      {{90.0, 50.0}, "Ton processeur a dépassé 90 °C une fois."},
+      {{95.0, 91.0, 89.9}, "Ton processeur a dépassé 90 °C à 2 reprises."},
+      {{71.2, 40.0, std::nullopt}, "Ton processeur est resté sous 72 °C."},
+      {{71.0, 40.0}, "Ton processeur est resté sous 71 °C."},
       {{std::nullopt}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST(Insights, ChipHeatSentences) {
     for (qsizetype i = 0; i < c.temps.size(); ++i) samples[i].temp = c.temps[i];
     const QStringList out = summary(samples);
     bool any = false;
-    for (const QString& t : out) any = any || t.contains(QStringLiteral("puce"));
+    for (const QString& t : out) any = any || t.contains(QString::fromUtf8("°C"));
     if (c.expected) EXPECT_TRUE(out.contains(QString::fromUtf8(*c.expected))) << out.join(u'|').toStdString();
     else EXPECT_FALSE(any) << out.join(u'|').toStdString();
   }
@@ -173,7 +173,7 @@ TEST(Insights, SentencesComeInOrder) {
   const QStringList out = summary(samples);
   ASSERT_EQ(out.size(), 4);
   EXPECT_TRUE(out[0].contains(QString::fromUtf8("mémoire")));
-  EXPECT_TRUE(out[1].contains(QStringLiteral("puce")));
+  EXPECT_TRUE(out[1].contains(QString::fromUtf8("90 °C")));
   EXPECT_TRUE(out[2].contains(QStringLiteral("disque")));
   EXPECT_TRUE(out[3].contains(QStringLiteral("processeur")));
 }

@@ -85,7 +85,8 @@ TEST(DemoData, BuildersKeepTheirInvariants) {
       {"uninstall's first item is the application", [&] { return uninstall.items.first().original == Disk::home() + QLatin1String("/Applications/KivoMeet.AppImage"); }, 1},
       {"uninstall's last support file", [&] { return uninstall.items.last().size; }, 2'100'000},
       {"cleaning categories", [&] { return Demo::cleanCategories().size(); }, 6},
-      {"cleaning items", [&] { qint64 n = 0; for (const auto& c : Demo::cleanCategories()) n += c.items.size(); return n; }, 13},
+      // The sample's own thirteen, and in the Trash the 27 items the journal says are there.
+      {"cleaning items", [&] { qint64 n = 0; for (const auto& c : Demo::cleanCategories()) n += c.items.size(); return n; }, 40},
       {"installed applications", [&] { return apps.size(); }, 38},
       {"used today reads as an hour ago", [&] { return apps.first().lastUsed->secsTo(kNow); }, 3'600},
       {"oldest small application, days", [&] { return apps.last().lastUsed->daysTo(kNow); }, 110},
@@ -227,10 +228,11 @@ TEST(DemoMachine, UsagesOfTheStatesGiveTheListedBytesAndTiles) {
   ASSERT_EQ(before.size(), beforeBytes.size());
   for (qsizetype i = 0; i < before.size(); ++i) EXPECT_EQ(before[i].memory, beforeBytes[i]) << i;
 
-  EXPECT_EQ(Demo::before().memUsed, 16'535'624'089);
+  // A laptop of 16 GB, 86 % used before and 51 % after.
+  EXPECT_EQ(Demo::before().memUsed, 14'710'262'988);
   EXPECT_EQ(Demo::before().swapUsed, 6'657'199'308);
-  EXPECT_EQ(Demo::after().memUsed, 9'771'050'598);
-  EXPECT_EQ(Demo::after().memTotal, 19'327'352'832);
+  EXPECT_EQ(Demo::after().memUsed, 8'697'308'774);
+  EXPECT_EQ(Demo::after().memTotal, 17'179'869'184);
 }
 
 TEST(DemoSwitch, SwitchOffKeepsTheRealFigures) {

@@ -630,7 +630,7 @@ TEST(SnapshotRun, RealDataWritesItsSummaryAndPictures) {
        << std::pair{QString("43-reglages-general-en"), QSize(640, 500)}
        << std::pair{QString("44-reglages-apropos-en"), QSize(640, 500)} << std::pair{QString("45-menubar-en"), QSize(390, 0)}
        << std::pair{QString("46-nettoyage-en"), QSize(1040, 900)};
-  ASSERT_EQ(want.size(), 35);
+  ASSERT_EQ(want.size(), 34);
   expectPictures(folder, want);
 }
 

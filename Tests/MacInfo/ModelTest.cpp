@@ -107,7 +107,7 @@ TEST(MacInfoModel, ReportText) {
   const QString expected = QStringLiteral(
       "MacBook Air 13 pouces (M2, 2022)\nAtelier\n\n"
       "Numéro de série : C02ABCDEFG\nRéférence : MLY33FN/A\nIdentifiant : Mac14,2\n"
-      "Puce : Apple M2 · 8 cœurs (4 performance, 4 efficacité) · \n"
+      "Processeur : Apple M2 · 8 cœurs (4 performance, 4 efficacité) · \n"
       "Mémoire : 16 Go LPDDR5\n"
       "Stockage : APPLE SSD · 494 Go · 62,5 Go libres · Vérifié, aucun problème\n"
       "Batterie : 80 % · 120 cycles · capacité 95 % · Bon état\n"
@@ -122,7 +122,7 @@ TEST(MacInfoModel, ReportText) {
   k.fromKernel = true;
   const QString r = MacInfoModel::report(k);
   EXPECT_FALSE(r.contains(QStringLiteral("Batterie")));
-  EXPECT_TRUE(r.contains(QStringLiteral("\nPuce : Apple M2 · 8 cœurs (4 performance, 4 efficacité)\n")));
+  EXPECT_TRUE(r.contains(QStringLiteral("\nProcesseur : Apple M2 · 8 cœurs (4 performance, 4 efficacité)\n")));
   EXPECT_TRUE(r.contains(QStringLiteral("\nStockage : APPLE SSD · 494 Go · 62,5 Go libres\n")));
 
   // No serial read: no serial line, the reference right after the names.

@@ -23,11 +23,12 @@ class Switches {
 
 // Words that are false on Linux: the other system's name, its file manager, its key, its store,
 // its menu bar (the tray icon lives in the notification area here).
-const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd)\b|App Store|Touch ID|barre de menu|menu bar)"));
+// (Its laptops have a "puce" where a PC has a processor.)
+const QRegularExpression kOtherSystem(QStringLiteral(R"(\b(Mac|macOS|Finder|Cmd|[Pp]uce)\b|App Store|Touch ID|barre de menu|menu bar)"));
 
 // What named the other system in a text the table changes.
 const QRegularExpression kNamesOtherSystem(QStringLiteral(
-    R"(\b(Mac|macOS|Finder|Cmd|Apple|Xcode|Safari|FileVault|Spotlight)\b|App Store|Touch ID|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité|barre de menu|Glisser une app à la Corbeille|choisis-le dans Applications)"));
+    R"(\b(Mac|macOS|Finder|Cmd|[Pp]uce|Apple|Xcode|Safari|FileVault|Spotlight)\b|App Store|Touch ID|Réglages Système|passe par les Réglages|Mise à jour de logiciels|\.dmg|Moniteur d'activité|barre de menu|Glisser une app à la Corbeille|choisis-le dans Applications)"));
 
 // Texts of the sources that keep the other system's words on Linux: each belongs to a state,
 // a row or a button that never shows here (a settings page that cannot be opened, a permission

@@ -211,9 +211,9 @@ ActivityLiveCard::ActivityLiveCard(ActivityModel& model, QWidget* parent) : Card
 
 QString ActivityLiveCard::headline() const {
   const QList<ProcessGroup> top = model_.top();
-  // With nothing busy, the first row by processor is any idle process at "0 %": not worth naming.
-  const bool idle = !top.isEmpty() && model_.sort() == ActivityModel::Sort::cpu &&
-                    std::llround(model_.processorShare(top.first().cpu)) == 0;
+  // With nothing busy, the first row by processor is any idle process at "0 %" (its row's own
+  // figure, a share of one core): not worth naming.
+  const bool idle = !top.isEmpty() && model_.sort() == ActivityModel::Sort::cpu && std::llround(top.first().cpu) == 0;
   if (top.isEmpty() || idle) return L("Je regarde ce qui travaille sur ton Mac.");
   return ActivitySentences::of(model_, top.first(), model_.sort());
 }
