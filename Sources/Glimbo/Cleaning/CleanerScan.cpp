@@ -11,7 +11,6 @@
 #include "Core/Symbol.h"
 #include "Platform/Platform.h"
 #include "Platform/Trash.h"
-#include "Platform/UserFolders.h"
 
 namespace {
 bool gateRemove(const QString& path, const CleanEnv::Seen& seen) {

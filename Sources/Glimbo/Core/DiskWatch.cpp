@@ -12,8 +12,8 @@ DiskWatch::DiskWatch(int settleMs, int echoMs, QObject* parent)
   connect(&settleTimer_, &QTimer::timeout, this, &DiskWatch::settle);
   connect(watcher_, &Platform::FolderWatch::changed, this, &DiskWatch::touched);
   connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds) {
-    for (int bit = 1; bit <= int(Changes::cleaningScan); bit <<= 1)
-      if (kinds & Changes::Kind(bit)) announced_[bit].start();
+    for (const Changes::Kind kind : Changes::every)
+      if (kinds & kind) announced_[kind].start();
   });
 }
 
@@ -45,11 +45,11 @@ void DiskWatch::settle() {
   }
   pending_.clear();
   Changes::Kinds out;
-  for (int bit = 1; bit <= int(Changes::cleaningScan); bit <<= 1) {
-    if (!(seen & Changes::Kind(bit))) continue;
-    const auto it = announced_.constFind(bit);
+  for (const Changes::Kind kind : Changes::every) {
+    if (!(seen & kind)) continue;
+    const auto it = announced_.constFind(kind);
     if (it != announced_.constEnd() && it->isValid() && it->elapsed() < echoMs_) continue;
-    out |= Changes::Kind(bit);
+    out |= kind;
   }
   if (out) Changes::announce(out);
 }

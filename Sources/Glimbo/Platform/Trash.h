@@ -48,7 +48,7 @@ bool trashFolderSafe(const TrashFolder& trash);
 // folders (see trashFolders), as an absolute, clean path.
 bool isInTrash(const QString& path);
 // The Trash's record (".trashinfo") of an item of a Trash's files folder; empty for anything else.
-
+QString trashInfoRecord(const QString& inTrash);
 
 // ---- Mounts ----
 struct MountEntry {
