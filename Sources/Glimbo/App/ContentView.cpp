@@ -62,7 +62,7 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
     : QWidget(parent), selection_(initial.value_or(Section::dashboard)) {
   Theme::applyDark(this);
   setMinimumSize(minWidth, minHeight);
-  accueilVu_ = Snapshot::active ? true : Prefs::readFlag(QStringLiteral("accueilVu2"), false);
+  accueilVu_ = Snapshot::active ? true : Prefs::readFlag(Prefs::Key::accueilVu, false);
   lastShowOnboarding_ = Prefs::shared().showOnboarding();
 
   row_ = new QWidget(this);
@@ -276,7 +276,7 @@ void ContentView::showFirstLaunch(int fadeMs) {
 }
 
 void ContentView::finishFirstLaunch() {
-  QSettings().setValue(QStringLiteral("accueilVu2"), true);
+  QSettings().setValue(Prefs::Key::accueilVu, true);
   Prefs::shared().setOnboardingDone(true);
   accueilVu_ = true;
   QPointer<QWidget> page = overlay_;
