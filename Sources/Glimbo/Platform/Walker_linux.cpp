@@ -516,6 +516,8 @@ struct Engine {
   // (never once the walk is stopped).
   void spawn() {
     while (!cancelled.load() && int(helpers.size()) + 1 < want && waitingWork() > size_t(idle) + 1) {
+      // Threads of the walk's own, not a pool's: the platform layer reaches nothing of the core,
+      // and the walk joins them all before it returns.
       ++idle;  // counted as waiting from now on, so that no second one is started for the same work
       helpers.emplace_back([this] { run(true); });
     }
