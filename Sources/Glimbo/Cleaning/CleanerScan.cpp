@@ -14,7 +14,7 @@
 
 namespace {
 bool gateRemove(const QString& path, const CleanEnv::Seen& seen) {
-  return seen ? Disk::remove(path, *seen) : Disk::remove(path);
+  return seen ? Platform::removeSeen(path, *seen) : Disk::remove(path);
 }
 bool gateRemoveFromTrash(Platform::OpenTrash& trash, const QString& name, const CleanEnv::Seen& seen) {
   return trash.remove(name, seen);
