@@ -23,6 +23,8 @@
 //   FolderWatch.h      what other programs change in a few folders, told by the system
 //   Install.h          where the program is installed for this user
 //   Log.h              the logging categories, one per part that meets the system
+//   Mounts.h           the mount table
+//   PathBytes.h        a path as the file system's bytes and as text, both ways
 //   Processes.h        which application a running process belongs to
 //   SystemFiles.h      the one reader of the kernel's and the system's small files
 //   Units.h            the user's service manager and the system's journal
