@@ -146,6 +146,27 @@ WalkEntry entryOf(const QByteArray& path, const char* name, const Meta& m, int d
   return w;
 }
 
+// The rules of an entry whose attributes were read, written once for the walk on one thread and
+// the walk shared out among threads, so that both give the same answers.
+//
+// A file with several links counts once, at the first of its names that the walk meets: false
+// when `linked` (the files with several links met so far) already holds it.
+bool firstLink(QSet<QPair<quint64, quint64>>& linked, quint64 device, quint64 number) {
+  const QPair<quint64, quint64> key{device, number};
+  if (linked.contains(key)) return false;
+  linked.insert(key);
+  return true;
+}
+
+// What the walk does with an entry once it is visited: a folder is entered unless it is the top
+// of another mount (left alone and noted, unless mounts are crossed) or the caller declines it.
+enum class Next { pass, enter, skipMount };
+Next afterVisit(const WalkOptions& o, const WalkEntry& w) {
+  if (w.kind != WalkEntry::Kind::folder) return Next::pass;
+  if (w.mountPoint && !o.crossMounts) return Next::skipMount;
+  return !o.enter || o.enter(w) ? Next::enter : Next::pass;
+}
+
 struct Dirent64 {
   quint64 ino;
   qint64 off;
@@ -243,23 +264,12 @@ struct Walking {
       if (!l.known) continue;
       WalkEntry w = entryOf(child, l.name.constData(), l.meta, depth);
       w.mountPoint = l.mount;
-      if (w.kind == WalkEntry::Kind::file) {
-        bool counted = true;
-        if (w.links > 1) {
-          const QPair<quint64, quint64> key{w.device, w.number};
-          counted = !linked.contains(key);
-          linked.insert(key);
-        }
-        if (counted) result.allocated += w.allocated;
-      }
+      if (w.kind == WalkEntry::Kind::file && (w.links <= 1 || firstLink(linked, w.device, w.number)))
+        result.allocated += w.allocated;
       if (o.visit) o.visit(w);
-      if (w.kind != WalkEntry::Kind::folder) continue;
-      if (w.mountPoint && !o.crossMounts) {
-        result.skippedMounts.append(child);
-        continue;
-      }
-      if (o.enter && !o.enter(w)) continue;
-      folder(child, l.meta.device, l.meta.number, depth + 1);
+      const Next next = afterVisit(o, w);
+      if (next == Next::skipMount) result.skippedMounts.append(child);
+      if (next == Next::enter) folder(child, l.meta.device, l.meta.number, depth + 1);
     }
     if (o.folderDone) o.folderDone();
   }
@@ -514,9 +524,7 @@ struct Engine {
             bool counted = true;
             if (meta.links > 1) {
               std::lock_guard lock(linkLock);
-              const QPair<quint64, quint64> key{quint64(meta.device), meta.number};
-              counted = !linked.contains(key);
-              linked.insert(key);
+              counted = firstLink(linked, quint64(meta.device), meta.number);
             }
             if (counted) {
               own += meta.allocated;
@@ -532,12 +540,11 @@ struct Engine {
           WalkEntry w = entryOf(child, name, meta, job.depth);
           w.mountPoint = crossesMount(mountCheck, child, job.device, meta.device, ownMount, meta.mount);
           if (o.visit) o.visit(w);
-          Sub sub{w.name, meta.device, meta.number, meta.size >= largeFolder, false};
-          if (w.mountPoint && !o.crossMounts) {
+          const Next next = afterVisit(o, w);
+          Sub sub{w.name, meta.device, meta.number, meta.size >= largeFolder, next == Next::enter};
+          if (next == Next::skipMount) {
             std::lock_guard lock(m);
             skippedMounts.append(child);
-          } else {
-            sub.enter = !o.enter || o.enter(w);
           }
           if (sub.enter || tree) subs.push_back(std::move(sub));
         },
