@@ -115,10 +115,10 @@ TEST(DiskTrash, ItemReplacedOrGoneSinceTheScanIsLeftAlone) {
   write(h("file"));
   write(h("folder/x"));
   write(h("same"));
-  const auto seenFile = Disk::identity(h("file"));
-  const auto seenFolder = Disk::identity(h("folder"));
-  const auto seenSame = Disk::identity(h("same"));
-  const auto seenGone = Disk::identity(h("folder/x"));
+  const auto seenFile = Platform::identity(h("file"));
+  const auto seenFolder = Platform::identity(h("folder"));
+  const auto seenSame = Platform::identity(h("same"));
+  const auto seenGone = Platform::identity(h("folder/x"));
   ASSERT_TRUE(seenFile && seenFolder && seenSame && seenGone);
   // Replaced by a new file (written before the old one goes, so the number cannot be reused).
   write(h("file.new"), 99);
@@ -130,19 +130,19 @@ TEST(DiskTrash, ItemReplacedOrGoneSinceTheScanIsLeftAlone) {
   // A folder on the way replaced by a link to it: the same item, reached through a link that a
   // program writing there could point anywhere.
   write(h("way/inner/doc"));
-  const auto seenBeyond = Disk::identity(h("way/inner/doc"));
-  const auto seenBeyondFolder = Disk::identity(h("way/inner"));
+  const auto seenBeyond = Platform::identity(h("way/inner/doc"));
+  const auto seenBeyondFolder = Platform::identity(h("way/inner"));
   ASSERT_TRUE(seenBeyond && seenBeyondFolder);
   ASSERT_TRUE(QDir().rename(h("way"), h("way-real")));
   link(h("way-real"), h("way"));
   EXPECT_FALSE(Disk::trashKeepingTrace(h("way/inner/doc"), *seenBeyond).has_value());
-  EXPECT_FALSE(Disk::remove(h("way/inner/doc"), *seenBeyond));
-  EXPECT_FALSE(Disk::remove(h("way/inner"), *seenBeyondFolder));
+  EXPECT_FALSE(Platform::removeSeen(h("way/inner/doc"), *seenBeyond));
+  EXPECT_FALSE(Platform::removeSeen(h("way/inner"), *seenBeyondFolder));
   EXPECT_FALSE(Disk::remove(h("way/inner")));
   EXPECT_EQ(read(h("way-real/inner/doc")).size(), 10);
   EXPECT_FALSE(Disk::trashKeepingTrace(h("file"), *seenFile).has_value());
-  EXPECT_FALSE(Disk::remove(h("folder"), *seenFolder));
-  EXPECT_FALSE(Disk::remove(h("real/x-gone"), *seenGone));
+  EXPECT_FALSE(Platform::removeSeen(h("folder"), *seenFolder));
+  EXPECT_FALSE(Platform::removeSeen(h("real/x-gone"), *seenGone));
   EXPECT_EQ(read(h("file")).size(), 99);
   EXPECT_EQ(read(h("real/x")).size(), 10);
   EXPECT_TRUE(Disk::trashKeepingTrace(h("same"), *seenSame).has_value());

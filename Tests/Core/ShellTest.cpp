@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "Core/I18n.h"
 #include "Core/Shell.h"
-#include "Platform/Platform.h"
 
 namespace {
 struct RunCase {
@@ -48,34 +46,6 @@ TEST(Shell, LargeOutputsNeverBlock) {
   // Megabytes on standard error must not stall the child; megabytes on standard output all arrive.
   EXPECT_EQ(Shell::run("/bin/sh", {"-c", "head -c 4000000 /dev/zero >&2; echo done"}), "done\n");
   EXPECT_EQ(Shell::run("/bin/sh", {"-c", "head -c 3000000 /dev/zero | tr '\\0' x"}).size(), 3000000);
-}
-
-TEST(Programs, RunTimeLimit) {
-  struct Case {
-    const char* name;
-    QStringList args;
-    bool timedOut;
-    int exitCode;
-    QByteArray out;
-  };
-  const QList<Case> cases = {
-      {"ends in time", {"-c", "echo hi; exit 3"}, false, 3, "hi\n"},
-      {"stopped at the deadline, output so far kept", {"-c", "echo early; exec sleep 30"}, true, -1, "early\n"},
-      {"a child ignoring the polite request is still ended", {"-c", "trap '' TERM; exec sleep 30"}, true, -1, ""},
-  };
-  for (const Case& c : cases) {
-    QElapsedTimer t;
-    t.start();
-    const Platform::RunResult r = Platform::run("/bin/sh", c.args, 300);
-    EXPECT_TRUE(r.started) << c.name;
-    EXPECT_EQ(r.timedOut, c.timedOut) << c.name;
-    EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_LT(t.elapsed(), 15000) << c.name;
-  }
-  const Platform::RunResult missing = Platform::run("/nonexistent/glimbo-tool", {}, 300);
-  EXPECT_FALSE(missing.started);
-  EXPECT_FALSE(missing.timedOut);
 }
 
 TEST(Shell, AppleScriptThroughItsRunner) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "FileFixtures.h"
 #include "Support.h"
 // Fixture homes for the large-files tests: files with real allocated blocks (reserved, not
 // written, so large files cost little), a few bytes set to tell copies apart, access dates.
@@ -21,25 +22,9 @@
 #include "Files/FilesModel.h"
 
 namespace fx {
-inline constexpr qint64 block = 4096;
 // Just above and just below the walk's 20,000,000-byte floor, in whole blocks.
 inline constexpr qint64 big = 4883 * block;    // 20,000,768
 inline constexpr qint64 under = 4882 * block;  // 19,996,672
-
-// A file of `length` bytes, its blocks reserved; `marks` are (offset, byte) pairs written over the zeros.
-inline QString file(const QString& path, qint64 length, const QList<std::pair<qint64, char>>& marks = {}) {
-  QDir().mkpath(QFileInfo(path).path());
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return path;
-  // A disk without room would make a smaller file than asked: say so rather than let a count differ.
-  if (length > 0 && ::posix_fallocate(fd, 0, length) != 0) ADD_FAILURE() << "no room for " << length << " bytes: " << path.toStdString();
-  for (const auto& [offset, byte] : marks) ::pwrite(fd, &byte, 1, offset);
-  // Written pages of a preallocated file can add an extent block when they reach the disk: done
-  // now, so a walk and a later count see the same allocation.
-  if (!marks.isEmpty()) ::fsync(fd);
-  ::close(fd);
-  return path;
-}
 
 // A file whose content differs from every other made this way.
 inline QString unique(const QString& path, qint64 length) {
@@ -59,11 +44,6 @@ inline void poke(const QString& path, qint64 offset, char byte) {
   ::close(fd);
 }
 
-inline qint64 allocated(const QString& path) {
-  struct stat st;
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
-}
-
 inline void setAccessed(const QString& path, const QDateTime& when) {
   const timespec t[2] = {{time_t(when.toSecsSinceEpoch()), 0}, {0, UTIME_OMIT}};
   ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), t, AT_SYMLINK_NOFOLLOW);
@@ -80,12 +60,9 @@ using testsupport::exists;
 inline bool waitFor(const std::function<bool()>& done, int ms = 30'000) { return testsupport::waitFor(done, ms); }
 
 // A home inside the test home (so it shares the Trash's volume), with its own journal.
-struct Home {
-  QTemporaryDir tmp{Disk::home() + QStringLiteral("/files-XXXXXX")};
-  QString root = QDir::cleanPath(tmp.path());
+struct Home : Folder {
   FilesPlaces places = FilesPlaces::under(root);
   Journal journal{root + QStringLiteral("/.journal.json")};
-  QString operator/(const QString& rel) const { return root + u'/' + rel; }
 
   QList<BigFile> find(qint64 threshold = 30'000'000,
                       const QDateTime& now = QDateTime::currentDateTime()) const {

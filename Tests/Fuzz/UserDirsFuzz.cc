@@ -3,7 +3,7 @@
 // is one of them, holds one or lies inside one.
 #include "FuzzSupport.hh"
 #include "Platform/Applications.h"
-#include "Platform/UserFolders.h"
+#include "Platform/Folders.h"
 
 #include <QDir>
 

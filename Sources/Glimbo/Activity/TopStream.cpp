@@ -100,6 +100,8 @@ TopStream::TopStream() : TopStream([] { return platformSource(); }) {}
 
 TopStream::TopStream(SourceFactory factory)
     : thread_(new QThread), queue_(new QObject), factory_(std::move(factory)) {
+  // A thread rather than Background: the source lives as long as the stream and every block of
+  // work on it must run in order, on the same thread.
   thread_->setObjectName(QStringLiteral("glimbo.top"));
   queue_->moveToThread(thread_);
   thread_->start();

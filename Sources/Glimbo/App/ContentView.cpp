@@ -65,7 +65,7 @@ ContentView::ContentView(std::optional<Section> initial, QWidget* parent)
   KeyFocus::install();
   Theme::applyDark(this);
   setMinimumSize(minWidth, minHeight);
-  accueilVu_ = Snapshot::active ? true : Prefs::readFlag(QStringLiteral("accueilVu2"), false);
+  accueilVu_ = Snapshot::active ? true : Prefs::readFlag(Prefs::Key::accueilVu, false);
 
   row_ = new QWidget(this);
   auto* row = new QHBoxLayout(row_);
@@ -280,7 +280,7 @@ void ContentView::showFirstLaunch(int fadeMs) {
 }
 
 void ContentView::finishFirstLaunch() {
-  QSettings().setValue(QStringLiteral("accueilVu2"), true);
+  QSettings().setValue(Prefs::Key::accueilVu, true);
   Prefs::shared().setOnboardingDone(true);
   accueilVu_ = true;
   QPointer<QWidget> page = overlay_;

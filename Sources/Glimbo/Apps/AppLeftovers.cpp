@@ -154,7 +154,7 @@ QList<Leftover> AppsModel::findLeftovers(const InstalledApp& app, const QSet<QSt
       l.url = path;
       l.size = Disk::size(path);
       l.selected = *selected;
-      l.seen = Disk::identity(path);
+      l.seen = Platform::identity(path);
       out << l;
     }
   }

@@ -187,7 +187,7 @@ QList<Model> ollama(const QString& store) {
   QDirIterator it(store + QStringLiteral("/manifests"), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    const auto id = Disk::identity(path);
+    const auto id = Platform::identity(path);
     if (!id || id->kind != Platform::FileIdentity::Kind::file) continue;
     // A manifest is a few hundred bytes; anything huge is not one.
     const auto bytes = Platform::readOutsideFile(path, 4 * 1024 * 1024, Platform::Links::refuse);

@@ -62,12 +62,12 @@ QList<CleanItem> sized(const QStringList& paths, qint64 minimum) {
 }
 
 void remember(CleanItem& item) {
-  item.guard.identity = Disk::identity(item.url);
+  item.guard.identity = Platform::identity(item.url);
   item.guard.born = birth(item.url);
 }
 
 bool unchanged(const CleanItem& item) {
-  if (item.guard.identity && Disk::identity(item.url) != item.guard.identity) return false;
+  if (item.guard.identity && Platform::identity(item.url) != item.guard.identity) return false;
   return !item.guard.born || birth(item.url) == item.guard.born;
 }
 

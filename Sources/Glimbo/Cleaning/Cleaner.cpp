@@ -212,7 +212,7 @@ namespace {
 // What a removal that failed part way took of a folder that is still the one the scan saw.
 qint64 partlyRemoved(const CleanItem& item) {
   if (!item.guard.identity || item.guard.identity->kind != Platform::FileIdentity::Kind::folder) return 0;
-  if (Disk::identity(item.url) != item.guard.identity) return 0;
+  if (Platform::identity(item.url) != item.guard.identity) return 0;
   const qint64 gone = item.size - Disk::size(item.url);
   return gone > 0 ? gone : 0;
 }

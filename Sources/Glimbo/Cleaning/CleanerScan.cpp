@@ -11,11 +11,10 @@
 #include "Core/Symbol.h"
 #include "Platform/Platform.h"
 #include "Platform/Trash.h"
-#include "Platform/UserFolders.h"
 
 namespace {
 bool gateRemove(const QString& path, const CleanEnv::Seen& seen) {
-  return seen ? Disk::remove(path, *seen) : Disk::remove(path);
+  return seen ? Platform::removeSeen(path, *seen) : Disk::remove(path);
 }
 bool gateRemoveFromTrash(Platform::OpenTrash& trash, const QString& name, const CleanEnv::Seen& seen) {
   return trash.remove(name, seen);

@@ -1,5 +1,24 @@
 #pragma once
 // Work off the main thread, its result handed back on the owner's thread.
+//
+// This is the way work leaves the main thread. The program's thread budget, all of it:
+// - the shared pool (Qt's global pool, one thread per processor): every Background::run and
+//   ::latest, and the few bare QtConcurrent::run calls (the disk map's reading, the folder
+//   watch's placing of a watch, the self-test's waits), which say beside them why they are not
+//   Background;
+// - the program runner's pool (Updates/Run.cpp, 6 threads): external programs may run for many
+//   minutes and must not hold the shared pool;
+// - the journal's writer (Core/JournalWriter.cpp, 1 thread): writes stay in order and never
+//   queue behind a long walk;
+// - the feed fetches (Updates/FeedFetcher.cpp, at most 8 per fetcher): transfers that the
+//   fetcher stops when it goes;
+// - the duplicates' content readers (Files/Duplicates.cpp, at most 4, idle ones leave after 2 s):
+//   enough to keep a fast disk busy, few enough not to thrash a slow one;
+// - the live process stream (Activity/TopStream.cpp, 1 thread while the stream lives): a serial
+//   queue for one long-running producer;
+// - a walk's readers (Platform/Walker_linux.cpp): a walk asked for several threads
+//   (Platform::walkThreads(), at most 4) starts helpers beside its own thread, up to 32 while
+//   they mostly wait on the disk, and joins them all before it returns.
 #include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>

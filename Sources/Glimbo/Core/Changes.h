@@ -18,6 +18,8 @@ class Changes : public QObject {
     cleaningScan = 0x20  // the cleaner found the categories anew
   };
   Q_DECLARE_FLAGS(Kinds, Kind)
+  // Every kind, for code that goes through them one by one: a new kind is added here too.
+  static constexpr Kind every[] = {files, trash, journal, apps, startup, cleaningScan};
   // Everything a put-back from the journal may bring back.
   static constexpr Kinds putBack() { return Kinds(files | trash | journal | apps | startup); }
 

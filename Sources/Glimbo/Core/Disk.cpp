@@ -55,12 +55,8 @@ int restore(const QList<Moved>& items) {
 
 bool remove(const QString& path) {
   const std::optional<Platform::FileIdentity> now = Platform::identity(path);
-  return now && remove(path, *now);
+  return now && Platform::removeSeen(path, *now);
 }
-
-bool remove(const QString& path, const Platform::FileIdentity& seen) { return Platform::removeSeen(path, seen); }
-
-std::optional<Platform::FileIdentity> identity(const QString& path) { return Platform::identity(path); }
 
 bool canRead(const QString& folder) {
   if (folder.isEmpty()) return false;

@@ -27,14 +27,11 @@ std::optional<Moved> trashKeepingTrace(const QString& path);
 std::optional<Moved> trashKeepingTrace(const QString& path, const Platform::FileIdentity& seen);
 // Puts items back without ever replacing anything; returns how many came back.
 int restore(const QList<Moved>& items);
-// Deletes for good; a symbolic link is removed as a link and a walk never descends through one.
-// The item is reached from the home (or the root) through folders only: a link on the way, which
-// a program writing in a folder on that way may have made, stops the removal.
+// Deletes for good whatever is at the path now, as Platform::removeSeen does what a scan saw
+// (Platform::identity): a symbolic link is removed as a link and a walk never descends through
+// one; the item is reached from the home (or the root) through folders only, so a link on the
+// way, which a program writing in a folder on that way may have made, stops the removal.
 bool remove(const QString& path);
-// Same, only while the item is still `seen`, checked on the open handle.
-bool remove(const QString& path, const Platform::FileIdentity& seen);
-// What a scan records of an item so that a later removal can check it was not replaced.
-std::optional<Platform::FileIdentity> identity(const QString& path);
 bool canRead(const QString& folder);
 // Moves a file that could not be read aside ("<file>.unreadable-<UTC time>", then "-1", "-2", …) so
 // that the next write does not destroy it; true when nothing is left at `file`.

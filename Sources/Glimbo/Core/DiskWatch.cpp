@@ -14,8 +14,8 @@ DiskWatch::DiskWatch(int settleMs, int echoMs, QObject* parent)
   connect(&Changes::shared(), &Changes::changed, this, [this](Changes::Kinds kinds, const QObject* source) {
     // What this watch announced is another program's change: what follows it is news too.
     if (source == this) return;
-    for (int bit = 1; bit <= int(Changes::cleaningScan); bit <<= 1)
-      if (kinds & Changes::Kind(bit)) announced_[bit].start();
+    for (const Changes::Kind kind : Changes::every)
+      if (kinds & kind) announced_[kind].start();
     if ((kinds & Changes::trash) && trashFolders_) watch(trashFolders_(), Changes::trash);
   });
 }
@@ -53,11 +53,11 @@ void DiskWatch::settle() {
   }
   pending_.clear();
   Changes::Kinds out;
-  for (int bit = 1; bit <= int(Changes::cleaningScan); bit <<= 1) {
-    if (!(seen & Changes::Kind(bit))) continue;
-    const auto it = announced_.constFind(bit);
+  for (const Changes::Kind kind : Changes::every) {
+    if (!(seen & kind)) continue;
+    const auto it = announced_.constFind(kind);
     if (it != announced_.constEnd() && it->isValid() && it->elapsed() < echoMs_) continue;
-    out |= Changes::Kind(bit);
+    out |= kind;
   }
   if (out) Changes::announce(out, this);
 }

@@ -42,6 +42,6 @@ class DiskWatch : public QObject {
   QHash<QString, bool> pending_;          // folders changed in this burst: whether something left
   QTimer settleTimer_;
   int echoMs_;
-  QHash<int, QElapsedTimer> announced_;  // by kind bit: when the program last announced it
+  QHash<int, QElapsedTimer> announced_;  // by kind: when the program last announced it
   std::function<QStringList()> trashFolders_;
 };

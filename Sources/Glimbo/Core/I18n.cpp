@@ -1,6 +1,7 @@
 #include "Core/I18n.h"
 
 #include "Core/I18nWording.h"
+#include "Core/Prefs.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -220,14 +221,14 @@ LangState& LangState::shared() {
 }
 
 LangState::LangState() {
-  choice_ = languageFromRaw(QSettings().value(QStringLiteral("appLanguage")).toString());
+  choice_ = languageFromRaw(QSettings().value(Prefs::Key::language).toString());
   apply();
 }
 
 void LangState::setChoice(AppLanguage c) {
   choice_ = c;
   Q_EMIT choiceChanged();
-  QSettings().setValue(QStringLiteral("appLanguage"), appLanguageRaw(c));
+  QSettings().setValue(Prefs::Key::language, appLanguageRaw(c));
   apply();
 }
 

@@ -13,7 +13,8 @@
 
 namespace {
 QThreadPool& writerPool() {
-  // A thread of its own: a journal write never queues behind a long walk on the shared pool.
+  // A thread of its own, not Background's shared pool: a journal write never queues behind a
+  // long walk there, and one thread keeps the writes in order.
   static QThreadPool* p = [] {
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(1);

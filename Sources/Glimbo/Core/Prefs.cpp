@@ -26,27 +26,27 @@ bool Prefs::readFlag(const QString& key, bool fallback) {
 Prefs::Prefs() { reload(); }
 
 void Prefs::reload() {
-  onboardingDone_ = readFlag(QStringLiteral("onboardingDone"), false);
-  showMenuBar_ = readFlag(QStringLiteral("showMenuBar"), true);
-  alertMemory_ = readFlag(QStringLiteral("alertMemory"), true);
-  alertDisk_ = readFlag(QStringLiteral("alertDisk"), true);
-  alertRestart_ = readFlag(QStringLiteral("alertRestart"), true);
-  alertHeat_ = readFlag(QStringLiteral("alertHeat"), true);
+  onboardingDone_ = readFlag(Key::onboardingDone, false);
+  showMenuBar_ = readFlag(Key::showMenuBar, true);
+  alertMemory_ = readFlag(Key::alertMemory, true);
+  alertDisk_ = readFlag(Key::alertDisk, true);
+  alertRestart_ = readFlag(Key::alertRestart, true);
+  alertHeat_ = readFlag(Key::alertHeat, true);
   Q_EMIT changed();
 }
 
-void Prefs::store(bool& field, bool v, const char* key) {
+void Prefs::store(bool& field, bool v, QLatin1StringView key) {
   field = v;
   Q_EMIT changed();
-  QSettings().setValue(QString::fromLatin1(key), v);
+  QSettings().setValue(key, v);
 }
 
-void Prefs::setOnboardingDone(bool v) { store(onboardingDone_, v, "onboardingDone"); }
-void Prefs::setShowMenuBar(bool v) { store(showMenuBar_, v, "showMenuBar"); }
-void Prefs::setAlertMemory(bool v) { store(alertMemory_, v, "alertMemory"); }
-void Prefs::setAlertDisk(bool v) { store(alertDisk_, v, "alertDisk"); }
-void Prefs::setAlertRestart(bool v) { store(alertRestart_, v, "alertRestart"); }
-void Prefs::setAlertHeat(bool v) { store(alertHeat_, v, "alertHeat"); }
+void Prefs::setOnboardingDone(bool v) { store(onboardingDone_, v, Key::onboardingDone); }
+void Prefs::setShowMenuBar(bool v) { store(showMenuBar_, v, Key::showMenuBar); }
+void Prefs::setAlertMemory(bool v) { store(alertMemory_, v, Key::alertMemory); }
+void Prefs::setAlertDisk(bool v) { store(alertDisk_, v, Key::alertDisk); }
+void Prefs::setAlertRestart(bool v) { store(alertRestart_, v, Key::alertRestart); }
+void Prefs::setAlertHeat(bool v) { store(alertHeat_, v, Key::alertHeat); }
 void Prefs::setShowOnboarding(bool v) {
   showOnboarding_ = v;
   Q_EMIT changed();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QLatin1StringView>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -8,6 +9,23 @@ class Prefs : public QObject {
   Q_OBJECT
  public:
   static Prefs& shared();
+
+  // Every key the program keeps in the settings, spelled here once. They are the names in the
+  // users' settings files: a stored name never changes.
+  struct Key {
+    static constexpr QLatin1StringView onboardingDone{"onboardingDone"};
+    static constexpr QLatin1StringView showMenuBar{"showMenuBar"};
+    static constexpr QLatin1StringView alertMemory{"alertMemory"};
+    static constexpr QLatin1StringView alertDisk{"alertDisk"};
+    static constexpr QLatin1StringView alertRestart{"alertRestart"};
+    static constexpr QLatin1StringView alertHeat{"alertHeat"};
+    static constexpr QLatin1StringView language{"appLanguage"};        // the interface language
+    static constexpr QLatin1StringView freedTotal{"freedTotal"};       // bytes freed, all time
+    static constexpr QLatin1StringView accueilVu{"accueilVu2"};        // the welcome screen was seen
+    static constexpr QLatin1StringView premiereNote{"premiereNote"};   // the first examination's score
+    static constexpr QLatin1StringView automaticChecks{"SUEnableAutomaticChecks"};  // updates checked
+    static constexpr QLatin1StringView automaticInstalls{"SUAutomaticallyUpdate"};  // and installed
+  };
 
   bool onboardingDone() const { return onboardingDone_; }
   bool showMenuBar() const { return showMenuBar_; }
@@ -40,7 +58,7 @@ class Prefs : public QObject {
 
  private:
   Prefs();
-  void store(bool& field, bool v, const char* key);
+  void store(bool& field, bool v, QLatin1StringView key);
   bool onboardingDone_ = false;
   bool showMenuBar_ = true;
   bool alertMemory_ = true;

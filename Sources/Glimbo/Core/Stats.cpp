@@ -5,15 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "Core/Prefs.h"
 #include "Core/ZibouState.h"
 
 namespace Stats {
 namespace {
-const QString key = QStringLiteral("freedTotal");
-
 // Tolerant of the stored form: a number, or a number stored as text; anything else is 0.
 double storedTotal() {
-  const QVariant v = QSettings().value(key);
+  const QVariant v = QSettings().value(Prefs::Key::freedTotal);
   if (!v.isValid()) return 0;
   bool ok = false;
   const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
@@ -34,7 +33,7 @@ void celebrate() {
 }  // namespace
 
 void addFreed(qint64 bytes) {
-  QSettings().setValue(key, storedTotal() + double(bytes));
+  QSettings().setValue(Prefs::Key::freedTotal, storedTotal() + double(bytes));
   if (bytes >= 1) celebrate();
 }
 

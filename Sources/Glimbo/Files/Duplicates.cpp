@@ -96,8 +96,9 @@ bool stillIdentical(const QString& keep, const QString& copy) {
 
 namespace {
 
-// Content reads of the duplicate pass run on a few threads of their own: enough to keep a fast
-// disk busy, few enough not to thrash a slow one.
+// Content reads of the duplicate pass run on a few threads of their own, not Background's shared
+// pool (whose thread is the one waiting on them): enough to keep a fast disk busy, few enough not
+// to thrash a slow one.
 QThreadPool& readers() {
   static QThreadPool* pool = [] {
     auto* p = new QThreadPool;

@@ -210,7 +210,7 @@ void FilesModel::trash(const BigFile& file) {
   // Only the file the scan listed goes: one put in its place since (renamed over, a folder, a
   // link) stays where it is.
   const std::optional<Platform::FileIdentity> seen = file.seen;
-  if (!seen || seen->kind != Platform::FileIdentity::Kind::file || Disk::identity(file.url) != seen) return;
+  if (!seen || seen->kind != Platform::FileIdentity::Kind::file || Platform::identity(file.url) != seen) return;
   const JournalTitle title = JournalTitle::both([&file] { return L("%@ mis à la Corbeille", fileName(file.url)); });
   const Journal::Removal removal = journal().beginLater(JournalEntry::Kind::file, title, {{file.url, file.size}});
   trashing_.insert(file.id);

@@ -13,6 +13,7 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Navigation.h"
+#include "Core/Prefs.h"
 #include "Health/BilanParts.h"
 #include "Health/BoostView.h"
 #include "Health/Health.h"
@@ -28,7 +29,7 @@ ActiviteVue::Sommes ActiviteVue::sommes(const QList<JournalEntry>& entries) { re
 double ActiviteVue::niveau(double used) { return BoostView::niveau(used); }
 
 std::optional<int> ActiviteVue::premiereNote() {
-  const QVariant v = QSettings().value(QStringLiteral("premiereNote"));
+  const QVariant v = QSettings().value(Prefs::Key::premiereNote);
   if (!v.isValid()) return std::nullopt;
   // Only an integer counts: a text or a fraction stored by something else is ignored.
   if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt ||

@@ -9,13 +9,10 @@
 #include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
+#include "Core/Prefs.h"
 #include "Core/Stats.h"
 #include "Health/Boost.h"
 #include "Kit/ZibouView.h"
-
-namespace {
-const char* const kPremiereNote = "premiereNote";
-}
 
 void Boost::confirmerCorbeille(QWidget* hote, std::function<void(bool)> then) {
   const auto line = std::find_if(lignes_.begin(), lignes_.end(),
@@ -89,7 +86,7 @@ bool Boost::lancer() {
   avant_ = mesure();
   if (env_.keepsFirstScore) {
     QSettings settings;
-    if (!settings.contains(QLatin1String(kPremiereNote))) settings.setValue(QLatin1String(kPremiereNote), avant_->note);
+    if (!settings.contains(Prefs::Key::premiereNote)) settings.setValue(Prefs::Key::premiereNote, avant_->note);
   }
   faits_.clear();
   geste_.clear();

@@ -78,7 +78,7 @@ bool Boost::viderCeQueJaiRange() {
           if (!intact(r)) continue;  // gone, or another item now holds that name in the Trash
           const qint64 size = Disk::size(r.moved.inTrash);
           const QString record = Platform::trashInfoRecord(r.moved.inTrash);
-          if (Disk::remove(r.moved.inTrash, r.copie->identity)) {
+          if (Platform::removeSeen(r.moved.inTrash, r.copie->identity)) {
             p.freed += size;
             p.removed << r.moved.inTrash;
             if (!record.isEmpty()) QFile::remove(record);

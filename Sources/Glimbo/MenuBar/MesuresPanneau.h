@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "Platform/PowerAndNetwork.h"
+#include "Platform/Machine.h"
 
 class QTimer;
 

@@ -20,7 +20,6 @@
 #include "Platform/Applications.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
-#include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
 
 namespace Platform {

@@ -28,7 +28,6 @@ bool canListFolder(const QString& folder);
 // Whether anything exists at the path (a dangling link counts as something).
 bool existsNoFollow(const QString& path);
 std::optional<QByteArray> extendedAttribute(const QString& path, const QString& name);
-QString trashInfoRecord(const QString& inTrash);
 // Copies a tree to `to` without replacing anything and without following links (a link is
 // copied as a link). On failure nothing of the copy is left behind.
 bool copyTreeNoReplace(const QString& from, const QString& to);

@@ -47,6 +47,7 @@ void FolderWatch::add(const QString& path) {
     done->deleteLater();
     placed(path, done->result());
   });
+  // Background's shape by hand: the platform layer reaches nothing of the core.
   done->setFuture(QtConcurrent::run([queue = queue_, bytes = encodePath(path)] {
     const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     return ::inotify_add_watch(queue->fd, bytes.constData(), mask);

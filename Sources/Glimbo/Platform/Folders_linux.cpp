@@ -11,7 +11,6 @@
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
 #include "Platform/OutsideFiles.h"
-#include "Platform/UserFolders.h"
 #include "Platform/Walker.h"
 
 namespace Platform {

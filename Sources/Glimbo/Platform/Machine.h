@@ -1,6 +1,6 @@
 #pragma once
 // Machine facts read from /proc, /sys and the file systems: memory, processors, uptime, volumes,
-// temperatures, the battery and the process list.
+// temperatures, the battery, the process list, external power and the network byte counters.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -93,5 +93,16 @@ QList<UserExecutable> userProcesses(const QString& procRoot = QStringLiteral("/p
 // This process's own number, and the user's.
 qint64 ownProcessId();
 uint userId();
+
+// Whether the machine is on external power: a mains (or the machine's USB-C) supply is online.
+bool onExternalPower(const QString& sysRoot = QStringLiteral("/sys"));
+
+// Bytes sent and received so far, summed over the interfaces that are up and have a device
+// ("<if>/device"): loopback, tunnels, bridges and virtual pairs are left out.
+struct NetworkTotals {
+  quint64 sent = 0;
+  quint64 received = 0;
+};
+NetworkTotals networkTotals(const QString& sysRoot = QStringLiteral("/sys"));
 
 }  // namespace Platform

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "Platform/Machine.h"
-#include "Platform/PowerAndNetwork.h"
 #include "Platform/SystemFiles.h"
 
 namespace Platform {

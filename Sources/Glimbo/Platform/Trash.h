@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "Platform/Mounts.h"
 #include "Platform/Platform.h"
 
 namespace Platform {
@@ -48,19 +49,9 @@ bool trashFolderSafe(const TrashFolder& trash);
 // folders (see trashFolders), as an absolute, clean path.
 bool isInTrash(const QString& path);
 // The Trash's record (".trashinfo") of an item of a Trash's files folder; empty for anything else.
+QString trashInfoRecord(const QString& inTrash);
 
-
-// ---- Mounts ----
-struct MountEntry {
-  QByteArray point;  // where it is mounted, the file system's bytes
-  QByteArray type;   // its file system type ("ext4", "tmpfs", …); empty when the line has none
-  bool operator==(const MountEntry&) const = default;
-};
-// The mounts of a mountinfo table (/proc/self/mountinfo), in its order. Only a backslash followed
-// by exactly three octal digits of at most \377 stands for a byte; any other backslash is kept.
-QList<MountEntry> parseMountInfo(const QByteArray& text);
-// This process's mounts.
-QList<MountEntry> mounts();
+// ---- Mounts that may hold a Trash ----
 // Whether this user's Trash may live on the mount: never on the kernel's own file systems, nor
 // under /proc, /sys, /dev (/dev/shm included) or /run (apart from the removable disks mounted
 // under /run/media/<user>), nor on a tmpfs /tmp: places any account can write or that are no disk.

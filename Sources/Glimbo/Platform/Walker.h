@@ -11,12 +11,9 @@
 #include <optional>
 #include <vector>
 
-namespace Platform {
+#include "Platform/PathBytes.h"
 
-// A path as the file system's bytes, shown as text without losing any byte: bytes that are not
-// valid UTF-8 become lone surrogates (U+DC80 + byte), which encodePath turns back into the bytes.
-QString decodePath(const QByteArray& bytes);
-QByteArray encodePath(const QString& path);
+namespace Platform {
 
 struct WalkEntry {
   QByteArray path;  // the file system's bytes
@@ -102,8 +99,6 @@ bool isMountPoint(const QByteArray& path);
 // name on the way swapped for a link since cannot mislead it. An entry that cannot be read counts
 // as a mount (it is left alone).
 bool crossesMountAt(int dirfd, const char* name, const QByteArray& path);
-// The tops of the mounted file systems, from /proc/self/mountinfo.
-QList<QByteArray> mountPoints();
 // Tests only: replaces the mount check of every walk and removal (nothing: the system's own).
 void setMountCheckForTesting(std::function<bool(const QByteArray& path)> check);
 // Tests only: replaces what a walk on several threads measures of each folder it reads, whether

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QSet>
-#include <QStringDecoder>
 #include <sys/syscall.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Mounts.h"
 #include "Platform/Platform.h"
 #include "Platform/Trash.h"
 
@@ -46,64 +46,6 @@ std::function<bool()>& waitHook() {
 }
 
 }  // namespace
-
-QList<QByteArray> mountPoints() {
-  QList<QByteArray> out;
-  for (const MountEntry& m : mounts()) out.append(m.point);
-  return out;
-}
-
-QString decodePath(const QByteArray& bytes) {
-  // A byte-order mark is part of a name like any other character: a decoder that drops it
-  // would give two files the same text.
-  constexpr auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
-  QStringDecoder strict(QStringDecoder::Utf8, flags);
-  QString s = strict.decode(bytes);
-  if (!strict.hasError()) return s;
-  // Decode by hand, keeping every byte that is not part of a valid sequence as U+DC80 + byte.
-  s.clear();
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n;) {
-    const unsigned char c = p[i];
-    int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool valid = len > 0 && i + len <= n;
-    for (int k = 1; valid && k < len; ++k) valid = (p[i + k] & 0xC0) == 0x80;
-    if (valid && len > 1) {
-      QStringDecoder one(QStringDecoder::Utf8, flags);
-      const QString piece = one.decode(QByteArrayView(bytes.constData() + i, len));
-      // Overlong forms, surrogates and values past U+10FFFF are refused by the decoder.
-      if (one.hasError()) valid = false;
-      else s += piece;
-    } else if (valid) {
-      s += QChar(c);
-    }
-    if (!valid) {
-      s += QChar(char16_t(0xDC00 + c));
-      len = 1;
-    }
-    i += len;
-  }
-  return s;
-}
-
-QByteArray encodePath(const QString& path) {
-  QByteArray out;
-  out.reserve(path.size());
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < path.size(); ++i) {
-    const char16_t u = path.at(i).unicode();
-    if (u < 0xDC80 || u > 0xDCFF) continue;
-    // Only a lone low surrogate stands for a byte; one that ends a pair is a real character.
-    if (i > 0 && path.at(i - 1).isHighSurrogate()) continue;
-    out += path.mid(start, i - start).toUtf8();
-    out += char(u - 0xDC00);
-    start = i + 1;
-  }
-  if (start == 0) return path.toUtf8();
-  out += path.mid(start).toUtf8();
-  return out;
-}
 
 void setMountCheckForTesting(std::function<bool(const QByteArray&)> check) {
   QMutexLocker lock(&hookLock);
@@ -204,6 +146,27 @@ WalkEntry entryOf(const QByteArray& path, const char* name, const Meta& m, int d
   return w;
 }
 
+// The rules of an entry whose attributes were read, written once for the walk on one thread and
+// the walk shared out among threads, so that both give the same answers.
+//
+// A file with several links counts once, at the first of its names that the walk meets: false
+// when `linked` (the files with several links met so far) already holds it.
+bool firstLink(QSet<QPair<quint64, quint64>>& linked, quint64 device, quint64 number) {
+  const QPair<quint64, quint64> key{device, number};
+  if (linked.contains(key)) return false;
+  linked.insert(key);
+  return true;
+}
+
+// What the walk does with an entry once it is visited: a folder is entered unless it is the top
+// of another mount (left alone and noted, unless mounts are crossed) or the caller declines it.
+enum class Next { pass, enter, skipMount };
+Next afterVisit(const WalkOptions& o, const WalkEntry& w) {
+  if (w.kind != WalkEntry::Kind::folder) return Next::pass;
+  if (w.mountPoint && !o.crossMounts) return Next::skipMount;
+  return !o.enter || o.enter(w) ? Next::enter : Next::pass;
+}
+
 struct Dirent64 {
   quint64 ino;
   qint64 off;
@@ -301,23 +264,12 @@ struct Walking {
       if (!l.known) continue;
       WalkEntry w = entryOf(child, l.name.constData(), l.meta, depth);
       w.mountPoint = l.mount;
-      if (w.kind == WalkEntry::Kind::file) {
-        bool counted = true;
-        if (w.links > 1) {
-          const QPair<quint64, quint64> key{w.device, w.number};
-          counted = !linked.contains(key);
-          linked.insert(key);
-        }
-        if (counted) result.allocated += w.allocated;
-      }
+      if (w.kind == WalkEntry::Kind::file && (w.links <= 1 || firstLink(linked, w.device, w.number)))
+        result.allocated += w.allocated;
       if (o.visit) o.visit(w);
-      if (w.kind != WalkEntry::Kind::folder) continue;
-      if (w.mountPoint && !o.crossMounts) {
-        result.skippedMounts.append(child);
-        continue;
-      }
-      if (o.enter && !o.enter(w)) continue;
-      folder(child, l.meta.device, l.meta.number, depth + 1);
+      const Next next = afterVisit(o, w);
+      if (next == Next::skipMount) result.skippedMounts.append(child);
+      if (next == Next::enter) folder(child, l.meta.device, l.meta.number, depth + 1);
     }
     if (o.folderDone) o.folderDone();
   }
@@ -516,6 +468,8 @@ struct Engine {
   // (never once the walk is stopped).
   void spawn() {
     while (!cancelled.load() && int(helpers.size()) + 1 < want && waitingWork() > size_t(idle) + 1) {
+      // Threads of the walk's own, not a pool's: the platform layer reaches nothing of the core,
+      // and the walk joins them all before it returns.
       ++idle;  // counted as waiting from now on, so that no second one is started for the same work
       helpers.emplace_back([this] { run(true); });
     }
@@ -570,9 +524,7 @@ struct Engine {
             bool counted = true;
             if (meta.links > 1) {
               std::lock_guard lock(linkLock);
-              const QPair<quint64, quint64> key{quint64(meta.device), meta.number};
-              counted = !linked.contains(key);
-              linked.insert(key);
+              counted = firstLink(linked, quint64(meta.device), meta.number);
             }
             if (counted) {
               own += meta.allocated;
@@ -588,12 +540,11 @@ struct Engine {
           WalkEntry w = entryOf(child, name, meta, job.depth);
           w.mountPoint = crossesMount(mountCheck, child, job.device, meta.device, ownMount, meta.mount);
           if (o.visit) o.visit(w);
-          Sub sub{w.name, meta.device, meta.number, meta.size >= largeFolder, false};
-          if (w.mountPoint && !o.crossMounts) {
+          const Next next = afterVisit(o, w);
+          Sub sub{w.name, meta.device, meta.number, meta.size >= largeFolder, next == Next::enter};
+          if (next == Next::skipMount) {
             std::lock_guard lock(m);
             skippedMounts.append(child);
-          } else {
-            sub.enter = !o.enter || o.enter(w);
           }
           if (sub.enter || tree) subs.push_back(std::move(sub));
         },

@@ -163,7 +163,7 @@ PrivacyModel::CleanOutcome PrivacyModel::cleanFiles(
     for (const QString& path : list) {
       // What is measured is what goes: the item is identified first, and moved only while it is
       // still that item.
-      const std::optional<Platform::FileIdentity> seen = Disk::identity(path);
+      const std::optional<Platform::FileIdentity> seen = Platform::identity(path);
       if (!seen) {
         ++out.skipped;  // gone since the lists were read
         continue;
@@ -174,7 +174,7 @@ PrivacyModel::CleanOutcome PrivacyModel::cleanFiles(
         out.moved << *m;
         out.sizes.insert(path, size);
         out.total += size;
-      } else if (Disk::identity(path) == seen) {
+      } else if (Platform::identity(path) == seen) {
         ++out.failures;  // still there: the Trash refused it, or gave no place for it
       } else {
         ++out.skipped;  // went away, or was replaced, while it was measured

@@ -8,7 +8,8 @@
 namespace Run {
 
 QThreadPool& pool() {
-  // Never released: a run may still be under way when the program ends.
+  // Not Background's shared pool: a run may last many minutes (see Run.h). Never released: a run
+  // may still be under way when the program ends.
   static QThreadPool* p = [] {
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(6);

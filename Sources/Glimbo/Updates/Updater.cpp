@@ -15,8 +15,8 @@ bool Updater::hasFramework() { return false; }
 
 Updater* Updater::createForTesting() { return new Updater; }
 
-QString Updater::checksKey() { return QStringLiteral("SUEnableAutomaticChecks"); }
-QString Updater::installsKey() { return QStringLiteral("SUAutomaticallyUpdate"); }
+QString Updater::checksKey() { return Prefs::Key::automaticChecks; }
+QString Updater::installsKey() { return Prefs::Key::automaticInstalls; }
 
 Updater::Updater() {
   // A stored value that is not a Boolean counts as missing; it is replaced only when the user

@@ -17,7 +17,7 @@
 #include <set>
 #include <thread>
 
-#include "FilesSupport.h"
+#include "FileFixtures.h"
 #include "Platform/Walker.h"
 
 namespace {
@@ -47,7 +47,7 @@ Seen walkWith(const QString& root, int threads) {
 }
 
 // A tree of folders several levels deep with files, hidden folders, links and hard links.
-void grow(const fx::Home& h) {
+void grow(const fx::Folder& h) {
   std::mt19937 rng(7);
   QStringList dirs{h / "t"};
   QStringList files;
@@ -70,7 +70,7 @@ void grow(const fx::Home& h) {
 }  // namespace
 
 TEST(ParallelWalker, AgreesWithTheWalkOnOneThread) {
-  fx::Home h;
+  fx::Folder h;
   grow(h);
   fx::file(h / "t/mnt/inside", 50 * fx::block);
   const QByteArray mount = enc(h / "t/mnt");
@@ -121,7 +121,7 @@ TEST(ParallelWalker, AgreesWithTheWalkOnOneThread) {
 }
 
 TEST(ParallelWalker, NoHandleHeldPerLevel) {
-  fx::Home h;
+  fx::Folder h;
   // A chain deeper than the open-file limit set below.
   QString deep = h / "chain";
   for (int i = 0; i < 1100; ++i) deep += QStringLiteral("/d");
@@ -144,7 +144,7 @@ TEST(ParallelWalker, NoHandleHeldPerLevel) {
 }
 
 TEST(ParallelWalker, HardLinksOnceAndAStopStopsAll) {
-  fx::Home h;
+  fx::Folder h;
   fx::file(h / "w/a", 10 * fx::block);
   QDir().mkpath(h / "w/x");
   QDir().mkpath(h / "w/y/z");
@@ -172,7 +172,7 @@ TEST(ParallelWalker, HardLinksOnceAndAStopStopsAll) {
 TEST(ParallelWalker, AStopWhileHelpersReadLeavesNoThreadBehind) {
   // Leaving the disk map stops its walk while other threads are still reading folders; one of
   // them used to start a thread nobody waited for, which ended the program.
-  fx::Home h;
+  fx::Folder h;
   for (int i = 0; i < 40; ++i)
     for (int j = 0; j < 6; ++j) QDir().mkpath(h / QStringLiteral("w/a%1/b%2/c").arg(i).arg(j));
   for (int round = 0; round < 40; ++round) {
@@ -394,7 +394,7 @@ TEST(ParallelWalker, OneReaderAndManyTellTheSame) {
   int row = 0;
   for (const auto& make : trees) {
     SCOPED_TRACE(row++);
-    fx::Home h;
+    fx::Folder h;
     const QString root = h / "t";
     QDir().mkpath(root);
     const Tree tree = make(root);
@@ -430,7 +430,7 @@ TEST(ParallelWalker, OneReaderAndManyTellTheSame) {
 static int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
 
 TEST(ParallelWalker, MoreReadersOnlyWhileTheyWait) {
-  fx::Home h;
+  fx::Folder h;
   qint64 bytes = wide(h / "t", 80);
   // A folder of a few thousand entries, met once readers wait: others look its entries up ahead.
   for (int i = 0; i < 3000; ++i) bytes += fx::allocated(fx::file(h / QStringLiteral("t/w70/x1/many/f%1").arg(i), i % 7 == 0 ? fx::block : 0));
