@@ -78,6 +78,15 @@ QList<QWidget*> stacked(QWidget* container) {
   return out;
 }
 
+// Leaves a widget out of the picture where it stands: its room stays, so nothing else moves
+// (a page laid out again shorter would spread what is left over the room).
+void leaveOut(QWidget* w) {
+  QSizePolicy policy = w->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(policy);
+  w->hide();
+}
+
 // Whether the widgets, from the top down, stand one under the other (a column of rows) rather
 // than side by side (one row).
 bool oneUnderAnother(const QList<QWidget*>& widgets) {
@@ -96,15 +105,15 @@ void cutAtWholeRows(QWidget* container, int edge) {
     if (c->y() + c->height() <= edge) continue;
     const QList<QWidget*> inner = stacked(c);
     if (c->y() >= edge || !oneUnderAnother(inner)) {
-      c->hide();
+      leaveOut(c);
       continue;
     }
     cutAtWholeRows(c, edge - c->y());
     const qsizetype kept = stacked(c).size();
-    if (kept == 0 || (inner.size() >= 2 && kept == 1)) c->hide();
+    if (kept == 0 || (inner.size() >= 2 && kept == 1)) leaveOut(c);
   }
   const QList<QWidget*> left = stacked(container);
-  if (left.size() < rows.size() && !left.isEmpty() && qobject_cast<Divider*>(left.last())) left.last()->hide();
+  if (left.size() < rows.size() && !left.isEmpty() && qobject_cast<Divider*>(left.last())) leaveOut(left.last());
 }
 
 // A picture is one screenful and never shows part of a row: each page cut by the picture's
