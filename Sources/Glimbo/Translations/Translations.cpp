@@ -325,7 +325,7 @@ constexpr Row kRows[] = {
     {"Coche ou décoche ce que tu veux nettoyer.", "Check or uncheck what you want to clean."},
     {"Coché", "Checked"},
     {"Comme ça, je veille dès l'allumage, depuis la barre de menu. Je reste très léger : moins de 1 % du processeur.", "That way I keep watch from the moment you turn it on, right from the menu bar. I stay very light: less than 1% of the processor."},
-    {"Comme ça, je veille dès l'allumage, depuis la zone de notification. Je reste très léger : moins de 1 % du processeur.", "That way I keep watch from the moment you turn it on, right from the notification area. I stay very light: less than 1% of the processor."},
+    {"Comme ça, je veille dès l'allumage, depuis la zone de notification. Je reste très léger : moins de 1 % du processeur.", "That way I keep watch from the moment you turn it on, right from the notification area. I stay very light: less than 1% of the processor."},
     {"Commencer", "Get started"},
     {"Comment faire ?", "How do I do it?"},
     {"Compte aussi ce qui attend dans la Corbeille.", "Also counts what's waiting in the Trash."},
