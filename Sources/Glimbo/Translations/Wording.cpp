@@ -49,7 +49,6 @@ constexpr Row kRows[] = {
     {"Mesuré toutes les 3 secondes tant que cet écran est ouvert, comme le Moniteur d'activité. Les processus d'une app sont comptés avec elle : les onglets et extensions de Chrome, Firefox, Edge ou Brave aussi. Ceux de Safari tournent dans des processus de macOS, affichés à part sous le nom com.apple.WebKit.WebContent.",
      "Mesuré toutes les 3 secondes tant que cet écran est ouvert, comme le moniteur système. Les processus d'une app sont comptés avec elle : les onglets et extensions de Chrome, Firefox, Edge ou Brave aussi."},
     {"Mon Mac", "Mon PC"},
-    {"Ouvrir Mise à jour de logiciels", "Ouvrir la logithèque"},
     {"Ouvrir l'App Store", "Ouvrir la logithèque"},
     {"Pourquoi ton Mac s'éteint lentement", "Pourquoi ton PC s'éteint lentement"},
     // Slow shutdowns are read from the system's log here, not from shutdown reports.

@@ -17,15 +17,6 @@
 
 namespace {
 
-// A button that opens the software center, where the store's apps and the system's updates are.
-SecondaryButton* centerButton(const UpdatesModel& m, const QString& title, Symbol icon, const char* name, QWidget* parent) {
-  auto* b = new SecondaryButton(title, icon, {}, [&m] {
-    if (m.env().openSoftwareUpdates) m.env().openSoftwareUpdates();
-  }, parent);
-  b->setObjectName(QString::fromLatin1(name));
-  return b;
-}
-
 // The log's rounded well.
 class LogWell : public QWidget {
  public:
@@ -134,7 +125,7 @@ void UpdatesView::rebuild() {
     col->addWidget(new SectionHeader(s_, trailing, body_.widget()));
     col->addWidget(appsCard());
     // The store's card only where a software center can show its updates.
-    if (storeShown()) col->addWidget(storeCard());
+    if (model_.env().softwareCenter) col->addWidget(storeCard());
     col->addWidget(systemCard());
     col->addStretch(1);
   });
@@ -231,8 +222,6 @@ QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
   return w;
 }
 
-bool UpdatesView::storeShown() const { return model_.env().softwareCenter; }
-
 QWidget* UpdatesView::storeCard() {
   auto* card = new Card(20, false, body_.widget());
   card->setObjectName(QStringLiteral("storeCard"));
@@ -243,8 +232,12 @@ QWidget* UpdatesView::storeCard() {
   QLabel* text = Kit::label(L("Apple ne laisse pas les autres apps lire leurs mises à jour. L'App Store te les montre en un clic."),
                             13, Theme::regular, Palette::textSoft, true);
   line->addWidget(titled(L("Apps de l'App Store"), text, inner), 1, Qt::AlignVCenter);
-  line->addWidget(centerButton(model_, L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, "storeOpen", inner), 0,
-                  Qt::AlignVCenter);
+  // The software center, where the store's apps and the system's updates are.
+  auto* open = new SecondaryButton(L("Ouvrir l'App Store"), "arrow.up.forward.app"_sym, {}, [this] {
+    if (model_.env().openSoftwareUpdates) model_.env().openSoftwareUpdates();
+  }, inner);
+  open->setObjectName(QStringLiteral("storeOpen"));
+  line->addWidget(open, 0, Qt::AlignVCenter);
   card->addWidget(inner);
   return card;
 }
@@ -261,12 +254,7 @@ QWidget* UpdatesView::systemCard() {
   systemSummary_ = Kit::label(systemText(model_), 13, Theme::regular, Palette::textSoft, true);
   systemSummary_->setObjectName(QStringLiteral("systemSummary"));
   line->addWidget(titled(L("macOS"), systemSummary_, inner), 1, Qt::AlignVCenter);
-  // A button that could open nothing here is not shown, nor a second one opening the software
-  // center the store card's button already opens (the system's updates are installed there too).
-  if (model_.env().softwareCenter && !storeShown()) {
-    line->addWidget(centerButton(model_, L("Ouvrir Mise à jour de logiciels"), "gearshape"_sym, "systemOpen", inner), 0,
-                    Qt::AlignVCenter);
-  }
+  // The software center's one button is the store card's: the system's updates are installed there too.
   col->addLayout(line);
   // A system may have hundreds of pending packages: the first ones, then how many more.
   const qsizetype shown = qMin<qsizetype>(model_.system().size(), maxSystemLines);

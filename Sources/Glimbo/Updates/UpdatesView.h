@@ -49,7 +49,6 @@ class UpdatesView : public QWidget {
   void rebuild();
   void syncLogSheet();
   QWidget* appsCard();
-  bool storeShown() const;
   QWidget* storeCard();
   QWidget* systemCard();
   QWidget* row(const AppUpdate& app, QWidget* parent);
