@@ -458,6 +458,41 @@ TEST(ActivityViewScreen, StartsAndStopsWithItsAppearance) {
   QThreadPool::globalInstance()->waitForDone();
 }
 
+// The browser cards wait while their screen is hidden and are made again when it shows; a window
+// destroyed while the screen shows (tab counts on show) hides it on the way, and nothing is made
+// under it then.
+TEST(ActivityViewScreen, CardsWaitWhileHiddenAndTheWindowMayGoWhileShown) {
+  QTemporaryDir dir;
+  Fakes f;
+  ActivityModel model(f.sources());
+  History history(dir.filePath("history.json"), [] { return kNow; }, {});
+  BrowserLoad chrome;
+  chrome.browser = *ChromiumBrowser::byID("com.google.Chrome");
+  chrome.processes = 3;
+  BrowserLoad opera;
+  opera.browser = *ChromiumBrowser::byID("com.operasoftware.Opera");
+  opera.processes = 2;
+
+  auto* window = new QWidget;
+  auto* view = new ActivityView(model, history, window);
+  auto* extras = view->findChild<ActivityExtras*>();
+  show(*window);
+  model.setBrowsers({chrome});
+  ASSERT_EQ(extras->cards().size(), 1);
+  view->hide();
+  model.setBrowsers({chrome, opera});
+  EXPECT_EQ(extras->cards().size(), 1) << "nothing is made for a hidden screen";
+  view->show();
+  QApplication::processEvents();
+  EXPECT_EQ(extras->cards().size(), 2);
+
+  model.setTabs({{chrome.browser.bundleID, 4}});
+  QApplication::processEvents();
+  delete window;
+  EXPECT_FALSE(model.live());
+  QThreadPool::globalInstance()->waitForDone();
+}
+
 TEST(ActivityViewScreen, RendersWithData) {
   // Renders the whole screen, charts open; writes the picture when GLIMBO_RENDER_DIR is set.
   Demo::active = true;

@@ -320,6 +320,7 @@ void ActivityView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous() || shown_) return;
   shown_ = true;
+  extras_->screenShown();
   model_.start();
   historyModel_.load();
 }

@@ -161,7 +161,18 @@ ActivityExtras::ActivityExtras(ActivityModel& model, QWidget* parent) : QWidget(
   rebuild();
 }
 
+void ActivityExtras::screenShown() {
+  if (stale_) rebuild();
+}
+
 void ActivityExtras::rebuild() {
+  // Hidden with its screen, the cards would change unseen; and the screen hides as its window is
+  // destroyed, when no widget may be made under it. Built when the screen shows again.
+  if (parentWidget() && !parentWidget()->isVisible()) {
+    stale_ = true;
+    return;
+  }
+  stale_ = false;
   // A pressed button may sit on an old card: the cards go once the event has finished.
   for (BrowserCard* c : cards_) {
     c->hide();

@@ -38,10 +38,13 @@ class ActivityExtras : public QWidget {
  public:
   explicit ActivityExtras(ActivityModel& model, QWidget* parent = nullptr);
   QList<BrowserCard*> cards() const { return cards_; }
+  // Its screen shows again: the cards it let go stale while hidden are built now.
+  void screenShown();
 
  private:
   void rebuild();
   ActivityModel& model_;
   QVBoxLayout* column_;
   QList<BrowserCard*> cards_;
+  bool stale_ = false;
 };
