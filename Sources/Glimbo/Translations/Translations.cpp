@@ -531,6 +531,7 @@ constexpr Row kRows[] = {
     {"Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Flatpak s'il est installé. Rien sur toi n'est envoyé.", "I read the public update feeds of the apps that have one (just as they do themselves) and Flatpak if it's installed. Nothing about you is sent."},
     {"Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Homebrew s'il est installé. Rien sur toi n'est envoyé.", "I read the public update feeds of the apps that have one (just as they do themselves) and Homebrew if it's installed. Nothing about you is sent."},
     {"Je lis les autorisations…", "Reading permissions…"},
+    {"Je lis le journal du système…", "Reading the system log…"},
     {"Je lis les rapports d'arrêt…", "Reading shutdown reports…"},
     {"Je lis seulement la liste tenue par macOS. Pour retirer un accès, passe par les Réglages : je ne la modifie jamais.", "I only read the list kept by macOS. To remove access, go through System Settings: I never change it."},
     {"Je liste tes applications…", "Listing your apps…"},
