@@ -386,6 +386,35 @@ TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
   }
 }
 
+// Switched off, on, and off again: the same hiding entry stands where both "off" rows wrote it, and
+// only the newest row offers to undo it.
+TEST(Journal, OnlyTheNewestRowOfAFileTheProgramMadeUndoesIt) {
+  Fixture f;
+  QDir().mkpath(Platform::configFolder());
+  QTemporaryDir config(Platform::configFolder() + QStringLiteral("/made-XXXXXX"));
+  const QString at = config.path() + QStringLiteral("/a.desktop");
+  const QByteArray hiding = "[Desktop Entry]\nHidden=true\n";
+  Journal j(f.file());
+  Journal::Removed wrote, removed;
+  wrote.made = {{at, JournalEntry::Made{hiding, false}}};
+  removed.made = {{at, JournalEntry::Made{hiding, true}}};
+  write(at, hiding);
+  j.add(JournalEntry::Kind::file, "off", wrote);
+  QFile::remove(at);
+  j.add(JournalEntry::Kind::file, "on", removed);
+  write(at, hiding);
+  j.add(JournalEntry::Kind::file, "off again", wrote);
+  ASSERT_EQ(j.entries().size(), 3);
+  const JournalEntry oldest = j.entries()[2], newest = j.entries()[0];
+  EXPECT_EQ(oldest.restorable().size(), 1) << "its file is as it wrote it";
+  EXPECT_TRUE(j.restorable(oldest).isEmpty()) << "but a newer row holds its undo";
+  EXPECT_EQ(j.undoMade(oldest), 0);
+  EXPECT_EQ(read(at), hiding);
+  EXPECT_EQ(j.restorable(newest).size(), 1);
+  EXPECT_EQ(j.restore(newest), 1);
+  EXPECT_EQ(read(at), "<missing>");
+}
+
 TEST(Journal, MarkRestoredTouchesOnlyTheNewestItemReallyBack) {
   Fixture f;
   Journal j(f.file());

@@ -32,6 +32,16 @@ std::optional<QByteArray> madeNow(const QString& path) {
   return Platform::readOutsideFile(path, kMadeLimit, Platform::Links::refuse);
 }
 
+// A newer row made or removed the same file since: the undo of that file is the newer row's.
+bool madeSince(const QList<JournalEntry>& entries, const JournalEntry& entry, const QString& place) {
+  for (const JournalEntry& newer : entries) {
+    if (newer.id == entry.id) return false;
+    if (std::any_of(newer.items.cbegin(), newer.items.cend(), [&](const JournalEntry::Item& i) { return i.made && i.original == place; }))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Entries ----
@@ -280,7 +290,10 @@ void Journal::endSamples(const QList<JournalEntry>& entries) {
 }
 
 QList<JournalEntry::Item> Journal::restorable(const JournalEntry& entry) const {
-  return samples_ ? restorableAsRecorded(entry) : entry.restorable();
+  if (samples_) return restorableAsRecorded(entry);
+  QList<JournalEntry::Item> out = entry.restorable();
+  out.removeIf([&](const JournalEntry::Item& i) { return i.made && madeSince(entries_, entry, i.original); });
+  return out;
 }
 
 JournalTotals Journal::totals() const { return samples_ ? JournalTotals::asRecorded(entries_) : JournalTotals::of(entries_); }
@@ -457,7 +470,7 @@ int Journal::undoMade(const JournalEntry& entry) {
   QStringList touched;
   for (qsizetype k = 0; k < entry.items.size(); ++k) {
     const JournalEntry::Item& i = entry.items[k];
-    if (!i.made || i.restoredAt) continue;
+    if (!i.made || i.restoredAt || madeSince(entries_, entry, i.original)) continue;
     if (!samples_) {
       if (!JournalEntry::madeUndoable(i)) continue;
       if (i.made->removed) {
