@@ -85,6 +85,39 @@ TEST(JournalFile, RoundTripAndExactForm) {
   EXPECT_FALSE(parse(json)[1].toObject().contains("restoredAt"));
 }
 
+// The files the program made (a hiding entry it wrote, or one it removed) are kept beside the
+// entry's items, where an older reader, which reads "items" and passes over keys it does not know,
+// never sees them; a file an older program wrote still reads as it did.
+TEST(JournalFile, FilesTheProgramMadeKeepAListOfTheirOwn) {
+  JournalEntry e = sample();
+  e.kind = JournalEntry::Kind::file;
+  e.items = {e.items[0],
+             {QStringLiteral("/home/u/.config/autostart/a.desktop"), std::nullopt, 0, std::nullopt, std::nullopt,
+              JournalEntry::Made{"[Desktop Entry]\nHidden=true\n", false}},
+             {QStringLiteral("/home/u/.config/autostart/b.desktop"), std::nullopt, 0, std::nullopt, utc("2025-03-15T11:00:00Z"),
+              JournalEntry::Made{QByteArray("\0\xff", 2), true}}};
+  const QByteArray json = JournalFormat::encode({e});
+  const std::optional<QList<JournalEntry>> back = JournalFormat::decode(json);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->size(), 1);
+  EXPECT_EQ(back->first().items, e.items);
+  const QJsonObject o = parse(json)[0].toObject();
+  ASSERT_EQ(o["items"].toArray().size(), 1) << "an older reader sees only what it knows";
+  EXPECT_EQ(o["items"].toArray()[0].toObject()["inTrash"].toString(), *e.items[0].inTrash);
+  EXPECT_EQ(o["made"].toArray().size(), 2);
+
+  // As the program wrote it before files it made were journalled.
+  const QByteArray older = R"([{"id":"0F8E2A9B-1C3D-4E5F-A6B7-C8D9E0F1A2B3","date":"2025-03-14T09:26:53Z","kind":"file",)"
+                           R"("title":"« Syncer » retiré du démarrage","freed":120,"items":[{"original":"/home/u/.config/autostart/s.desktop",)"
+                           R"("inTrash":"/home/u/.local/share/Trash/files/s.desktop","size":120,"trashID":42}]}])";
+  const std::optional<QList<JournalEntry>> old = JournalFormat::decode(older);
+  ASSERT_TRUE(old);
+  ASSERT_EQ(old->first().items.size(), 1);
+  EXPECT_FALSE(old->first().items[0].made);
+  EXPECT_EQ(old->first().items[0].trashID, 42u);
+  EXPECT_EQ(JournalFormat::decode(JournalFormat::encode(*old)), old);
+}
+
 TEST(JournalFile, BadFilesAreRefusedWhole) {
   const QByteArray good = JournalFormat::encode({sample()});
   auto edited = [&](const std::function<void(QJsonObject&, QJsonObject&)>& edit) {
@@ -124,6 +157,12 @@ TEST(JournalFile, BadFilesAreRefusedWhole) {
       {"id with braces", edited([](auto& e, auto&) { e["id"] = "{0F8E2A9B-1C3D-4E5F-A6B7-C8D9E0F1A2B3}"; })},
       {"id not a UUID", edited([](auto& e, auto&) { e["id"] = "0F8E2A9B-1C3D-4E5F-A6B7-C8D9E0F1A2BZ"; })},
       {"item not an object", edited([](auto& e, auto&) { e["items"] = QJsonArray{1}; })},
+      {"made not a list", edited([](auto& e, auto&) { e["made"] = "x"; })},
+      {"made without content", edited([](auto& e, auto&) { e["made"] = QJsonArray{QJsonObject{{"original", "/p"}}}; })},
+      {"made content not base64",
+       edited([](auto& e, auto&) { e["made"] = QJsonArray{QJsonObject{{"original", "/p"}, {"content", "no*t"}}}; })},
+      {"made removed as text",
+       edited([](auto& e, auto&) { e["made"] = QJsonArray{QJsonObject{{"original", "/p"}, {"content", ""}, {"removed", "yes"}}}; })},
   };
   for (const Case& c : bad) EXPECT_FALSE(JournalFormat::decode(c.json).has_value()) << c.name;
 
@@ -274,6 +313,106 @@ TEST(Journal, RestorableOnlyWhenNothingIsReplaced) {
   EXPECT_TRUE(j.entries().first().items[0].restoredAt.has_value());
   EXPECT_FALSE(j.entries().first().restoredAt.has_value());
   EXPECT_TRUE(Journal(f.file()).entries().first().items[0].restoredAt.has_value());
+}
+
+// A file the program made is undone only while undoing it loses nothing: one it wrote goes while it
+// holds what it wrote, one it removed comes back where nothing stands, and only in the user's
+// configuration folder, never through a link (the journal's file could have been edited).
+TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
+  const QByteArray hiding = "[Desktop Entry]\nType=Application\nHidden=true\n";
+  // Places in the configuration folder, made ready as a case needs.
+  struct Config {
+    QTemporaryDir dir{[] {
+      QDir().mkpath(Platform::configFolder());
+      return Platform::configFolder() + QStringLiteral("/made-XXXXXX");
+    }()};
+    QString operator()(const QString& rel) const { return dir.path() + u'/' + rel; }
+  };
+  struct Case {
+    const char* what;
+    bool removed;  // the program removed the file it made
+    std::function<QString(const Config&, const Fixture&)> at;
+    bool undone;
+    QByteArray after;  // what the place holds after the undo ("<missing>": nothing)
+  };
+  const auto plain = [](const char* name, const QByteArray& text) {
+    return [name, text](const Config& c, const Fixture&) {
+      if (!text.isNull()) write(c(QString::fromUtf8(name)), text);
+      return c(QString::fromUtf8(name));
+    };
+  };
+  const Case cases[] = {
+      {"written, unchanged: removed", false, plain("a.desktop", hiding), true, "<missing>"},
+      {"written, changed since: kept", false, plain("a.desktop", "[Desktop Entry]\nHidden=true\nExec=mine\n"), false,
+       "[Desktop Entry]\nHidden=true\nExec=mine\n"},
+      {"written, gone since", false, plain("a.desktop", QByteArray()), false, "<missing>"},
+      {"written, now a link to the same text", false,
+       [&](const Config& c, const Fixture&) {
+         write(c("target"), hiding);
+         QFile::link(c("target"), c("a.desktop"));
+         return c("a.desktop");
+       },
+       false, hiding},
+      {"removed, place free: written again", true, plain("b.desktop", QByteArray()), true, hiding},
+      {"removed, place taken since", true, plain("b.desktop", "mine"), false, "mine"},
+      {"removed, in a folder reached through a link", true,
+       [](const Config& c, const Fixture&) {
+         QDir().mkpath(c("real"));
+         QFile::link(c("real"), c("linked"));
+         return c("linked/b.desktop");
+       },
+       false, "<missing>"},
+      {"removed, elsewhere in the home", true, [](const Config&, const Fixture& f) { return f("b.desktop"); }, false, "<missing>"},
+      {"removed, a path that climbs", true, [](const Config& c, const Fixture&) { return c("x/../b.desktop"); }, false, "<missing>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    Config config;
+    QDir().mkpath(config("x"));
+    Journal j(f.file());
+    const QString at = c.at(config, f);
+    Journal::Removed what;
+    what.made = {{at, JournalEntry::Made{hiding, c.removed}}};
+    j.add(JournalEntry::Kind::file, "t", what);
+    ASSERT_EQ(j.entries().size(), 1);
+    const JournalEntry e = j.entries().first();
+    EXPECT_EQ(e.restorable().size(), c.undone ? 1 : 0);
+    EXPECT_EQ(j.restore(e), c.undone ? 1 : 0);
+    EXPECT_EQ(read(at), c.after);
+    EXPECT_EQ(j.entries().first().restoredAt.has_value(), c.undone);
+    EXPECT_EQ(Journal(f.file()).entries().first().items[0].restoredAt.has_value(), c.undone) << "kept in the file";
+    EXPECT_TRUE(j.restorable(j.entries().first()).isEmpty()) << "undone once";
+  }
+}
+
+// Switched off, on, and off again: the same hiding entry stands where both "off" rows wrote it, and
+// only the newest row offers to undo it.
+TEST(Journal, OnlyTheNewestRowOfAFileTheProgramMadeUndoesIt) {
+  Fixture f;
+  QDir().mkpath(Platform::configFolder());
+  QTemporaryDir config(Platform::configFolder() + QStringLiteral("/made-XXXXXX"));
+  const QString at = config.path() + QStringLiteral("/a.desktop");
+  const QByteArray hiding = "[Desktop Entry]\nHidden=true\n";
+  Journal j(f.file());
+  Journal::Removed wrote, removed;
+  wrote.made = {{at, JournalEntry::Made{hiding, false}}};
+  removed.made = {{at, JournalEntry::Made{hiding, true}}};
+  write(at, hiding);
+  j.add(JournalEntry::Kind::file, "off", wrote);
+  QFile::remove(at);
+  j.add(JournalEntry::Kind::file, "on", removed);
+  write(at, hiding);
+  j.add(JournalEntry::Kind::file, "off again", wrote);
+  ASSERT_EQ(j.entries().size(), 3);
+  const JournalEntry oldest = j.entries()[2], newest = j.entries()[0];
+  EXPECT_EQ(oldest.restorable().size(), 1) << "its file is as it wrote it";
+  EXPECT_TRUE(j.restorable(oldest).isEmpty()) << "but a newer row holds its undo";
+  EXPECT_EQ(j.undoMade(oldest), 0);
+  EXPECT_EQ(read(at), hiding);
+  EXPECT_EQ(j.restorable(newest).size(), 1);
+  EXPECT_EQ(j.restore(newest), 1);
+  EXPECT_EQ(read(at), "<missing>");
 }
 
 TEST(Journal, MarkRestoredTouchesOnlyTheNewestItemReallyBack) {

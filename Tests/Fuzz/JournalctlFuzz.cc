@@ -10,12 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const QRegularExpression bootId(QStringLiteral("^[0-9a-f]{32}$"));
   for (const QString& id : StallReader::bootIds(QString::fromUtf8(p[0])))
     if (!bootId.match(id).hasMatch()) std::abort();
-  qint64 last = -1;
+  const StallReader::Shutdown shutdown = StallReader::readShutdown(QString::fromUtf8(p[1]));
   QHash<QString, qint64> counts;
-  for (const QString& name : StallReader::shutdownCulprits(QString::fromUtf8(p[1]), &last)) {
+  for (const QString& name : shutdown.culprits) {
     if (name.isEmpty()) std::abort();
     ++counts[name];
   }
-  if (last < 0 || StallReader::rankCulprits(counts).size() > 5) std::abort();
+  if (shutdown.askedAt > shutdown.lastEntry || StallReader::rankCulprits(counts).size() > 5) std::abort();
   return 0;
 }

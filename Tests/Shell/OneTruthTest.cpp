@@ -89,7 +89,7 @@ class OneTruthWorld {
   ~OneTruthWorld() {
     QObject::disconnect(link);
     for (const char* made : {"/.cache/someapp", "/.local/state/someapp", "/Documents", "/Downloads", "/.config/autostart",
-                             "/Applications", "/.cache/outil"})
+                             "/Applications", "/.cache/outil", "/system-autostart"})
       QDir(h + QLatin1String(made)).removeRecursively();
     QFile::remove(h + QStringLiteral("/onetruth-journal.json"));
   }
@@ -100,6 +100,21 @@ class OneTruthWorld {
     models.apps = apps.get();
     models.startup = startup.get();
     link = Store::followChanges(models, cleaner.get());
+  }
+
+  // The startup model over a system folder with one login item ("Applet"), every model fresh.
+  void withSystemLoginItem() {
+    const QString system = h + QStringLiteral("/system-autostart");
+    QDir().mkpath(system);
+    QFile f(system + QStringLiteral("/applet.desktop"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Desktop Entry]\nType=Application\nName=Applet\nExec=applet\n");
+    f.close();
+    StartupEnv env;
+    env.logins = LoginItems::autostart(autostart, {system});
+    startup = std::make_unique<StartupModel>(env);
+    relink();
+    settleAll();
   }
 
   // Every model fresh, as after its screen last loaded it.
@@ -673,22 +688,7 @@ ONE_TRUTH_TEST(OpenAtLoginSwitchAndStartupScreenFollowEachOther) {
 // A system login item switched off, then on again by hand with "Rouvrir au démarrage": the banner
 // saying it will no longer open goes with its "Annuler l'action", which had nothing left to undo.
 ONE_TRUTH_TEST(StartupUndoGoesOnceReversedByHand) {
-  const QString system = h + QStringLiteral("/system-autostart");
-  QDir().mkpath(system);
-  {
-    QFile f(system + QStringLiteral("/applet.desktop"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Desktop Entry]\nType=Application\nName=Applet\nExec=applet\n");
-  }
-  struct Tidy {
-    QString folder;
-    ~Tidy() { QDir(folder).removeRecursively(); }
-  } tidy{system};
-  StartupEnv env;
-  env.logins = LoginItems::autostart(autostart, {system});
-  startup = std::make_unique<StartupModel>(env);
-  relink();
-  settleAll();
+  withSystemLoginItem();
   ASSERT_EQ(startup->loginItems().size(), 1);
 
   startup->removeLogin(startup->loginItems().first());
@@ -702,6 +702,39 @@ ONE_TRUTH_TEST(StartupUndoGoesOnceReversedByHand) {
   EXPECT_FALSE(startup->lastRemoved()) << "what the banner reported no longer holds";
   startup->undoRemoveLogin();
   EXPECT_FALSE(startup->undoError()) << "no undo is offered that can only fail";
+}
+
+// A system login item switched off is a row of the journal like a removal: its "Restaurer" on the
+// journal screen opens it at startup again, the startup screen follows, and its banner, which
+// reported the opposite, goes with its undo.
+ONE_TRUTH_TEST(SystemLoginItemSwitchedOffComesBackFromTheJournalScreen) {
+  LanguageScope fr;
+  withSystemLoginItem();
+  ASSERT_EQ(startup->loginItems().size(), 1);
+
+  startup->removeLogin(startup->loginItems().first());
+  ASSERT_FALSE(startup->removeError());
+  ASSERT_TRUE(startup->loginItems().first().off);
+  ASSERT_TRUE(startup->lastRemoved());
+  deliver();
+
+  JournalView v(Journal::shared());
+  const JournalEntry row = Journal::shared().entries().first();
+  EXPECT_EQ(row.title, QStringLiteral("« Applet » retiré du démarrage"));
+  EXPECT_EQ(v.restorable(row.id).size(), 1);
+  ASSERT_TRUE(v.restore(row.id));
+  ASSERT_TRUE(waitFor([&] { return v.message().has_value(); }));
+  EXPECT_EQ(*v.message(), QStringLiteral("1 élément remis à sa place."));
+  EXPECT_FALSE(QFile::exists(autostart + QStringLiteral("/applet.desktop"))) << "the hiding entry is gone";
+  EXPECT_TRUE(v.restorable(row.id).isEmpty());
+
+  deliver();
+  EXPECT_TRUE(startup->stale()) << "the startup screen follows the journal's put-back";
+  startup->loadIfStale();
+  ASSERT_TRUE(waitFor([&] { return !startup->loading(); }));
+  ASSERT_EQ(startup->loginItems().size(), 1);
+  EXPECT_FALSE(startup->loginItems().first().off);
+  EXPECT_FALSE(startup->lastRemoved()) << "the banner reported what no longer holds";
 }
 
 // Three copies kept in one journal row; another program then removes two of them from the Trash

@@ -15,6 +15,7 @@
 #include "Kit/SecondaryButton.h"
 
 namespace {
+using testsupport::read;
 
 // A copy of the fixture autostart folder that a test may change.
 QString copyAutostart(const QTemporaryDir& tmp) {
@@ -77,7 +78,12 @@ TEST(LoginItemsOfThisSystem, RemovalGoesToTheTrashAndComesBack) {
 
 // A user folder and two system folders, as a desktop session has them.
 struct Session {
-  QTemporaryDir tmp;
+  // In the user's configuration folder, as the autostart folder is.
+  static QString place() {
+    QDir().mkpath(Platform::configFolder());
+    return Platform::configFolder() + QStringLiteral("/session-XXXXXX");
+  }
+  QTemporaryDir tmp{place()};
   QString user = tmp.filePath(QStringLiteral("user"));
   QString sys1 = tmp.filePath(QStringLiteral("sys1"));
   QString sys2 = tmp.filePath(QStringLiteral("sys2"));
@@ -214,9 +220,17 @@ TEST(LoginItemsOfThisSystem, EveryRemovalSaysWhatHappenedAndIsUndoneAlike) {
     EXPECT_TRUE(outcome->text().startsWith(QString::fromUtf8(c.name) + QStringLiteral(" ne s'ouvrira plus au démarrage.")));
     auto* undo = view.page()->findChild<SecondaryButton*>(QStringLiteral("undoLogin"));
     ASSERT_TRUE(undo);
+    // Every kind is journalled alike, and the undo puts that row back.
+    const QUuid row = model.lastRemoved()->entry;
+    ASSERT_FALSE(row.isNull());
+    ASSERT_EQ(Journal::shared().entries().first().id, row);
+    EXPECT_EQ(Journal::shared().entries().first().title, QStringLiteral("« %1 » retiré du démarrage").arg(QString::fromUtf8(c.name)));
+    const qsizetype rows = Journal::shared().entries().size();
 
     undo->click();
     ASSERT_TRUE(waitFor([&] { return !model.undoing(); }));
+    EXPECT_EQ(Journal::shared().entries().size(), rows) << "the undo adds no row of its own";
+    EXPECT_TRUE(Journal::shared().entries().first().restoredAt) << "the removal's row reads as put back";
     EXPECT_EQ(model.loginBack(), std::optional<QString>(QString::fromUtf8(c.name)));
     EXPECT_FALSE(model.lastRemoved());
     EXPECT_EQ(model.loginItems(), before);
@@ -229,6 +243,60 @@ TEST(LoginItemsOfThisSystem, EveryRemovalSaysWhatHappenedAndIsUndoneAlike) {
     }
     EXPECT_TRUE(view.page()->findChild<QWidget*>(QStringLiteral("loginBack")));
     EXPECT_FALSE(view.page()->findChild<QWidget*>(QStringLiteral("undoLogin")));
+  }
+}
+
+// Switching a system entry off writes a hiding entry in the user's folder, switching it on again
+// removes that entry: each is a row of the journal, and putting the row back from the journal
+// undoes it, the other way round.
+TEST(LoginItemsOfThisSystem, ASystemEntrySwitchedOffOrOnIsUndoneFromTheJournal) {
+  struct Case {
+    const char* what;
+    bool startsOff;      // hidden by the user's folder before the change
+    const char* title;   // the journal's row
+    bool removed;        // the row records a hiding entry removed (else written)
+  };
+  const Case cases[] = {
+      {"off: \"Ne plus ouvrir\"", false, "« Applet » retiré du démarrage", false},
+      {"on again: \"Rouvrir au démarrage\"", true, "« Applet » rouvert au démarrage", true},
+  };
+  const QByteArray hidingText = "[Desktop Entry]\nType=Application\nHidden=true\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.write(s.sys1, "applet.desktop", "[Desktop Entry]\nName=Applet\nExec=applet\n");
+    const QString hiding = s.user + QStringLiteral("/applet.desktop");
+    if (c.startsOff) {
+      ASSERT_TRUE(Platform::hideAutostartEntry(s.user, QStringLiteral("applet.desktop")));
+    }
+    StartupEnv env = fixtureEnv();
+    env.logins = LoginItems::autostart(s.user, {s.sys1});
+    StartupModel model(env);
+    model.setLoginItems(env.logins.list().items);
+    ASSERT_EQ(model.loginItems().size(), 1);
+    ASSERT_EQ(model.loginItems()[0].off, c.startsOff);
+    const qsizetype rows = Journal::shared().entries().size();
+
+    if (c.startsOff) model.restoreLogin(model.loginItems()[0]);
+    else model.removeLogin(model.loginItems()[0]);
+    ASSERT_FALSE(model.removeError());
+    ASSERT_EQ(model.loginItems()[0].off, !c.startsOff);
+    ASSERT_EQ(Journal::shared().entries().size(), rows + 1);
+    const JournalEntry row = Journal::shared().entries().first();
+    EXPECT_EQ(row.kind, JournalEntry::Kind::file);
+    EXPECT_EQ(row.title, QString::fromUtf8(c.title));
+    ASSERT_EQ(row.items.size(), 1);
+    EXPECT_EQ(row.items[0].original, hiding);
+    EXPECT_EQ(row.items[0].made, (JournalEntry::Made{hidingText, c.removed}));
+    EXPECT_EQ(row.restorable().size(), 1);
+
+    // Put back from the journal: the entry opens (or is hidden) again, as before the change.
+    EXPECT_EQ(Journal::shared().restore(row), 1);
+    model.setLoginItems(env.logins.list().items);
+    EXPECT_EQ(model.loginItems()[0].off, c.startsOff);
+    EXPECT_EQ(read(hiding), c.startsOff ? hidingText : QByteArray("<missing>"));
+    EXPECT_TRUE(Journal::shared().entries().first().restoredAt);
+    EXPECT_TRUE(Journal::shared().entries().first().restorable().isEmpty());
   }
 }
 

@@ -63,9 +63,9 @@ QStringList cardOrder(QWidget* page) {
 }
 
 struct Screen {
-  StartupModel model{fixtureEnv()};
+  StartupModel model;
   std::unique_ptr<StartupView> view;
-  Screen() { model.setLastScan(QDateTime::currentDateTime()); }
+  explicit Screen(StartupEnv env = fixtureEnv()) : model(std::move(env)) { model.setLastScan(QDateTime::currentDateTime()); }
   StartupView* make() {
     view = std::make_unique<StartupView>(model);
     return view.get();
@@ -321,11 +321,13 @@ TEST(StartupScreen, ShutdownCardStates) {
     qint64 stalls, decoded;
     QList<ShutdownCulprit> culprits;
     QStringList shown, hidden;
+    bool journal = false;  // the system's journal is read, not reports
   };
   const QList<ShutdownCulprit> one = {{"com.foo.renderer", "com.foo.renderer", 3, false}};
   const Case cases[] = {
       {"never", false, false, 0, 0, {}, {}, {"Aucun arrêt lent ces 30 derniers jours."}},
       {"scanning", true, true, 4, 4, one, {"Je lis les rapports d'arrêt…"}, {"4 arrêts lents ces 30 derniers jours."}},
+      {"scanning the journal", true, false, 0, 0, {}, {"Je lis le journal du système…"}, {"Je lis les rapports d'arrêt…"}, true},
       {"none", false, true, 0, 0, {}, {"Aucun arrêt lent ces 30 derniers jours."}, {}},
       {"ten, eight decoded", false, true, 10, 8, one,
        {"10 arrêts lents ces 30 derniers jours.", "Quitte ces apps avant d'éteindre, ou retire-les du démarrage.",
@@ -338,7 +340,9 @@ TEST(StartupScreen, ShutdownCardStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Screen s;
+    StartupEnv env = fixtureEnv();
+    if (c.journal) env.journal = [](const QStringList&) { return std::optional<QString>(); };
+    Screen s(env);
     s.model.setStalls(c.stalls, c.decoded, c.culprits);
     s.model.setStallsScanned(c.scanned);
     s.model.setStallsScanning(c.scanning);

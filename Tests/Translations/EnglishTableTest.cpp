@@ -54,6 +54,7 @@ const QStringList kAddedRows = {
     QStringLiteral("Glimbo n'a pas pu lire la liste : le gestionnaire de services de ta session n'a pas répondu."),
     QStringLiteral("Glimbo n'a pas pu lire les arrêts précédents : il faut un journal du système gardé d'un démarrage à l'autre, et le droit de le lire."),
     QStringLiteral("Rouvrir au démarrage"),
+    QStringLiteral("Je lis le journal du système…"),  // while the system's journal is read for the shutdowns
     // the maintenance tasks of this system
     QStringLiteral("Alléger le journal du système"),
     QStringLiteral("Le système note tout ce qui se passe dans un journal. On n'en garde que les 200 Mo les plus récents."),

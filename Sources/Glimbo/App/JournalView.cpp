@@ -92,6 +92,11 @@ int JournalView::lostItems(const JournalEntry& entry) {
   int lost = 0;
   for (const JournalEntry::Item& i : entry.items) {
     if (i.restoredAt) continue;
+    // A file the program made is lost once it can no longer be undone (changed or taken since).
+    if (i.made) {
+      if (!JournalEntry::madeUndoable(i)) ++lost;
+      continue;
+    }
     if (!i.inTrash || !Platform::existsNoFollow(*i.inTrash)) {
       ++lost;
       continue;
@@ -211,22 +216,26 @@ bool JournalView::restore(const QUuid& id) {
   const auto& entries = journal_.entries();
   auto it = std::find_if(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.id == id; });
   if (it == entries.end() || restoring_.contains(id)) return false;
+  const JournalEntry entry = *it;  // the journal changes under the put-back
+  // The program's own files first: one it wrote may stand where a Trash item goes back.
+  const int undone = journal_.undoMade(entry);
   // Looked at again now (the Trash may have changed since the row was drawn); the put-back checks
   // each place once more as it moves.
   QList<Moved> items;
-  for (const JournalEntry::Item& i : journal_.restorable(*it)) items.append(Moved{i.original, *i.inTrash});
+  for (const JournalEntry::Item& i : journal_.restorable(entry))
+    if (i.inTrash) items.append(Moved{i.original, *i.inTrash});
   restoring_.insert(id);
-  PutBack::run(this, journal_, items, [this, id](const PutBack::Outcome& o) {
+  PutBack::run(this, journal_, items, [this, id, undone](const PutBack::Outcome& o) {
     restoring_.remove(id);
     const bool hadMessage = message_.has_value();
-    message_ = restoreMessage(int(o.back.size()));
+    message_ = restoreMessage(undone + int(o.back.size()));
     // The journal normally announces its change; look again in any case so the row is current.
     recompute();
     rebuild();
     // A first message slides in; a later one replaces the text in place.
     if (!hadMessage && isVisible() && !Kit::still())
       if (auto* note = body_.widget()->findChild<QWidget*>(QStringLiteral("journalMessage"))) reveal(note, Spring::easeOutMs);
-    Q_EMIT restored(int(o.back.size()));
+    Q_EMIT restored(undone + int(o.back.size()));
   });
   return true;
 }
@@ -374,7 +383,8 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
       const JournalEntry::Item& item = entry.items.at(i);
       auto* line = new QHBoxLayout;
       line->setSpacing(8);
-      auto* mark = new SymbolView(item.inTrash ? "trash"_sym : "xmark.circle"_sym, 13, Palette::textFaint, row);
+      // A file the program made is neither in the Trash nor deleted: a file of its own.
+      auto* mark = new SymbolView(item.made ? "doc"_sym : item.inTrash ? "trash"_sym : "xmark.circle"_sym, 13, Palette::textFaint, row);
       mark->setBox({14, 16});
       line->addWidget(mark, 0, Qt::AlignVCenter);
       auto* path = new TextLine(Disk::tildePath(item.original), f13, Palette::textSoft, Qt::ElideMiddle, row);

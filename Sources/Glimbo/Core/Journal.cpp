@@ -1,6 +1,9 @@
 #include "Core/Journal.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
@@ -21,13 +24,49 @@ bool exists(const QString& path) { return Platform::existsNoFollow(path); }
 // this user's Trash and only towards the home or the volume whose Trash held it.
 bool safeToPutBack(const JournalEntry::Item& i) { return i.inTrash && Platform::putBackAllowed(*i.inTrash, i.original); }
 
+// The files the program makes are small settings.
+constexpr qint64 kMadeLimit = 64 * 1024;
+
+// What stands at a place the program made a file: nothing when it cannot be read as a file.
+std::optional<QByteArray> madeNow(const QString& path) {
+  return Platform::readOutsideFile(path, kMadeLimit, Platform::Links::refuse);
+}
+
+// A newer row made or removed the same file since: the undo of that file is the newer row's.
+bool madeSince(const QList<JournalEntry>& entries, const JournalEntry& entry, const QString& place) {
+  for (const JournalEntry& newer : entries) {
+    if (newer.id == entry.id) return false;
+    if (std::any_of(newer.items.cbegin(), newer.items.cend(), [&](const JournalEntry::Item& i) { return i.made && i.original == place; }))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Entries ----
 
+bool JournalEntry::madeUndoable(const Item& i) {
+  if (!i.made || i.restoredAt || i.made->content.size() > kMadeLimit) return false;
+  // The journal's file could have been edited by anyone: the program makes only settings, so only a
+  // file of the user's configuration folder, reached through no link.
+  const QString config = QDir::cleanPath(Platform::configFolder());
+  if (QDir::cleanPath(i.original) != i.original || config.size() < 2 || !i.original.startsWith(config + u'/')) return false;
+  const QString folder = QFileInfo(i.original).path();
+  if (!Platform::ownPlainFolder(folder) || !Platform::reachedWithoutLinks(folder)) return false;
+  // Written again only where nothing stands; removed only while it holds what was written.
+  if (i.made->removed) return !exists(i.original);
+  const std::optional<Platform::FileIdentity> id = Platform::identity(i.original);
+  return id && id->kind == Platform::FileIdentity::Kind::file && madeNow(i.original) == i.made->content;
+}
+
 QList<JournalEntry::Item> JournalEntry::restorable() const {
   QList<Item> out;
   for (const Item& i : items) {
+    if (i.made) {
+      if (madeUndoable(i)) out.append(i);
+      continue;
+    }
     if (i.restoredAt || !i.inTrash || !safeToPutBack(i)) continue;
     if (!exists(*i.inTrash) || exists(i.original)) continue;
     if (i.trashID) {
@@ -44,7 +83,7 @@ QList<JournalEntry> JournalTotals::counted(const QList<JournalEntry>& entries) {
   for (const JournalEntry& e : entries) {
     if (e.kind == JournalEntry::Kind::restore) continue;
     // Back from the Trash is not back whole when part of it was removed for good.
-    const bool deletedSome = std::any_of(e.items.begin(), e.items.end(), [](const JournalEntry::Item& i) { return !i.inTrash; });
+    const bool deletedSome = std::any_of(e.items.begin(), e.items.end(), [](const JournalEntry::Item& i) { return !i.undoable(); });
     if (e.restoredAt && !deletedSome) continue;
     out.append(e);
   }
@@ -118,7 +157,7 @@ Changes::Kinds changeKinds(JournalEntry::Kind kind) {
 }
 
 qint64 JournalEntry::freedNow() const {
-  const bool allTrashed = std::all_of(items.begin(), items.end(), [](const Item& i) { return i.inTrash.has_value(); });
+  const bool allTrashed = std::all_of(items.begin(), items.end(), [](const Item& i) { return i.undoable(); });
   if (restoredAt && allTrashed) return 0;
   qint64 back = 0;
   for (const Item& i : items)
@@ -131,7 +170,7 @@ void JournalEntry::refreshRestored() {
   std::optional<QDateTime> latest;
   bool any = false;
   for (const Item& i : items) {
-    if (!i.inTrash) continue;
+    if (!i.undoable()) continue;
     any = true;
     if (!i.restoredAt) {
       restoredAt.reset();
@@ -251,7 +290,10 @@ void Journal::endSamples(const QList<JournalEntry>& entries) {
 }
 
 QList<JournalEntry::Item> Journal::restorable(const JournalEntry& entry) const {
-  return samples_ ? restorableAsRecorded(entry) : entry.restorable();
+  if (samples_) return restorableAsRecorded(entry);
+  QList<JournalEntry::Item> out = entry.restorable();
+  out.removeIf([&](const JournalEntry::Item& i) { return i.made && madeSince(entries_, entry, i.original); });
+  return out;
 }
 
 JournalTotals Journal::totals() const { return samples_ ? JournalTotals::asRecorded(entries_) : JournalTotals::of(entries_); }
@@ -295,8 +337,10 @@ void Journal::takeWrites() {
 
 void Journal::add(JournalEntry::Kind kind, const JournalTitle& title, qint64 freed, const QList<Moved>& moved,
                   const QList<std::pair<QString, qint64>>& deleted, const QHash<QString, qint64>& sizes) {
-  complete(QUuid(), kind, title, Removed{std::nullopt, freed, moved, deleted, sizes});
+  complete(QUuid(), kind, title, Removed{std::nullopt, freed, moved, deleted, sizes, {}});
 }
+
+void Journal::add(JournalEntry::Kind kind, const JournalTitle& title, const Removed& what) { complete(QUuid(), kind, title, what); }
 
 Journal::Removal Journal::begin(JournalEntry::Kind kind, const JournalTitle& title, const QList<std::pair<QString, qint64>>& planned) {
   const Removal r = beginLater(kind, title, planned);
@@ -357,6 +401,13 @@ void Journal::complete(const QUuid& pending, JournalEntry::Kind kind, const Jour
     i.size = size;
     e.items.append(i);
   }
+  // Last, as the file keeps them.
+  for (const auto& [path, made] : what.made) {
+    JournalEntry::Item i;
+    i.original = path;
+    i.made = made;
+    e.items.append(i);
+  }
   if (e.items.isEmpty()) {
     if (hadPending) save();
     return;
@@ -413,12 +464,55 @@ void Journal::markRestored(const QList<Moved>& back) {
   if (changedAny) Changes::announce(Changes::putBack(), Changes::current(), touched);
 }
 
+int Journal::undoMade(const JournalEntry& entry) {
+  const QDateTime now = nowWholeSeconds();
+  QList<qsizetype> undone;
+  QStringList touched;
+  for (qsizetype k = 0; k < entry.items.size(); ++k) {
+    const JournalEntry::Item& i = entry.items[k];
+    if (!i.made || i.restoredAt || madeSince(entries_, entry, i.original)) continue;
+    if (!samples_) {
+      if (!JournalEntry::madeUndoable(i)) continue;
+      if (i.made->removed) {
+        // Never over anything that came there since.
+        QFile f(i.original);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+        if (f.write(i.made->content) != i.made->content.size() || !f.flush()) {
+          f.close();
+          Platform::removeNoFollow(i.original);
+          continue;
+        }
+      } else {
+        const std::optional<Platform::FileIdentity> id = Platform::identity(i.original);
+        if (!id || !Platform::removeSeen(i.original, *id)) continue;
+      }
+    }
+    undone << k;
+    touched << i.original;
+  }
+  if (undone.isEmpty()) return 0;
+  for (JournalEntry& e : entries_) {
+    if (e.id != entry.id) continue;
+    for (qsizetype k : undone)
+      if (k < e.items.size() && e.items[k].original == entry.items[k].original && e.items[k].made) e.items[k].restoredAt = now;
+    e.refreshRestored();
+    break;
+  }
+  Q_EMIT changed();
+  save();
+  Changes::announce(Changes::putBack(), Changes::current(), touched);
+  return int(undone.size());
+}
+
 int Journal::restore(const JournalEntry& entry) {
+  // The program's own files first: a file it wrote may stand where an item goes back.
+  const int undone = undoMade(entry);
   QList<Moved> moves;
-  for (const JournalEntry::Item& i : restorable(entry)) moves.append(Moved{i.original, *i.inTrash});
+  for (const JournalEntry::Item& i : restorable(entry))
+    if (i.inTrash) moves.append(Moved{i.original, *i.inTrash});
   const PutBack::Outcome o = PutBack::moveFor(*this, moves);
   markRestored(o.back);
-  return int(o.back.size());
+  return undone + int(o.back.size());
 }
 
 qint64 Journal::totalFreed() const {

@@ -83,7 +83,11 @@ class Journal : public QObject {
     QList<Moved> moved;
     QList<std::pair<QString, qint64>> deleted;
     QHash<QString, qint64> sizes;
+    // Files the program wrote (or removed after writing them), by place.
+    QList<std::pair<QString, JournalEntry::Made>> made;
   };
+  // Records what was done at once, with nothing announced before (nothing moves to the Trash).
+  void add(JournalEntry::Kind kind, const JournalTitle& title, const Removed& what);
   // A removal under way, from begin() to its record. Copied into the work and its continuation.
   class Removal {
    public:
@@ -122,7 +126,12 @@ class Journal : public QObject {
   void markRestored(const QSet<QString>& paths);
   // Puts an entry's restorable items back on the calling thread (the command-line self-test); the
   // screens go through PutBack::run, which moves off the window's thread and records alike.
+  // Returns how many came back or were undone.
   int restore(const JournalEntry& entry);
+  // Undoes, on the calling thread, the files of an entry the program made (small settings) and
+  // marks them restored; the screens call it before putting the entry's Trash items back, whose
+  // places such a file may hold. Returns how many were undone.
+  int undoMade(const JournalEntry& entry);
   // The bytes deleted for good (the samples': every entry's own figure).
   qint64 totalFreed() const;
   // The bytes gone for good as the screens show them: what the totals free, for the samples too,

@@ -64,6 +64,29 @@ std::optional<JournalEntry::Item> decodeItem(const QJsonValue& v) {
   return item;
 }
 
+std::optional<JournalEntry::Item> decodeMade(const QJsonValue& v) {
+  if (!v.isObject()) return std::nullopt;
+  const QJsonObject o = v.toObject();
+  const QJsonValue original = o.value(QLatin1String("original"));
+  const QJsonValue content = o.value(QLatin1String("content"));
+  if (!original.isString() || !content.isString()) return std::nullopt;
+  const auto bytes = QByteArray::fromBase64Encoding(content.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!bytes) return std::nullopt;
+  JournalEntry::Item item;
+  item.original = original.toString();
+  item.made = JournalEntry::Made{*bytes, false};
+  if (present(o, QLatin1String("removed"))) {
+    const QJsonValue removed = o.value(QLatin1String("removed"));
+    if (!removed.isBool()) return std::nullopt;
+    item.made->removed = removed.toBool();
+  }
+  if (present(o, QLatin1String("restoredAt"))) {
+    item.restoredAt = parseDate(o.value(QLatin1String("restoredAt")));
+    if (!item.restoredAt) return std::nullopt;
+  }
+  return item;
+}
+
 std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
   if (!v.isObject()) return std::nullopt;
   const QJsonObject o = v.toObject();
@@ -96,6 +119,15 @@ std::optional<JournalEntry> decodeEntry(const QJsonValue& v) {
     std::optional<JournalEntry::Item> item = decodeItem(iv);
     if (!item) return std::nullopt;
     e.items.append(std::move(*item));
+  }
+  if (present(o, QLatin1String("made"))) {
+    const QJsonValue made = o.value(QLatin1String("made"));
+    if (!made.isArray()) return std::nullopt;
+    for (const QJsonValue& mv : made.toArray()) {
+      std::optional<JournalEntry::Item> item = decodeMade(mv);
+      if (!item) return std::nullopt;
+      e.items.append(std::move(*item));
+    }
   }
   if (present(o, QLatin1String("restoredAt"))) {
     e.restoredAt = parseDate(o.value(QLatin1String("restoredAt")));
@@ -145,9 +177,17 @@ QByteArray JournalFormat::encode(const QList<JournalEntry>& entries) {
     if (!e.titleFr.isEmpty() && !e.titleEn.isEmpty())
       o.insert(QLatin1String("titles"), QJsonObject{{QLatin1String("fr"), e.titleFr}, {QLatin1String("en"), e.titleEn}});
     o.insert(QLatin1String("freed"), QJsonValue(e.freed));
-    QJsonArray items;
+    QJsonArray items, made;
     for (const JournalEntry::Item& i : e.items) {
       QJsonObject io;
+      if (i.made) {
+        io.insert(QLatin1String("original"), i.original);
+        io.insert(QLatin1String("content"), QString::fromLatin1(i.made->content.toBase64()));
+        if (i.made->removed) io.insert(QLatin1String("removed"), true);
+        if (i.restoredAt) io.insert(QLatin1String("restoredAt"), dateText(*i.restoredAt));
+        made.append(io);
+        continue;
+      }
       io.insert(QLatin1String("original"), i.original);
       if (i.inTrash) io.insert(QLatin1String("inTrash"), *i.inTrash);
       io.insert(QLatin1String("size"), QJsonValue(i.size));
@@ -157,6 +197,7 @@ QByteArray JournalFormat::encode(const QList<JournalEntry>& entries) {
       items.append(io);
     }
     o.insert(QLatin1String("items"), items);
+    if (!made.isEmpty()) o.insert(QLatin1String("made"), made);
     if (e.restoredAt) o.insert(QLatin1String("restoredAt"), dateText(*e.restoredAt));
     if (e.pendingOwner > 0) o.insert(QLatin1String("pending"), QJsonValue(e.pendingOwner));
     arr.append(o);

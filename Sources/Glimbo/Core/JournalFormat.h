@@ -13,13 +13,24 @@
 struct JournalEntry {
   enum class Kind { cleanup, uninstall, file, duplicates, restore };
 
+  // A file the program made itself (a setting it wrote, such as an entry that hides another), as
+  // written: undone by removing it, or, once the program removed it again, by writing it back.
+  struct Made {
+    QByteArray content;
+    bool removed = false;
+    bool operator==(const Made&) const = default;
+  };
+
   struct Item {
     QString original;
-    std::optional<QString> inTrash;  // absent when deleted for good
+    std::optional<QString> inTrash;  // absent when deleted for good (or made)
     qint64 size = 0;
     std::optional<quint64> trashID;  // file number of the Trash copy
     std::optional<QDateTime> restoredAt;
+    std::optional<Made> made;  // a file the program made, not one it removed
     bool operator==(const Item&) const = default;
+    // It can be put back or undone, while the disk allows.
+    bool undoable() const { return inTrash || made; }
   };
 
   QUuid id;
@@ -40,8 +51,12 @@ struct JournalEntry {
   QString shownTitle() const;
 
   // Defined with the journal (Journal.cpp), whose rules they follow.
-  // Items that can be put back now (tests the disk).
+  // Items that can be put back or undone now (tests the disk).
   QList<Item> restorable() const;
+  // Whether the program's own file can be undone now: removed while it still holds what was
+  // written, written again where nothing stands; only in the user's configuration folder, never
+  // through a link.
+  static bool madeUndoable(const Item& item);
   qint64 freedNow() const;
   void refreshRestored();
 };
@@ -68,7 +83,8 @@ QString journalKindRaw(JournalEntry::Kind k);
 std::optional<JournalEntry::Kind> journalKindFromRaw(const QString& raw);
 
 namespace JournalFormat {
-// Decoding refuses a bad file whole.
+// Decoding refuses a bad file whole. Files the program made are kept in a list of their own
+// ("made"), after the entry's other items, which a reader that does not know them passes over.
 QByteArray encode(const QList<JournalEntry>& entries);
 std::optional<QList<JournalEntry>> decode(const QByteArray& json);
 }  // namespace JournalFormat

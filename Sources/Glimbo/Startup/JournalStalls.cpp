@@ -1,5 +1,7 @@
 // Slow shutdowns where the system keeps a journal: the end of each previous boot tells which
-// units made the shutdown wait, by a stop that ran out of time or a stop job that took long.
+// units made the shutdown wait, by a stop that ran out of time or a stop job that took long, and
+// how long the shutdown took from the login manager's start, which tells a slow one that names
+// nobody.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,14 +13,16 @@
 namespace {
 constexpr qint64 kWindowSeconds = 2'592'000;  // 30 days
 constexpr qsizetype kMaxDecoded = 8;
-// A stop job this long made the shutdown wait.
-constexpr qint64 kSlowStopMicros = 10'000'000;
+// A wait this long is slow: one unit's stop, or the whole shutdown when no unit is to blame.
+constexpr qint64 kSlowMicros = 10'000'000;
 // Only the stops of the last minutes of a boot belong to its shutdown.
 constexpr qint64 kShutdownSpanMicros = 600'000'000;
 // The end of a boot, in the service managers' entries.
 const QString kEntriesPerBoot = QStringLiteral("3000");
 const QString kStopping = QStringLiteral("de5b426a63be47a7b6ac3eaac82e2f6f");
 const QString kStopped = QStringLiteral("9d1aaa27d60140bd96365438aad20286");
+// The login manager's "System is powering down." (or rebooting, halting): the shutdown begins.
+const QString kShutdownBegins = QStringLiteral("98268866d1d54a499c4e98921d93bc40");
 
 QString text(const QJsonValue& v) {
   if (v.isString()) return v.toString();
@@ -55,13 +59,15 @@ QStringList bootIds(const QString& output) {
   return out;
 }
 
-QSet<QString> shutdownCulprits(const QString& entries, qint64* lastEntry) {
+bool Shutdown::slow() const { return !culprits.isEmpty() || (askedAt > 0 && lastEntry - askedAt >= kSlowMicros); }
+
+Shutdown readShutdown(const QString& entries) {
   struct Entry {
     qint64 at = 0;
     QString message, id, unit;
   };
   QList<Entry> list;
-  qint64 last = 0;
+  Shutdown out;
   for (const QString& line : entries.split(u'\n', Qt::SkipEmptyParts)) {
     const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
     if (o.isEmpty()) continue;
@@ -71,31 +77,32 @@ QSet<QString> shutdownCulprits(const QString& entries, qint64* lastEntry) {
     e.id = text(o.value(QStringLiteral("MESSAGE_ID")));
     e.unit = text(o.value(QStringLiteral("UNIT")));
     if (e.unit.isEmpty()) e.unit = text(o.value(QStringLiteral("USER_UNIT")));
-    last = std::max(last, e.at);
+    out.lastEntry = std::max(out.lastEntry, e.at);
     list << e;
   }
-  if (lastEntry) *lastEntry = last;
+  const qint64 last = out.lastEntry;
 
   // "foo.service: State 'stop-sigterm' timed out. Killing." and "foo.service: Stopping timed out. Terminating."
   static const QRegularExpression timedOut(QStringLiteral("^([^\\s:]+): (?:State '[a-z-]+' timed out|Stopping timed out)\\."));
-  QSet<QString> names;
   QHash<QString, qint64> stopping;
   for (const Entry& e : list) {
+    // The last one: a shutdown asked for and cancelled earlier is not this one.
+    if (e.id == kShutdownBegins && e.at > 0 && e.at >= last - kShutdownSpanMicros) out.askedAt = std::max(out.askedAt, e.at);
     if (const QRegularExpressionMatch m = timedOut.match(e.message); m.hasMatch()) {
-      names.insert(culpritName(m.captured(1)));
+      out.culprits.insert(culpritName(m.captured(1)));
       continue;
     }
     if (e.unit.isEmpty() || e.at < last - kShutdownSpanMicros) continue;
     if (e.id == kStopping) {
       stopping.insert(e.unit, e.at);
     } else if (e.id == kStopped) {
-      if (const auto s = stopping.constFind(e.unit); s != stopping.constEnd() && e.at - *s >= kSlowStopMicros)
-        names.insert(culpritName(e.unit));
+      if (const auto s = stopping.constFind(e.unit); s != stopping.constEnd() && e.at - *s >= kSlowMicros)
+        out.culprits.insert(culpritName(e.unit));
       stopping.remove(e.unit);
     }
   }
-  names.remove(QString());
-  return names;
+  out.culprits.remove(QString());
+  return out;
 }
 
 Stalls readJournalStalls(const StartupEnv& env) {
@@ -120,12 +127,13 @@ Stalls readJournalStalls(const StartupEnv& env) {
   for (auto it = previous.crbegin(); it != previous.crend(); ++it) {
     const std::optional<QString> entries =
         env.journal({QStringLiteral("-b"), *it, QStringLiteral("-n"), kEntriesPerBoot, QStringLiteral("-o"), QStringLiteral("json"),
-                     QStringLiteral("--output-fields=MESSAGE,MESSAGE_ID,UNIT,USER_UNIT"), QStringLiteral("_COMM=systemd")});
+                     QStringLiteral("--output-fields=MESSAGE,MESSAGE_ID,UNIT,USER_UNIT"), QStringLiteral("_COMM=systemd"),
+                     QStringLiteral("+"), QStringLiteral("MESSAGE_ID=") + kShutdownBegins});
     if (!entries) continue;
-    qint64 last = 0;
-    const QSet<QString> names = shutdownCulprits(*entries, &last);
-    if (last != 0 && last <= cutoff) break;  // this boot and the older ones ended before the window
-    if (!names.isEmpty()) stalls << names;
+    const Shutdown shutdown = readShutdown(*entries);
+    // This boot and the older ones ended before the window.
+    if (shutdown.lastEntry != 0 && shutdown.lastEntry <= cutoff) break;
+    if (shutdown.slow()) stalls << shutdown.culprits;
   }
   out.reports = stalls.size();
   out.decoded = std::min<qint64>(kMaxDecoded, out.reports);

@@ -26,7 +26,14 @@ QSet<QString> culpritsIn(const QString& report);
 QList<ShutdownCulprit> rankCulprits(const QHash<QString, qint64>& counts);
 // Boot identifiers of "--list-boots", oldest first.
 QStringList bootIds(const QString& output);
-// The units that held up the end of one boot, from its journal entries (JSON, one a line);
-// `lastEntry` receives the time of its last entry (microseconds since 1970).
-QSet<QString> shutdownCulprits(const QString& entries, qint64* lastEntry = nullptr);
+// What the end of one boot tells of its shutdown, from its journal entries (JSON, one a line).
+// Times are microseconds since 1970.
+struct Shutdown {
+  QSet<QString> culprits;  // the units that held it up
+  qint64 lastEntry = 0;    // the boot's last entry
+  qint64 askedAt = 0;      // when the login manager began it (0 where no entry says)
+  // Units that held it up, or a shutdown that took long with nobody named.
+  bool slow() const;
+};
+Shutdown readShutdown(const QString& entries);
 }  // namespace StallReader

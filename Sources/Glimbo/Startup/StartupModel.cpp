@@ -228,16 +228,18 @@ void StartupModel::toggle(const BackgroundAgent& agent) {
 void StartupModel::removeLogin(const LoginItem& given) {
   const LoginItem item = given;  // `given` may be one of the rows replaced below
   const Changes::Source self(this);  // this model lists the change itself
+  const auto newest = [] { return Journal::shared().entries().isEmpty() ? QUuid() : Journal::shared().entries().first().id; };
+  const QUuid before = newest();
   removeError_ = env_.logins.remove ? env_.logins.remove(item) : std::optional<QString>(L("Erreur"));
   if (!removeError_) Changes::announce(Changes::startup, this);
   loginBack_.reset();
   undoError_.reset();
   if (!removeError_) {
-    RemovedLogin removed{item.id, item.file.isEmpty() ? QString() : QFileInfo(item.file).fileName(), std::nullopt};
-    // The user's own entry went to the Trash just now: the journal's newest record of it is what
-    // comes back (a hiding entry may be in its place already).
-    if (!item.file.isEmpty() && !Journal::shared().entries().isEmpty()) {
+    RemovedLogin removed{item.id, item.file.isEmpty() ? QString() : QFileInfo(item.file).fileName(), std::nullopt, QUuid()};
+    // The journal's row written just now is the removal's: its undo.
+    if (!item.file.isEmpty() && newest() != before) {
       const JournalEntry& e = Journal::shared().entries().first();
+      removed.entry = e.id;
       const auto it = std::find_if(e.items.cbegin(), e.items.cend(), [&](const JournalEntry::Item& i) {
         return i.original == item.file && i.inTrash && !i.restoredAt;
       });
@@ -285,16 +287,6 @@ void StartupModel::undoRemoveLogin() {
   if (!lastRemoved_ || undoing_) return;
   const RemovedLogin removed = *lastRemoved_;
   const Changes::Source self(this);
-  // A system entry the removal hid opens again once the user's hiding entry is gone.
-  bool switchedOn = false;
-  if (!removed.fileName.isEmpty() && env_.logins.restore)
-    for (const LoginItem& i : loginItems_)
-      if (i.off && QFileInfo(i.file).fileName() == removed.fileName) {
-        const LoginItem off = i;
-        switchedOn = !env_.logins.restore(off);
-        if (switchedOn) Changes::announce(Changes::startup, this);
-        break;
-      }
   const auto finish = [this, removed](bool back) {
     undoing_ = false;
     lastRemoved_.reset();
@@ -306,13 +298,20 @@ void StartupModel::undoRemoveLogin() {
     if (env_.logins.list) relistLogins();
     Q_EMIT changed();
   };
+  // The removal's row of the journal is put back, as the journal screen does it.
+  Journal& journal = Journal::shared();
+  const auto it = std::find_if(journal.entries().cbegin(), journal.entries().cend(),
+                               [&](const JournalEntry& e) { return !removed.entry.isNull() && e.id == removed.entry; });
+  // The hiding entry first: it stands where the user's own entry goes back.
+  const int undone = it != journal.entries().cend() ? journal.undoMade(JournalEntry(*it)) : 0;
   if (!removed.moved) {
-    finish(switchedOn);
+    finish(undone > 0);
     return;
   }
+  // The user's own entry, as this run moved it; the put-back replaces nothing that came since.
   undoing_ = true;
   Q_EMIT changed();
-  PutBack::run(this, Journal::shared(), {*removed.moved}, [this, finish](const PutBack::Outcome& out) {
+  PutBack::run(this, journal, {*removed.moved}, [this, finish](const PutBack::Outcome& out) {
     const Changes::Source self(this);
     finish(!out.back.isEmpty());
   });
@@ -336,9 +335,21 @@ void StartupModel::scanStalls() {
 // ---- Login items ----
 
 namespace {
-// An entry file of the user's goes to the Trash, journalled under `title`, so that it can be put
-// back.
-bool trashEntry(const LoginItem& item, const JournalTitle& title) {
+JournalTitle removedTitle(const LoginItem& item) {
+  return JournalTitle::both([&item] { return L("« %@ » retiré du démarrage", item.id); });
+}
+JournalTitle reopenedTitle(const LoginItem& item) {
+  return JournalTitle::both([&item] { return L("« %@ » rouvert au démarrage", item.id); });
+}
+
+// A hiding entry as it stands, for the journal: its undo writes it again or removes it.
+std::optional<QByteArray> entryText(const QString& file) {
+  return Platform::readOutsideFile(file, 64 * 1024, Platform::Links::refuse);
+}
+
+// An entry file of the user's goes to the Trash, journalled under `title` with what `more` adds,
+// so that it can be put back.
+bool trashEntry(const LoginItem& item, const JournalTitle& title, const std::function<void(Journal::Removed&)>& more = {}) {
   const qint64 size = Disk::size(item.file);
   const Journal::Removal removal = Journal::shared().begin(JournalEntry::Kind::file, title, {{item.file, size}});
   const std::optional<Moved> moved = Disk::trashKeepingTrace(item.file);
@@ -346,8 +357,19 @@ bool trashEntry(const LoginItem& item, const JournalTitle& title) {
     removal.nothingMoved();
     return false;
   }
-  removal.done({.freed = size, .moved = {*moved}, .sizes = {{item.file, size}}});
+  Journal::Removed what{.freed = size, .moved = {*moved}, .sizes = {{item.file, size}}};
+  if (more) more(what);
+  removal.done(what);
   Stats::addTrashed(size);
+  return true;
+}
+
+// Writes the user's entry that hides a system entry; `what` gets the file written.
+bool hideSystemEntry(const QString& userFolder, const LoginItem& item, Journal::Removed& what) {
+  const QString fileName = QFileInfo(item.file).fileName();
+  if (!Platform::hideAutostartEntry(userFolder, fileName)) return false;
+  const QString written = userFolder + u'/' + fileName;
+  if (const std::optional<QByteArray> text = entryText(written)) what.made.append({written, JournalEntry::Made{*text, false}});
   return true;
 }
 }  // namespace
@@ -364,22 +386,39 @@ LoginItems LoginItems::autostart(const QString& userFolder, const QStringList& s
   l.remove = [userFolder](const LoginItem& item) -> std::optional<QString> {
     // The file comes from the listing: only the user's own folder is ever written or emptied.
     const bool inUserFolder = QFileInfo(item.file).absolutePath() == QDir(userFolder).absolutePath();
-    if (item.off) return L("Erreur");
+    if (item.off || (!item.system && !inUserFolder)) return L("Erreur");
+    // A system entry keeps starting unless the user's folder hides it; the user's own copy over
+    // it goes to the Trash first. One journal row holds both.
+    bool hidden = true;
+    const auto hide = [&](Journal::Removed& what) {
+      if (item.system) hidden = hideSystemEntry(userFolder, item, what);
+    };
     if (inUserFolder) {
-      if (!trashEntry(item, JournalTitle::both([&item] { return L("« %@ » retiré du démarrage", item.id); }))) return L("Erreur");
+      if (!trashEntry(item, removedTitle(item), hide)) return L("Erreur");
+    } else {
+      Journal::Removed what;
+      hide(what);
+      Journal::shared().add(JournalEntry::Kind::file, removedTitle(item), what);
     }
-    // A system entry keeps starting unless the user's folder hides it.
-    if (item.system && !Platform::hideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return L("Erreur");
-    if (!item.system && !inUserFolder) return L("Erreur");
+    if (!hidden) return L("Erreur");
     return std::nullopt;
   };
   l.restore = [userFolder](const LoginItem& item) -> std::optional<QString> {
     if (!item.off) return L("Erreur");
-    if (Platform::unhideAutostartEntry(userFolder, QFileInfo(item.file).fileName())) return std::nullopt;
+    const QString fileName = QFileInfo(item.file).fileName();
+    const QString hiding = userFolder + u'/' + fileName;
+    const std::optional<QByteArray> text = entryText(hiding);
+    if (Platform::unhideAutostartEntry(userFolder, fileName)) {
+      // Its undo from the journal writes the hiding entry again.
+      Journal::Removed what;
+      if (text) what.made.append({hiding, JournalEntry::Made{*text, true}});
+      Journal::shared().add(JournalEntry::Kind::file, reopenedTitle(item), what);
+      return std::nullopt;
+    }
     // An entry of the user's that hides and holds more: it goes to the Trash, so nothing is lost.
     if (QFileInfo(item.file).absolutePath() != QDir(userFolder).absolutePath()) return L("Erreur");
     // Its put-back from the journal hides the entry again.
-    if (!trashEntry(item, JournalTitle::both([&item] { return L("« %@ » rouvert au démarrage", item.id); }))) return L("Erreur");
+    if (!trashEntry(item, reopenedTitle(item))) return L("Erreur");
     return std::nullopt;
   };
   return l;

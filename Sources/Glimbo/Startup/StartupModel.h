@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <functional>
 #include <optional>
 
@@ -67,6 +68,7 @@ struct RemovedLogin {
   QString name;
   QString fileName;            // its entry's file name (none where the system gives only names)
   std::optional<Moved> moved;  // the user's own entry, in the Trash
+  QUuid entry;                 // the journal's row of the removal, which the undo puts back
   bool operator==(const RemovedLogin&) const = default;
 };
 
@@ -87,7 +89,8 @@ struct LoginItems {
   // The autostart entries of the user's folder and of the system's, merged: a user entry
   // overrides the system's of the same file name. A system entry is switched off by a user
   // entry that hides it (removing that switches it on again); an entry of the user's own goes
-  // to the Trash through the removal gate and is journalled, so it can be put back.
+  // to the Trash through the removal gate. Every change is journalled, hiding entries written
+  // or removed included, so that each can be undone from the journal.
   static LoginItems autostart(const QString& userFolder, const QStringList& systemFolders = {});
   // Through System Events, where the system has it.
   static LoginItems systemEvents();
@@ -179,8 +182,8 @@ class StartupModel : public QObject {
   void removeLogin(const LoginItem& item);
   // Switches a switched-off login item on again.
   void restoreLogin(const LoginItem& item);
-  // Undoes the last removal: a system entry is switched on again, the user's own entry comes
-  // back from the Trash as the journal screen puts it back.
+  // Undoes the last removal as the journal screen puts its row back: the entry written to hide a
+  // system entry goes, the user's own entry comes back from the Trash.
   void undoRemoveLogin();
   // Starts the slow-shutdown analysis unless one is running.
   void scanStalls();

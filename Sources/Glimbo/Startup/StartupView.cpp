@@ -498,7 +498,9 @@ QWidget* StartupView::shutdownCard() {
     QWidget* w = hrow(card, 10, &r);
     w->setObjectName(QStringLiteral("stallsScanning"));
     r->addWidget(new Attente(w), 0, Qt::AlignVCenter);
-    r->addWidget(body13(L("Je lis les rapports d'arrêt…"), Palette::textSoft, w), 1, Qt::AlignVCenter);
+    // Said of what the reader that runs reads: the system's journal where there is one.
+    r->addWidget(body13(model_.env().journal ? L("Je lis le journal du système…") : L("Je lis les rapports d'arrêt…"), Palette::textSoft, w), 1,
+                 Qt::AlignVCenter);
     card->addWidget(w);
   } else if (!model_.stallsScanned()) {
     auto* go = new SecondaryButton(L("Analyser les arrêts"), "power"_sym, {}, [this] { model_.scanStalls(); }, card);

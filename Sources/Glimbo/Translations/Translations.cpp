@@ -528,6 +528,7 @@ constexpr Row kRows[] = {
     {"Je libère de la place", "I free up space"},
     {"Je lis la fiche de ton Mac…", "Reading your Mac's details…"},
     {"Je lis la fiche de ton PC…", "Reading your PC's details…"},
+    {"Je lis le journal du système…", "Reading the system log…"},
     {"Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Flatpak s'il est installé. Rien sur toi n'est envoyé.", "I read the public update feeds of the apps that have one (just as they do themselves) and Flatpak if it's installed. Nothing about you is sent."},
     {"Je lis les annonces de mise à jour publiques des apps qui en ont (comme elles le font elles-mêmes) et Homebrew s'il est installé. Rien sur toi n'est envoyé.", "I read the public update feeds of the apps that have one (just as they do themselves) and Homebrew if it's installed. Nothing about you is sent."},
     {"Je lis les autorisations…", "Reading permissions…"},
