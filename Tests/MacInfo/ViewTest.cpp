@@ -13,6 +13,7 @@
 #include "MacInfo/MacInfoKit.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MacInfo/MacInfoView.h"
+#include "IconThemeFixture.h"
 #include "MacInfoSupport.h"
 #include "Support.h"
 
@@ -220,6 +221,32 @@ TEST(MacInfoView, CardsFollowTheDescription) {
   EXPECT_FALSE(labels.contains(QStringLiteral("Graphisme")));  // no graphics cores here
   EXPECT_FALSE(labels.contains(QStringLiteral("Santé")));      // nor the drive's self-test
   EXPECT_TRUE(labels.contains(QStringLiteral("Bluetooth")));
+}
+
+// The hero shows the icon theme's computer; the demonstration its own drawing, whatever the theme
+// of the system that renders it.
+TEST(MacInfoView, HeroPictureFromTheIconThemeButDrawnInTheDemonstration) {
+  const testsupport::IconTheme theme({{"computer-laptop", QColor(200, 40, 40)}});
+  MacInfoModel model{MacInfoModel::Sources()};
+  SystemMonitor monitor(quietSources());
+  MacInfo portable = laptop();
+  portable.laptop = true;
+  {
+    const testsupport::DemoMode demo;
+    MacInfoView view(model, monitor);
+    model.setInfo(portable);
+    const auto* picture = view.page()->findChild<MachinePicture*>();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->image().isNull());
+  }
+  model.setInfo(std::nullopt);
+  MacInfoView view(model, monitor);
+  model.setInfo(portable);
+  const auto* picture = view.page()->findChild<MachinePicture*>();
+  ASSERT_TRUE(picture);
+  ASSERT_FALSE(picture->image().isNull());
+  const QImage img = picture->image().toImage();
+  EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2).rgb(), QColor(200, 40, 40).rgb());
 }
 
 // The screen of this machine, read for real, in French and in English.

@@ -189,7 +189,8 @@ void CapacityRing::paintEvent(QPaintEvent*) {
 
 // ---- MachinePicture ----
 
-MachinePicture::MachinePicture(bool laptop, QWidget* parent) : QWidget(parent), laptop_(laptop) {
+MachinePicture::MachinePicture(bool laptop, const QPixmap& image, QWidget* parent)
+    : QWidget(parent), laptop_(laptop), image_(image) {
   setObjectName(QStringLiteral("machinePicture"));
   setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -197,6 +198,13 @@ MachinePicture::MachinePicture(bool laptop, QWidget* parent) : QWidget(parent), 
 void MachinePicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  if (!image_.isNull()) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF fitted = image_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    p.drawPixmap(target, image_, QRectF(image_.rect()));
+    return;
+  }
   // Drawn on a 100-unit square centred in the widget, so every size is as sharp as any other.
   const qreal side = std::min(width(), height());
   p.translate((width() - side) / 2, (height() - side) / 2);

@@ -3,6 +3,7 @@
 // share one title line, one label-and-value row and one spacing.
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -37,18 +38,22 @@ QFont monoFont();
 QString shownValue(const QString& value);
 }  // namespace MacInfoKit
 
-// The machine, drawn as a laptop or as a desktop screen on its stand, sharp at any size.
+// The machine: the given picture fitted into the widget with its proportions kept, or, without
+// one, a drawing of a laptop or of a desktop screen on its stand, sharp at any size.
 class MachinePicture : public QWidget {
   Q_OBJECT
  public:
-  MachinePicture(bool laptop, QWidget* parent = nullptr);
+  MachinePicture(bool laptop, const QPixmap& image = {}, QWidget* parent = nullptr);
   bool laptop() const { return laptop_; }
+  // The picture shown, null when the drawing stands in for it.
+  const QPixmap& image() const { return image_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   bool laptop_;
+  QPixmap image_;
 };
 
 // The startup disk's fill: a track and the used share from the leading edge.

@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "Activity/SystemMonitor.h"
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Kit/Icons.h"
 #include "Kit/Kit.h"
 #include "MacInfo/MacInfoKit.h"
 #include "MacInfo/MacInfoModel.h"
@@ -210,7 +212,9 @@ QWidget* MacInfoView::hero(const MacInfo& i) {
   card->setObjectName(QStringLiteral("heroCard"));
   QHBoxLayout* row = nullptr;
   QWidget* w = hbox(card, 24, &row);
-  auto* picture = new MachinePicture(i.laptop, w);
+  // The demonstration shows its own machine, drawn, whatever icon theme this system has.
+  const QPixmap image = Demo::active ? QPixmap() : Icons::computer(i.laptop);
+  auto* picture = new MachinePicture(i.laptop, image, w);
   picture->setFixedSize(104, 104);
   row->addWidget(picture, 0, Qt::AlignVCenter);
 
