@@ -10,6 +10,7 @@
 #include "MacInfo/MacInfoReader.h"
 #include "Core/MacNames.h"
 #include "MacInfoSupport.h"
+#include "Platform/Admin.h"
 #include "Platform/Platform.h"
 
 using namespace macinfofx;
@@ -295,4 +296,33 @@ TEST(MacInfoKernel, FirewallSwitchFollowsTheToolInUse) {
   conf.write("ENABLED=no\n");
   conf.close();
   EXPECT_EQ(Platform::firewallTool(etc.path()), Tool::ufw);
+}
+
+// The administrator prompt's run, told apart: only its dismissal by the user is a cancel; a refusal,
+// a failed command, a prompt that never started or ran out of time is a failure.
+TEST(MacInfoKernel, AdministratorPromptOutcome) {
+  using Platform::AdminOutcome;
+  struct Case {
+    const char* what;
+    bool started;
+    int exitCode;
+    bool timedOut;
+    AdminOutcome outcome;
+  };
+  const QList<Case> cases = {
+      {"done", true, 0, false, AdminOutcome::done},
+      {"prompt dismissed", true, 126, false, AdminOutcome::cancelled},
+      {"not authorised", true, 127, false, AdminOutcome::failed},
+      {"command failed", true, 1, false, AdminOutcome::failed},
+      {"killed by a signal", true, -1, false, AdminOutcome::failed},
+      {"out of time", true, -1, true, AdminOutcome::failed},
+      {"never started", false, -1, false, AdminOutcome::failed},
+  };
+  for (const Case& c : cases) {
+    Platform::RunResult r;
+    r.started = c.started;
+    r.exitCode = c.exitCode;
+    r.timedOut = c.timedOut;
+    EXPECT_EQ(Platform::adminOutcome(r), c.outcome) << c.what;
+  }
 }

@@ -249,6 +249,35 @@ TEST(MacInfoView, HeroPictureFromTheIconThemeButDrawnInTheDemonstration) {
   EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2).rgb(), QColor(200, 40, 40).rgb());
 }
 
+// A switch cancelled or failed leaves the firewall line as it was, its button ready again, and a
+// line below it says what happened.
+TEST(MacInfoView, FirewallSwitchNotThroughSaysSo) {
+  using Platform::AdminOutcome;
+  const QList<std::pair<AdminOutcome, QString>> cases = {
+      {AdminOutcome::cancelled, "Pare-feu laissé désactivé : tu as annulé la demande de mot de passe."},
+      {AdminOutcome::failed, "Le pare-feu n'a pas pu être activé."},
+  };
+  for (const auto& [outcome, line] : cases) {
+    MacInfoModel::Sources src;
+    src.firewallSwitchable = [] { return true; };
+    src.switchFirewallOn = [outcome] { return outcome; };
+    src.firewallOn = [] { return std::optional<bool>(false); };
+    MacInfoModel model(src);
+    SystemMonitor monitor(quietSources());
+    MacInfoView view(model, monitor);
+    model.setInfo(laptop());
+    EXPECT_FALSE(view.page()->findChild<QLabel*>(QStringLiteral("firewallNote")));
+    view.page()->findChild<SecondaryButton*>(QStringLiteral("enableFirewall"))->click();
+    ASSERT_TRUE(waitFor([&] { return !model.firewallBusy(); })) << line.toStdString();
+    QWidget* page = view.page();
+    ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("firewallLine"))) << line.toStdString();
+    EXPECT_EQ(page->findChild<SecondaryButton*>(QStringLiteral("enableFirewall"))->text(), QStringLiteral("Activer"));
+    const auto* note = page->findChild<QLabel*>(QStringLiteral("firewallNote"));
+    ASSERT_TRUE(note) << line.toStdString();
+    EXPECT_EQ(note->text(), line);
+  }
+}
+
 // The screen of this machine, read for real, in French and in English.
 TEST(MacInfoView, RendersThisMachine) {
   for (bool english : {false, true}) {

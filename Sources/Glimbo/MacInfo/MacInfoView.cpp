@@ -381,6 +381,15 @@ QWidget* MacInfoView::securityCard(const MacInfo& i) {
     on->setToolTip(L("Bloque les connexions entrantes non autorisées. Ton mot de passe administrateur te sera demandé."));
     line->addWidget(on, 0, Qt::AlignVCenter);
     c->addWidget(w);
+    // The switch is back as it was: say why, or the press would seem to have done nothing.
+    if (const std::optional<Platform::AdminOutcome>& miss = model_.firewallMiss(); miss && !model_.firewallBusy()) {
+      const QString why = *miss == Platform::AdminOutcome::cancelled
+                              ? L("Pare-feu laissé désactivé : tu as annulé la demande de mot de passe.")
+                              : L("Le pare-feu n'a pas pu être activé.");
+      auto* note = Kit::label(why, 12, Theme::regular, Palette::warn, true, c);
+      note->setObjectName(QStringLiteral("firewallNote"));
+      c->addWidget(note);
+    }
   }
   return c;
 }
