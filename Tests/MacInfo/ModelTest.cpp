@@ -125,6 +125,11 @@ TEST(MacInfoModel, ReportText) {
   EXPECT_FALSE(r.contains(QStringLiteral("Batterie")));
   EXPECT_TRUE(r.contains(QStringLiteral("\nProcesseur : Apple M2 · 8 cœurs (4 performance, 4 efficacité)\n")));
   EXPECT_TRUE(r.contains(QStringLiteral("\nStockage : APPLE SSD · 494 Go · 62,5 Go libres\n")));
+  // The kernel, a row of its own on the screen, follows the system's name on its line.
+  k.macOS = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+  k.kernel = QStringLiteral("6.1.0-28-amd64");
+  EXPECT_TRUE(MacInfoModel::report(k).contains(
+      QStringLiteral("\nSystème : Debian GNU/Linux 12 (bookworm) · noyau 6.1.0-28-amd64 · firmware 10151.121.1\n")));
 
   // No serial read: no serial line, the reference right after the names.
   MacInfo none = sample();

@@ -192,7 +192,8 @@ TEST(MacInfoKernel, HybridLaptopWithEncryptedRoot) {
   // Two threads of one performance core, two efficiency cores.
   EXPECT_EQ(i.cpuCores, QStringLiteral("3 cœurs (1 performance, 2 efficacité)"));
   EXPECT_EQ(i.memory, QStringLiteral("16 Go"));
-  EXPECT_EQ(i.macOS, QStringLiteral("Fedora Linux 40 (Workstation Edition) · noyau 6.8.5-301.fc40.x86_64"));
+  EXPECT_EQ(i.macOS, QStringLiteral("Fedora Linux 40 (Workstation Edition)"));
+  EXPECT_EQ(i.kernel, QStringLiteral("6.8.5-301.fc40.x86_64"));
   EXPECT_EQ(i.ssdName, QStringLiteral("WD PC SN810 SDCPNRY-512G"));
   EXPECT_EQ(i.ssdTotal, 512'000'000'000);
   EXPECT_EQ(i.ssdFree, 200'000'000'000);
@@ -230,7 +231,8 @@ TEST(MacInfoKernel, BoardWithoutFirmwareTableNorBattery) {
   EXPECT_EQ(i.chip, QStringLiteral("BCM2835"));
   EXPECT_EQ(i.cpuCores, QStringLiteral("4 cœurs"));
   EXPECT_EQ(i.memory, QStringLiteral("4 Go"));
-  EXPECT_EQ(i.macOS, QStringLiteral("Debian GNU/Linux 12 (bookworm) · noyau 6.1.0-rpi7-rpi-v8"));
+  EXPECT_EQ(i.macOS, QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+  EXPECT_EQ(i.kernel, QStringLiteral("6.1.0-rpi7-rpi-v8"));
   EXPECT_EQ(i.ssdName, QStringLiteral("mmcblk0"));  // no model: the disk's own name
   EXPECT_FALSE(i.hasBattery);
   EXPECT_FALSE(i.batteryHealth);

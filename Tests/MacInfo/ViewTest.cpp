@@ -244,9 +244,9 @@ TEST(MacInfoView, HeroPictureFromTheIconThemeButDrawnInTheDemonstration) {
   model.setInfo(portable);
   const auto* picture = view.page()->findChild<MachinePicture*>();
   ASSERT_TRUE(picture);
+  // The theme's picture, as the icons keep it (its choice by kind of machine is theirs).
   ASSERT_FALSE(picture->image().isNull());
-  const QImage img = picture->image().toImage();
-  EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2).rgb(), QColor(200, 40, 40).rgb());
+  EXPECT_EQ(picture->image().cacheKey(), Icons::computer(true).cacheKey());
 }
 
 // A switch cancelled or failed leaves the firewall line as it was, its button ready again, and a
@@ -275,6 +275,37 @@ TEST(MacInfoView, FirewallSwitchNotThroughSaysSo) {
     const auto* note = page->findChild<QLabel*>(QStringLiteral("firewallNote"));
     ASSERT_TRUE(note) << line.toStdString();
     EXPECT_EQ(note->text(), line);
+  }
+}
+
+// The system's name and its kernel each have a row and show whole however narrow the card: a value
+// too long goes on to another line, broken between words.
+TEST(MacInfoView, SystemNameAndKernelAreNeverCut) {
+  MacInfoModel model{MacInfoModel::Sources()};
+  SystemMonitor monitor(quietSources());
+  MacInfo info = laptop();
+  info.fromKernel = true;
+  info.macOS = QStringLiteral("Fedora Linux 40 (Workstation Edition)");
+  info.kernel = QStringLiteral("6.8.5-301.fc40.x86_64");
+  model.setInfo(info);
+  MacInfoView view(model, monitor);
+  for (int width : {1040, 640}) {
+    render(&view, QStringLiteral("macinfo-system-%1").arg(width), {width, 1200});
+    QHash<QString, QLabel*> values;
+    for (QWidget* r : view.page()->findChild<QWidget*>(QStringLiteral("systemCard"))->findChildren<QWidget*>(QStringLiteral("infoRow")))
+      if (auto* v = r->findChild<QLabel*>(QStringLiteral("rowValue"))) values.insert(r->findChild<TextLine*>(QStringLiteral("rowLabel"))->text(), v);
+    ASSERT_EQ(values.keys().size(), 2) << width;
+    for (const auto& [label, text] : {std::pair{QStringLiteral("Système"), info.macOS}, std::pair{QStringLiteral("Noyau"), info.kernel}}) {
+      const QLabel* v = values.value(label);
+      ASSERT_TRUE(v) << label.toStdString();
+      EXPECT_EQ(v->text(), text) << width;
+      // Every line it needs at its width, and never narrower than its longest word.
+      EXPECT_GE(v->height(), v->heightForWidth(v->width())) << label.toStdString() << " at " << width;
+      EXPECT_GE(v->width(), v->minimumSizeHint().width()) << label.toStdString() << " at " << width;
+    }
+    // Narrow, the name takes two lines; wide, one.
+    const int lines = values.value(QStringLiteral("Système"))->height() / values.value(QStringLiteral("Système"))->fontMetrics().lineSpacing();
+    EXPECT_EQ(lines, width < 1000 ? 2 : 1) << width;
   }
 }
 

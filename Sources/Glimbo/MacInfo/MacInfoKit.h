@@ -25,6 +25,9 @@ QWidget* cardTitle(const Symbol& symbol, const QString& title, QWidget* parent =
 // One label-and-value line: the label whole, the value cut in the middle, "-" for an empty value,
 // and a warning symbol before the value when `good` is false.
 QWidget* row(const MacInfo::Row& row, QWidget* parent = nullptr);
+// The same line, without a warning symbol, for a value read as words (a system's name, a version):
+// where it is too long it goes on to more lines, broken between words, and is never cut.
+QWidget* wholeRow(const MacInfo::Row& row, QWidget* parent = nullptr);
 // Two views side by side at the height of the taller.
 QWidget* pair(QWidget* left, QWidget* right, QWidget* parent = nullptr);
 // Selectable monospaced text ("-" when empty).

@@ -197,7 +197,7 @@ QString MacInfoModel::report(const MacInfo& i) {
   if (i.hasBattery)
     lines << L("Batterie : %@ % · %@ cycles · capacité %@ % · %@", i.batteryCharge, i.batteryCycles,
                i.batteryMaxCapacity, i.batteryCondition);
-  lines << L("Système : %@ · firmware %@", i.macOS, i.firmware);
+  lines << L("Système : %@ · firmware %@", i.kernel.isEmpty() ? i.macOS : L("%@ · noyau %@", i.macOS, i.kernel), i.firmware);
   for (const MacInfo::Row& r : i.displays) lines << r.label + QStringLiteral(" : ") + r.value;
   for (const MacInfo::Row& r : i.security) lines << r.label + QStringLiteral(" : ") + r.value;
   QString text;

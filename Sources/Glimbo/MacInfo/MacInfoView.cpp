@@ -176,16 +176,18 @@ void MacInfoView::rebuild() {
       col->addWidget(pair(storageCard(i), power, body_.widget()));
       col->addWidget(pair(temperatureCard(), securityCard(i), body_.widget()));
 
-      QList<MacInfo::Row> system;
-      // Here the system is not the one the label would name: its own name and version stand there.
-      system << MacInfo::Row(i.fromKernel ? L("Système") : QStringLiteral("macOS"),
-                             QString(i.macOS).remove(QStringLiteral("macOS ")));
-      system << MacInfo::Row(L("Allumé depuis"), uptime(monitor_.uptime()));
-      system << MacInfo::Row(L("Firmware"), i.firmware);
-      system << i.displays;
-      Card* sys = card("gearshape.2"_sym, L("Système et écrans"), system, body_.widget());
+      Card* sys = emptyCard("gearshape.2"_sym, L("Système et écrans"), 10, body_.widget());
       sys->setObjectName(QStringLiteral("systemCard"));
-      uptimeValue_ = valueOf(sys->findChildren<QWidget*>(QStringLiteral("infoRow")).at(1));
+      // Here the system is not the one the label would name: its own name and version stand there.
+      // Name and kernel are read as words: too long, they go on to another line, never cut.
+      sys->addWidget(wholeRow({i.fromKernel ? L("Système") : QStringLiteral("macOS"),
+                               QString(i.macOS).remove(QStringLiteral("macOS "))}, sys));
+      if (!i.kernel.isEmpty()) sys->addWidget(wholeRow({L("Noyau"), i.kernel}, sys));
+      QWidget* uptimeRow = row({L("Allumé depuis"), uptime(monitor_.uptime())}, sys);
+      uptimeValue_ = valueOf(uptimeRow);
+      sys->addWidget(uptimeRow);
+      sys->addWidget(row({L("Firmware"), i.firmware}, sys));
+      for (const MacInfo::Row& r : i.displays) sys->addWidget(row(r, sys));
       QList<MacInfo::Row> net = i.network;
       if (i.bluetooth.isEmpty()) net << MacInfo::Row(QStringLiteral("Bluetooth"), L("Aucun appareil"));
       else net << i.bluetooth;

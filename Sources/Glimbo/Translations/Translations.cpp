@@ -696,6 +696,7 @@ constexpr Row kRows[] = {
     {"Note de santé", "Health score"},
     {"Note du moment", "Current score"},
     {"Notifications", "Notifications"},
+    {"Noyau", "Kernel"},
     {"Numéro de série", "Serial number"},
     {"Numéro de série : %@", "Serial number: %@"},
     {"On garde", "Keeping"},
