@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
+#include <optional>
 #include <plist/plist.h>
 
+#include "IconThemeFixture.h"
 #include "Support.h"
 #include "Kit/Icons.h"
 #include "Core/Demo.h"
@@ -135,4 +138,45 @@ TEST(Icons, HasOwnIcon) {
       {"not a bundle", root.filePath("tool"), true},
   };
   for (const Case& c : cases) EXPECT_EQ(Icons::hasOwnIcon(c.path), c.expected) << c.name;
+}
+
+TEST(Icons, ComputerPictureByKindOfMachine) {
+  const QColor laptopColour(200, 40, 40), desktopColour(40, 40, 200);
+  struct Case {
+    const char* name;
+    QMap<QString, QColor> theme;
+    bool laptop;
+    std::optional<QColor> shown;  // nothing: no picture, the caller draws its own
+  };
+  const QList<Case> cases = {
+      {"laptop, theme with both", {{"computer-laptop", laptopColour}, {"computer", desktopColour}}, true, laptopColour},
+      {"desktop, theme with both", {{"computer-laptop", laptopColour}, {"computer", desktopColour}}, false, desktopColour},
+      {"laptop, theme without a laptop", {{"computer", desktopColour}}, true, desktopColour},
+      {"desktop, theme with only a laptop", {{"computer-laptop", laptopColour}}, false, std::nullopt},
+      {"laptop, theme with neither", {{"drive-harddisk", desktopColour}}, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const testsupport::IconTheme theme(c.theme);
+    const QIcon icon = Icons::computerIcon(c.laptop);
+    ASSERT_EQ(icon.isNull(), !c.shown) << c.name;
+    if (c.shown) EXPECT_EQ(icon.pixmap(QSize(48, 48)).toImage().pixelColor(24, 24).rgb(), c.shown->rgb()) << c.name;
+  }
+}
+
+TEST(Icons, ComputerPictureIsKeptOnceFound) {
+  {
+    // Nothing found is not kept: a later call looks again.
+    const testsupport::IconTheme none({});
+    EXPECT_TRUE(Icons::computer(true).isNull());
+  }
+  QPixmap first;
+  {
+    const testsupport::IconTheme theme({{"computer-laptop", QColor(200, 40, 40)}});
+    first = Icons::computer(true);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.deviceIndependentSize(), QSizeF(128, 128));
+    EXPECT_EQ(first.size(), QSize(256, 256));
+  }
+  const testsupport::IconTheme other({{"computer", QColor(40, 40, 200)}});
+  EXPECT_EQ(Icons::computer(false).cacheKey(), first.cacheKey());
 }

@@ -48,6 +48,7 @@ struct Fake {
   QStringList copies;
   bool switchable = true;
   std::atomic<bool> switched{false};
+  Platform::AdminOutcome outcome = Platform::AdminOutcome::done;
   std::optional<bool> state = true;
   MacInfoModel::Sources sources() {
     MacInfoModel::Sources s;
@@ -55,7 +56,7 @@ struct Fake {
     s.screens = [] { return QList<MacInfo::Row>{MacInfo::Row(QStringLiteral("Écran"), QStringLiteral("1 × 1"))}; };
     s.now = [this] { return now; };
     s.firewallSwitchable = [this] { return switchable; };
-    s.switchFirewallOn = [this] { switched = true; return true; };
+    s.switchFirewallOn = [this] { switched = true; return outcome; };
     s.firewallOn = [this] { return state; };
     s.copy = [this](const QString& t) { copies << t; };
     return s;
@@ -124,6 +125,11 @@ TEST(MacInfoModel, ReportText) {
   EXPECT_FALSE(r.contains(QStringLiteral("Batterie")));
   EXPECT_TRUE(r.contains(QStringLiteral("\nProcesseur : Apple M2 · 8 cœurs (4 performance, 4 efficacité)\n")));
   EXPECT_TRUE(r.contains(QStringLiteral("\nStockage : APPLE SSD · 494 Go · 62,5 Go libres\n")));
+  // The kernel, a row of its own on the screen, follows the system's name on its line.
+  k.macOS = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+  k.kernel = QStringLiteral("6.1.0-28-amd64");
+  EXPECT_TRUE(MacInfoModel::report(k).contains(
+      QStringLiteral("\nSystème : Debian GNU/Linux 12 (bookworm) · noyau 6.1.0-28-amd64 · firmware 10151.121.1\n")));
 
   // No serial read: no serial line, the reference right after the names.
   MacInfo none = sample();
@@ -190,4 +196,52 @@ TEST(MacInfoModel, FirewallSwitchRunsInTheBackgroundAndReplacesItsRow) {
   o.enableFirewall();
   EXPECT_FALSE(o.firewallBusy());
   EXPECT_FALSE(h.switched);
+}
+
+// A switch that leaves the firewall off says how it ended; the state read again has the last word.
+TEST(MacInfoModel, FirewallSwitchThatLeavesItOffSaysWhy) {
+  using Platform::AdminOutcome;
+  struct Case {
+    const char* name;
+    AdminOutcome outcome;
+    std::optional<bool> state;
+    std::optional<AdminOutcome> miss;
+    QString value;
+  };
+  const QList<Case> cases = {
+      {"prompt cancelled", AdminOutcome::cancelled, false, AdminOutcome::cancelled, "Désactivé"},
+      {"command failed", AdminOutcome::failed, false, AdminOutcome::failed, "Désactivé"},
+      {"said done, still off", AdminOutcome::done, false, AdminOutcome::failed, "Désactivé"},
+      {"cancelled, state unknown", AdminOutcome::cancelled, std::nullopt, AdminOutcome::cancelled, "Désactivé"},
+      {"failed, yet on", AdminOutcome::failed, true, std::nullopt, "Activé"},
+      {"done", AdminOutcome::done, true, std::nullopt, "Activé"},
+  };
+  for (const Case& c : cases) {
+    Fake f;
+    f.outcome = c.outcome;
+    f.state = c.state;
+    MacInfoModel m(f.sources());
+    m.setInfo(sample());
+    m.enableFirewall();
+    ASSERT_TRUE(waitFor([&] { return !m.firewallBusy(); })) << c.name;
+    EXPECT_EQ(m.firewallMiss(), c.miss) << c.name;
+    EXPECT_EQ(m.info()->security.at(1).value, c.value) << c.name;
+    EXPECT_EQ(m.info()->security.at(1).good, c.value == QStringLiteral("Activé")) << c.name;
+  }
+
+  // Tried again and through: the miss goes, also while the new switch runs.
+  Fake f;
+  f.outcome = AdminOutcome::cancelled;
+  f.state = false;
+  MacInfoModel m(f.sources());
+  m.setInfo(sample());
+  m.enableFirewall();
+  ASSERT_TRUE(waitFor([&] { return !m.firewallBusy(); }));
+  ASSERT_EQ(m.firewallMiss(), AdminOutcome::cancelled);
+  f.outcome = AdminOutcome::done;
+  f.state = true;
+  m.enableFirewall();
+  EXPECT_FALSE(m.firewallMiss());
+  ASSERT_TRUE(waitFor([&] { return !m.firewallBusy(); }));
+  EXPECT_FALSE(m.firewallMiss());
 }

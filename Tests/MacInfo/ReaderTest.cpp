@@ -10,6 +10,7 @@
 #include "MacInfo/MacInfoReader.h"
 #include "Core/MacNames.h"
 #include "MacInfoSupport.h"
+#include "Platform/Admin.h"
 #include "Platform/Platform.h"
 
 using namespace macinfofx;
@@ -191,7 +192,8 @@ TEST(MacInfoKernel, HybridLaptopWithEncryptedRoot) {
   // Two threads of one performance core, two efficiency cores.
   EXPECT_EQ(i.cpuCores, QStringLiteral("3 cœurs (1 performance, 2 efficacité)"));
   EXPECT_EQ(i.memory, QStringLiteral("16 Go"));
-  EXPECT_EQ(i.macOS, QStringLiteral("Fedora Linux 40 (Workstation Edition) · noyau 6.8.5-301.fc40.x86_64"));
+  EXPECT_EQ(i.macOS, QStringLiteral("Fedora Linux 40 (Workstation Edition)"));
+  EXPECT_EQ(i.kernel, QStringLiteral("6.8.5-301.fc40.x86_64"));
   EXPECT_EQ(i.ssdName, QStringLiteral("WD PC SN810 SDCPNRY-512G"));
   EXPECT_EQ(i.ssdTotal, 512'000'000'000);
   EXPECT_EQ(i.ssdFree, 200'000'000'000);
@@ -229,7 +231,8 @@ TEST(MacInfoKernel, BoardWithoutFirmwareTableNorBattery) {
   EXPECT_EQ(i.chip, QStringLiteral("BCM2835"));
   EXPECT_EQ(i.cpuCores, QStringLiteral("4 cœurs"));
   EXPECT_EQ(i.memory, QStringLiteral("4 Go"));
-  EXPECT_EQ(i.macOS, QStringLiteral("Debian GNU/Linux 12 (bookworm) · noyau 6.1.0-rpi7-rpi-v8"));
+  EXPECT_EQ(i.macOS, QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+  EXPECT_EQ(i.kernel, QStringLiteral("6.1.0-rpi7-rpi-v8"));
   EXPECT_EQ(i.ssdName, QStringLiteral("mmcblk0"));  // no model: the disk's own name
   EXPECT_FALSE(i.hasBattery);
   EXPECT_FALSE(i.batteryHealth);
@@ -295,4 +298,33 @@ TEST(MacInfoKernel, FirewallSwitchFollowsTheToolInUse) {
   conf.write("ENABLED=no\n");
   conf.close();
   EXPECT_EQ(Platform::firewallTool(etc.path()), Tool::ufw);
+}
+
+// The administrator prompt's run, told apart: only its dismissal by the user is a cancel; a refusal,
+// a failed command, a prompt that never started or ran out of time is a failure.
+TEST(MacInfoKernel, AdministratorPromptOutcome) {
+  using Platform::AdminOutcome;
+  struct Case {
+    const char* what;
+    bool started;
+    int exitCode;
+    bool timedOut;
+    AdminOutcome outcome;
+  };
+  const QList<Case> cases = {
+      {"done", true, 0, false, AdminOutcome::done},
+      {"prompt dismissed", true, 126, false, AdminOutcome::cancelled},
+      {"not authorised", true, 127, false, AdminOutcome::failed},
+      {"command failed", true, 1, false, AdminOutcome::failed},
+      {"killed by a signal", true, -1, false, AdminOutcome::failed},
+      {"out of time", true, -1, true, AdminOutcome::failed},
+      {"never started", false, -1, false, AdminOutcome::failed},
+  };
+  for (const Case& c : cases) {
+    Platform::RunResult r;
+    r.started = c.started;
+    r.exitCode = c.exitCode;
+    r.timedOut = c.timedOut;
+    EXPECT_EQ(Platform::adminOutcome(r), c.outcome) << c.what;
+  }
 }

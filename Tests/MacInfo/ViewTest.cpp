@@ -13,6 +13,7 @@
 #include "MacInfo/MacInfoKit.h"
 #include "MacInfo/MacInfoModel.h"
 #include "MacInfo/MacInfoView.h"
+#include "IconThemeFixture.h"
 #include "MacInfoSupport.h"
 #include "Support.h"
 
@@ -220,6 +221,92 @@ TEST(MacInfoView, CardsFollowTheDescription) {
   EXPECT_FALSE(labels.contains(QStringLiteral("Graphisme")));  // no graphics cores here
   EXPECT_FALSE(labels.contains(QStringLiteral("Santé")));      // nor the drive's self-test
   EXPECT_TRUE(labels.contains(QStringLiteral("Bluetooth")));
+}
+
+// The hero shows the icon theme's computer; the demonstration its own drawing, whatever the theme
+// of the system that renders it.
+TEST(MacInfoView, HeroPictureFromTheIconThemeButDrawnInTheDemonstration) {
+  const testsupport::IconTheme theme({{"computer-laptop", QColor(200, 40, 40)}});
+  MacInfoModel model{MacInfoModel::Sources()};
+  SystemMonitor monitor(quietSources());
+  MacInfo portable = laptop();
+  portable.laptop = true;
+  {
+    const testsupport::DemoMode demo;
+    MacInfoView view(model, monitor);
+    model.setInfo(portable);
+    const auto* picture = view.page()->findChild<MachinePicture*>();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->image().isNull());
+  }
+  model.setInfo(std::nullopt);
+  MacInfoView view(model, monitor);
+  model.setInfo(portable);
+  const auto* picture = view.page()->findChild<MachinePicture*>();
+  ASSERT_TRUE(picture);
+  // The theme's picture, as the icons keep it (its choice by kind of machine is theirs).
+  ASSERT_FALSE(picture->image().isNull());
+  EXPECT_EQ(picture->image().cacheKey(), Icons::computer(true).cacheKey());
+}
+
+// A switch cancelled or failed leaves the firewall line as it was, its button ready again, and a
+// line below it says what happened.
+TEST(MacInfoView, FirewallSwitchNotThroughSaysSo) {
+  using Platform::AdminOutcome;
+  const QList<std::pair<AdminOutcome, QString>> cases = {
+      {AdminOutcome::cancelled, "Pare-feu laissé désactivé : tu as annulé la demande de mot de passe."},
+      {AdminOutcome::failed, "Le pare-feu n'a pas pu être activé."},
+  };
+  for (const auto& [outcome, line] : cases) {
+    MacInfoModel::Sources src;
+    src.firewallSwitchable = [] { return true; };
+    src.switchFirewallOn = [outcome] { return outcome; };
+    src.firewallOn = [] { return std::optional<bool>(false); };
+    MacInfoModel model(src);
+    SystemMonitor monitor(quietSources());
+    MacInfoView view(model, monitor);
+    model.setInfo(laptop());
+    EXPECT_FALSE(view.page()->findChild<QLabel*>(QStringLiteral("firewallNote")));
+    view.page()->findChild<SecondaryButton*>(QStringLiteral("enableFirewall"))->click();
+    ASSERT_TRUE(waitFor([&] { return !model.firewallBusy(); })) << line.toStdString();
+    QWidget* page = view.page();
+    ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("firewallLine"))) << line.toStdString();
+    EXPECT_EQ(page->findChild<SecondaryButton*>(QStringLiteral("enableFirewall"))->text(), QStringLiteral("Activer"));
+    const auto* note = page->findChild<QLabel*>(QStringLiteral("firewallNote"));
+    ASSERT_TRUE(note) << line.toStdString();
+    EXPECT_EQ(note->text(), line);
+  }
+}
+
+// The system's name and its kernel each have a row and show whole however narrow the card: a value
+// too long goes on to another line, broken between words.
+TEST(MacInfoView, SystemNameAndKernelAreNeverCut) {
+  MacInfoModel model{MacInfoModel::Sources()};
+  SystemMonitor monitor(quietSources());
+  MacInfo info = laptop();
+  info.fromKernel = true;
+  info.macOS = QStringLiteral("Fedora Linux 40 (Workstation Edition)");
+  info.kernel = QStringLiteral("6.8.5-301.fc40.x86_64");
+  model.setInfo(info);
+  MacInfoView view(model, monitor);
+  for (int width : {1040, 640}) {
+    render(&view, QStringLiteral("macinfo-system-%1").arg(width), {width, 1200});
+    QHash<QString, QLabel*> values;
+    for (QWidget* r : view.page()->findChild<QWidget*>(QStringLiteral("systemCard"))->findChildren<QWidget*>(QStringLiteral("infoRow")))
+      if (auto* v = r->findChild<QLabel*>(QStringLiteral("rowValue"))) values.insert(r->findChild<TextLine*>(QStringLiteral("rowLabel"))->text(), v);
+    ASSERT_EQ(values.keys().size(), 2) << width;
+    for (const auto& [label, text] : {std::pair{QStringLiteral("Système"), info.macOS}, std::pair{QStringLiteral("Noyau"), info.kernel}}) {
+      const QLabel* v = values.value(label);
+      ASSERT_TRUE(v) << label.toStdString();
+      EXPECT_EQ(v->text(), text) << width;
+      // Every line it needs at its width, and never narrower than its longest word.
+      EXPECT_GE(v->height(), v->heightForWidth(v->width())) << label.toStdString() << " at " << width;
+      EXPECT_GE(v->width(), v->minimumSizeHint().width()) << label.toStdString() << " at " << width;
+    }
+    // Narrow, the name takes two lines; wide, one.
+    const int lines = values.value(QStringLiteral("Système"))->height() / values.value(QStringLiteral("Système"))->fontMetrics().lineSpacing();
+    EXPECT_EQ(lines, width < 1000 ? 2 : 1) << width;
+  }
 }
 
 // The screen of this machine, read for real, in French and in English.

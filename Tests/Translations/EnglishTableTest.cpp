@@ -130,6 +130,11 @@ const QStringList kAddedRows = {
     // apps' sort picker.
     QStringLiteral("%@, %@"),
     QStringLiteral("Trier les apps"),
+    // A firewall switch that left the firewall off, cancelled or failed.
+    QStringLiteral("Pare-feu laissé désactivé : tu as annulé la demande de mot de passe."),
+    QStringLiteral("Le pare-feu n'a pas pu être activé."),
+    // The kernel's own row on the machine screen.
+    QStringLiteral("Noyau"),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

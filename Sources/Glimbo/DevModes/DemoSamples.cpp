@@ -342,7 +342,8 @@ MacInfo macInfo() {
   m.chip = QStringLiteral("Intel(R) Core(TM) Ultra 7 258V");
   m.cpuCores = L("%@ cœurs (%@ performance, %@ efficacité)", 8, 4, 4);
   m.memory = pick("16 Go", "16 GB");
-  m.macOS = L("%@ · noyau %@", QStringLiteral("Ubuntu 24.04.3 LTS"), QStringLiteral("6.14.0-29-generic"));
+  m.macOS = QStringLiteral("Ubuntu 24.04.3 LTS");
+  m.kernel = QStringLiteral("6.14.0-29-generic");
   m.firmware = QStringLiteral("1.6.0");
   m.ssdName = QStringLiteral("SAMSUNG MZVL4512HBLU-00BL7");
   m.ssdTotal = 494'380'000'000;

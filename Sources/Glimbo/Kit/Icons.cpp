@@ -234,6 +234,21 @@ QPixmap forFile(const QString& path, qreal size) {
   return flat;
 }
 
+QIcon computerIcon(bool laptop) {
+  // The names of the desktop's icon naming rules.
+  if (laptop) return themed({QStringLiteral("computer-laptop"), QStringLiteral("computer")});
+  return themed({QStringLiteral("computer")});
+}
+
+QPixmap computer(bool laptop) {
+  static const QString key = QStringLiteral("::computer");
+  QHash<QString, QPixmap>& c = cache();
+  if (auto it = c.constFind(key); it != c.constEnd()) return it.value();
+  const QPixmap flat = flatten(computerIcon(laptop), 128);
+  if (!flat.isNull()) c.insert(key, flat);
+  return flat;
+}
+
 bool hasOwnIcon(const QString& bundlePath) {
   QString bundle = bundlePath;
   while (bundle.endsWith(u'/') && bundle.size() > 1) bundle.chop(1);

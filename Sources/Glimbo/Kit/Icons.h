@@ -19,6 +19,13 @@ QPixmap demoTile(const QString& name);
 // extension on a band coloured by kind, or a folder for a name without one. Drawn here, so the
 // pictures never depend on the icon theme or the types database where they are rendered.
 QPixmap demoKind(const QString& path);
+// The icon theme's picture of this computer, 128 points: "computer-laptop" on a portable one (the
+// plain computer where the theme has no laptop), "computer" otherwise. Cached under "::computer":
+// the first answer stays for the program's life. A null pixmap, not cached, when the theme has
+// neither, so that the caller draws its own.
+QPixmap computer(bool laptop);
+// The theme's icon behind `computer`, chosen afresh at each call (null when the theme has none).
+QIcon computerIcon(bool laptop);
 // The icon redrawn into a bitmap of `size` points (twice as many pixels); a null pixmap when the
 // icon gives no bitmap.
 QPixmap flatten(const QIcon& icon, qreal size);

@@ -30,6 +30,9 @@ struct MacInfo {
   QString memory;
   QString memoryType;
   QString macOS;
+  // The kernel's release, read from the kernel's facts: a row of its own on the screen, beside the
+  // system's name in the report.
+  QString kernel;
   QString firmware;
   QString activationLock;
   QString ssdName;

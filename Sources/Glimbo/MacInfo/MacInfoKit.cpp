@@ -51,7 +51,9 @@ Card* card(const Symbol& symbol, const QString& title, const QList<MacInfo::Row>
   return c;
 }
 
-QWidget* row(const MacInfo::Row& r, QWidget* parent) {
+namespace {
+// A row's line with its label, whole.
+QWidget* rowStart(const MacInfo::Row& r, Qt::Alignment labelAlign, QWidget* parent, QHBoxLayout** out) {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("infoRow"));
   auto* line = new QHBoxLayout(w);
@@ -60,7 +62,15 @@ QWidget* row(const MacInfo::Row& r, QWidget* parent) {
   auto* label = new TextLine(r.label, Theme::font(13), Palette::textSoft, Qt::ElideNone, w);
   label->setObjectName(QStringLiteral("rowLabel"));
   label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  line->addWidget(label, 0, Qt::AlignVCenter);
+  line->addWidget(label, 0, labelAlign);
+  *out = line;
+  return w;
+}
+}  // namespace
+
+QWidget* row(const MacInfo::Row& r, QWidget* parent) {
+  QHBoxLayout* line = nullptr;
+  QWidget* w = rowStart(r, Qt::AlignVCenter, parent, &line);
   // The layout's spacing keeps at least 8 points between the label and the value.
   line->addStretch(1);
   if (r.good == false) {
@@ -72,6 +82,22 @@ QWidget* row(const MacInfo::Row& r, QWidget* parent) {
   value->setObjectName(QStringLiteral("rowValue"));
   value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   line->addWidget(value, 0, Qt::AlignVCenter);
+  return w;
+}
+
+QWidget* wholeRow(const MacInfo::Row& r, QWidget* parent) {
+  QHBoxLayout* line = nullptr;
+  // The label stands beside the value's first line.
+  QWidget* w = rowStart(r, Qt::AlignTop, parent, &line);
+  // The value takes the whole rest of the line, its text against the right edge, so it wraps only
+  // when that rest is too narrow for it.
+  QLabel* value = Kit::label(shownValue(r.value), 13, Theme::regular, Qt::white, true, w);
+  value->setObjectName(QStringLiteral("rowValue"));
+  value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  QSizePolicy policy = value->sizePolicy();  // keeps the height that follows the width
+  policy.setHorizontalPolicy(QSizePolicy::Expanding);
+  value->setSizePolicy(policy);
+  line->addWidget(value, 1, Qt::AlignTop);
   return w;
 }
 
@@ -189,7 +215,8 @@ void CapacityRing::paintEvent(QPaintEvent*) {
 
 // ---- MachinePicture ----
 
-MachinePicture::MachinePicture(bool laptop, QWidget* parent) : QWidget(parent), laptop_(laptop) {
+MachinePicture::MachinePicture(bool laptop, const QPixmap& image, QWidget* parent)
+    : QWidget(parent), laptop_(laptop), image_(image) {
   setObjectName(QStringLiteral("machinePicture"));
   setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -197,6 +224,13 @@ MachinePicture::MachinePicture(bool laptop, QWidget* parent) : QWidget(parent), 
 void MachinePicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  if (!image_.isNull()) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF fitted = image_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    p.drawPixmap(target, image_, QRectF(image_.rect()));
+    return;
+  }
   // Drawn on a 100-unit square centred in the widget, so every size is as sharp as any other.
   const qreal side = std::min(width(), height());
   p.translate((width() - side) / 2, (height() - side) / 2);

@@ -3,6 +3,7 @@
 // share one title line, one label-and-value row and one spacing.
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -24,6 +25,9 @@ QWidget* cardTitle(const Symbol& symbol, const QString& title, QWidget* parent =
 // One label-and-value line: the label whole, the value cut in the middle, "-" for an empty value,
 // and a warning symbol before the value when `good` is false.
 QWidget* row(const MacInfo::Row& row, QWidget* parent = nullptr);
+// The same line, without a warning symbol, for a value read as words (a system's name, a version):
+// where it is too long it goes on to more lines, broken between words, and is never cut.
+QWidget* wholeRow(const MacInfo::Row& row, QWidget* parent = nullptr);
 // Two views side by side at the height of the taller.
 QWidget* pair(QWidget* left, QWidget* right, QWidget* parent = nullptr);
 // Selectable monospaced text ("-" when empty).
@@ -37,18 +41,22 @@ QFont monoFont();
 QString shownValue(const QString& value);
 }  // namespace MacInfoKit
 
-// The machine, drawn as a laptop or as a desktop screen on its stand, sharp at any size.
+// The machine: the given picture fitted into the widget with its proportions kept, or, without
+// one, a drawing of a laptop or of a desktop screen on its stand, sharp at any size.
 class MachinePicture : public QWidget {
   Q_OBJECT
  public:
-  MachinePicture(bool laptop, QWidget* parent = nullptr);
+  MachinePicture(bool laptop, const QPixmap& image = {}, QWidget* parent = nullptr);
   bool laptop() const { return laptop_; }
+  // The picture shown, null when the drawing stands in for it.
+  const QPixmap& image() const { return image_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   bool laptop_;
+  QPixmap image_;
 };
 
 // The startup disk's fill: a track and the used share from the leading edge.

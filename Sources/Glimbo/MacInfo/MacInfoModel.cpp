@@ -27,8 +27,10 @@ MacInfoModel::Sources MacInfoModel::Sources::system() {
     s.switchFirewallOn = [] {
       const auto r = Shell::appleScript(QStringLiteral("do shell script \"") + kSocketFilter +
                                         QStringLiteral(" --setglobalstate on\" with administrator privileges"));
-      if (r.error) Platform::openUrl(QStringLiteral("x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall"));
-      return !r.error;
+      if (!r.error) return Platform::AdminOutcome::done;
+      Platform::openUrl(QStringLiteral("x-apple.systempreferences:com.apple.Network-Settings.extension?Firewall"));
+      // The script's error number for a prompt the user cancelled.
+      return r.error->contains(QLatin1String("-128")) ? Platform::AdminOutcome::cancelled : Platform::AdminOutcome::failed;
     };
     s.firewallOn = []() -> std::optional<bool> {
       const auto r = Platform::run(kSocketFilter, {QStringLiteral("--getglobalstate")}, MacInfoRead::programTimeoutMs);
@@ -36,7 +38,7 @@ MacInfoModel::Sources MacInfoModel::Sources::system() {
     };
   } else {
     s.firewallSwitchable = [] { return Platform::canEnableFirewall(); };
-    s.switchFirewallOn = [] { return Platform::enableFirewall(); };
+    s.switchFirewallOn = [] { return Platform::switchFirewallOn(); };
     s.firewallOn = []() -> std::optional<bool> {
       const Platform::FirewallFacts f = Platform::firewall();
       if (f.tool == Platform::FirewallFacts::Tool::none) return std::nullopt;
@@ -116,13 +118,20 @@ void MacInfoModel::enableFirewall() {
   // The prompt waits on the user: one switch at a time, off the main thread.
   if (firewallBusy_ || !canEnableFirewall()) return;
   firewallBusy_ = true;
+  firewallMiss_.reset();
   Q_EMIT changed();
   auto on = src_.switchFirewallOn;
   auto state = src_.firewallOn;
   Background::run(this, [on, state] {
-    if (on) on();
-    return state ? state() : std::optional<bool>();
-  }, [this](const std::optional<bool>& now) {
+    const Platform::AdminOutcome outcome = on ? on() : Platform::AdminOutcome::failed;
+    return std::pair{outcome, state ? state() : std::optional<bool>()};
+  }, [this](const std::pair<Platform::AdminOutcome, std::optional<bool>>& result) {
+    const auto& [outcome, now] = result;
+    // The state read again decides: a switch that said it worked but left the firewall off failed,
+    // and one that did not go through is no miss when the firewall is on all the same.
+    if (now == true) firewallMiss_.reset();
+    else if (outcome != Platform::AdminOutcome::done) firewallMiss_ = outcome;
+    else if (now == false) firewallMiss_ = Platform::AdminOutcome::failed;
     if (info_ && now) {
       const QString label = L("Pare-feu");
       for (MacInfo::Row& row : info_->security) {
@@ -188,7 +197,7 @@ QString MacInfoModel::report(const MacInfo& i) {
   if (i.hasBattery)
     lines << L("Batterie : %@ % · %@ cycles · capacité %@ % · %@", i.batteryCharge, i.batteryCycles,
                i.batteryMaxCapacity, i.batteryCondition);
-  lines << L("Système : %@ · firmware %@", i.macOS, i.firmware);
+  lines << L("Système : %@ · firmware %@", i.kernel.isEmpty() ? i.macOS : L("%@ · noyau %@", i.macOS, i.kernel), i.firmware);
   for (const MacInfo::Row& r : i.displays) lines << r.label + QStringLiteral(" : ") + r.value;
   for (const MacInfo::Row& r : i.security) lines << r.label + QStringLiteral(" : ") + r.value;
   QString text;

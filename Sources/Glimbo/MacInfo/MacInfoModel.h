@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "MacInfo/MacInfo.h"
+#include "Platform/Admin.h"
 
 class MacInfoModel : public QObject {
   Q_OBJECT
@@ -19,7 +20,7 @@ class MacInfoModel : public QObject {
     std::function<QList<MacInfo::Row>()> screens;   // main thread
     std::function<QDateTime()> now;
     std::function<bool()> firewallSwitchable;       // whether the switch is offered here
-    std::function<bool()> switchFirewallOn;         // blocking: the administrator prompt
+    std::function<Platform::AdminOutcome()> switchFirewallOn;  // blocking: the administrator prompt
     std::function<std::optional<bool>()> firewallOn;  // blocking: the state read again
     std::function<void(const QString&)> copy;       // puts a text on the clipboard
     static Sources system();
@@ -33,6 +34,9 @@ class MacInfoModel : public QObject {
   bool showSerial() const { return showSerial_; }
   bool copied() const { return copied_; }
   bool firewallBusy() const { return firewallBusy_; }
+  // How the last switch ended when it left the firewall off: cancelled or failed; nothing once it
+  // is on, before any switch, and while one runs.
+  const std::optional<Platform::AdminOutcome>& firewallMiss() const { return firewallMiss_; }
   const std::optional<QDateTime>& loadedAt() const { return loadedAt_; }
   bool canEnableFirewall() const;
 
@@ -70,5 +74,6 @@ class MacInfoModel : public QObject {
   bool showSerial_ = false;
   bool copied_ = false;
   bool firewallBusy_ = false;
+  std::optional<Platform::AdminOutcome> firewallMiss_;
   std::optional<QDateTime> loadedAt_;
 };

@@ -295,9 +295,8 @@ MacInfo fromKernel(const KernelSources& src) {
   }
 
   const Platform::SystemDescription os = Platform::systemDescription(src.etcRoot, src.procRoot);
-  if (!os.prettyName.isEmpty() && !os.kernel.isEmpty()) info.macOS = L("%@ · noyau %@", os.prettyName, os.kernel);
-  else if (!os.prettyName.isEmpty()) info.macOS = os.prettyName;
-  else if (!os.kernel.isEmpty()) info.macOS = QStringLiteral("Linux ") + os.kernel;
+  info.macOS = os.prettyName.isEmpty() && !os.kernel.isEmpty() ? QStringLiteral("Linux") : os.prettyName;
+  info.kernel = os.kernel;
 
   const Platform::StartupDiskFacts disk = Platform::startupDisk(src.procRoot, src.sysRoot);
   info.ssdName = disk.model.isEmpty() ? disk.device : disk.model;

@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "Activity/SystemMonitor.h"
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Kit/Icons.h"
 #include "Kit/Kit.h"
 #include "MacInfo/MacInfoKit.h"
 #include "MacInfo/MacInfoModel.h"
@@ -174,16 +176,18 @@ void MacInfoView::rebuild() {
       col->addWidget(pair(storageCard(i), power, body_.widget()));
       col->addWidget(pair(temperatureCard(), securityCard(i), body_.widget()));
 
-      QList<MacInfo::Row> system;
-      // Here the system is not the one the label would name: its own name and version stand there.
-      system << MacInfo::Row(i.fromKernel ? L("Système") : QStringLiteral("macOS"),
-                             QString(i.macOS).remove(QStringLiteral("macOS ")));
-      system << MacInfo::Row(L("Allumé depuis"), uptime(monitor_.uptime()));
-      system << MacInfo::Row(L("Firmware"), i.firmware);
-      system << i.displays;
-      Card* sys = card("gearshape.2"_sym, L("Système et écrans"), system, body_.widget());
+      Card* sys = emptyCard("gearshape.2"_sym, L("Système et écrans"), 10, body_.widget());
       sys->setObjectName(QStringLiteral("systemCard"));
-      uptimeValue_ = valueOf(sys->findChildren<QWidget*>(QStringLiteral("infoRow")).at(1));
+      // Here the system is not the one the label would name: its own name and version stand there.
+      // Name and kernel are read as words: too long, they go on to another line, never cut.
+      sys->addWidget(wholeRow({i.fromKernel ? L("Système") : QStringLiteral("macOS"),
+                               QString(i.macOS).remove(QStringLiteral("macOS "))}, sys));
+      if (!i.kernel.isEmpty()) sys->addWidget(wholeRow({L("Noyau"), i.kernel}, sys));
+      QWidget* uptimeRow = row({L("Allumé depuis"), uptime(monitor_.uptime())}, sys);
+      uptimeValue_ = valueOf(uptimeRow);
+      sys->addWidget(uptimeRow);
+      sys->addWidget(row({L("Firmware"), i.firmware}, sys));
+      for (const MacInfo::Row& r : i.displays) sys->addWidget(row(r, sys));
       QList<MacInfo::Row> net = i.network;
       if (i.bluetooth.isEmpty()) net << MacInfo::Row(QStringLiteral("Bluetooth"), L("Aucun appareil"));
       else net << i.bluetooth;
@@ -210,7 +214,9 @@ QWidget* MacInfoView::hero(const MacInfo& i) {
   card->setObjectName(QStringLiteral("heroCard"));
   QHBoxLayout* row = nullptr;
   QWidget* w = hbox(card, 24, &row);
-  auto* picture = new MachinePicture(i.laptop, w);
+  // The demonstration shows its own machine, drawn, whatever icon theme this system has.
+  const QPixmap image = Demo::active ? QPixmap() : Icons::computer(i.laptop);
+  auto* picture = new MachinePicture(i.laptop, image, w);
   picture->setFixedSize(104, 104);
   row->addWidget(picture, 0, Qt::AlignVCenter);
 
@@ -377,6 +383,15 @@ QWidget* MacInfoView::securityCard(const MacInfo& i) {
     on->setToolTip(L("Bloque les connexions entrantes non autorisées. Ton mot de passe administrateur te sera demandé."));
     line->addWidget(on, 0, Qt::AlignVCenter);
     c->addWidget(w);
+    // The switch is back as it was: say why, or the press would seem to have done nothing.
+    if (const std::optional<Platform::AdminOutcome>& miss = model_.firewallMiss(); miss && !model_.firewallBusy()) {
+      const QString why = *miss == Platform::AdminOutcome::cancelled
+                              ? L("Pare-feu laissé désactivé : tu as annulé la demande de mot de passe.")
+                              : L("Le pare-feu n'a pas pu être activé.");
+      auto* note = Kit::label(why, 12, Theme::regular, Palette::warn, true, c);
+      note->setObjectName(QStringLiteral("firewallNote"));
+      c->addWidget(note);
+    }
   }
   return c;
 }

@@ -7,8 +7,16 @@
 #include <optional>
 
 namespace Platform {
+struct RunResult;
+
 // The administrator prompt's program (pkexec), absolute; empty when it is not installed.
 QString adminPromptProgram();
+// How a command run through the administrator prompt ended: it succeeded, the user dismissed the
+// prompt (pkexec's status 126), or anything else (refused, not started, failed, out of time).
+enum class AdminOutcome { done, cancelled, failed };
+AdminOutcome adminOutcome(const RunResult& r);
+// Switches the firewall in use on through the administrator prompt, blocking until it ends.
+AdminOutcome switchFirewallOn();
 // The maintenance's administrator helper: the one place a system-wide install puts it, fixed when
 // the program is built (never found beside the program, which the user can change).
 QString maintenanceHelperPath();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "Platform/Admin.h"
+#include "Platform/Programs.h"
 #include "Platform/Walker.h"
 
 #ifndef GLIMBO_HELPER_PATH
@@ -15,6 +16,13 @@ QString adminPromptProgram() {
   for (const char* p : {"/usr/bin/pkexec", "/bin/pkexec"})
     if (QFileInfo(QString::fromLatin1(p)).isExecutable()) return QString::fromLatin1(p);
   return {};
+}
+
+AdminOutcome adminOutcome(const RunResult& r) {
+  constexpr int promptDismissed = 126;
+  if (!r.started || r.timedOut) return AdminOutcome::failed;
+  if (r.exitCode == 0) return AdminOutcome::done;
+  return r.exitCode == promptDismissed ? AdminOutcome::cancelled : AdminOutcome::failed;
 }
 
 QString maintenanceHelperPath() { return QStringLiteral(GLIMBO_HELPER_PATH); }

@@ -374,12 +374,13 @@ QStringList firewallCommandHere() { return firewallEnableCommand(firewallTool(),
 
 bool canEnableFirewall() { return !adminPromptProgram().isEmpty() && !firewallCommandHere().isEmpty(); }
 
-bool enableFirewall() {
+AdminOutcome switchFirewallOn() {
   const QString prompt = adminPromptProgram();
   const QStringList command = firewallCommandHere();
-  if (prompt.isEmpty() || command.isEmpty()) return false;
-  const RunResult r = run(prompt, command, 180'000);
-  return r.started && !r.timedOut && r.exitCode == 0;
+  if (prompt.isEmpty() || command.isEmpty()) return AdminOutcome::failed;
+  return adminOutcome(run(prompt, command, 180'000));
 }
+
+bool enableFirewall() { return switchFirewallOn() == AdminOutcome::done; }
 
 }  // namespace Platform
