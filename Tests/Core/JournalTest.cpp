@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -320,13 +321,16 @@ TEST(Journal, RestorableOnlyWhenNothingIsReplaced) {
 // configuration folder, never through a link (the journal's file could have been edited).
 TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
   const QByteArray hiding = "[Desktop Entry]\nType=Application\nHidden=true\n";
-  // Places in the configuration folder, made ready as a case needs.
+  // Places in the user's autostart folder, where the program makes its files, made ready as a
+  // case needs; the folder is emptied between cases.
   struct Config {
-    QTemporaryDir dir{[] {
-      QDir().mkpath(Platform::configFolder());
-      return Platform::configFolder() + QStringLiteral("/made-XXXXXX");
-    }()};
-    QString operator()(const QString& rel) const { return dir.path() + u'/' + rel; }
+    QString root = Platform::autostartFolder();
+    Config() {
+      QDir(root).removeRecursively();
+      QDir().mkpath(root);
+    }
+    ~Config() { QDir(root).removeRecursively(); }
+    QString operator()(const QString& rel) const { return root + u'/' + rel; }
   };
   struct Case {
     const char* what;
@@ -334,6 +338,7 @@ TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
     std::function<QString(const Config&, const Fixture&)> at;
     bool undone;
     QByteArray after;  // what the place holds after the undo ("<missing>": nothing)
+    QByteArray made = {};  // what the journal says the file held, when not the hiding entry
   };
   const auto plain = [](const char* name, const QByteArray& text) {
     return [name, text](const Config& c, const Fixture&) {
@@ -364,6 +369,14 @@ TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
        false, "<missing>"},
       {"removed, elsewhere in the home", true, [](const Config&, const Fixture& f) { return f("b.desktop"); }, false, "<missing>"},
       {"removed, a path that climbs", true, [](const Config& c, const Fixture&) { return c("x/../b.desktop"); }, false, "<missing>"},
+      {"removed, elsewhere in the configuration folder", true,
+       [](const Config&, const Fixture&) { return Platform::configFolder() + QStringLiteral("/b.desktop"); }, false,
+       "<missing>"},
+      {"removed, not a .desktop file", true, plain("b.service", QByteArray()), false, "<missing>"},
+      {"removed, an entry that would start a program", true, plain("b.desktop", QByteArray()), false, "<missing>",
+       "[Desktop Entry]\nType=Application\nExec=/tmp/run-me\n"},
+      {"removed, hiding yet starting a program", true, plain("b.desktop", QByteArray()), false, "<missing>",
+       "[Desktop Entry]\nHidden=true\nExec=/tmp/run-me\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -373,7 +386,7 @@ TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
     Journal j(f.file());
     const QString at = c.at(config, f);
     Journal::Removed what;
-    what.made = {{at, JournalEntry::Made{hiding, c.removed}}};
+    what.made = {{at, JournalEntry::Made{c.made.isNull() ? hiding : c.made, c.removed}}};
     j.add(JournalEntry::Kind::file, "t", what);
     ASSERT_EQ(j.entries().size(), 1);
     const JournalEntry e = j.entries().first();
@@ -390,9 +403,9 @@ TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
 // only the newest row offers to undo it.
 TEST(Journal, OnlyTheNewestRowOfAFileTheProgramMadeUndoesIt) {
   Fixture f;
-  QDir().mkpath(Platform::configFolder());
-  QTemporaryDir config(Platform::configFolder() + QStringLiteral("/made-XXXXXX"));
-  const QString at = config.path() + QStringLiteral("/a.desktop");
+  QDir().mkpath(Platform::autostartFolder());
+  const QString at = Platform::autostartFolder() + QStringLiteral("/made-newest.desktop");
+  const auto removeAtEnd = qScopeGuard([&at] { QFile::remove(at); });
   const QByteArray hiding = "[Desktop Entry]\nHidden=true\n";
   Journal j(f.file());
   Journal::Removed wrote, removed;

@@ -48,11 +48,14 @@ bool madeSince(const QList<JournalEntry>& entries, const JournalEntry& entry, co
 
 bool JournalEntry::madeUndoable(const Item& i) {
   if (!i.made || i.restoredAt || i.made->content.size() > kMadeLimit) return false;
-  // The journal's file could have been edited by anyone: the program makes only settings, so only a
-  // file of the user's configuration folder, reached through no link.
-  const QString config = QDir::cleanPath(Platform::configFolder());
-  if (QDir::cleanPath(i.original) != i.original || config.size() < 2 || !i.original.startsWith(config + u'/')) return false;
+  // The journal's file could have been edited by anyone: the program makes only entries that hide
+  // a system login entry, so only such an entry, in the user's autostart folder, reached through no
+  // link. Anything else written there would start a program at the next login.
   const QString folder = QFileInfo(i.original).path();
+  const QString autostart = QDir::cleanPath(Platform::autostartFolder());
+  if (QDir::cleanPath(i.original) != i.original || autostart.size() < 2 || folder != autostart ||
+      !i.original.endsWith(QLatin1String(".desktop")) || !Platform::onlyHides(i.made->content))
+    return false;
   if (!Platform::ownPlainFolder(folder) || !Platform::reachedWithoutLinks(folder)) return false;
   // Written again only where nothing stands; removed only while it holds what was written.
   if (i.made->removed) return !exists(i.original);

@@ -39,4 +39,7 @@ QList<MergedAutostartEntry> mergedAutostartEntries(const QString& userFolder, co
 bool hideAutostartEntry(const QString& userFolder, const QString& fileName);
 // Removes that entry again, and only an entry that does nothing but hide. False when it cannot.
 bool unhideAutostartEntry(const QString& userFolder, const QString& fileName);
+// Whether an entry's text does nothing but hide the system's entry of its name (Type, Name, and
+// Hidden=true): the only kind of login entry the program writes or removes.
+bool onlyHides(const QByteArray& entryText);
 }  // namespace Platform

@@ -106,14 +106,26 @@ bool hideAutostartEntry(const QString& userFolder, const QString& fileName) {
   return writeFileAtomically(userFolder + u'/' + fileName, kHidingEntry);
 }
 
+namespace {
+bool onlyHides(const DesktopEntry& keys) {
+  if (!hides(keys)) return false;
+  for (const QString& key : keys.keys())
+    if (key != QLatin1String("Type") && key != QLatin1String("Hidden") && key != QLatin1String("Name")) return false;
+  return true;
+}
+}  // namespace
+
+bool onlyHides(const QByteArray& entryText) {
+  const auto keys = DesktopEntry::parse(entryText);
+  return keys && onlyHides(*keys);
+}
+
 bool unhideAutostartEntry(const QString& userFolder, const QString& fileName) {
   if (!isPlainName(fileName) || !fileName.endsWith(QLatin1String(".desktop"))) return false;
   const QString file = userFolder + u'/' + fileName;
   // Only an entry that hides and holds nothing of the user's besides: anything else stays.
   const auto keys = DesktopEntry::read(file);
-  if (!keys || !hides(*keys) || QFileInfo(file).isSymLink()) return false;
-  for (const QString& key : keys->keys())
-    if (key != QLatin1String("Type") && key != QLatin1String("Hidden") && key != QLatin1String("Name")) return false;
+  if (!keys || !onlyHides(*keys) || QFileInfo(file).isSymLink()) return false;
   return removeNoFollow(file);
 }
 
