@@ -59,9 +59,6 @@ class FilesModel : public QObject {
   qint64 freed() const { return freed_; }
   const std::optional<QDateTime>& lastScan() const { return lastScan_; }
   const QList<Moved>& undo() const { return undo_; }
-  // Whether "Annuler le dernier" is offered: the last move is a file of its own. A batch of copies
-  // has its own undo, one button for one action.
-  bool lastMoveAlone() const { return !undo_.isEmpty() && !dupUndo_.contains(undo_.last()); }
   bool showDuplicates() const { return showDuplicates_; }
   const QSet<QString>& dupSelection() const { return dupSelection_; }
   const std::optional<DupDone>& dupDone() const { return dupDone_; }
