@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -313,11 +315,12 @@ struct Batch : fx::Scanned {
       if (fx::exists(c)) out << c;
     return out;
   }
-  QString banner() const {
-    for (const QLabel* note : view->findChildren<QLabel*>(QStringLiteral("filesDupDone")))
+  QString shown(const char* name) const {
+    for (const QLabel* note : view->findChildren<QLabel*>(QString::fromLatin1(name)))
       if (note->isVisibleTo(view)) return note->text();
     return {};
   }
+  QString banner() const { return shown("filesDupDone"); }
 };
 }  // namespace
 
@@ -353,6 +356,51 @@ TEST(FilesViewStates, BothUndosAfterABatchInEitherOrder) {
     EXPECT_TRUE(b.model->undo().isEmpty());
     EXPECT_FALSE(b.view->findChild<QWidget*>(QStringLiteral("filesUndoLast")) &&
                  b.view->findChild<QWidget*>(QStringLiteral("filesUndoLast"))->isVisibleTo(b.view));
+  }
+}
+
+// A copy that left the Trash since the batch cannot come back: after the banner's undo the screen
+// says what came back and what did not, whether the Trash's watch saw the copy go before or not.
+TEST(FilesViewStates, TheBatchUndoSaysWhatCameBackAndWhatDidNot) {
+  const QString all = "3 éléments remis à leur place.";
+  const QString part =
+      "2 éléments remis à leur place. 1 élément n'a pas pu revenir : sa place est prise ou il n'est plus dans la Corbeille.";
+  const struct {
+    const char* what;
+    bool emptied;  // one copy removed from the Trash by another program, with its record
+    bool noticed;  // and the watch told the screen before the undo
+    QString line;
+  } cases[] = {
+      {"nothing removed", false, false, all},
+      {"removed, found by the undo", true, false, part},
+      {"removed, noticed before the undo", true, true, part},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Batch b;
+    b.run();
+    if (c.emptied) {
+      const QFileInfo copy(b.model->dupUndo().first().inTrash);
+      ASSERT_TRUE(QFile::remove(copy.filePath()));
+      ASSERT_TRUE(QFile::remove(copy.path() + "/../info/" + copy.fileName() + ".trashinfo"));
+    }
+    if (c.noticed) {
+      b.model->markStale();
+      b.model->scanIfStale();  // as the screen on view does
+      b.settle();
+      flush();
+      ASSERT_TRUE(b.banner().startsWith("2 copies en double")) << b.banner().toStdString();
+    }
+    EXPECT_TRUE(b.shown("filesDupReverted").isEmpty());
+    ASSERT_TRUE(b.press("filesDupUndo"));
+    EXPECT_EQ(b.back().size(), c.emptied ? 2 : 3);
+    EXPECT_TRUE(b.banner().isEmpty());
+    EXPECT_EQ(b.shown("filesDupReverted"), c.line);
+    // A new search says nothing more of it.
+    b.model->scan();
+    b.settle();
+    flush();
+    EXPECT_TRUE(b.shown("filesDupReverted").isEmpty());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "Core/PutBack.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include "Core/Background.h"
 #include "Core/Changes.h"
@@ -18,6 +19,14 @@ namespace PutBack {
 
 QString backText(int count) {
   return count == 1 ? L("1 élément remis à sa place.") : L("%@ éléments remis à leur place.", count);
+}
+
+QString outcomeText(int back, int left) {
+  QStringList out{backText(back)};
+  if (left == 1) out << L("1 élément n'a pas pu revenir : sa place est prise ou il n'est plus dans la Corbeille.");
+  else if (left > 1)
+    out << L("%@ éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille.", left);
+  return out.join(u' ');
 }
 
 void setMoveHookForTesting(std::function<void()> hook) { moveHook() = std::move(hook); }

@@ -42,6 +42,8 @@ void run(QObject* owner, Journal& journal, const QList<Moved>& items, std::funct
 
 // "1 élément remis à sa place." or "%@ éléments remis à leur place." (0 included).
 QString backText(int count);
+// What came back, then what could not (nothing when everything did).
+QString outcomeText(int back, int left);
 
 // Tests: called on the moving thread before each move.
 void setMoveHookForTesting(std::function<void()> hook);

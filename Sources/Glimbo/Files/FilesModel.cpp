@@ -132,6 +132,7 @@ void FilesModel::scan() {
   scanning_ = true;
   stale_ = false;
   dupNote_.reset();
+  dupReverted_.reset();
   Q_EMIT changed();
   const qint64 threshold = threshold_;
   const FilesPlaces places = places_;
@@ -162,6 +163,7 @@ void FilesModel::openDuplicates() {
   for (const BigFile& f : safeDuplicates()) ticked.insert(f.id);
   dupSelection_ = ticked;
   dupNote_.reset();
+  dupReverted_.reset();
   showDuplicates_ = true;
   Q_EMIT changed();
 }
@@ -186,8 +188,10 @@ void FilesModel::markStale() {
   auto back = [](const Moved& m) { return Platform::existsNoFollow(m.original) && !Platform::existsNoFollow(m.inTrash); };
   const qsizetype before = undo_.size() + dupUndo_.size();
   qint64 cameBack = 0, dupBack = 0;
-  for (const Moved& m : dupUndo_)
+  for (const Moved& m : dupUndo_) {
     if (back(m)) dupBack += movedSizes_.value(m.inTrash);
+    else if (gone(m)) ++dupLost_;  // the batch's undo will say it could not bring it back
+  }
   if (!reverting_) {
     for (const Moved& m : undo_)
       if (back(m)) cameBack += movedSizes_.value(m.inTrash);
@@ -273,6 +277,7 @@ void FilesModel::trashDuplicates() {
     if (dupSelection_.contains(f.id)) batch.append(f);
   showDuplicates_ = false;
   dupNote_.reset();
+  dupReverted_.reset();
   dupRunning_ = true;
   Q_EMIT changed();
   QList<std::pair<QString, qint64>> planned;
@@ -322,6 +327,7 @@ void FilesModel::trashDuplicates() {
           freed_ += r.total;
           dupDone_ = DupDone{int(r.moved.size()), r.total};
           dupUndo_ = r.moved;
+          dupLost_ = 0;
         } else {
           removal.nothingMoved();
         }
@@ -333,6 +339,7 @@ void FilesModel::trashDuplicates() {
 void FilesModel::revertDuplicates() {
   if (!dupDone_) return;
   const qint64 remembered = dupDone_->bytes;
+  const int lost = std::exchange(dupLost_, 0);
   QList<Moved> items;
   for (const Moved& m : undo_)
     if (dupUndo_.contains(m)) items.append(m);
@@ -344,11 +351,12 @@ void FilesModel::revertDuplicates() {
   measured.measure = true;
   PutBack::run(
       this, journal(), items,
-      [this, remembered](const PutBack::Outcome& o) {
+      [this, remembered, lost](const PutBack::Outcome& o) {
         freed_ = std::max<qint64>(0, freed_ - std::min(remembered, o.bytesBack));
+        scan();  // before the line below: a search clears it
+        dupReverted_ = DupReverted{int(o.back.size()), int(o.left.size()) + lost};
         Q_EMIT changed();
         Q_EMIT revertFinished();
-        scan();
       },
       measured);
 }

@@ -30,6 +30,13 @@ class FilesModel : public QObject {
     qint64 bytes = 0;
     bool operator==(const DupDone&) const = default;
   };
+  // What the batch's undo put back, and the copies that could not come back (their place taken,
+  // or gone from the Trash, before or during the undo).
+  struct DupReverted {
+    int back = 0;
+    int left = 0;
+    bool operator==(const DupReverted&) const = default;
+  };
   struct Group {
     QString keep;
     QList<BigFile> extras;
@@ -52,9 +59,6 @@ class FilesModel : public QObject {
   qint64 freed() const { return freed_; }
   const std::optional<QDateTime>& lastScan() const { return lastScan_; }
   const QList<Moved>& undo() const { return undo_; }
-  // Whether "Annuler le dernier" is offered: the last move is a file of its own. A batch of copies
-  // has its own undo, one button for one action.
-  bool lastMoveAlone() const { return !undo_.isEmpty() && !dupUndo_.contains(undo_.last()); }
   bool showDuplicates() const { return showDuplicates_; }
   const QSet<QString>& dupSelection() const { return dupSelection_; }
   const std::optional<DupDone>& dupDone() const { return dupDone_; }
@@ -63,6 +67,7 @@ class FilesModel : public QObject {
   // A one-step undo is putting its file back.
   bool reverting() const { return reverting_; }
   const std::optional<QString>& dupNote() const { return dupNote_; }
+  const std::optional<DupReverted>& dupReverted() const { return dupReverted_; }
 
   // Written directly by the screens, the optimisation and the demonstration modes.
   void setFiles(const QList<BigFile>& files);
@@ -138,6 +143,8 @@ class FilesModel : public QObject {
   bool reverting_ = false;
   QSet<QString> trashing_;  // files on their way to the Trash
   std::optional<QString> dupNote_;
+  std::optional<DupReverted> dupReverted_;
+  int dupLost_ = 0;  // copies of the batch that left the Trash or lost their place since it ran
   bool stale_ = false;
   QHash<QString, qint64> movedSizes_;  // what each move of the undo lists freed, by its Trash copy
   Background::Generation scans_;

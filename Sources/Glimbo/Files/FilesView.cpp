@@ -7,6 +7,7 @@
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Core/PutBack.h"
 #include "Kit/Kit.h"
 #include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
@@ -159,7 +160,7 @@ QString FilesView::dupDoneText(int count, qint64 bytes) {
 QWidget* FilesView::outcome() {
   // What the copies' move says and its undo: shown whether or not any file is left listed, so the
   // last copies moved still have their undo here.
-  if (!model_.dupRunning() && !model_.dupNote() && !model_.dupDone()) return nullptr;
+  if (!model_.dupRunning() && !model_.dupNote() && !model_.dupDone() && !model_.dupReverted()) return nullptr;
   auto* w = new QWidget;
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
@@ -182,6 +183,11 @@ QWidget* FilesView::outcome() {
     undo->setObjectName(QStringLiteral("filesDupUndo"));
     banner->addWidget(undo, 0, Qt::AlignVCenter);
     col->addLayout(banner);
+  }
+  if (const auto& r = model_.dupReverted()) {
+    auto* note = new HelpNote(PutBack::outcomeText(r->back, r->left), r->left > 0 ? Palette::warn : Palette::good);
+    note->setObjectName(QStringLiteral("filesDupReverted"));
+    col->addWidget(note);
   }
   return w;
 }

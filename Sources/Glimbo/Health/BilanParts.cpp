@@ -218,25 +218,3 @@ void CarteFamille::paintEvent(QPaintEvent*) {
   if (v > 0) p.fillPath(shape, Theme::white(v));
 }
 
-// ---- Voile ----
-
-Voile::Voile(QWidget* host) : QWidget(host) {
-  setObjectName(QStringLiteral("examenVoile"));
-  host->installEventFilter(this);
-  setGeometry(host->rect());
-}
-
-void Voile::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Theme::black(0.45));
-}
-
-bool Voile::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == parent() && e->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-    for (QObject* c : children())
-      if (auto* w = qobject_cast<QWidget*>(c)) w->move((width() - w->width()) / 2, std::max(24, (height() - w->height()) / 3));
-  }
-  return QWidget::eventFilter(watched, e);
-}
-

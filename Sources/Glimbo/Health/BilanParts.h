@@ -1,6 +1,6 @@
 #pragma once
 // Painted parts of the optimisation screens: rounded panels, a one-line figure that shrinks
-// before it is cut, a family picture that grows in, a summary card and the dimmed scrim of a sheet.
+// before it is cut, a family picture that grows in and a summary card.
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -91,16 +91,4 @@ class CarteFamille : public QAbstractButton {
   QString titre_, image_, chiffre_, legende_;
   bool ouvrable_ = false;
   bool survol_ = false;
-};
-
-// The dimmed screen behind a sheet; it keeps clicks from the screen while the sheet shows, and
-// follows its host's size.
-class Voile : public QWidget {
-  Q_OBJECT
- public:
-  explicit Voile(QWidget* host);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 };

@@ -1,6 +1,5 @@
 #include "Health/BilanVue.h"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -22,7 +21,7 @@
 #include "Health/ExamenVue.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
-#include "Kit/KitKeys.h"
+#include "Kit/Sheet.h"
 #include "Kit/ZibouGlouton.h"
 #include "Startup/StartupModel.h"
 #include "Updates/UpdatesModel.h"
@@ -248,11 +247,6 @@ BilanVue::BilanVue(bool analyse, Boost& b, const BilanModeles& m, QWidget* hote,
   refresh();
 }
 
-BilanVue::~BilanVue() {
-  // The sheet sits on the screen, which outlives this view.
-  if (voile_) voile_->deleteLater();
-}
-
 void BilanVue::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (sondage_) {
@@ -475,32 +469,24 @@ TexteAjuste* BilanVue::valeurPastille(Famille f) const {
 
 void BilanVue::setExamen(std::optional<Famille> f) {
   if (f == examen_ && (f.has_value() == bool(feuille_))) return;
-  if (voile_) {
-    const bool clavier = voile_->isAncestorOf(QApplication::focusWidget());
-    voile_->hide();
-    voile_->deleteLater();
-    voile_ = nullptr;
-    feuille_ = nullptr;
-    // The keyboard goes back to what had it before the sheet, the card that opened it.
-    if (clavier && avantExamen_ && avantExamen_->isVisible()) avantExamen_->setFocus(Qt::OtherFocusReason);
-  }
+  // Closing gives the keyboard back to what had it before, the card that opened the sheet.
+  if (sheet_) sheet_->reject();
   examen_ = f;
   if (!f) return;
-  avantExamen_ = QApplication::focusWidget();
-  QWidget* host = hote_ ? hote_.data() : this;
-  auto* voile = new Voile(host);
   QPointer<BilanVue> self(this);
   feuille_ = new ExamenVue(*f, [self] {
     if (self) self->setExamen(std::nullopt);
-  }, b_, voile);
-  feuille_->adjustSize();
-  feuille_->move((voile->width() - feuille_->width()) / 2, std::max(24, (voile->height() - feuille_->height()) / 3));
-  voile_ = voile;
+  }, b_);
+  // On this view rather than the screen: a summary built anew takes its sheet along.
+  sheet_ = new Sheet(this, feuille_);
   // A screen reader hears the sheet as a dialog named by its title.
-  voile->setAccessibleName(Familles::titre(*f));
-  // Tab goes round the sheet alone while it shows; it starts on the button that closes it.
-  KeyFocus::setScope(voile);
-  voile->show();
-  voile->raise();
-  feuille_->boutonFermer()->setFocus(Qt::OtherFocusReason);
+  sheet_->setAccessibleName(Familles::titre(*f));
+  // It starts on the button that closes it, which Return presses.
+  sheet_->setDefaultButton(feuille_->boutonFermer());
+  connect(sheet_, &Sheet::finished, this, [this, closed = sheet_.data()] {
+    if (sheet_ != closed) return;
+    sheet_ = nullptr;
+    feuille_ = nullptr;
+    examen_.reset();
+  });
 }

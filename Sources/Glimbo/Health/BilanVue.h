@@ -21,6 +21,7 @@ class CarteFamille;
 class GrosBouton;
 class ImageEntrante;
 class QLabel;
+class Sheet;
 class QTimer;
 class TextLine;
 class TexteAjuste;
@@ -39,9 +40,8 @@ class BilanVue : public QWidget {
  public:
   enum class Etat { attente, encours, fini };
 
-  // `hote` is the widget the review sheet dims and sits on (the whole screen).
+  // `hote` is the screen the optimisation's confirmation sits on.
   BilanVue(bool analyse, Boost& b, const BilanModeles& m, QWidget* hote, QWidget* parent = nullptr);
-  ~BilanVue() override;
 
   bool analyse() const { return analyse_; }
 
@@ -98,9 +98,8 @@ class BilanVue : public QWidget {
   BilanModeles m_;
   QPointer<QWidget> hote_;
   std::optional<Famille> examen_;
-  QPointer<QWidget> voile_;
+  QPointer<Sheet> sheet_;
   QPointer<ExamenVue> feuille_;
-  QPointer<QWidget> avantExamen_;  // what had the keyboard before the sheet
 
   // Analysis
   QWidget* image_ = nullptr;  // the floating picture of the family being searched

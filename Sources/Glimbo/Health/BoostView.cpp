@@ -123,10 +123,7 @@ QList<BoostView::Suite> BoostView::suites(const Boost& b, const SystemMonitor& m
 }
 
 QString BoostView::texteRetour(const Boost::Retour& r) {
-  QStringList out{PutBack::backText(r.remis)};
-  if (r.restes == 1) out << L("1 élément n'a pas pu revenir : sa place est prise ou il n'est plus dans la Corbeille.");
-  else if (r.restes > 1)
-    out << L("%@ éléments n'ont pas pu revenir : leur place est prise ou ils ne sont plus dans la Corbeille.", r.restes);
+  QStringList out{PutBack::outcomeText(r.remis, r.restes)};
   if (r.definitif >= 1) out << L("%@ supprimés pour de bon ne reviennent pas.", Fmt::bytes(r.definitif));
   return out.join(u' ');
 }

@@ -2,9 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +15,7 @@
 #include "Health/BilanParts.h"
 #include "Kit/Decor.h"
 #include "Kit/Kit.h"
+#include "Kit/Sheet.h"
 #include "Kit/Spring.h"
 
 // ---- LigneVue ----
@@ -91,12 +90,10 @@ ExamenVue::ExamenVue(Famille famille, std::function<void()> fermer, Boost& b, QW
   setObjectName(QStringLiteral("examenVue"));
   Theme::applyDark(this);
   setAttribute(Qt::WA_TranslucentBackground);
-  setFixedWidth(500);
-  setFocusPolicy(Qt::StrongFocus);
-  // The sheet itself takes the keys that close it: a screen reader hears its title there.
-  setAccessibleName(Familles::titre(famille));
+  // The kit's sheet draws the panel round it: 500 wide in all.
+  setFixedWidth(500 - 2 * Sheet::margin);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(24, 24, 24, 24);
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(14);
   QLabel* title = Kit::label(Familles::titre(famille), 17, Theme::semibold, Qt::white, false, this);
   title->setObjectName(QStringLiteral("examenTitre"));
@@ -198,20 +195,4 @@ void ExamenVue::refresh() {
   for (LigneVue* row : lignes_)
     for (const Boost::Ligne& l : b_.lignes())
       if (l.id == row->id()) row->setLigne(l);
-}
-
-void ExamenVue::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 12, 12);
-  p.fillPath(path, Palette::surface);
-}
-
-void ExamenVue::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
-    if (fermer_) fermer_();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }

@@ -42,10 +42,6 @@ class ExamenVue : public QWidget {
   const QList<LigneVue*>& lignes() const { return lignes_; }
   GrosBouton* boutonFermer() const { return fermerBouton_; }
 
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
   void refresh();
   // Under a line: how each part of it goes, and for duplicates which copy goes and which stays.
