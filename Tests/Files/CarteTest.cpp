@@ -184,9 +184,9 @@ TEST(Carte, ACancelledMeasurementStops) {
   EXPECT_EQ(Disk::size(h / "T", &stop), 0);
   stop = false;
   EXPECT_EQ(Disk::size(h / "T", &stop), 200 * fx::block);
-  EXPECT_EQ(CarteModel::mesurer(h / "T").octets, 200 * fx::block);
+  EXPECT_EQ(CarteLecture::mesurer(h / "T").octets, 200 * fx::block);
   QFile::link(h / "T", h / "L");
-  const CarteModel::Bloc link = CarteModel::mesurer(h / "L");
+  const CarteModel::Bloc link = CarteLecture::mesurer(h / "L");
   EXPECT_EQ(link.octets, 0);
   EXPECT_FALSE(link.dossier);
 }

@@ -1102,17 +1102,32 @@ TEST(KeyboardUse, TheRingAroundARowClearsItsTexts) {
   }
 }
 
+namespace {
+// The disk map in a window, over a home holding files of the given paths and sizes.
+struct ShownMap {
+  QTemporaryDir home;
+  std::unique_ptr<CarteModel> model;
+  CarteVue* vue = nullptr;
+  std::unique_ptr<Host> host;
+  explicit ShownMap(const QList<std::pair<const char*, int>>& files) {
+    for (const auto& [path, size] : files)
+      EXPECT_TRUE(testsupport::writeFile(home.path() + u'/' + QLatin1String(path), QByteArray(size, 'x')));
+    model = std::make_unique<CarteModel>(home.path());
+    vue = new CarteVue(*model);
+    vue->setMinimumSize(900, 600);
+    host = std::make_unique<Host>(vue);
+  }
+};
+}  // namespace
+
 // Alt+Left goes up one level from anywhere in the disk map, as Backspace does: from a row of its
 // list, a breadcrumb element or a footer button, not to the control beside it.
 TEST(KeyboardUse, AltLeftGoesUpFromAnywhereInTheMap) {
   LanguageScope fr;
-  QTemporaryDir home;
-  ASSERT_TRUE(testsupport::writeFile(home.path() + QStringLiteral("/a/b/big.bin"), QByteArray(2'100'000, 'x')));
-  ASSERT_TRUE(testsupport::writeFile(home.path() + QStringLiteral("/a/other.bin"), QByteArray(1'500'000, 'x')));
-  CarteModel model(home.path());
-  auto* vue = new CarteVue(model);
-  vue->setMinimumSize(900, 600);
-  Host host(vue);
+  ShownMap map({{"a/b/big.bin", 2'100'000}, {"a/other.bin", 1'500'000}});
+  const QTemporaryDir& home = map.home;
+  CarteModel& model = *map.model;
+  CarteVue* vue = map.vue;
   const QList<std::pair<const char*, std::function<QWidget*()>>> places{
       {"a row of the list", [&] { return vue->listRows().value(0); }},
       {"a breadcrumb element", [&] { return static_cast<QWidget*>(vue->crumbs().value(0)); }},
@@ -1134,4 +1149,61 @@ TEST(KeyboardUse, AltLeftGoesUpFromAnywhereInTheMap) {
     QWidget* now = QApplication::focusWidget();
     EXPECT_TRUE(now == vue || (now && vue->isAncestorOf(now))) << "the keyboard stays in the map";
   }
+}
+
+// The keyboard keeps its place in the disk map while a reading's batches arrive, and when the
+// folder is read again (F5): on the cell, breadcrumb element or list row it was on, or their like.
+TEST(KeyboardUse, TheMapKeepsTheKeyboardAcrossBatchesAndRereadings) {
+  LanguageScope fr;
+  ShownMap map({{"a/big.bin", 3'100'000}, {"a/b/inside.bin", 2'100'000}, {"a/other.bin", 1'500'000}});
+  const QTemporaryDir& home = map.home;
+  CarteModel& model = *map.model;
+  CarteVue* vue = map.vue;
+  model.entrer(home.path() + QStringLiteral("/a"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !model.enCours(); }));
+  const QList<CarteModel::Bloc> read = model.blocs();
+  ASSERT_EQ(read.size(), 3);
+  const auto named = [](QWidget* w) {
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    return w ? w->objectName() + u':' + (b ? b->text() : w->accessibleName().section(u',', 0, 0)) : QString();
+  };
+  struct Place {
+    const char* where;
+    std::function<QWidget*()> control;
+    bool same;  // the control itself stays (else one like it, in a list built anew, takes it)
+  };
+  const QList<Place> places{
+      {"a cell", [&] { return static_cast<QWidget*>(vue->cells().value(1)); }, true},
+      {"a breadcrumb element", [&] { return static_cast<QWidget*>(vue->crumbs().value(0)); }, true},
+      {"a row of the list", [&] { return vue->listRows().value(1); }, false},
+  };
+  for (const auto& [where, control, same] : places) {
+    SCOPED_TRACE(where);
+    model.setBlocs(read);
+    flushDeletes();
+    QWidget* from = control();
+    ASSERT_NE(from, nullptr);
+    from->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(from->hasFocus());
+    const QString was = named(from);
+    // A batch: the largest grew, a new child came at the end.
+    QList<CarteModel::Bloc> batch = read;
+    batch[0].octets += 1'000'000;
+    batch << CarteModel::Bloc{home.path() + QStringLiteral("/a/late"), 1'200'000, true};
+    model.setBlocs(batch);
+    flushDeletes();
+    testsupport::wait(20);
+    EXPECT_EQ(named(QApplication::focusWidget()), was);
+    if (same) EXPECT_EQ(QApplication::focusWidget(), from) << "a batch leaves it as it is";
+  }
+  // Read again: the breadcrumb shows the reading's dots, then their end, and keeps the keyboard.
+  vue->crumbs().value(0)->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(vue->crumbs().value(0)->hasFocus());
+  model.relire();
+  ASSERT_TRUE(model.enCours());
+  ASSERT_TRUE(testsupport::waitFor([&] { return !model.enCours(); }));
+  flushDeletes();
+  testsupport::wait(20);
+  EXPECT_EQ(QApplication::focusWidget(), vue->crumbs().value(0)) << named(QApplication::focusWidget()).toStdString();
+  EXPECT_EQ(model.blocs().size(), 3);
 }

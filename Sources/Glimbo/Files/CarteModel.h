@@ -1,30 +1,21 @@
 #pragma once
 // The disk map's model: the breadcrumb of folders, the measured children of the current folder
 // (largest first), and the results of complete readings kept for the life of the program.
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <optional>
 
+#include "Core/Background.h"
+#include "Files/CarteLecture.h"
 #include "Platform/Walker.h"
 
 class CarteModel : public QObject {
   Q_OBJECT
  public:
-  struct Bloc {
-    QString url;  // the child's path
-    qint64 octets = 0;  // allocated bytes of its whole tree
-    bool dossier = false;  // a folder that can be entered (not a package)
-    QString id() const { return url; }
-    bool operator==(const Bloc&) const = default;
-  };
-  static constexpr qint64 plancher = 1'000'000;
-  // A reading publishes what it measured at most this often, sorting once per batch.
-  static constexpr int publierMs = 250;
+  using Bloc = CarteLecture::Bloc;
 
   static CarteModel& shared();
   explicit CarteModel(const QString& home, QObject* parent = nullptr);
@@ -51,20 +42,18 @@ class CarteModel : public QObject {
   void markStale(const QStringList& touched);
   bool stale() const { return stale_; }
 
-  // One child measured as the map counts it (a link weighs nothing and is never a folder).
-  static Bloc mesurer(const QString& path, const std::atomic<bool>* cancel = nullptr);
-
  Q_SIGNALS:
   void changed();
   // A reading ran to its end (and was cached).
   void lu();
 
  private:
-  void arreter();
   void lecture(bool totauxPermis);
-  // Measured children (final or, while a child is walked, as far as its walk went) take their
-  // place in `blocs`: each replaces the cell of the same child, and one under the floor goes.
-  void placer(const QList<Bloc>& measured);
+  // A reading's lot: its measured children take their place in `blocs` (each replaces the cell of
+  // the same child, and one under the floor goes), and the walks it made are kept.
+  void prendre(const CarteLecture::Lot& lot);
+  // The reading of `folder` ran to its end.
+  void fini(const QString& folder);
   // The children of a folder that a reading measured on the way (inside one of its children),
   // from the totals kept of that walk; nothing when no kept walk went through it.
   std::optional<QList<Bloc>> depuisTotaux(const QString& folder) const;
@@ -78,7 +67,5 @@ class CarteModel : public QObject {
   bool lu_ = false;
   bool stale_ = false;  // what the current folder shows predates a change inside it
   QHash<QString, QList<Bloc>> memoire_;
-  quint64 generation_ = 0;
-  std::shared_ptr<std::atomic<bool>> cancel_;
-  QFuture<void> tache_;
+  Background::Stream<CarteLecture::Lot> lectures_{this};
 };

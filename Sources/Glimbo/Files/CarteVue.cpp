@@ -12,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
@@ -169,6 +170,8 @@ CarteVue::CarteVue(CarteModel& m, QWidget* parent) : QWidget(parent), m_(m) {
   col_ = new QVBoxLayout(this);
   col_->setContentsMargins(24, 16, 24, 24);
   col_->setSpacing(14);
+  crumbs_.setHolder(col_);
+  content_.setHolder(col_);
   connect(&m_, &CarteModel::changed, this, [this] { rebuild(); });
   // Alt+Left goes up from anywhere in the map: a button of the map (a list row, a crumb) would
   // otherwise take it for an arrow and move the keyboard to its neighbour.
@@ -244,18 +247,16 @@ QList<BlocVue*> CarteVue::cells() const {
 
 QList<QWidget*> CarteVue::listRows() const {
   QList<QWidget*> out;
-  if (content_)
-    for (QWidget* w : content_->findChildren<QWidget*>(QStringLiteral("carteRow"))) out.append(w);
+  if (QWidget* list = list_.widget())
+    for (QWidget* w : list->findChildren<QWidget*>(QStringLiteral("carteRow"))) out.append(w);
   return out;
 }
 
-QString CarteVue::totalText() const {
-  auto* t = crumbRow_ ? crumbRow_->findChild<TextLine*>(QStringLiteral("carteTotal")) : nullptr;
-  return t ? t->text() : QString();
-}
+QString CarteVue::totalText() const { return total_ ? total_->text() : QString(); }
 
 QList<QAbstractButton*> CarteVue::crumbs() const {
-  return crumbRow_ ? crumbRow_->findChildren<QAbstractButton*>(QStringLiteral("carteCrumb")) : QList<QAbstractButton*>{};
+  QWidget* row = crumbs_.widget();
+  return row ? row->findChildren<QAbstractButton*>(QStringLiteral("carteCrumb")) : QList<QAbstractButton*>{};
 }
 
 void CarteVue::buildFooter() {
@@ -279,81 +280,8 @@ void CarteVue::rebuild() {
   for (const QPointer<QVariantAnimation>& a : std::as_const(anims_))
     if (a) a->stop();
   anims_.clear();
-
-  // Breadcrumb, rebuilt in place.
-  QWidget* oldCrumbs = crumbRow_;
-  crumbRow_ = new QWidget(this);
-  auto* crumbs = new QHBoxLayout(crumbRow_);
-  crumbs->setContentsMargins(0, 0, 0, 0);
-  crumbs->setSpacing(6);
-  const QList<QString>& chemin = m_.chemin();
-  for (int i = 0; i < chemin.size(); ++i) {
-    if (i > 0) {
-      auto* chevron = new SymbolView("chevron.right"_sym, 13, Palette::textFaint, crumbRow_);
-      crumbs->addWidget(chevron);
-    }
-    const bool last = i == chemin.size() - 1;
-    auto* b = new TextButton(nomDe(i, chemin.at(i)), Theme::font(13, last ? Theme::semibold : Theme::regular),
-                             last ? QColor(Qt::white) : Palette::textSoft, {.inset = 2}, {}, crumbRow_);
-    b->setObjectName(QStringLiteral("carteCrumb"));
-    connect(b, &QAbstractButton::clicked, this, [this, i] { m_.remonter(i); });
-    crumbs->addWidget(b);
-  }
-  crumbs->addStretch(1);
-  if (m_.enCours()) {
-    auto* dots = new Attente(crumbRow_);
-    dots->setObjectName(QStringLiteral("carteAttente"));
-    crumbs->addWidget(dots, 0, Qt::AlignVCenter);
-  }
-  qint64 total = 0;
-  for (const CarteModel::Bloc& b : m_.blocs()) total += b.octets;
-  auto* totalLine = new TextLine(Fmt::bytes(total), Theme::font(13), Palette::textSoft, Qt::ElideNone, crumbRow_);
-  totalLine->setObjectName(QStringLiteral("carteTotal"));
-  crumbs->addWidget(totalLine);
-  col_->insertWidget(0, crumbRow_);
-  if (oldCrumbs) Kit::retirePageBody(col_, oldCrumbs);
-
-  // Content. The map stays from one change to the next while cells are shown: it keeps the width
-  // the layout gave it, so the cells move towards a layout made at the right size.
-  const bool vide = m_.blocs().isEmpty() && !m_.enCours() && !m_.jamaisLu();
-  if (vide || !map_) {
-    QWidget* oldContent = content_;
-    content_ = new QWidget(this);
-    if (oldContent) content_->setGeometry(oldContent->geometry());
-    auto* body = new QVBoxLayout(content_);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(14);
-    map_ = nullptr;
-    list_ = nullptr;
-    empty_ = nullptr;
-    if (vide) {
-      auto* e = new EmptyState(L("Aucun élément trouvé"), L("Ce dossier est vide, ou ce qu'il contient pèse moins de 1 Mo."),
-                               L("Relire"), [this] { m_.relire(); }, content_);
-      e->setObjectName(QStringLiteral("carteEmpty"));
-      // At least 320 points tall, the state itself centred in the space.
-      auto* holder = new QWidget(content_);
-      holder->setMinimumHeight(320);
-      auto* h = new QVBoxLayout(holder);
-      h->setContentsMargins(0, 0, 0, 0);
-      h->addStretch(1);
-      h->addWidget(e);
-      h->addStretch(1);
-      empty_ = e;
-      body->addWidget(holder, 1);
-    } else {
-      map_ = new CarteMap(this, content_);
-      if (oldContent) map_->resize(oldContent->width(), std::max(map_->minimumHeight(), oldContent->height()));
-      body->addWidget(map_, 1);
-      list_ = new QWidget(content_);
-      auto* l = new QVBoxLayout(list_);
-      l->setContentsMargins(0, 0, 0, 0);
-      l->setSpacing(0);
-      body->addWidget(list_);
-    }
-    col_->insertWidget(1, content_, 1);
-    // A cell may be the one being clicked: it goes once its click has finished.
-    if (oldContent) Kit::retirePageBody(col_, oldContent);
-  }
+  rebuildCrumbs();
+  rebuildContent();
 
   const QHash<QString, BlocVue*> previous = cells_;
   cells_.clear();
@@ -377,16 +305,7 @@ void CarteVue::rebuild() {
         it.value()->hide();
         it.value()->deleteLater();
       }
-
-    // The list of the largest, rebuilt in place.
-    auto* l = static_cast<QVBoxLayout*>(list_->layout());
-    while (l->count() > 0) Kit::retirePageBody(l, l->itemAt(0)->widget());
-    for (const CarteModel::Bloc& b : m_.blocs().mid(0, liste)) {
-      auto* row = new ListRow(b, list_);
-      connect(row, &QAbstractButton::clicked, this, [this, b] { ouvrir(b); });
-      l->addWidget(row);
-      l->addWidget(new Divider(list_));
-    }
+    rebuildList();
   }
 
   if (!footerBuilt_) {
@@ -400,6 +319,90 @@ void CarteVue::rebuild() {
   const bool moved = joined != shownIds_;
   shownIds_ = joined;
   if (map_) layoutCells(moved && isVisible());
+}
+
+void CarteVue::rebuildCrumbs() {
+  const QList<QString>& chemin = m_.chemin();
+  const QString shape = QString::number(m_.enCours()) + u'\n' + QStringList(chemin).join(u'\n');
+  crumbs_.rebuildFor(shape, 0, [&](QVBoxLayout* column) {
+    QWidget* row = crumbs_.widget();
+    auto* crumbs = new QHBoxLayout;
+    crumbs->setContentsMargins(0, 0, 0, 0);
+    crumbs->setSpacing(6);
+    column->addLayout(crumbs);
+    for (int i = 0; i < chemin.size(); ++i) {
+      if (i > 0) crumbs->addWidget(new SymbolView("chevron.right"_sym, 13, Palette::textFaint, row));
+      const bool last = i == chemin.size() - 1;
+      auto* b = new TextButton(nomDe(i, chemin.at(i)), Theme::font(13, last ? Theme::semibold : Theme::regular),
+                               last ? QColor(Qt::white) : Palette::textSoft, {.inset = 2}, {}, row);
+      b->setObjectName(QStringLiteral("carteCrumb"));
+      connect(b, &QAbstractButton::clicked, this, [this, i] { m_.remonter(i); });
+      crumbs->addWidget(b);
+    }
+    crumbs->addStretch(1);
+    if (m_.enCours()) {
+      auto* dots = new Attente(row);
+      dots->setObjectName(QStringLiteral("carteAttente"));
+      crumbs->addWidget(dots, 0, Qt::AlignVCenter);
+    }
+    total_ = new TextLine(QString(), Theme::font(13), Palette::textSoft, Qt::ElideNone, row);
+    total_->setObjectName(QStringLiteral("carteTotal"));
+    crumbs->addWidget(total_);
+  });
+  qint64 total = 0;
+  for (const CarteModel::Bloc& b : m_.blocs()) total += b.octets;
+  total_->setText(Fmt::bytes(total));
+}
+
+void CarteVue::rebuildContent() {
+  const bool vide = m_.blocs().isEmpty() && !m_.enCours() && !m_.jamaisLu();
+  // The map stays from one change to the next while cells are shown. A new one starts at the size
+  // the layout gave the old content, so that its cells move towards a layout made at the right size.
+  const QWidget* old = content_.widget();
+  const std::optional<QRect> was = old ? std::optional(old->geometry()) : std::nullopt;
+  const bool built = content_.rebuildFor(vide ? QStringLiteral("empty") : QStringLiteral("map"), 14, [&](QVBoxLayout* body) {
+    QWidget* content = content_.widget();
+    if (was) content->setGeometry(*was);
+    map_ = nullptr;
+    empty_ = nullptr;
+    if (vide) {
+      list_ = Kit::PageBody();
+      auto* e = new EmptyState(L("Aucun élément trouvé"), L("Ce dossier est vide, ou ce qu'il contient pèse moins de 1 Mo."),
+                               L("Relire"), [this] { m_.relire(); }, content);
+      e->setObjectName(QStringLiteral("carteEmpty"));
+      // At least 320 points tall, the state itself centred in the space.
+      auto* holder = new QWidget(content);
+      holder->setMinimumHeight(320);
+      auto* h = new QVBoxLayout(holder);
+      h->setContentsMargins(0, 0, 0, 0);
+      h->addStretch(1);
+      h->addWidget(e);
+      h->addStretch(1);
+      empty_ = e;
+      body->addWidget(holder, 1);
+      return;
+    }
+    map_ = new CarteMap(this, content);
+    if (was) map_->resize(was->width(), std::max(map_->minimumHeight(), was->height()));
+    body->addWidget(map_, 1);
+    list_ = Kit::PageBody(body);
+  });
+  if (built) col_->setStretchFactor(content_.widget(), 1);
+}
+
+void CarteVue::rebuildList() {
+  // The list of the largest, built anew when one of its rows would say something else.
+  const QList<CarteModel::Bloc> largest = m_.blocs().mid(0, liste);
+  QStringList shape;
+  for (const CarteModel::Bloc& b : largest) shape << b.url << QString::number(b.octets) << QString::number(b.dossier);
+  list_.rebuildFor(shape.join(u'\n'), 0, [&](QVBoxLayout* l) {
+    for (const CarteModel::Bloc& b : largest) {
+      auto* row = new ListRow(b, list_.widget());
+      connect(row, &QAbstractButton::clicked, this, [this, b] { ouvrir(b); });
+      l->addWidget(row);
+      l->addWidget(new Divider(list_.widget()));
+    }
+  });
 }
 
 QList<double> CarteVue::poids(const QList<CarteModel::Bloc>& shown, const QSizeF& size) {

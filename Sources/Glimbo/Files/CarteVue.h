@@ -7,11 +7,13 @@
 #include <QWidget>
 
 #include "Files/CarteModel.h"
+#include "Kit/KitPageBody.h"
 
 class QAbstractButton;
 class QHBoxLayout;
 class QVBoxLayout;
 class QVariantAnimation;
+class TextLine;
 
 // One treemap cell.
 class BlocVue : public QWidget {
@@ -82,15 +84,22 @@ class CarteVue : public QWidget {
 
  private:
   void rebuild();
+  // The breadcrumb, built anew only when the path or the waiting dots change; its total is
+  // refreshed in place.
+  void rebuildCrumbs();
+  // The map with the list of the largest, or the empty state.
+  void rebuildContent();
+  void rebuildList();
   void buildFooter();
   void layoutCells(bool animate);
 
   CarteModel& m_;
   QVBoxLayout* col_ = nullptr;
-  QWidget* crumbRow_ = nullptr;
-  QWidget* content_ = nullptr;
+  Kit::PageBody crumbs_;
+  TextLine* total_ = nullptr;
+  Kit::PageBody content_;
   QWidget* map_ = nullptr;
-  QWidget* list_ = nullptr;
+  Kit::PageBody list_;  // inside the map's content
   bool footerBuilt_ = false;
   QWidget* empty_ = nullptr;
   QHash<QString, BlocVue*> cells_;

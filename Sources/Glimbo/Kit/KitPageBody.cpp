@@ -40,6 +40,9 @@ void Kit::PageBody::retire() {
   holding_ = focus && old->isAncestorOf(focus);
   // A body that holds the keyboard for want of a control passes on where it was before.
   if (holding_ && focus != old) held_ = KeyFocus::Spot::of(focus, old);
+  // Until the new body shows, the page holds the keyboard: hidden with it, the old body would pass
+  // it on to the next control, which may go in the same change and be taken for where it was.
+  if (holding_) KeyFocus::give(holder_->parentWidget(), false);
   old->hide();
   at_ = holder_->indexOf(old);
   holder_->removeWidget(old);

@@ -9,7 +9,6 @@
 #include <QWindow>
 
 #include "Core/Demo.h"
-#include "Kit/KitKeys.h"
 #include "Kit/Theme.h"
 
 MaybeScroll::MaybeScroll(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
@@ -129,12 +128,4 @@ QVBoxLayout* Kit::scrollPage(QWidget* screen, int spacing) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new MaybeScroll(content, screen));
   return page;
-}
-
-void Kit::retirePageBody(QVBoxLayout* page, QWidget* body) {
-  KeyFocus::keepAcross(body, page->parentWidget());
-  body->hide();
-  page->removeWidget(body);
-  body->setParent(nullptr);
-  body->deleteLater();
 }

@@ -38,7 +38,4 @@ namespace Kit {
 // Gives a screen its scrolling page: a see-through page inset by 24 points on every side inside a
 // `MaybeScroll` that fills the screen. Returns the page's layout, which the screen fills.
 QVBoxLayout* scrollPage(QWidget* screen, int spacing = 0);
-// Takes a screen's previous page body out of its page. The body is deleted only once control is
-// back in the event loop, since the button being clicked may belong to it.
-void retirePageBody(QVBoxLayout* page, QWidget* body);
 }  // namespace Kit
