@@ -158,6 +158,13 @@ void AppRow::toggle() {
   Q_EMIT openChanged(open_);
 }
 
+void AppRow::identify(const QString& key) {
+  setObjectName(QStringLiteral("appRow-") + key);
+  reveal_->setObjectName(QStringLiteral("appReveal-") + key);
+  if (uninstall_) uninstall_->setObjectName(QStringLiteral("appUninstall-") + key);
+  if (center_) center_->setObjectName(QStringLiteral("appCenter-") + key);
+}
+
 void AppRow::paintEvent(QPaintEvent*) {
   if (!hover_ && !open_) return;
   QPainter p(this);

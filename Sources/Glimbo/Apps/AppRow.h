@@ -48,6 +48,9 @@ class AppRow : public QWidget {
   bool hover() const { return hover_; }
   // What a click on the line does: opens or closes the details.
   void toggle();
+  // Names the row and its controls after `key` (the application's key in its list), so that the
+  // keyboard finds its place again in a list built anew, wherever the row stands there.
+  void identify(const QString& key);
   SecondaryButton* revealButton() const { return reveal_; }
   SecondaryButton* uninstallButton() const { return uninstall_; }
   SecondaryButton* centerButton() const { return center_; }
