@@ -16,7 +16,6 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Core/Demo.h"
 
 namespace AppsUi {
 namespace {
@@ -68,7 +67,7 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
   inBox->setContentsMargins(12, 0, 12, 0);
   inBox->setSpacing(6);
   inBox->addWidget(new SymbolView("magnifyingglass"_sym, 13, Palette::textFaint), 0, Qt::AlignVCenter);
-  if (Snapshot::active) {
+  if (Kit::picture()) {
     // A picture shows the placeholder, never a blinking caret.
     inBox->addWidget(Kit::label(L("Rechercher une app"), 13, Theme::regular, Palette::textFaint), 1, Qt::AlignVCenter);
   } else {
@@ -133,13 +132,13 @@ void AppsView::readAgain() {
 void AppsView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // Once the page is laid out at its new size.
-  if (Snapshot::active) QTimer::singleShot(0, this, [this] { fitRows(); });
+  if (Kit::picture()) QTimer::singleShot(0, this, [this] { fitRows(); });
 }
 
 // A picture is one screenful and never shows half a row: the rows its bottom edge would cut are
 // left out, with the separator above them, so the list ends on a whole row and its card's margin.
 void AppsView::fitRows() {
-  if (!Snapshot::active || !listCard_ || rows_.isEmpty()) return;
+  if (!Kit::picture() || !listCard_ || rows_.isEmpty()) return;
   const int margin = listCard_->layout() ? listCard_->layout()->contentsMargins().bottom() : 0;
   bool cut = false;
   for (qsizetype i = 0; i < rows_.size(); ++i) {
@@ -152,7 +151,7 @@ void AppsView::fitRows() {
 }
 
 QList<InstalledApp> AppsView::rowList(const QList<InstalledApp>& visible) {
-  if (Snapshot::active && visible.size() > 11) return visible.mid(0, 11);
+  if (Kit::picture() && visible.size() > 11) return visible.mid(0, 11);
   return visible;
 }
 
@@ -336,7 +335,7 @@ void AppsView::rebuildMain() {
     }
     col->addWidget(card);
   });
-  if (built && Snapshot::active) QTimer::singleShot(0, this, [this] { fitRows(); });
+  if (built && Kit::picture()) QTimer::singleShot(0, this, [this] { fitRows(); });
 }
 
 void AppsView::syncSheet() {
