@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,48 @@ TEST(AppRow, OpensOntoPathAndActions) {
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("/App"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral("Editor.app"))) << shown.toStdString();
+}
+
+// The details unfold over a few frames, reachable from the start, and fold away the same way; a
+// note shown under them makes room for itself; a still picture shows them at once.
+TEST(AppRow, DetailsUnfoldOverAFewFrames) {
+  QWidget list;
+  auto* column = new QVBoxLayout(&list);
+  auto* row = new AppRow(record(QStringLiteral("/opt/Editor"), QStringLiteral("Editor"), std::nullopt, 1000), false, [] {},
+                         [](const QString&) { return false; });
+  column->addWidget(row);
+  column->addStretch(1);
+  list.resize(720, 400);
+  list.show();
+  QCoreApplication::processEvents();
+  QWidget* details = row->details();
+  QElapsedTimer clock;
+  clock.start();
+  row->toggle();
+  EXPECT_LT(details->maximumHeight(), 10);
+  EXPECT_TRUE(row->uninstallButton()->isVisible());
+  ASSERT_TRUE(waitFor([&] { return details->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+  EXPECT_GE(clock.elapsed(), 140);
+  QCoreApplication::processEvents();
+  EXPECT_GE(details->height(), details->sizeHint().height());
+
+  const int before = details->height();
+  row->revealButton()->click();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QWidget* note = row->revealFailedNote();
+  ASSERT_TRUE(note->isVisible());
+  EXPECT_GT(details->height(), before);
+  EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "never squeezed";
+  EXPECT_TRUE(details->rect().contains(QRect(note->mapTo(details, QPoint()), note->size())));
+
+  row->toggle();
+  EXPECT_TRUE(details->isVisible()) << "folds over a few frames";
+  ASSERT_TRUE(waitFor([&] { return !details->isVisibleTo(row); }, 2000));
+
+  Switch still(Snapshot::active, true);
+  row->toggle();
+  EXPECT_TRUE(details->isVisibleTo(row));
+  EXPECT_EQ(details->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 // A path in the home is written from "~", as on every other screen; the file manager still gets
