@@ -200,15 +200,19 @@ void AppsView::refresh() {
   syncSheet();
 }
 
+bool AppsView::undoable() const {
+  for (const Moved& m : model_.undo())
+    if (Platform::existsNoFollow(m.inTrash)) return true;
+  return false;
+}
+
 QString AppsView::bannerShape() const {
   QStringList parts;
   parts << model_.blocked().value_or(QString()) << model_.restored().value_or(QString())
         << model_.notRemoved().value_or(QString()) << (model_.restoredFilesOnly() ? u"f"_qs : u"a"_qs)
         << model_.notClosed().value_or(QString()) << model_.undoFailed().value_or(QString());
   if (const auto& r = model_.lastRemoved()) {
-    bool inTrash = false;
-    for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
-    parts << r->name << QString::number(r->freed) << model_.notMoved().join(u'\n') << (inTrash ? u"1"_qs : u"0"_qs);
+    parts << r->name << QString::number(r->freed) << model_.notMoved().join(u'\n') << (undoable() ? u"1"_qs : u"0"_qs);
   }
   return parts.join(u'\x1f') + (model_.lastRemoved() ? u"+"_qs : u"-"_qs);
 }
@@ -248,9 +252,7 @@ void AppsView::rebuildBanners() {
         });
         line->addWidget(showNotMoved_, 0, Qt::AlignVCenter);
       }
-      bool inTrash = false;
-      for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
-      if (inTrash) {
+      if (undoable()) {
         // An undo, not a cancel: its own words in every language.
         undoButton_ = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.revert(); });
         line->addWidget(undoButton_, 0, Qt::AlignVCenter);

@@ -64,6 +64,8 @@ class AppsView : public QWidget {
   void rebuildMain();
   void syncSheet();
   void fitRows();
+  // Whether the Trash still holds something of the last uninstall, to put back.
+  bool undoable() const;
   QString bannerShape() const;
   QString mainShape(const QList<InstalledApp>& rows) const;
 
