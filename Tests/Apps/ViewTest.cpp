@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -15,6 +19,7 @@
 #include "Kit/Kit.h"
 #include "Core/Demo.h"
 #include "Kit/Decor.h"
+#include "Kit/FocusRing.h"
 #include "SheetSupport.h"
 
 using namespace appsfx;
@@ -125,6 +130,48 @@ TEST(AppRow, OpensOntoPathAndActions) {
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("/App"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral("Editor.app"))) << shown.toStdString();
+}
+
+// The details unfold over a few frames, reachable from the start, and fold away the same way; a
+// note shown under them makes room for itself; a still picture shows them at once.
+TEST(AppRow, DetailsUnfoldOverAFewFrames) {
+  QWidget list;
+  auto* column = new QVBoxLayout(&list);
+  auto* row = new AppRow(record(QStringLiteral("/opt/Editor"), QStringLiteral("Editor"), std::nullopt, 1000), false, [] {},
+                         [](const QString&) { return false; });
+  column->addWidget(row);
+  column->addStretch(1);
+  list.resize(720, 400);
+  list.show();
+  QCoreApplication::processEvents();
+  QWidget* details = row->details();
+  QElapsedTimer clock;
+  clock.start();
+  row->toggle();
+  EXPECT_LT(details->maximumHeight(), 10);
+  EXPECT_TRUE(row->uninstallButton()->isVisible());
+  ASSERT_TRUE(waitFor([&] { return details->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+  EXPECT_GE(clock.elapsed(), 140);
+  QCoreApplication::processEvents();
+  EXPECT_GE(details->height(), details->sizeHint().height());
+
+  const int before = details->height();
+  row->revealButton()->click();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QWidget* note = row->revealFailedNote();
+  ASSERT_TRUE(note->isVisible());
+  EXPECT_GT(details->height(), before);
+  EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "never squeezed";
+  EXPECT_TRUE(details->rect().contains(QRect(note->mapTo(details, QPoint()), note->size())));
+
+  row->toggle();
+  EXPECT_TRUE(details->isVisible()) << "folds over a few frames";
+  ASSERT_TRUE(waitFor([&] { return !details->isVisibleTo(row); }, 2000));
+
+  Switch still(Snapshot::active, true);
+  row->toggle();
+  EXPECT_TRUE(details->isVisibleTo(row));
+  EXPECT_EQ(details->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 // A path in the home is written from "~", as on every other screen; the file manager still gets
@@ -315,6 +362,74 @@ TEST(AppsView, EqualIdsGetTheirOwnRows) {
   ASSERT_EQ(view.rows().size(), 3);
   EXPECT_FALSE(view.rows()[0]->isOpen());
   EXPECT_TRUE(view.rows()[1]->isOpen());
+}
+
+// F5 and every change of the list build it anew: the keyboard stays on the same application's row
+// or button, wherever the new list puts it, and never goes to the sidebar.
+TEST(AppsView, TheKeyboardStaysWithItsApplicationAcrossANewList) {
+  Tree t;
+  AppsModel model(t.env);
+  model.load();
+  ASSERT_TRUE(waitFor([&] { return !model.loading(); }));
+  QWidget window;
+  auto* line = new QHBoxLayout(&window);
+  line->addWidget(new QPushButton(QStringLiteral("sidebar"), &window));
+  auto* view = new AppsView(model, Section::apps, &window);
+  line->addWidget(view);
+  window.resize(1040, 1400);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto editor = [&]() -> AppRow* {
+    for (AppRow* r : view->rows())
+      if (r->app().name == QStringLiteral("Editor")) return r;
+    return nullptr;
+  };
+  ASSERT_TRUE(editor());
+  const qsizetype before = view->rows().indexOf(editor());
+  editor()->toggle();
+
+  struct Control {
+    const char* name;
+    std::function<QWidget*(AppRow*)> of;
+  };
+  const Control controls[] = {
+      {"the row", [](AppRow* r) -> QWidget* { return r; }},
+      {"Voir", [](AppRow* r) -> QWidget* { return r->revealButton(); }},
+      {"Désinstaller", [](AppRow* r) -> QWidget* { return r->uninstallButton(); }},
+  };
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      // Grown past every other, the application comes first once read again.
+      {"F5", [&] {
+         file(t.app(QStringLiteral("Editor")) + QStringLiteral("/Contents/Resources/big.bin"), QByteArray(4'000'000, 'x'));
+         view->readAgain();
+         ASSERT_TRUE(model.loading());
+         ASSERT_TRUE(waitFor([&] { return !model.loading(); }));
+       }},
+      {"by name", [&] { model.setSortBySize(false); }},
+      {"by size", [&] { model.setSortBySize(true); }},
+  };
+  for (const Control& c : controls) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(c.name) + " / " + change.name);
+      QWidget* focused = c.of(editor());
+      ASSERT_TRUE(focused);
+      focused->setFocus(Qt::TabFocusReason);
+      ASSERT_TRUE(focused->hasFocus());
+      change.make();
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      ASSERT_TRUE(editor());
+      EXPECT_TRUE(editor()->isOpen());
+      QWidget* now = QApplication::focusWidget();
+      EXPECT_EQ(now, c.of(editor())) << (now ? now->objectName().toStdString() : "nothing");
+      EXPECT_TRUE(now && KeyFocus::shown(now));
+    }
+  }
+  EXPECT_NE(view->rows().indexOf(editor()), before) << "the list put the row elsewhere";
 }
 
 TEST(AppsView, UninstallBannerCountsFilesLeftBehindAndOffersUndo) {

@@ -11,6 +11,7 @@
 #include "Core/Disk.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
+#include "Kit/Fold.h"
 #include "Kit/Icons.h"
 #include "Kit/TurningChevron.h"
 #include "Kit/KitKeys.h"
@@ -76,7 +77,7 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 10, 12, 10);
-  col->setSpacing(8);
+  col->setSpacing(0);  // the 8 points above the details belong to their fold
 
   header_ = new QWidget(this);
   header_->setCursor(Qt::PointingHandCursor);
@@ -102,35 +103,37 @@ AppRow::AppRow(const InstalledApp& app, bool running, std::function<void()> onUn
   line->addWidget(chevron_, 0, Qt::AlignVCenter);
   col->addWidget(header_);
 
-  details_ = new QWidget(this);
-  auto* under = new QVBoxLayout(details_);
+  details_ = new Fold(8, this);
+  auto* content = new QWidget;
+  details_->setContent(content);
+  auto* under = new QVBoxLayout(content);
   under->setContentsMargins(52, 0, 0, 0);  // under the name: the icon's 38 points and the 14-point gap
   under->setSpacing(6);
   auto* more = new QHBoxLayout;
   more->setSpacing(10);
-  auto* path = new AppsUi::ElidedLine(Disk::tildePath(app.url), Theme::font(13), Palette::textSoft, Qt::ElideMiddle, details_);
+  auto* path = new AppsUi::ElidedLine(Disk::tildePath(app.url), Theme::font(13), Palette::textSoft, Qt::ElideMiddle, content);
   path->setObjectName(QStringLiteral("appPath"));
   more->addWidget(path, 1);
   // A file manager that does not answer would leave the click without effect: the row says so.
-  revealFailed_ = Kit::label(L("Aucun gestionnaire de fichiers n'a répondu."), 12, Theme::regular, Palette::warn, true, details_);
+  revealFailed_ = Kit::label(L("Aucun gestionnaire de fichiers n'a répondu."), 12, Theme::regular, Palette::warn, true, content);
   revealFailed_->setObjectName(QStringLiteral("revealFailed"));
   revealFailed_->hide();
   reveal_ = new SecondaryButton(L("Voir dans le Finder"), std::nullopt, {},
-                                [this, reveal, url = app.url] { revealFailed_->setVisible(!reveal || !reveal(url)); }, details_);
+                                [this, reveal, url = app.url] { revealFailed_->setVisible(!reveal || !reveal(url)); }, content);
   more->addWidget(reveal_);
   if (app.removable() && onUninstall) {
-    uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, {}, std::move(onUninstall), details_);
+    uninstall_ = new SecondaryButton(L("Désinstaller…"), std::nullopt, {}, std::move(onUninstall), content);
     more->addWidget(uninstall_);
   } else if (app.kind == AppKind::package && Platform::softwareCenter()) {
     // A package leaves through the package manager: the software center removes it.
     center_ = new SecondaryButton(L("Ouvrir dans la logithèque"), "arrow.up.forward.app"_sym, {},
-                                  [id = app.entryId] { Platform::openInSoftwareCenter(id); }, details_);
+                                  [id = app.entryId] { Platform::openInSoftwareCenter(id); }, content);
     more->addWidget(center_);
   }
   under->addLayout(more);
   under->addWidget(revealFailed_);
+  details_->setOpen(open_);
   col->addWidget(details_);
-  details_->setVisible(open_);
   setProperty("keyRingRadius", 12);
   KeyRows::make(
       this, [this] { toggle(); }, [this] { return open_; },
@@ -152,10 +155,20 @@ QString AppRow::lastUsedText(const InstalledApp& app, bool running, const QDateT
 
 void AppRow::toggle() {
   open_ = !open_;
-  details_->setVisible(open_);
-  chevron_->turn(open_);
+  // The chevron turns with the details as they unfold or fold.
+  if (details_->setOpen(open_)) chevron_->turn(open_, Fold::unfoldMs);
+  else chevron_->setAngle(open_ ? 180 : 0);
   update();
   Q_EMIT openChanged(open_);
+}
+
+QWidget* AppRow::details() const { return details_; }
+
+void AppRow::identify(const QString& key) {
+  setObjectName(QStringLiteral("appRow-") + key);
+  reveal_->setObjectName(QStringLiteral("appReveal-") + key);
+  if (uninstall_) uninstall_->setObjectName(QStringLiteral("appUninstall-") + key);
+  if (center_) center_->setObjectName(QStringLiteral("appCenter-") + key);
 }
 
 void AppRow::paintEvent(QPaintEvent*) {

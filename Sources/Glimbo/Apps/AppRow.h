@@ -1,6 +1,6 @@
 #pragma once
 // One installed application in the applications list: icon, name, last use and size on a line
-// that opens, on click, onto the bundle's path with "Voir dans le Finder" and "Désinstaller…".
+// that unfolds, on click, onto the bundle's path with "Voir dans le Finder" and "Désinstaller…".
 #include <QDateTime>
 #include <QSet>
 #include <QWidget>
@@ -10,6 +10,7 @@
 #include "Core/Clock.h"
 #include "Kit/TextLine.h"
 
+class Fold;
 class SecondaryButton;
 class TurningChevron;
 
@@ -48,12 +49,17 @@ class AppRow : public QWidget {
   bool hover() const { return hover_; }
   // What a click on the line does: opens or closes the details.
   void toggle();
+  // Names the row and its controls after `key` (the application's key in its list), so that the
+  // keyboard finds its place again in a list built anew, wherever the row stands there.
+  void identify(const QString& key);
   SecondaryButton* revealButton() const { return reveal_; }
   SecondaryButton* uninstallButton() const { return uninstall_; }
   SecondaryButton* centerButton() const { return center_; }
   // The line saying that no file manager answered the last "Voir dans le Finder".
   QWidget* revealFailedNote() const { return revealFailed_; }
   QString lastUsedShown() const { return lastUsed_; }
+  // The details under the line (the path and the actions).
+  QWidget* details() const;
 
  Q_SIGNALS:
   void openChanged(bool open);
@@ -72,7 +78,7 @@ class AppRow : public QWidget {
   bool open_ = false;
   bool hover_ = false;
   QWidget* header_ = nullptr;
-  QWidget* details_ = nullptr;
+  Fold* details_ = nullptr;
   TurningChevron* chevron_ = nullptr;
   SecondaryButton* reveal_ = nullptr;
   SecondaryButton* uninstall_ = nullptr;  // only for an application this program can remove

@@ -16,7 +16,6 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Core/Demo.h"
 
 namespace AppsUi {
 namespace {
@@ -56,13 +55,9 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
   page_->addWidget(new HelpNote(L("Glisser une app à la Corbeille laisse derrière elle ses réglages et ses fichiers cachés. Ici, Glimbo retrouve tout et le range dans la Corbeille : si tu te trompes, tu peux encore la récupérer."),
                                 Palette::textSoft));
 
-  // 3 to 7. Outcome banners.
-  bannerBox_ = new QWidget;
-  bannerBox_->setAttribute(Qt::WA_TranslucentBackground);
-  bannerLayout_ = new QVBoxLayout(bannerBox_);
-  bannerLayout_->setContentsMargins(0, 0, 0, 0);
-  bannerLayout_->setSpacing(20);
-  page_->addWidget(bannerBox_);
+  // 3 to 7. Outcome banners: their first body goes here, the next ones where it was.
+  banners_.setHolder(page_);
+  rebuildBanners();
 
   // 8. Search and order.
   auto* tools = new QHBoxLayout;
@@ -72,7 +67,7 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
   inBox->setContentsMargins(12, 0, 12, 0);
   inBox->setSpacing(6);
   inBox->addWidget(new SymbolView("magnifyingglass"_sym, 13, Palette::textFaint), 0, Qt::AlignVCenter);
-  if (Snapshot::active) {
+  if (Kit::picture()) {
     // A picture shows the placeholder, never a blinking caret.
     inBox->addWidget(Kit::label(L("Rechercher une app"), 13, Theme::regular, Palette::textFaint), 1, Qt::AlignVCenter);
   } else {
@@ -101,7 +96,15 @@ AppsView::AppsView(AppsModel& model, Section s, QWidget* parent) : QWidget(paren
   tools->addWidget(sort_, 0, Qt::AlignVCenter);
   page_->addLayout(tools);
 
-  // 9. Main area, then the room below.
+  // 9. Main area, then the room below. The list has an area of its own: while a reading shows
+  // nothing to press there, the keyboard waits in it for the new list rather than going to the
+  // search field.
+  auto* main = new QWidget;
+  main->setAttribute(Qt::WA_TranslucentBackground);
+  auto* mainColumn = new QVBoxLayout(main);
+  mainColumn->setContentsMargins(0, 0, 0, 0);
+  main_.setHolder(mainColumn);
+  page_->addWidget(main);
   page_->addStretch(1);
 
   connect(&model_, &AppsModel::changed, this, [this] { refresh(); });
@@ -129,13 +132,13 @@ void AppsView::readAgain() {
 void AppsView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // Once the page is laid out at its new size.
-  if (Snapshot::active) QTimer::singleShot(0, this, [this] { fitRows(); });
+  if (Kit::picture()) QTimer::singleShot(0, this, [this] { fitRows(); });
 }
 
 // A picture is one screenful and never shows half a row: the rows its bottom edge would cut are
 // left out, with the separator above them, so the list ends on a whole row and its card's margin.
 void AppsView::fitRows() {
-  if (!Snapshot::active || !listCard_ || rows_.isEmpty()) return;
+  if (!Kit::picture() || !listCard_ || rows_.isEmpty()) return;
   const int margin = listCard_->layout() ? listCard_->layout()->contentsMargins().bottom() : 0;
   bool cut = false;
   for (qsizetype i = 0; i < rows_.size(); ++i) {
@@ -148,7 +151,7 @@ void AppsView::fitRows() {
 }
 
 QList<InstalledApp> AppsView::rowList(const QList<InstalledApp>& visible) {
-  if (Snapshot::active && visible.size() > 11) return visible.mid(0, 11);
+  if (Kit::picture() && visible.size() > 11) return visible.mid(0, 11);
   return visible;
 }
 
@@ -190,98 +193,92 @@ void AppsView::refresh() {
   } else {
     scanLabel_->hide();
   }
-  if (bannerSignature() != shownBanners_) rebuildBanners();
+  rebuildBanners();
   if (searchField_ && searchField_->text() != model_.search()) searchField_->setText(model_.search());
   if (sort_->selection() != QVariant(model_.sortBySize())) sort_->setSelection(model_.sortBySize());
-  const QList<InstalledApp> rows = rowList(model_.visible());
-  if (mainSignature(rows) != shownMain_) rebuildMain();
+  rebuildMain();
   syncSheet();
 }
 
-QString AppsView::bannerSignature() const {
+bool AppsView::undoable() const {
+  for (const Moved& m : model_.undo())
+    if (Platform::existsNoFollow(m.inTrash)) return true;
+  return false;
+}
+
+QString AppsView::bannerShape() const {
   QStringList parts;
   parts << model_.blocked().value_or(QString()) << model_.restored().value_or(QString())
         << model_.notRemoved().value_or(QString()) << (model_.restoredFilesOnly() ? u"f"_qs : u"a"_qs)
         << model_.notClosed().value_or(QString()) << model_.undoFailed().value_or(QString());
   if (const auto& r = model_.lastRemoved()) {
-    bool inTrash = false;
-    for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
-    parts << r->name << QString::number(r->freed) << model_.notMoved().join(u'\n') << (inTrash ? u"1"_qs : u"0"_qs);
+    parts << r->name << QString::number(r->freed) << model_.notMoved().join(u'\n') << (undoable() ? u"1"_qs : u"0"_qs);
   }
   return parts.join(u'\x1f') + (model_.lastRemoved() ? u"+"_qs : u"-"_qs);
 }
 
 void AppsView::rebuildBanners() {
-  shownBanners_ = bannerSignature();
-  while (QLayoutItem* item = bannerLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  bannerNames_.clear();
-  bannerTexts_.clear();
-  undoButton_ = nullptr;
-  showNotMoved_ = nullptr;
-  const auto note = [this](const QString& name, const QString& text, const QColor& color) {
-    auto* n = new HelpNote(text, color);
-    n->setObjectName(QStringLiteral("banner-") + name);
-    bannerNames_ << name;
-    bannerTexts_.insert(name, text);
-    return n;
-  };
+  banners_.rebuildFor(bannerShape(), 20, [this](QVBoxLayout* col) {
+    bannerNames_.clear();
+    bannerTexts_.clear();
+    undoButton_ = nullptr;
+    showNotMoved_ = nullptr;
+    QWidget* body = banners_.widget();
+    const auto note = [this, body](const QString& name, const QString& text, const QColor& color) {
+      auto* n = new HelpNote(text, color, body);
+      n->setObjectName(QStringLiteral("banner-") + name);
+      bannerNames_ << name;
+      bannerTexts_.insert(name, text);
+      return n;
+    };
 
-  if (const auto& b = model_.blocked())
-    bannerLayout_->addWidget(note(QStringLiteral("blocked"),
-                                  L("macOS protège %@ : elle a été installée avec ton mot de passe. Le Finder vient de s'ouvrir dessus, glisse-la dans la Corbeille et tape ton mot de passe.", *b),
-                                  Palette::warn));
-  if (const auto& r = model_.lastRemoved()) {
-    auto* row = new QWidget;
-    row->setAttribute(Qt::WA_TranslucentBackground);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->trashed, model_.notMoved().size(), r->appInTrash),
-                         Palette::good),
-                    1, Qt::AlignVCenter);
-    if (!model_.notMoved().isEmpty()) {
-      const QString first = model_.notMoved().first();
-      showNotMoved_ = new SecondaryButton(L("Voir"), "folder"_sym, {}, [this, first] {
-        if (model_.env().reveal) model_.env().reveal(first);
-      });
-      line->addWidget(showNotMoved_, 0, Qt::AlignVCenter);
+    if (const auto& b = model_.blocked())
+      col->addWidget(note(QStringLiteral("blocked"),
+                          L("macOS protège %@ : elle a été installée avec ton mot de passe. Le Finder vient de s'ouvrir dessus, glisse-la dans la Corbeille et tape ton mot de passe.", *b),
+                          Palette::warn));
+    if (const auto& r = model_.lastRemoved()) {
+      auto* row = new QWidget(body);
+      row->setAttribute(Qt::WA_TranslucentBackground);
+      auto* line = new QHBoxLayout(row);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->setSpacing(12);
+      line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->trashed, model_.notMoved().size(), r->appInTrash),
+                           Palette::good),
+                      1, Qt::AlignVCenter);
+      if (!model_.notMoved().isEmpty()) {
+        const QString first = model_.notMoved().first();
+        showNotMoved_ = new SecondaryButton(L("Voir"), "folder"_sym, {}, [this, first] {
+          if (model_.env().reveal) model_.env().reveal(first);
+        });
+        line->addWidget(showNotMoved_, 0, Qt::AlignVCenter);
+      }
+      if (undoable()) {
+        // An undo, not a cancel: its own words in every language.
+        undoButton_ = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.revert(); });
+        line->addWidget(undoButton_, 0, Qt::AlignVCenter);
+      }
+      col->addWidget(row);
     }
-    bool inTrash = false;
-    for (const Moved& m : model_.undo()) inTrash = inTrash || Platform::existsNoFollow(m.inTrash);
-    if (inTrash) {
-      // An undo, not a cancel: its own words in every language.
-      undoButton_ = new SecondaryButton(L("Annuler l'action"), "arrow.uturn.backward"_sym, {}, [this] { model_.revert(); });
-      line->addWidget(undoButton_, 0, Qt::AlignVCenter);
-    }
-    bannerLayout_->addWidget(row);
-  }
-  if (const auto& r = model_.restored())
-    bannerLayout_->addWidget(note(QStringLiteral("restored"),
-                                  model_.restoredFilesOnly()
-                                      ? L("Les fichiers cachés de %@ sont de retour. L'app revient en la réinstallant avec Flatpak.", *r)
-                                      : L("%@ est de retour, avec tous ses réglages.", *r),
-                                  Palette::good));
-  if (const auto& n = model_.notRemoved())
-    bannerLayout_->addWidget(note(QStringLiteral("notRemoved"),
-                                  L("Flatpak n'a pas pu désinstaller %@ : rien n'a été déplacé.", *n),
-                                  Palette::warn));
-  if (const auto& n = model_.notClosed())
-    bannerLayout_->addWidget(note(QStringLiteral("notClosed"),
-                                  L("%@ ne s'est pas fermée. Enregistre ton travail, quitte-la, puis réessaie : rien n'a été déplacé.", *n),
-                                  Palette::warn));
-  // The model has already composed and translated this one.
-  if (const auto& f = model_.undoFailed())
-    bannerLayout_->addWidget(note(QStringLiteral("undoFailed"), *f, Palette::warn));
-  bannerBox_->setVisible(!bannerNames_.isEmpty());
+    if (const auto& r = model_.restored())
+      col->addWidget(note(QStringLiteral("restored"),
+                          model_.restoredFilesOnly()
+                              ? L("Les fichiers cachés de %@ sont de retour. L'app revient en la réinstallant avec Flatpak.", *r)
+                              : L("%@ est de retour, avec tous ses réglages.", *r),
+                          Palette::good));
+    if (const auto& n = model_.notRemoved())
+      col->addWidget(note(QStringLiteral("notRemoved"), L("Flatpak n'a pas pu désinstaller %@ : rien n'a été déplacé.", *n),
+                          Palette::warn));
+    if (const auto& n = model_.notClosed())
+      col->addWidget(note(QStringLiteral("notClosed"),
+                          L("%@ ne s'est pas fermée. Enregistre ton travail, quitte-la, puis réessaie : rien n'a été déplacé.", *n),
+                          Palette::warn));
+    // The model has already composed and translated this one.
+    if (const auto& f = model_.undoFailed()) col->addWidget(note(QStringLiteral("undoFailed"), *f, Palette::warn));
+  });
+  banners_.widget()->setVisible(!bannerNames_.isEmpty());
 }
 
-QString AppsView::mainSignature(const QList<InstalledApp>& rows) const {
+QString AppsView::mainShape(const QList<InstalledApp>& rows) const {
   if (model_.loading()) return QStringLiteral("loading");
   if (rows.isEmpty() && !model_.search().isEmpty()) return QStringLiteral("empty\x1f") + model_.search();
   QStringList parts{QStringLiteral("list")};
@@ -293,30 +290,27 @@ QString AppsView::mainSignature(const QList<InstalledApp>& rows) const {
 
 void AppsView::rebuildMain() {
   const QList<InstalledApp> rows = rowList(model_.visible());
-  shownMain_ = mainSignature(rows);
-  if (main_) {
-    // The pressed button may belong to the old list: it goes once its click has finished.
-    page_->removeWidget(main_);
-    main_->hide();
-    main_->deleteLater();
-  }
-  rows_.clear();
-  separators_.clear();
-  empty_ = nullptr;
-  listCard_ = nullptr;
-  scanning_ = nullptr;
-
-  if (model_.loading()) {
-    auto* card = new Card(20, false);
-    scanning_ = new ScanningView(L("Je liste tes applications…"));
-    card->addWidget(scanning_);
-    main_ = card;
-  } else if (rows.isEmpty() && !model_.search().isEmpty()) {
-    empty_ = new EmptyState(L("Aucun résultat"), L("Aucune app ne correspond à « %@ ».", model_.search()),
-                            L("Effacer la recherche"), [this] { model_.setSearch(QString()); });
-    main_ = empty_;
-  } else {
-    auto* card = new Card(8, false);
+  const bool built = main_.rebuildFor(mainShape(rows), 0, [this, &rows](QVBoxLayout* col) {
+    rows_.clear();
+    separators_.clear();
+    empty_ = nullptr;
+    listCard_ = nullptr;
+    scanning_ = nullptr;
+    QWidget* body = main_.widget();
+    if (model_.loading()) {
+      auto* card = new Card(20, false, body);
+      scanning_ = new ScanningView(L("Je liste tes applications…"));
+      card->addWidget(scanning_);
+      col->addWidget(card);
+      return;
+    }
+    if (rows.isEmpty() && !model_.search().isEmpty()) {
+      empty_ = new EmptyState(L("Aucun résultat"), L("Aucune app ne correspond à « %@ ».", model_.search()),
+                              L("Effacer la recherche"), [this] { model_.setSearch(QString()); }, body);
+      col->addWidget(empty_);
+      return;
+    }
+    auto* card = new Card(8, false, body);
     card->setObjectName(QStringLiteral("appsList"));
     listCard_ = card;
     const QList<RunningApp> runningNow = AppsUi::runningNow(model_.env());
@@ -328,6 +322,9 @@ void AppsView::rebuildMain() {
       if (model_.env().canUninstall(app)) uninstall = [this, app] { model_.prepare(app); };
       auto* row = new AppRow(app, AppsUi::isRunning(app, runningNow), std::move(uninstall), model_.env().reveal,
                              open_.value(key, false));
+      // Named after the application, so that the keyboard finds its row again wherever the new
+      // list puts it.
+      row->identify(key);
       connect(row, &AppRow::openChanged, this, [this, key](bool open) { open_.insert(key, open); });
       rows_ << row;
       card->addWidget(row);
@@ -338,11 +335,9 @@ void AppsView::rebuildMain() {
         card->addWidget(divider);
       }
     }
-    main_ = card;
-  }
-  // Before the closing stretch.
-  page_->insertWidget(page_->count() - 1, main_);
-  if (Snapshot::active) QTimer::singleShot(0, this, [this] { fitRows(); });
+    col->addWidget(card);
+  });
+  if (built && Kit::picture()) QTimer::singleShot(0, this, [this] { fitRows(); });
 }
 
 void AppsView::syncSheet() {

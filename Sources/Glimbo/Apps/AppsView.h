@@ -10,6 +10,7 @@
 
 #include "Apps/AppsModel.h"
 #include "Core/Sections.h"
+#include "Kit/KitPageBody.h"
 
 class AppRow;
 class EmptyState;
@@ -63,24 +64,23 @@ class AppsView : public QWidget {
   void rebuildMain();
   void syncSheet();
   void fitRows();
-  QString bannerSignature() const;
-  QString mainSignature(const QList<InstalledApp>& rows) const;
+  // Whether the Trash still holds something of the last uninstall, to put back.
+  bool undoable() const;
+  QString bannerShape() const;
+  QString mainShape(const QList<InstalledApp>& rows) const;
 
   AppsModel& model_;
   Section s_;
   QVBoxLayout* page_ = nullptr;
   QLabel* scanLabel_ = nullptr;
-  QWidget* bannerBox_ = nullptr;
-  QVBoxLayout* bannerLayout_ = nullptr;
+  Kit::PageBody banners_;
   QStringList bannerNames_;
   QHash<QString, QString> bannerTexts_;
-  QString shownBanners_;
   SecondaryButton* undoButton_ = nullptr;
   SecondaryButton* showNotMoved_ = nullptr;
   QLineEdit* searchField_ = nullptr;
   PillPicker* sort_ = nullptr;
-  QWidget* main_ = nullptr;
-  QString shownMain_;
+  Kit::PageBody main_;
   QList<AppRow*> rows_;
   QList<QWidget*> separators_;  // the one after each row but the last
   EmptyState* empty_ = nullptr;

@@ -7,7 +7,6 @@
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
-#include "Core/Demo.h"
 #include "Files/Duplicates.h"
 #include "Files/FilesUi.h"
 #include "Kit/Sheet.h"
@@ -32,7 +31,7 @@ QString DuplicatesSheet::summary(const FilesModel& model) {
 
 QList<FilesModel::Group> DuplicatesSheet::groups(const FilesModel& model) {
   QList<FilesModel::Group> g = model.duplicateGroups();
-  if (Snapshot::active && g.size() > 4) g.resize(4);
+  if (Kit::picture() && g.size() > 4) g.resize(4);
   return g;
 }
 
@@ -59,7 +58,7 @@ DuplicatesSheet::DuplicatesSheet(FilesModel& model, Section s, QWidget* parent)
   groupsLayout_->setContentsMargins(0, 0, 0, 0);
   groupsLayout_->setSpacing(0);
   groups_.setHolder(groupsLayout_);
-  if (Snapshot::active) {
+  if (Kit::picture()) {
     scrollBox_ = groupsBody_;
   } else {
     auto* scroll = new MaybeScroll(groupsBody_);

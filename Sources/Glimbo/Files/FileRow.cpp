@@ -7,46 +7,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/KitKeys.h"
+#include "Kit/Fold.h"
 #include "Kit/Icons.h"
 #include "Kit/TurningChevron.h"
 #include "Kit/Kit.h"
-#include "Kit/Spring.h"
 #include "Files/FilesUi.h"
 
 using FilesUi::TextLine;
-
-namespace FilesUi {
-// The details line's frame while it unfolds: the content keeps its full height, top-aligned, and
-// the frame shows as much of it as its height allows, so nothing is squeezed on the way.
-class Fold : public QWidget {
- public:
-  Fold(int gap, QWidget* parent) : QWidget(parent), gap_(gap) {}
-  void setContent(QWidget* content) {
-    content_ = content;
-    content_->setParent(this);
-  }
-  QSize sizeHint() const override {
-    const QSize s = content_ ? content_->sizeHint() : QSize();
-    return {s.width(), s.height() + gap_};
-  }
-  QSize minimumSizeHint() const override { return {content_ ? content_->minimumSizeHint().width() : 0, 0}; }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    if (content_) content_->setGeometry(0, gap_, width(), content_->sizeHint().height());
-  }
-
- private:
-  int gap_;
-  QWidget* content_ = nullptr;
-};
-
-}  // namespace FilesUi
 
 QString FileRow::type(const BigFile& f) {
   if (f.duplicateOf) return L("Doublon");
@@ -116,7 +87,7 @@ FileRow::FileRow(const BigFile& file, std::function<bool()> onReveal, std::funct
   row->addWidget(chevron_, 0, Qt::AlignVCenter);
   col->addWidget(line_);
 
-  auto* fold = new FilesUi::Fold(8, this);
+  auto* fold = new Fold(8, this);
   details_ = fold;
   auto* content = new QWidget;
   fold->setContent(content);
@@ -142,7 +113,7 @@ FileRow::FileRow(const BigFile& file, std::function<bool()> onReveal, std::funct
   d->addWidget(trash_);
   under->addLayout(d);
   under->addWidget(revealFailed_);
-  details_->setVisible(open_);
+  fold->setOpen(open_);
   col->addWidget(details_);
   setProperty("keyRingRadius", 10);
   KeyRows::make(
@@ -150,36 +121,17 @@ FileRow::FileRow(const BigFile& file, std::function<bool()> onReveal, std::funct
       QFileInfo(file.url).fileName() + QStringLiteral(", ") + subtitle(file) + QStringLiteral(", ") + Fmt::bytes(file.size));
 }
 
+QWidget* FileRow::details() const { return details_; }
+
 qreal FileRow::chevronAngle() const { return chevron_->angle(); }
 
 void FileRow::toggle() {
   open_ = !open_;
   update();
   Q_EMIT toggled(open_);
-  const qreal turned = open_ ? 180 : 0;
-  if (!isVisible() || Kit::still()) {
-    // Nothing to watch move (or a still picture): the end state at once.
-    details_->setMaximumHeight(QWIDGETSIZE_MAX);
-    details_->setVisible(open_);
-    chevron_->setAngle(turned);
-    return;
-  }
-  // The details grow from nothing (or shrink to nothing) while the chevron turns with them.
-  const int full = details_->sizeHint().height();
-  const int from = details_->isVisible() ? details_->height() : 0;
-  if (open_) {
-    details_->setMaximumHeight(from);
-    details_->show();
-  }
-  chevron_->turn(open_, unfoldMs);
-  QVariantAnimation* grow = Spring::easeOut(details_, "unfold", from, open_ ? full : 0, unfoldMs,
-                                            [d = details_](const QVariant& v) { d->setMaximumHeight(v.toInt()); });
-  const bool opening = open_;
-  connect(grow, &QVariantAnimation::finished, details_, [this, opening] {
-    if (opening != open_) return;  // turned back meanwhile: the newer animation finishes it
-    details_->setMaximumHeight(QWIDGETSIZE_MAX);
-    details_->setVisible(open_);
-  });
+  // The chevron turns with the details as they unfold or fold.
+  if (details_->setOpen(open_)) chevron_->turn(open_, Fold::unfoldMs);
+  else chevron_->setAngle(open_ ? 180 : 0);
 }
 
 void FileRow::mouseReleaseEvent(QMouseEvent* e) {

@@ -8,6 +8,7 @@
 #include "Core/Clock.h"
 #include "Files/FilesModel.h"
 
+class Fold;
 class SecondaryButton;
 class TurningChevron;
 
@@ -32,12 +33,9 @@ class FileRow : public QWidget {
   SecondaryButton* trashButton() const { return trash_; }
   // The line saying that no file manager answered the last "Voir dans le Finder".
   QWidget* revealFailedNote() const { return revealFailed_; }
-  QWidget* details() const { return details_; }
+  QWidget* details() const;
   // The chevron's turn in degrees: 0 folded, 180 open (in between while it turns).
   qreal chevronAngle() const;
-
-  // How long the row takes to unfold or fold.
-  static constexpr int unfoldMs = 150;
 
  Q_SIGNALS:
   void toggled(bool open);
@@ -53,7 +51,7 @@ class FileRow : public QWidget {
   bool open_ = false;
   bool hover_ = false;
   QWidget* line_ = nullptr;
-  QWidget* details_ = nullptr;
+  Fold* details_ = nullptr;
   TurningChevron* chevron_ = nullptr;
   SecondaryButton* reveal_ = nullptr;
   SecondaryButton* trash_ = nullptr;

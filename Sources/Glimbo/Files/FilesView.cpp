@@ -11,7 +11,6 @@
 #include "Kit/Kit.h"
 #include "Kit/FocusRing.h"
 #include "Kit/KitKeys.h"
-#include "Core/Demo.h"
 #include "Files/DuplicatesSheet.h"
 #include "Files/FileRow.h"
 #include "Files/FilesUi.h"
@@ -97,7 +96,7 @@ QList<PillPicker::Option> FilesView::filterOptions(const FilesModel& m) {
 
 QList<BigFile> FilesView::rows(const FilesModel& m) {
   QList<BigFile> v = m.visible();
-  if (Snapshot::active && v.size() >= 10) v.resize(9);
+  if (Kit::picture() && v.size() >= 10) v.resize(9);
   return v;
 }
 

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Files/DuplicatesSheet.h"
@@ -185,7 +184,7 @@ QWidget* ExamenVue::details(const Boost::Ligne& l) {
     for (const FilesModel::Group& g : groupes) cc->addWidget(DuplicatesSheet::groupRows(g, b_.fichiers()->places().home, {}, copies));
     // Many copies scroll inside the sheet rather than push it off the window.
     auto* scroll = new MaybeScroll(copies, w);
-    if (!Snapshot::active) scroll->setMaximumHeight(240);
+    if (!Kit::picture()) scroll->setMaximumHeight(240);
     col->addWidget(scroll);
   }
   return w;

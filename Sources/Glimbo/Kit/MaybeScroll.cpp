@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "Core/Demo.h"
+#include "Kit/Motion.h"
 #include "Kit/Theme.h"
 
 MaybeScroll::MaybeScroll(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(0);
-  if (Snapshot::active) {
+  if (Kit::picture()) {
     // A picture cannot scroll: lay the page out whole from the top and let the frame cut it.
     content_->setParent(this);
     content_->installEventFilter(this);

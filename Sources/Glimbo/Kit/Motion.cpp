@@ -3,3 +3,5 @@
 #include "Core/Demo.h"
 
 bool Kit::still() { return Snapshot::active; }
+
+bool Kit::picture() { return Snapshot::active; }
