@@ -84,12 +84,16 @@ struct Session {
     return Platform::configFolder() + QStringLiteral("/session-XXXXXX");
   }
   QTemporaryDir tmp{place()};
-  QString user = tmp.filePath(QStringLiteral("user"));
+  // The user's own autostart folder (of the test home): the journal undoes the program's files
+  // only there. Emptied before and after.
+  QString user = Platform::autostartFolder();
   QString sys1 = tmp.filePath(QStringLiteral("sys1"));
   QString sys2 = tmp.filePath(QStringLiteral("sys2"));
   Session() {
+    QDir(user).removeRecursively();
     for (const QString& d : {user, sys1, sys2}) QDir().mkpath(d);
   }
+  ~Session() { QDir(user).removeRecursively(); }
   void write(const QString& folder, const char* name, const char* text) const {
     QFile f(folder + u'/' + QString::fromUtf8(name));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
