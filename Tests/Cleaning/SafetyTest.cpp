@@ -7,6 +7,7 @@
 
 #include "CleaningSupport.h"
 #include "Core/Journal.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Trash.h"
 #include "Platform/Walker.h"
 

@@ -6,6 +6,7 @@
 
 #include "Core/I18n.h"
 #include "FilesSupport.h"
+#include "Platform/PathBytes.h"
 
 using fx::big;
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "FuzzSupport.hh"
-#include "Platform/Walker.h"
+#include "Platform/PathBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes = fuzz::bytes(data, size);

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "Platform/Platform.h"
-#include "Platform/Walker.h"
+#include "Platform/PathBytes.h"
 
 namespace {
 // A file at the raw path `path` holding `bytes`; its identity.

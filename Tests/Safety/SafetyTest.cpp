@@ -27,6 +27,7 @@
 #include "Core/Journal.h"
 #include "App/ContentView.h"
 #include "App/SingleInstance.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Platform.h"
 #include "Platform/Trash.h"
 #include "Platform/Walker.h"

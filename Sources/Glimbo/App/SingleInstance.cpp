@@ -8,7 +8,6 @@
 
 #include "Platform/Platform.h"
 #include "Platform/Trash.h"
-#include "Platform/Walker.h"
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
 

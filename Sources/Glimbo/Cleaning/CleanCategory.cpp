@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Core/Disk.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Platform.h"
 #include "Platform/Walker.h"
 

@@ -11,6 +11,7 @@
 
 #include "Core/ScanActivity.h"
 #include "Platform/Access.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Walker.h"
 
 size_t qHash(const Moved& m, size_t seed) { return qHashMulti(seed, m.original, m.inTrash); }

@@ -7,6 +7,7 @@
 
 #include "Core/Disk.h"
 #include "Files/FileWalk.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Platform.h"
 
 namespace CarteLecture {

@@ -8,6 +8,7 @@
 
 #include "Core/Disk.h"
 #include "Files/FileWalk.h"
+#include "Platform/PathBytes.h"
 
 CarteModel& CarteModel::shared() {
   static CarteModel* m = [] {

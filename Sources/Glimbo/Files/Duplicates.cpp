@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/FileContents.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Platform.h"
 #include "Platform/Walker.h"
 

@@ -12,6 +12,7 @@
 #include "Core/ScanActivity.h"
 #include "Files/Duplicates.h"
 #include "Platform/FileContents.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Walker.h"
 
 namespace FileWalk {

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "Platform/Admin.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Programs.h"
-#include "Platform/Walker.h"
 
 #ifndef GLIMBO_HELPER_PATH
 #error "GLIMBO_HELPER_PATH: the administrator helper's installed path, set by the build"

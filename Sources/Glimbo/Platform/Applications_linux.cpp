@@ -19,8 +19,8 @@
 
 #include "Platform/Applications.h"
 #include "Platform/DesktopEntry.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Platform.h"
-#include "Platform/Walker.h"
 
 namespace Platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Platform/FileContents.h"
-#include "Platform/Walker.h"
+#include "Platform/PathBytes.h"
 
 namespace Platform {
 namespace {

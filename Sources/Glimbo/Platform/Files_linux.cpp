@@ -25,6 +25,7 @@
 #include "Platform/Files_linux.h"
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Trash.h"
 #include "Platform/Walker.h"
 

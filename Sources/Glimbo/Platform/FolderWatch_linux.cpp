@@ -1,4 +1,5 @@
 #include "Platform/FolderWatch.h"
+#include "Platform/PathBytes.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 
-#include "Platform/Walker.h"
 
 namespace Platform {
 

@@ -11,7 +11,7 @@
 
 #include "Platform/Log.h"
 #include "Platform/OutsideFiles.h"
-#include "Platform/Walker.h"
+#include "Platform/PathBytes.h"
 
 namespace Platform {
 

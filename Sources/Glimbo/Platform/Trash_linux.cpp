@@ -23,8 +23,8 @@
 #include "Platform/Folders.h"
 #include "Platform/Log.h"
 #include "Platform/OutsideFiles.h"
+#include "Platform/PathBytes.h"
 #include "Platform/Trash.h"
-#include "Platform/Walker.h"
 
 namespace Platform {
 using namespace gate;

@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/PathBytes.h"
-
 namespace Platform {
 
 struct WalkEntry {
