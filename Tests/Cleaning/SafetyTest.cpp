@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <memory>
 
 #include "CleaningSupport.h"
@@ -10,6 +13,7 @@
 #include "Platform/PathBytes.h"
 #include "Platform/Trash.h"
 #include "Platform/Walker.h"
+#include <QTemporaryDir>
 
 using namespace fixture;
 
@@ -31,6 +35,15 @@ struct SafeBench : Home {
     for (const CleanCategory& c : cleaner->categories()) cleaner->setSelected(c.id, c.id == id);
   }
 };
+
+// No item of any category lies among the user's own files (Documents, Pictures).
+void expectNoneOfTheUsersFiles(const Cleaner& c, const char* what) {
+  for (const CleanCategory& cat : c.categories())
+    for (const CleanItem& i : cat.items)
+      EXPECT_FALSE(i.url.contains(QLatin1String("thesis")) || i.url.contains(QLatin1String("Pictures")) ||
+                   i.url.contains(QLatin1String("Documents")))
+          << what << ": " << qPrintable(i.url);
+}
 
 struct FakeMounts {
   explicit FakeMounts(QStringList tops) {
@@ -198,11 +211,7 @@ TEST(CleaningSafety, ASandboxsCacheLinkNeverReachesTheUsersFiles) {
     dir(b / QString::fromUtf8(k.sandbox));
     link(k.toHome ? b.root : b / QStringLiteral("Documents"), b / QString::fromUtf8(k.sandbox) + u'/' + QString::fromUtf8(k.cache));
     Cleaner& c = b.scanned();
-    for (const CleanCategory& cat : c.categories())
-      for (const CleanItem& i : cat.items)
-        EXPECT_FALSE(i.url.contains(QLatin1String("thesis")) || i.url.contains(QLatin1String("Pictures")) ||
-                     i.url.contains(QLatin1String("Documents")))
-            << k.name << ": " << qPrintable(i.url);
+    expectNoneOfTheUsersFiles(c, k.name);
     b.run(&Cleaner::clean);
     EXPECT_TRUE(exists(thesis)) << k.name;
     EXPECT_TRUE(exists(photo)) << k.name;
@@ -244,4 +253,86 @@ TEST(CleaningSafety, ACacheFolderTheUserLinkedElsewhereIsStillCleaned) {
   b.run(&Cleaner::clean);
   EXPECT_FALSE(exists(QFileInfo(data).path()));
   EXPECT_TRUE(QFileInfo(b.env.caches).isSymLink());
+}
+
+// Another account on the way to a cache kept elsewhere could lead the cleaning to the user's files:
+// nothing there is read, nothing outside the cache is removed, and the category says what it left.
+TEST(CleaningSafety, ACacheReachedThroughAnotherAccountsFolderIsNotRead) {
+  struct Case {
+    const char* name;
+    mode_t shared;  // the folder shared with other accounts
+    // Makes the cache folder of `b`, as another account could leave the way to it; gives that folder.
+    std::function<QString(SafeBench& b, const QString& shared)> make;
+  };
+  auto theirs = [](const QString& target, const QString& at) {
+    link(target, at);
+    EXPECT_EQ(::lchown(Platform::encodePath(at).constData(), 4242, 4242), 0);
+  };
+  const Case cases[] = {
+      {"a cache in a sticky folder, missing after a reboot, squatted by a link to the home", 01777,
+       [&](SafeBench& b, const QString& shared) {
+         QDir(b.env.caches).removeRecursively();
+         link(shared + QStringLiteral("/trap-cache"), b.env.caches);
+         theirs(b.root, shared + QStringLiteral("/trap-cache"));
+         return b.env.caches;
+       }},
+      {"a cache in a shared folder without the sticky bit, renamed away and replaced by a link", 0777,
+       [&](SafeBench& b, const QString& shared) {
+         QDir(b.env.caches).removeRecursively();
+         link(shared + QStringLiteral("/cache"), b.env.caches);
+         theirs(b / QStringLiteral("Documents"), shared + QStringLiteral("/cache"));
+         return b.env.caches;
+       }},
+      {"the cache folder named in a sticky folder where another account linked that name to Documents", 01777,
+       [&](SafeBench& b, const QString& shared) {
+         theirs(b / QStringLiteral("Documents"), shared + QStringLiteral("/xdg-cache"));
+         b.env.caches = shared + QStringLiteral("/xdg-cache");
+         b.env.logRoots = {};
+         return b.env.caches;
+       }},
+  };
+  for (const Case& k : cases) {
+    SafeBench b;
+    QTemporaryDir outside;
+    const QString shared = outside.path() + QStringLiteral("/shared");
+    dir(shared);
+    ::chmod(Platform::encodePath(shared).constData(), k.shared);
+    const QString thesis = file(b / QStringLiteral("Documents/thesis/chapter1.tex"), 300 * block);
+    const QString photo = file(b / QStringLiteral("Pictures/holiday.jpg"), 300 * block);
+    const QString root = k.make(b, shared);
+    Cleaner& c = b.scanned();
+    expectNoneOfTheUsersFiles(c, k.name);
+    const CleanCategory* caches = category(c.categories(), QStringLiteral("caches"));
+    ASSERT_TRUE(caches) << k.name;
+    EXPECT_EQ(caches->unread, QStringList{root}) << k.name;
+    b.run(&Cleaner::clean);
+    EXPECT_TRUE(exists(thesis)) << k.name;
+    EXPECT_TRUE(exists(photo)) << k.name;
+  }
+}
+
+// The developer caches inside a cache folder kept elsewhere are named where they lie, as the
+// application caches are: each listed once, and removed where it was listed.
+TEST(CleaningSafety, DeveloperCachesInALinkedCacheFolderAreListedOnceAndRemovedWhereListed) {
+  SafeBench b;
+  QTemporaryDir elsewhere;
+  const QString cache = elsewhere.path() + QStringLiteral("/cache");
+  file(cache + QStringLiteral("/pip/http/small"), 10 * block);
+  file(cache + QStringLiteral("/Homebrew/downloads/large"), 300 * block);
+  QDir(b.env.caches).removeRecursively();
+  link(cache, b.env.caches);
+  Cleaner& c = b.scanned();
+  QStringList listed;
+  for (const CleanCategory& cat : c.categories())
+    for (const CleanItem& i : cat.items) listed << i.url;
+  EXPECT_EQ(listed.count(cache + QStringLiteral("/pip")), 1) << qPrintable(listed.join(u' '));
+  EXPECT_EQ(listed.count(cache + QStringLiteral("/Homebrew")), 1) << qPrintable(listed.join(u' '));
+  EXPECT_FALSE(listed.join(u' ').contains(b.env.caches + u'/')) << qPrintable(listed.join(u' '));
+  const CleanCategory* dev = category(c.categories(), QStringLiteral("dev"));
+  ASSERT_TRUE(dev);
+  EXPECT_EQ(names(dev->items), QStringList{QStringLiteral("pip")});
+  b.only(QStringLiteral("dev"));
+  b.run(&Cleaner::clean);
+  EXPECT_FALSE(exists(cache + QStringLiteral("/pip")));
+  EXPECT_TRUE(exists(cache + QStringLiteral("/Homebrew")));
 }

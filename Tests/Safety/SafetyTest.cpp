@@ -5,6 +5,7 @@
 
 #include <tuple>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -602,6 +603,16 @@ TEST(Folders, EnvironmentFolderThatWouldTakeTheHomeIsRefused) {
   QTemporaryDir fine(home + QStringLiteral("/cache-XXXXXX"));
   QTemporaryDir linked(home + QStringLiteral("/link-XXXXXX"));
   ASSERT_EQ(::symlink(enc(home).constData(), enc(linked.path() + QStringLiteral("/home")).constData()), 0);
+  // A folder like /tmp, and one anyone may write without the sticky bit: another account names what
+  // lies there.
+  QTemporaryDir shared;
+  const QString sticky = folder(shared.path() + QStringLiteral("/sticky"), 01777);
+  const QString open = folder(shared.path() + QStringLiteral("/open"), 0777);
+  const QString mine = folder(sticky + QStringLiteral("/mine"), 0700);
+  folder(open + QStringLiteral("/cache"), 0700);
+  QDir().mkpath(home + QStringLiteral("/Documents"));
+  ASSERT_EQ(::symlink(enc(home + QStringLiteral("/Documents")).constData(), enc(sticky + QStringLiteral("/theirs")).constData()), 0);
+  ASSERT_EQ(::lchown(enc(sticky + QStringLiteral("/theirs")).constData(), 4242, 4242), 0);
   struct Case {
     QString value;
     bool accepted;
@@ -613,6 +624,10 @@ TEST(Folders, EnvironmentFolderThatWouldTakeTheHomeIsRefused) {
                              {linked.path() + QStringLiteral("/home"), false},
                              {other.path(), false},
                              {QStringLiteral("relative/cache"), false},
+                             {sticky + QStringLiteral("/theirs"), false},
+                             {open + QStringLiteral("/cache"), false},
+                             {mine, true},
+                             {mine + QStringLiteral("/not-yet"), true},
                              {fine.path(), true}};
   for (const Case& c : cases) {
     qputenv("XDG_CACHE_HOME", enc(c.value));
@@ -620,6 +635,105 @@ TEST(Folders, EnvironmentFolderThatWouldTakeTheHomeIsRefused) {
         << c.value.toStdString();
   }
   qputenv("XDG_CACHE_HOME", saved);
+}
+
+// A folder kept elsewhere through a link (a cache in /tmp or on a data disk) is followed only by the
+// user's own link, once, through folders no one else may change, and never to the user's files.
+TEST(Folders, ALinkIsFollowedOnlyWhereNoOneElseCanChooseWhereItLeads) {
+  using Kind = Platform::FolderPlace::Kind;
+  const QString home = Platform::homeFolder();
+  HomeDir h;
+  QTemporaryDir shared;
+  const QString sticky = folder(shared.path() + QStringLiteral("/sticky"), 01777);
+  const QString open = folder(shared.path() + QStringLiteral("/open"), 0777);
+  const QString mine = folder(sticky + QStringLiteral("/mine"), 0700);
+  QDir().mkpath(mine + QStringLiteral("/sub"));
+  const QString theirs = folder(sticky + QStringLiteral("/theirs"), 0700);
+  ASSERT_EQ(::chown(enc(theirs).constData(), 4242, 4242), 0);
+  folder(open + QStringLiteral("/cache"), 0700);
+  QDir().mkpath(home + QStringLiteral("/Documents"));
+  QDir().mkpath(h("plain"));
+  auto linkAt = [](const QString& at, const QString& to, uint owner = ::geteuid()) {
+    QDir().mkpath(QFileInfo(at).path());
+    EXPECT_EQ(::symlink(enc(to).constData(), enc(at).constData()), 0) << at.toStdString();
+    EXPECT_EQ(::lchown(enc(at).constData(), owner, owner), 0);
+    return at;
+  };
+  // Another account's link on a name it took first in the sticky folder.
+  linkAt(sticky + QStringLiteral("/squat"), home, 4242);
+  const QString sandbox = home + QStringLiteral("/.var/app/org.example.Glimbotest");
+  struct Case {
+    const char* what;
+    QString folder;
+    bool oneLink;
+    Kind kind;
+    QString place;
+  };
+  const QList<Case> cases = {
+      {"a folder reached with no link", h("plain"), true, Kind::there, h("plain")},
+      {"the user's link to their folder in a sticky folder", linkAt(h("l1"), mine), true, Kind::there, mine},
+      {"a folder below the user's link", h("l1/sub"), true, Kind::there, mine + QStringLiteral("/sub")},
+      {"a relative link", linkAt(h("l2"), QStringLiteral("plain")), true, Kind::there, h("plain")},
+      {"a folder another program writes, through a link", h("l1"), false, Kind::refused, {}},
+      {"a link to the home", linkAt(h("l3"), home), true, Kind::refused, {}},
+      {"a link to the Documents folder", linkAt(h("l4"), home + QStringLiteral("/Documents")), true, Kind::refused, {}},
+      {"a link above the home", linkAt(h("l5"), QFileInfo(home).path()), true, Kind::refused, {}},
+      {"a link to another account's folder", linkAt(h("l6"), theirs), true, Kind::refused, {}},
+      {"a link into a folder anyone may write", linkAt(h("l7"), open + QStringLiteral("/cache")), true, Kind::refused, {}},
+      {"a link to a name another account took first", linkAt(h("l8"), sticky + QStringLiteral("/squat")), true, Kind::refused, {}},
+      {"a link to a free name another account could take", linkAt(h("l9"), sticky + QStringLiteral("/gone")), true, Kind::refused, {}},
+      {"another account's link", linkAt(h("l10"), mine, 4242), true, Kind::refused, {}},
+      {"a link a sandbox made in its folder", linkAt(sandbox + QStringLiteral("/cache"), mine), true, Kind::refused, {}},
+      {"a link to a link", linkAt(h("l11"), h("l1")), true, Kind::refused, {}},
+      {"nothing there", h("nothing"), true, Kind::missing, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Platform::FolderPlace p = Platform::folderPlace(c.folder, c.oneLink);
+    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(p.path, c.place);
+  }
+  QDir(home + QStringLiteral("/.var")).removeRecursively();
+}
+
+// ---- Moves to the Trash ----
+
+// A program that may write one folder on the item's way (a sandboxed browser's downloads) swaps it
+// for a link to the user's files between the check and the move: what was checked goes to the
+// Trash, or nothing does, and the put-back never writes through the link.
+TEST(TrashMove, WhatWasCheckedGoesOrNothingDoes) {
+  HomeDir h;
+  write(h("victim/Documents/thesis.tex"), "thesis");
+  const QString item = h("Downloads/d/Documents");
+  write(item, "bait");
+  ASSERT_EQ(::symlink(enc(h("victim")).constData(), enc(h("Downloads/x")).constData()), 0);
+  const Platform::FileIdentity seen = *Platform::identity(item);
+  auto exchange = [&] { ASSERT_EQ(::renameat2(AT_FDCWD, enc(h("Downloads/d")).constData(), AT_FDCWD, enc(h("Downloads/x")).constData(), RENAME_EXCHANGE), 0); };
+  const qsizetype before = QDir(Platform::trashFilesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden).size();
+
+  // The folder becomes a link to the user's files once the item was checked.
+  Platform::setTrashMoveHookForTesting([&](const QString&) { exchange(); });
+  const std::optional<Moved> m = Disk::trashKeepingTrace(item, seen);
+  Platform::setTrashMoveHookForTesting({});
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(read(m->inTrash), "bait");
+  EXPECT_EQ(read(h("victim/Documents/thesis.tex")), "thesis");
+  EXPECT_FALSE(Platform::putBack(m->inTrash, item));
+  EXPECT_EQ(read(h("victim/Documents/thesis.tex")), "thesis");
+  EXPECT_FALSE(there(h("victim/Documents/Documents")));
+  exchange();
+  EXPECT_EQ(Disk::restore({*m}), 1);
+  EXPECT_EQ(read(item), "bait");
+
+  // The item itself replaced by another once it was checked: nothing goes.
+  Platform::setTrashMoveHookForTesting([&](const QString&) {
+    write(h("Downloads/other"), "other");
+    ASSERT_EQ(::rename(enc(h("Downloads/other")).constData(), enc(item).constData()), 0);
+  });
+  EXPECT_FALSE(Disk::trashKeepingTrace(item, seen).has_value());
+  Platform::setTrashMoveHookForTesting({});
+  EXPECT_EQ(read(item), "other");
+  EXPECT_EQ(QDir(Platform::trashFilesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden).size(), before);
 }
 
 // ---- Two processes, one journal ----

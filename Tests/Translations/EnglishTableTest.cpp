@@ -135,6 +135,8 @@ const QStringList kAddedRows = {
     QStringLiteral("Le pare-feu n'a pas pu être activé."),
     // The kernel's own row on the machine screen.
     QStringLiteral("Noyau"),
+    // A cleaning's folder left unread: the way there could be changed by someone else.
+    QStringLiteral("Glimbo n'a pas regardé dans %@ : on y arrive par un lien ou un dossier qu'un autre compte ou une autre app pourrait changer."),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

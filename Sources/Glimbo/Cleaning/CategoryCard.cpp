@@ -69,8 +69,13 @@ void CategoryCard::build() {
   // Where no settings page grants the access, the Trash is unreadable because of its owner or
   // its permissions: the card says so, and offers no button that could not help.
   const bool pane = Disk::hasFullDiskAccessSettings();
+  // A folder left unread is said, never shown as clean.
+  const QString unread =
+      c->unread.isEmpty() ? QString()
+                          : u' ' + L("Glimbo n'a pas regardé dans %@ : on y arrive par un lien ou un dossier qu'un autre compte ou une autre app pourrait changer.",
+                                     Disk::tildePath(c->unread.first()));
   const QString explanation =
-      !c->needsAccess ? Lk(c->explanation)
+      !c->needsAccess ? Lk(c->explanation) + unread
       : pane ? L("Glimbo n'a pas le droit de regarder dans ta Corbeille. Donne-lui l'accès complet au disque pour la vider d'ici.")
              : L("Glimbo ne peut pas lire ta Corbeille (%@). Vérifie que ce dossier t'appartient et que tu as le droit de le lire, puis analyse à nouveau.",
                  QFileInfo(cleaner_.env().trash).path());

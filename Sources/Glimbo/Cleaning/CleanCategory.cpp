@@ -25,14 +25,12 @@ QStringList list(const QString& folder, Root root) {
   QStringList out;
   Platform::WalkOptions o;
   o.enter = [](const Platform::WalkEntry&) { return false; };
-  const QString given = QDir::cleanPath(folder);
-  const QFileInfo fi(given);
-  // A folder another program writes may have been made a link to the user's own files.
-  if (root == Root::plainFolder && fi.isSymLink()) return {};
-  // A folder the user keeps elsewhere through a link (a cache on another disk) is listed where it
-  // lies and its entries named there: a removal never passes a link to reach them.
-  const QString real = Platform::reachedWithoutLinks(given) ? given : fi.canonicalFilePath();
-  if (real.isEmpty()) return {};
+  // A folder the user keeps elsewhere through a link of their own (a cache on another disk) is
+  // listed where it lies and its entries named there, so a removal never passes a link to reach
+  // them; a folder another program writes (a sandbox's cache) is never reached through one.
+  const Platform::FolderPlace place = Platform::folderPlace(folder, root == Root::mayBeLink);
+  if (place.kind != Platform::FolderPlace::Kind::there) return {};
+  const QString& real = place.path;
   o.visit = [&](const Platform::WalkEntry& e) {
     if (!e.mountPoint) out << Platform::decodePath(e.path);
   };

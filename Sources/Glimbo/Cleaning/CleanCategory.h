@@ -46,14 +46,17 @@ struct CleanCategory {
   bool selected = false;
   bool expanded = false;
   bool needsAccess = false;
+  // Its folders left unread: another account or program could have led them elsewhere.
+  QStringList unread;
 
   // Bytes of the ticked items.
   qint64 total() const;
 };
 
 namespace CleanItems {
-// What the folder listed may be: any folder the user keeps (a link they made is followed), or a
-// folder another program writes (a sandbox's cache), which must be a folder itself, never a link.
+// What the folder listed may be: any folder the user keeps (the first link on the way followed once,
+// only as Platform::folderPlace allows), or a folder another program writes (a sandbox's cache),
+// reached with no link at all.
 enum class Root { mayBeLink, plainFolder };
 // Full paths of a folder's entries, hidden ones included, in the file system's order; a folder
 // that is missing or cannot be listed gives none. A folder reached through a link has its entries

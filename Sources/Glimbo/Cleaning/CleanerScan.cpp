@@ -249,6 +249,22 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   CleanEnv env = envIn;
   env.runningKeys = [keys] { return keys; };
 
+  // The roots where they really lie, once for the whole scan: a folder the user keeps elsewhere
+  // through a link of their own is named there, so each item is listed once, by one path, and
+  // removed where it was listed. A root that another account or program could lead elsewhere is
+  // not read at all, and its category says so.
+  QHash<QString, QStringList> unread;
+  auto settle = [&unread](QString& root, const char* category) {
+    if (root.isEmpty()) return;
+    const Platform::FolderPlace place = Platform::folderPlace(root, true);
+    if (place.kind == Platform::FolderPlace::Kind::refused) unread[QString::fromLatin1(category)] << root;
+    root = place.kind == Platform::FolderPlace::Kind::there ? place.path : QString();
+  };
+  settle(env.caches, "caches");
+  settle(env.logs, "logs");
+  for (QString& root : env.logRoots) settle(root, "logs");
+  settle(env.downloads, "installers");
+
   // 2. Application caches.
   QStringList cachePaths;
   for (const QString& p : CleanItems::withoutTrashes(CleanItems::list(env.caches))) {
@@ -317,16 +333,17 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   QHash<QString, QString> devOwners;
   for (const DevPath& d : devPaths) {
     const QString rel = QString::fromUtf8(d.rel);
-    const QString p = (d.underCaches ? env.caches : env.home) + u'/' + rel;
-    if (!QFileInfo::exists(p)) continue;
+    const QString& base = d.underCaches ? env.caches : env.home;
+    const QString p = base + u'/' + rel;
+    if (base.isEmpty() || !QFileInfo::exists(p)) continue;
     devFound << p;
     devOwners.insert(p, devOwner(rel));
   }
 
   // 7. Model caches of other tools.
   QStringList modelCaches;
-  for (const char* rel : {".cache/torch", ".cache/whisper"})
-    if (const QString p = env.home + u'/' + QString::fromUtf8(rel); QFileInfo::exists(p)) modelCaches << p;
+  for (const char* name : {"torch", "whisper"})
+    if (const QString p = env.caches + u'/' + QString::fromUtf8(name); !env.caches.isEmpty() && QFileInfo::exists(p)) modelCaches << p;
 
   // 8. The five categories always shown.
   QList<CleanCategory> out;
@@ -361,5 +378,6 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   if (!ai.isEmpty()) out << make("ai", ai);
   if (!models.isEmpty()) out << make("ia", models);
   if (!dev.isEmpty()) out << make("dev", dev);
+  for (CleanCategory& c : out) c.unread = unread.value(c.id);
   return out;
 }

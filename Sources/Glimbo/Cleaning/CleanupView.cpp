@@ -80,7 +80,7 @@ QString CleanupView::shape() const {
     case Cleaner::Phase::ready:
       parts << (cleaner_.lastScan() ? cleaner_.lastScan()->toString(Qt::ISODateWithMs) : QString());
       for (const CleanCategory& c : cleaner_.categories()) {
-        parts << c.id << QString::number(c.items.size()) << QString::number(c.needsAccess);
+        parts << c.id << QString::number(c.items.size()) << QString::number(c.needsAccess) << c.unread.join(u'\n');
         for (const CleanItem& i : c.items) parts << i.id.toString();
       }
       break;

@@ -31,17 +31,19 @@ QString tildePath(const QString& path) {
   return path;
 }
 
-std::optional<Moved> trashKeepingTrace(const QString& path) {
-  const std::optional<QString> out = Platform::moveToTrash(path);
+namespace {
+std::optional<Moved> trashed(const QString& path, const std::optional<Platform::FileIdentity>& seen) {
+  // Checked and moved through one handle of the folder that holds it, reached without a link: a
+  // folder another program writes may become one at any moment.
+  const std::optional<QString> out = Platform::moveToTrash(path, seen);
   if (!out) return std::nullopt;
   return Moved{path, *out};
 }
+}  // namespace
 
-std::optional<Moved> trashKeepingTrace(const QString& path, const Platform::FileIdentity& seen) {
-  // Reached without passing a link: a folder another program writes may have become one since.
-  if (!Platform::stillSeen(path, seen)) return std::nullopt;
-  return trashKeepingTrace(path);
-}
+std::optional<Moved> trashKeepingTrace(const QString& path) { return trashed(path, std::nullopt); }
+
+std::optional<Moved> trashKeepingTrace(const QString& path, const Platform::FileIdentity& seen) { return trashed(path, seen); }
 
 int restore(const QList<Moved>& items) {
   int count = 0;

@@ -51,4 +51,22 @@ bool reachedWithoutLinks(const QString& path);
 // Whether `path` is a folder itself (never a link) that this user owns.
 bool ownPlainFolder(const QString& path);
 
+// Where a folder to list and clean really lies. The folder itself when it is reached from the home
+// (or, outside it, from the root) with no link on the way. Otherwise, with `oneLink`, the first link
+// on the way is followed once, when it is the user's own and lies outside the sandboxes' folders
+// (~/.var/app, ~/snap), and only when the way to where it leads passes real folders of root's or
+// the user's that no one else may write (a folder others may write only when it is sticky and the
+// next one is the user's, who alone may then rename it), ends in one of the user's own, and leads
+// neither to the home, above it, nor to one of the user's folders (Documents…) or above one. Any
+// other link refuses the folder: someone else could choose what a cleaning there removes.
+struct FolderPlace {
+  enum class Kind { there, missing, refused } kind = Kind::missing;
+  QString path;  // where the folder lies, reached with no link (there only)
+};
+FolderPlace folderPlace(const QString& folder, bool oneLink);
+// Whether the way from the root to `path` passes only real folders of root's or the user's that no
+// one else may write (a sticky one only where the next is the user's), the last the user's.
+// Missing folders at the end are accepted below a folder only the user or root may write.
+FolderPlace::Kind safeWay(const QString& path);
+
 }  // namespace Platform

@@ -87,11 +87,7 @@ namespace gate {
 bool lstatPath(const QString& path, struct stat* st) {
   return !path.isEmpty() && ::lstat(enc(path).constData(), st) == 0;
 }
-}  // namespace gate
 
-namespace {
-
-// The identity of what an open handle names.
 FileIdentity identityOf(const struct stat& st) {
   FileIdentity id;
   id.device = quint64(st.st_dev);
@@ -102,6 +98,9 @@ FileIdentity identityOf(const struct stat& st) {
                                   : FileIdentity::Kind::other;
   return id;
 }
+}  // namespace gate
+
+namespace {
 
 // The first thing a removal could not take away, and the system's reason; an item that vanished
 // meanwhile is gone as asked and is no failure. A mount point left alone is reported where met.
@@ -376,10 +375,7 @@ int openFolderBeneath(const QString& anchor, const QString& folder, bool make) {
 }
 }  // namespace gate
 
-namespace {
-// The folder holding `path`, reached from the home (or, for a path outside it, from the root)
-// through folders only: -1 when a link or anything else stands on the way. `name` gets the item's
-// own name in that folder.
+namespace gate {
 int openHolder(const QString& path, QByteArray* name) {
   const QString clean = QDir::cleanPath(path);
   if (!QDir::isAbsolutePath(clean) || clean == QLatin1String("/")) return -1;
@@ -388,7 +384,7 @@ int openHolder(const QString& path, QByteArray* name) {
   *name = enc(QFileInfo(clean).fileName());
   return openFolderBeneath(underHome ? home : QStringLiteral("/"), QFileInfo(clean).path(), false);
 }
-}  // namespace
+}  // namespace gate
 
 bool removeSeen(const QString& path, const FileIdentity& seen) {
   QByteArray name;
@@ -425,6 +421,120 @@ bool reachedWithoutLinks(const QString& path) {
 bool ownPlainFolder(const QString& path) {
   struct stat st;
   return lstatPath(path, &st) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+namespace {
+// One step of a way that no one else may change: `st`, a folder inside the folder `holder`.
+bool trustedStep(const struct stat& holder, const struct stat& st) {
+  const uid_t me = ::geteuid();
+  if (!S_ISDIR(st.st_mode) || (st.st_uid != 0 && st.st_uid != me)) return false;
+  // Where others may write, they could rename this folder away and leave a link in its place;
+  // the sticky bit keeps that to the folder's owner, the user.
+  return !(holder.st_mode & 022) || ((holder.st_mode & S_ISVTX) && st.st_uid == me);
+}
+
+// The way from `anchor` (followed as it is: the root, or the home) down to `path` below it, each
+// folder opened without following a link and judged by trustedStep.
+FolderPlace::Kind safeWayFrom(const QString& anchor, const QString& path) {
+  using Kind = FolderPlace::Kind;
+  int at = ::open(enc(anchor).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat holder;
+  if (at < 0 || ::fstat(at, &holder) != 0) {
+    if (at >= 0) ::close(at);
+    return Kind::refused;
+  }
+  const QString below = path.mid(anchor == QLatin1String("/") ? 1 : anchor.size() + 1);
+  for (const QByteArray& name : enc(below).split('/')) {
+    if (name.isEmpty()) continue;
+    struct stat st;
+    if (::fstatat(at, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int err = errno;
+      ::close(at);
+      // What is missing is made later by the user's programs: fine where no one else may write.
+      return err == ENOENT && !(holder.st_mode & 022) ? Kind::missing : Kind::refused;
+    }
+    if (!trustedStep(holder, st)) {
+      ::close(at);
+      return Kind::refused;
+    }
+    const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(at);
+    if (next < 0 || ::fstat(next, &holder) != 0 || holder.st_ino != st.st_ino || holder.st_dev != st.st_dev) {
+      if (next >= 0) ::close(next);
+      return Kind::refused;
+    }
+    at = next;
+  }
+  ::close(at);
+  return holder.st_uid == ::geteuid() ? Kind::there : Kind::refused;
+}
+
+// The anchor of a way to `path`: the home for a place in it, else the root.
+QString anchorOf(const QString& path) {
+  const QString home = QDir::cleanPath(homeFolder());
+  return home.size() > 1 && path.startsWith(home + u'/') ? home : QStringLiteral("/");
+}
+
+// The places a followed link may never lead to, nor above: the home and the user's folders.
+bool leadsToTheUsersFiles(const QString& place) {
+  const QString home = QDir::cleanPath(homeFolder());
+  QStringList kept = xdgUserFolders(home, configFolder());
+  kept << home;
+  for (const QString& k : QStringList(kept)) kept << QFileInfo(k).canonicalFilePath();
+  for (const QString& k : kept)
+    if (!k.isEmpty() && (k == place || k.startsWith(place + u'/') || place == QLatin1String("/"))) return true;
+  return false;
+}
+}  // namespace
+
+FolderPlace::Kind safeWay(const QString& path) {
+  const QString clean = QDir::cleanPath(path);
+  if (!QDir::isAbsolutePath(clean)) return FolderPlace::Kind::refused;
+  return safeWayFrom(anchorOf(clean), clean);
+}
+
+FolderPlace folderPlace(const QString& folder, bool oneLink) {
+  using Kind = FolderPlace::Kind;
+  const QString clean = QDir::cleanPath(folder);
+  if (!QDir::isAbsolutePath(clean) || clean == QLatin1String("/")) return {Kind::refused, {}};
+  if (reachedWithoutLinks(clean)) return {Kind::there, clean};
+  // The first link on the way, each step read without following one.
+  const QString anchor = anchorOf(clean);
+  QString at = anchor == QLatin1String("/") ? QString() : anchor;
+  const QStringList steps = clean.mid(at.size() + 1).split(u'/', Qt::SkipEmptyParts);
+  struct stat st;
+  qsizetype i = 0;
+  for (; i < steps.size(); ++i) {
+    at += u'/' + steps[i];
+    if (!lstatPath(at, &st)) return {Kind::missing, {}};
+    if (S_ISLNK(st.st_mode)) break;
+    if (!S_ISDIR(st.st_mode)) return {Kind::missing, {}};
+  }
+  if (i == steps.size()) return {Kind::refused, {}};  // changed while it was read
+  const QString link = at;
+  const QString home = QDir::cleanPath(homeFolder());
+  const bool sandbox = link.startsWith(home + QStringLiteral("/.var/app/")) || link.startsWith(home + QStringLiteral("/snap/"));
+  if (!oneLink || sandbox || st.st_uid != ::geteuid()) {
+    qCWarning(lcFolders) << "not read:" << folder << "- a link another program or account may have made:" << link;
+    return {Kind::refused, {}};
+  }
+  QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+  const ssize_t n = ::readlink(enc(link).constData(), target.data(), size_t(target.size()));
+  if (n <= 0 || n >= target.size()) return {Kind::refused, {}};
+  target.truncate(n);
+  QString to = decodePath(target);
+  if (!QDir::isAbsolutePath(to)) to = QFileInfo(link).path() + u'/' + to;
+  to = QDir::cleanPath(to);
+  const QStringList beyond = steps.mid(i + 1);
+  const QString place = beyond.isEmpty() ? to : QDir::cleanPath(to + u'/' + beyond.join(u'/'));
+  if (leadsToTheUsersFiles(to) || leadsToTheUsersFiles(place)) {
+    qCWarning(lcFolders) << "not read:" << folder << "- its link leads to the home or the user's own folders:" << to;
+    return {Kind::refused, {}};
+  }
+  const Kind way = safeWay(place);
+  if (way == Kind::refused)
+    qCWarning(lcFolders) << "not read:" << folder << "- the way to" << place << "passes a link or a folder others may change";
+  return {way, way == Kind::there ? place : QString()};
 }
 
 bool removeNoFollow(const QString& path) {

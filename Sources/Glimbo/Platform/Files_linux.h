@@ -25,4 +25,10 @@ bool copyTreeNoReplaceAt(const QString& from, int parent, const QByteArray& name
 // followed as it is) without following any link below it; with `make`, the missing folders are
 // made. -1 when a link, something other than a folder, or a failure stands on the way.
 int openFolderBeneath(const QString& anchor, const QString& folder, bool make);
+// The folder holding `path`, reached from the home (or, for a path outside it, from the root)
+// through folders only: -1 when a link or anything else stands on the way. `name` gets the item's
+// own name in that folder.
+int openHolder(const QString& path, QByteArray* name);
+// The identity of what a stat names.
+FileIdentity identityOf(const struct stat& st);
 }  // namespace Platform::gate

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,10 +35,10 @@ bool acceptableUserFolder(const QString& path, const QString& home) {
   const QString real = QFileInfo(p).canonicalFilePath(), realHome = QFileInfo(h).canonicalFilePath();
   if (!real.isEmpty() && !realHome.isEmpty() && (real == realHome || real == QLatin1String("/") || realHome.startsWith(real + u'/')))
     return false;
-  struct stat st;
-  if (::stat(encodePath(p).constData(), &st) == 0 && st.st_uid != ::geteuid()) return false;
-  // Not there yet: judged by the nearest folder that is, so a folder under the home stays usable.
-  return true;
+  // Every folder on the way, read without following a link: another account that could change one
+  // (a link it made in /tmp, a shared folder it may write) would choose what a cleaning there
+  // removes. Not there yet: judged by the folders that are, so a folder under the home stays usable.
+  return safeWay(p) != FolderPlace::Kind::refused;
 }
 
 QString homeFolder() {

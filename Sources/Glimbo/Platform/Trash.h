@@ -20,8 +20,12 @@ namespace Platform {
 // Moves an item (a link as a link) to the user's Trash, or to its own volume's Trash when it lies
 // on another file system; gives its absolute path in the Trash. The Trash's record is written in
 // full before the move, and removed again when the move fails. `why`: the reason of a failure.
+// The item is reached from the home (or, outside it, from the root) with no link on the way, and
+// moved through the folder that holds it, opened once: only while it is `seen` (when given), and
+// only what was checked goes.
 std::optional<QString> moveToTrash(const QString& path);
 std::optional<QString> moveToTrash(const QString& path, QString* why);
+std::optional<QString> moveToTrash(const QString& path, const std::optional<FileIdentity>& seen, QString* why = nullptr);
 // Moves an item from the Trash back to `original`, never replacing anything there, and removes
 // the Trash's record of it once nothing of it is left in the Trash. Only out of one of this user's
 // Trash folders, an item owned by the user the program runs as, towards a clean absolute path; out
@@ -108,6 +112,9 @@ class OpenTrash {
   int files_ = -1;
   int info_ = -1;
 };
+// Tests only: runs when a move to the Trash has checked the item, just before it moves it (nothing:
+// none).
+void setTrashMoveHookForTesting(std::function<void(const QString& path)> hook);
 // Tests only: runs once every Trash to empty is opened, before anything is removed (nothing: none).
 void setTrashRemovalHookForTesting(std::function<void(const TrashFolder&)> hook);
 // Tests only: runs when a copy (copyTreeNoReplace) has found its place free, just before it makes

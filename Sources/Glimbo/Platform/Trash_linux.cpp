@@ -146,6 +146,14 @@ std::function<void(const TrashFolder&)>& trashRemovalHook() {
   static std::function<void(const TrashFolder&)> hook;
   return hook;
 }
+std::function<void(const QString&)>& trashMoveHookSlot() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+std::function<void(const QString&)> trashMoveHook() {
+  QMutexLocker lock(&trashHookLock);
+  return trashMoveHookSlot();
+}
 
 // Private folder creation, one level, success when it exists as a real folder afterwards.
 bool ensureFolder(const QString& path) {
@@ -164,30 +172,30 @@ bool ensureHomeTrash() {
   return ensureFolder(trash) && ensureFolder(trashFilesFolder()) && ensureFolder(trashInfoFolder());
 }
 
-// Renames `from` to the name `toName` of the folder `toDir`, never replacing what is there.
-bool renameNoReplaceAt(const QString& from, int toDir, const char* toName, int* err) {
-  const QByteArray f = encodePath(from);
-  if (::renameat2(AT_FDCWD, f.constData(), toDir, toName, RENAME_NOREPLACE) == 0) return true;
+// Renames the entry `fromName` of `fromDir` to the name `toName` of `toDir`, never replacing what
+// is there.
+bool renameNoReplaceAt(int fromDir, const char* fromName, int toDir, const char* toName, int* err) {
+  if (::renameat2(fromDir, fromName, toDir, toName, RENAME_NOREPLACE) == 0) return true;
   *err = errno;
   if (*err != EINVAL && *err != ENOSYS) return false;
   // File systems without RENAME_NOREPLACE: claim the place first so that nothing is replaced.
   struct stat st;
-  if (!lstatPath(from, &st)) return *err = errno, false;
+  if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) return *err = errno, false;
   if (S_ISDIR(st.st_mode)) {
     if (::mkdirat(toDir, toName, 0700) != 0) return *err = errno, false;
     // rename(2) may replace only the empty folder just made.
-    if (::renameat(AT_FDCWD, f.constData(), toDir, toName) == 0) return true;
+    if (::renameat(fromDir, fromName, toDir, toName) == 0) return true;
     *err = errno;
     ::unlinkat(toDir, toName, AT_REMOVEDIR);
     return false;
   }
-  if (::linkat(AT_FDCWD, f.constData(), toDir, toName, 0) != 0) return *err = errno, false;
-  ::unlink(f.constData());
+  if (::linkat(fromDir, fromName, toDir, toName, 0) != 0) return *err = errno, false;
+  ::unlinkat(fromDir, fromName, 0);
   return true;
 }
 
-bool renameNoReplace(const QString& from, const QString& to, int* err) {
-  return renameNoReplaceAt(from, AT_FDCWD, encodePath(to).constData(), err);
+bool renameNoReplaceAt(const QString& from, int toDir, const char* toName, int* err) {
+  return renameNoReplaceAt(AT_FDCWD, encodePath(from).constData(), toDir, toName, err);
 }
 
 QString infoRecordFor(const QString& inTrash) {
@@ -203,39 +211,6 @@ QString infoRecordFor(const QString& inTrash) {
 struct TrashPlace {
   QString files, info, top;
 };
-
-// The freedesktop move: reserve a name by writing its record in full first, then rename the item
-// itself (a link as a link) into the Trash; the record goes again when the move fails, so a full
-// disk never leaves an item in the Trash without its record. Gives the new path, or the errno.
-std::optional<QString> trashInto(const QString& path, const TrashPlace& t, int* error) {
-  const QString name = QFileInfo(path).fileName();
-  *error = EINVAL;
-  if (name.isEmpty()) return std::nullopt;
-  // Records of a volume's Trash name the item relative to the volume's top.
-  QString recorded = path;
-  if (!t.top.isEmpty() && t.top != QLatin1String("/") && path.startsWith(t.top + u'/')) recorded = path.mid(t.top.size() + 1);
-  // Every byte of the path percent-encoded except "/": a newline must not split the record.
-  const QByteArray record = "[Trash Info]\nPath=" + QByteArray(encodePath(recorded)).toPercentEncoding("/") + "\nDeletionDate=" +
-                            QDateTime::currentDateTime().toString(Qt::ISODate).left(19).toUtf8() + "\n";
-  for (int n = 0; n < 10000; ++n) {
-    const QString candidate = n == 0 ? name : name + QStringLiteral("-%1").arg(n, 4, 10, QLatin1Char('0'));
-    const QString infoPath = t.info + u'/' + candidate + QStringLiteral(".trashinfo");
-    const int fd = ::open(encodePath(infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      *error = errno;
-      return std::nullopt;
-    }
-    bool written = writeAll(fd, record, infoPath);
-    int err = written ? 0 : errno;
-    if (::close(fd) != 0 && written) written = false, err = errno;
-    if (written && renameNoReplace(path, t.files + u'/' + candidate, &err)) return t.files + u'/' + candidate;
-    ::unlink(encodePath(infoPath).constData());
-    *error = err;
-    if (!written || err != EEXIST) return std::nullopt;
-  }
-  return std::nullopt;
-}
 
 // A folder that must be a real folder of its own (never a link), made private when missing.
 bool ownFolder(const QString& path, bool create) {
@@ -270,6 +245,11 @@ std::optional<TrashPlace> volumeTrash(const MountEntry& volume, bool create) {
 
 }  // namespace
 
+void setTrashMoveHookForTesting(std::function<void(const QString&)> hook) {
+  QMutexLocker lock(&trashHookLock);
+  trashMoveHookSlot() = std::move(hook);
+}
+
 void setTrashRemovalHookForTesting(std::function<void(const TrashFolder&)> hook) {
   QMutexLocker lock(&trashHookLock);
   trashRemovalHook() = std::move(hook);
@@ -284,6 +264,85 @@ int openTrashPart(int dirfd, const QByteArray& name) {
   if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
+}
+}  // namespace
+
+namespace {
+// A Trash's files and info folders held open for a move, as OpenTrash holds them.
+struct HeldTrash {
+  int files = -1;
+  int info = -1;
+  explicit HeldTrash(const TrashPlace& t) {
+    const QFileInfo f(t.files), i(t.info);
+    if (f.fileName().isEmpty() || i.path() != f.path()) return;
+    const int root = openTrashPart(AT_FDCWD, encodePath(f.path()));
+    if (root < 0) return;
+    files = openTrashPart(root, encodePath(f.fileName()));
+    info = openTrashPart(root, encodePath(i.fileName()));
+    ::close(root);
+  }
+  ~HeldTrash() {
+    if (files >= 0) ::close(files);
+    if (info >= 0) ::close(info);
+  }
+  HeldTrash(const HeldTrash&) = delete;
+  HeldTrash& operator=(const HeldTrash&) = delete;
+  bool open() const { return files >= 0 && info >= 0; }
+};
+
+// The freedesktop move: reserve a name by writing its record in full first, then rename the entry
+// `name` of the open folder `holder` (the item itself, a link as a link) into the Trash; the
+// record goes again when the move fails, so a full disk never leaves an item in the Trash without
+// its record. The item is moved only while it is `seen`: what the move took is checked on the
+// Trash's side, and put back where it was when it is anything else. Gives the new path, or the
+// errno.
+std::optional<QString> trashInto(int holder, const QByteArray& name, const QString& path, const FileIdentity& seen,
+                                 const TrashPlace& t, int* error) {
+  *error = EINVAL;
+  const QString shown = decodePath(name);
+  if (shown.isEmpty()) return std::nullopt;
+  const HeldTrash held(t);
+  if (!held.open()) {
+    qCWarning(lcTrash) << "not a Trash of this user's alone (a link, another owner, or writable by others):" << QFileInfo(t.files).path();
+    *error = ENOTDIR;
+    return std::nullopt;
+  }
+  // Records of a volume's Trash name the item relative to the volume's top.
+  QString recorded = path;
+  if (!t.top.isEmpty() && t.top != QLatin1String("/") && path.startsWith(t.top + u'/')) recorded = path.mid(t.top.size() + 1);
+  // Every byte of the path percent-encoded except "/": a newline must not split the record.
+  const QByteArray record = "[Trash Info]\nPath=" + QByteArray(encodePath(recorded)).toPercentEncoding("/") + "\nDeletionDate=" +
+                            QDateTime::currentDateTime().toString(Qt::ISODate).left(19).toUtf8() + "\n";
+  for (int n = 0; n < 10000; ++n) {
+    const QString candidate = n == 0 ? shown : shown + QStringLiteral("-%1").arg(n, 4, 10, QLatin1Char('0'));
+    const QByteArray c = encodePath(candidate), r = c + ".trashinfo";
+    const QString infoPath = t.info + u'/' + candidate + QStringLiteral(".trashinfo");
+    const int fd = ::openat(held.info, r.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      *error = errno;
+      return std::nullopt;
+    }
+    bool written = writeAll(fd, record, infoPath);
+    int err = written ? 0 : errno;
+    if (::close(fd) != 0 && written) written = false, err = errno;
+    if (written && renameNoReplaceAt(holder, name.constData(), held.files, c.constData(), &err)) {
+      struct stat st;
+      if (::fstatat(held.files, c.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == seen)
+        return t.files + u'/' + candidate;
+      // Something else took the item's place between the check and the move: it goes back.
+      int back = 0;
+      if (!renameNoReplaceAt(held.files, c.constData(), holder, name.constData(), &back))
+        qCWarning(lcTrash) << "moved to the Trash in place of" << path << "and not put back:" << t.files + u'/' + candidate;
+      ::unlinkat(held.info, r.constData(), 0);
+      *error = ESTALE;
+      return std::nullopt;
+    }
+    ::unlinkat(held.info, r.constData(), 0);
+    *error = err;
+    if (!written || err != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 }  // namespace
 
@@ -441,29 +500,47 @@ bool putBackAllowed(const QString& inTrash, const QString& original) {
   const QString home = QFileInfo(homeFolder()).canonicalFilePath();
   return !home.isEmpty() && home != QLatin1String("/") && place.startsWith(home + u'/');
 }
-std::optional<QString> moveToTrash(const QString& path) { return moveToTrash(path, nullptr); }
+std::optional<QString> moveToTrash(const QString& path) { return moveToTrash(path, std::nullopt, nullptr); }
 
-std::optional<QString> moveToTrash(const QString& path, QString* why) {
-  struct stat st;
+std::optional<QString> moveToTrash(const QString& path, QString* why) { return moveToTrash(path, std::nullopt, why); }
+
+std::optional<QString> moveToTrash(const QString& path, const std::optional<FileIdentity>& seen, QString* why) {
   auto fail = [why, &path](int err) -> std::optional<QString> {
     // An item gone since it was listed is where it was asked to go: out of the way.
     if (err != ENOENT) qCWarning(lcTrash) << "not moved to the Trash:" << path << std::strerror(err);
     if (why) *why = QString::fromLocal8Bit(std::strerror(err));
     return std::nullopt;
   };
-  if (!QDir::isAbsolutePath(path) || !lstatPath(path, &st)) return fail(ENOENT);
+  if (!QDir::isAbsolutePath(path)) return fail(ENOENT);
+  // The item is checked, and moved, through the folder that holds it, opened once with no link on
+  // the way: a folder on the way swapped for a link meanwhile cannot lead the move elsewhere.
+  QByteArray name;
+  const int holder = openHolder(path, &name);
+  if (holder < 0) {
+    const int err = errno == ENOENT ? ENOENT : ELOOP;
+    if (err != ENOENT) qCWarning(lcTrash) << "not moved to the Trash:" << path << "(a link or no folder on the way)";
+    if (why) *why = QString::fromLocal8Bit(std::strerror(err));
+    return std::nullopt;
+  }
+  struct stat st;
+  if (::fstatat(holder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || (seen && identityOf(st) != *seen)) {
+    ::close(holder);
+    return fail(ENOENT);
+  }
+  const FileIdentity item = identityOf(st);
+  if (const auto hook = trashMoveHook()) hook(path);
   int err = EXDEV;
+  std::optional<QString> out;
   if (ensureHomeTrash()) {
-    if (std::optional<QString> out = trashInto(path, TrashPlace{trashFilesFolder(), trashInfoFolder(), {}}, &err)) return out;
-    if (err != EXDEV) return fail(err);
+    out = trashInto(holder, name, path, item, TrashPlace{trashFilesFolder(), trashInfoFolder(), {}}, &err);
   } else if (volumeTop(path) == volumeTop(appDataFolder())) {
-    return fail(ENOTDIR);  // the home Trash is broken, and it is this item's Trash
+    err = ENOTDIR;  // the home Trash is broken, and it is this item's Trash
   }
   // Another volume than the home Trash's: that volume's own Trash, made in the freedesktop layout.
-  const std::optional<TrashPlace> volume = volumeTrash(volumeOf(path), true);
-  if (!volume) return fail(err);
-  if (std::optional<QString> out = trashInto(path, *volume, &err)) return out;
-  return fail(err);
+  if (!out && err == EXDEV)
+    if (const std::optional<TrashPlace> volume = volumeTrash(volumeOf(path), true)) out = trashInto(holder, name, path, item, *volume, &err);
+  ::close(holder);
+  return out ? out : fail(err);
 }
 
 QHash<QString, QString> trashedSince(const QDateTime& notBefore) {
