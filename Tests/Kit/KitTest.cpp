@@ -13,6 +13,7 @@
 #include "Support.h"
 #include "Core/I18n.h"
 #include "Kit/Kit.h"
+#include "Kit/ZibouNiveau.h"
 #include "Core/Demo.h"
 
 namespace {
@@ -336,3 +337,33 @@ TEST(MaybeScroll, ScrollsNormallyAndClipsFromTheTopInScreenshots) {
 }
 
 }  // namespace
+
+// The level mascot rendered into a picture at twice its points, as the screenshots and a high
+// density screen take it: drawn at the picture's own pixels, so no two-by-two block of its edges
+// is one flat colour as a small drawing scaled up would be.
+TEST(ZibouNiveau, IsDrawnAtTheDevicesPixelsAtEverySize) {
+  for (const int side : {48, 96, 150}) {
+    SCOPED_TRACE(side);
+    QWidget frame;
+    frame.resize(side, side);
+    auto* level = new ZibouNiveau(0.6125, side, &frame);
+    level->setGeometry(0, 0, side, side);
+    QImage image(QSize(side, side) * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    {
+      QPainter p(&image);
+      frame.render(&p);
+    }
+    int painted = 0, fine = 0;
+    for (int y = 0; y + 1 < image.height(); y += 2)
+      for (int x = 0; x + 1 < image.width(); x += 2) {
+        const QRgb a = image.pixel(x, y);
+        if (a == qRgb(0, 0, 0)) continue;
+        ++painted;
+        if (a != image.pixel(x + 1, y) || a != image.pixel(x, y + 1) || a != image.pixel(x + 1, y + 1)) ++fine;
+      }
+    ASSERT_GT(painted, 0);
+    EXPECT_GT(fine, painted / 20) << fine << " of " << painted << " blocks hold more than one colour";
+  }
+}

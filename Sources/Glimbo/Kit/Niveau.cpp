@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QString& folderOverride() {
@@ -52,4 +55,10 @@ QImage Niveau::image(const QString& nom) { return load(nom, "assets/niveau/"); }
 const QImage& Niveau::nuit() {
   static const QImage n = image(QStringLiteral("nuit"));
   return n;
+}
+
+qreal Niveau::pixelScale(const QPainter& p) {
+  const qreal device = p.device() ? p.device()->devicePixelRatioF() : 1;
+  const QTransform t = p.deviceTransform();
+  return std::max({qreal(1), device, std::hypot(t.m11(), t.m12())});
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+class QPainter;
+
 namespace Niveau {
 // The object picture called `nom`; a picture found nowhere is an empty (null) image, and stays
 // so until the program restarts. Main thread.
@@ -12,6 +14,11 @@ QImage objet(const QString& nom);
 QImage image(const QString& nom);
 // The mascot's night picture, read on first use and kept.
 const QImage& nuit();
+
+// Device pixels per point of what `p` paints on: the device's own ratio, or the painter's scale
+// where the device does not carry it (a widget rendered into a larger picture). A picture made at
+// this size is drawn without scaling, so its edges stay smooth.
+qreal pixelScale(const QPainter& p);
 
 // The project folder whose "assets/objets/" and "assets/niveau/" a development build reads
 // after the program's own resources.

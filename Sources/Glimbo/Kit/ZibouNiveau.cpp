@@ -40,7 +40,7 @@ ZibouNiveau::Band ZibouNiveau::band(double y, double h) {
 
 void ZibouNiveau::paint(QPainter& p, const QRectF& square, double y) {
   const QImage& nuit = Niveau::nuit();
-  const qreal dpr = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
+  const qreal dpr = Niveau::pixelScale(p);
   const int px = std::max(1, int(std::ceil(square.width() * dpr)));
   const double h = square.height();
   QImage layer(px, px, QImage::Format_ARGB32_Premultiplied);
@@ -72,6 +72,7 @@ void ZibouNiveau::paint(QPainter& p, const QRectF& square, double y) {
     }
   }
   p.save();
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setCompositionMode(QPainter::CompositionMode_Lighten);
   p.drawImage(square, layer);
   p.restore();

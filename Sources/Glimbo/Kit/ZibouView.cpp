@@ -159,7 +159,7 @@ QSize ZibouView::sizeHint() const { return QSizeF(side_, side_).toSize(); }
 void ZibouView::paint(QPainter& p, const QRectF& frame, qreal side) {
   const QImage& nuit = Niveau::nuit();
   if (nuit.isNull() || side <= 0) return;
-  const qreal dpr = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
+  const qreal dpr = Niveau::pixelScale(p);
   const int px = std::max(1, int(std::ceil(side * dpr)));
   // The picture fades out to a circle: opaque to half the radius, clear at the edge.
   QImage layer(px, px, QImage::Format_ARGB32_Premultiplied);
