@@ -82,6 +82,32 @@ TEST(FileRowTexts, KindSubtitleAndAge) {
   EXPECT_EQ(FileRow::folder(rec(home + "/top.iso", 1)), "~");
 }
 
+// Narrow, a row's subtitle shortens the quoted name in the middle, never the sentence around it.
+TEST(FileRowView, TheSubtitleShortensTheNameNotTheFact) {
+  const QString home = Disk::home();
+  const char* longName = "Vacances-en-famille-dans-les-Alpes-juillet-2024.mov";
+  struct Case {
+    const char* name;
+    BigFile file;
+    QString before, after;  // what must read whole on each side of the name
+  };
+  const QList<Case> cases = {
+      {"a copy", rec(home + "/Downloads/" + QString::fromUtf8(longName), 1, longName, false, true), "Copie identique de « ", " » · ~/Downloads"},
+      {"an unpacked archive", rec(home + "/Downloads/Photos-de-vacances-en-famille-2023-tous-les-albums.zip", 1, nullptr, true, true),
+       "Le dossier « ", " » existe déjà à côté · ~/Downloads"},
+  };
+  for (const Case& c : cases) {
+    FileRow row(c.file, [] { return true; }, [] {}, false);
+    row.resize(760, row.sizeHint().height());
+    row.show();
+    flush();
+    const auto* sub = row.findChild<TextLine*>(QStringLiteral("fileSubtitle"));
+    ASSERT_TRUE(sub) << c.name;
+    const QString shown = sub->shown();
+    EXPECT_TRUE(shown.startsWith(c.before) && shown.endsWith(c.after) && shown.contains(u'…')) << c.name << ": " << qPrintable(shown);
+  }
+}
+
 TEST(FileRowView, UnfoldsAndCallsItsActions) {
   int revealed = 0, trashed = 0;
   bool answers = false;

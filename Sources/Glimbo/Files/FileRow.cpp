@@ -72,6 +72,9 @@ FileRow::FileRow(const BigFile& file, std::function<bool()> onReveal, std::funct
   texts->addWidget(name);
   auto* sub = new TextLine(subtitle(file), f13, Palette::textFaint, Qt::ElideMiddle, line_);
   sub->setObjectName(QStringLiteral("fileSubtitle"));
+  // The name in the sentence gives way first, then the folder: the fact itself always reads whole.
+  if (file.duplicateOf) sub->setShortenable({*file.duplicateOf, folder(file)});
+  else if (file.alreadyExtracted) sub->setShortenable({QFileInfo(file.url).completeBaseName(), folder(file)});
   texts->addWidget(sub);
   row->addLayout(texts, 1);
   auto* kind = new TextLine(type(file), f13, Palette::textSoft, Qt::ElideRight, line_);

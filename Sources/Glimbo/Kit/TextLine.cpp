@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 TextLine::TextLine(const QString& text, const QFont& font, const QColor& color, Qt::TextElideMode elide,
                    QWidget* parent, Qt::Alignment align)
@@ -24,9 +25,24 @@ void TextLine::setColor(const QColor& color) {
   update();
 }
 
+void TextLine::setShortenable(const QStringList& parts) {
+  shortenable_ = parts;
+  update();
+}
+
 QString TextLine::shown() const {
   if (elide_ == Qt::ElideNone) return text_;
-  return QFontMetrics(font_).elidedText(text_, elide_, width());
+  const QFontMetrics fm(font_);
+  const int w = width();
+  QString t = text_;
+  for (const QString& part : shortenable_) {
+    if (fm.horizontalAdvance(t) <= w) return t;
+    const qsizetype at = t.indexOf(part);
+    if (part.isEmpty() || at < 0) continue;
+    const int around = fm.horizontalAdvance(t) - fm.horizontalAdvance(part);
+    t.replace(at, part.size(), fm.elidedText(part, Qt::ElideMiddle, std::max(w - around, fm.horizontalAdvance(QStringLiteral("…")))));
+  }
+  return fm.elidedText(t, elide_, w);
 }
 
 QSize TextLine::sizeHint() const {

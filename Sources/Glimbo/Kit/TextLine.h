@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 // One line of text, shortened with an ellipsis where the room is short (Qt::ElideNone: always
@@ -16,6 +17,9 @@ class TextLine : public QWidget {
   const QString& text() const { return text_; }
   void setText(const QString& text);
   void setColor(const QColor& color);
+  // Parts of the text (names inside a sentence) shortened in the middle, in this order, before
+  // anything else is cut, so that the words around them always read whole.
+  void setShortenable(const QStringList& parts);
   // What is drawn at the current width.
   QString shown() const;
   QSize sizeHint() const override;
@@ -30,4 +34,5 @@ class TextLine : public QWidget {
   QColor color_;
   Qt::TextElideMode elide_;
   Qt::Alignment align_;
+  QStringList shortenable_;
 };
