@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <memory>
+
+#include "Core/I18n.h"
 
 #include "Kit/Label.h"
 #include "Kit/Theme.h"
@@ -78,5 +81,57 @@ TEST(KitLabel, OtherTextsDrawAsAPlainLabel) {
     plain.setWordWrap(c.wrap);
     plain.setPalette(l->palette());
     EXPECT_TRUE(drawn(*l, width) == drawn(plain, width)) << c.name;
+  }
+}
+
+// French marks keep their space: no line of a French text starts with ":", ";", "!", "?", "»"
+// or "%", nor ends with "«", whatever the width it wraps at.
+TEST(KitLabel, FrenchMarksStayWithTheirWords) {
+  struct Case {
+    QString text, spaced;
+  };
+  const QString nb(QChar(0x00A0));
+  const QList<Case> cases = {
+      {QStringLiteral("En ce moment : Français."), QStringLiteral("En ce moment") + nb + QStringLiteral(": Français.")},
+      {QStringLiteral("« Système » ; vrai ? oui ! 80 %"),
+       QStringLiteral("«") + nb + QStringLiteral("Système") + nb + QStringLiteral("» ;").replace(u' ', nb) + QStringLiteral(" vrai") + nb +
+           QStringLiteral("? oui") + nb + QStringLiteral("! 80") + nb + QStringLiteral("%")},
+      {QStringLiteral("a:b « »"), QStringLiteral("a:b «") + nb + QStringLiteral("»")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kit::frenchSpaces(c.text), c.spaced) << c.text.toStdString();
+
+  const QFont font = Theme::font(13);
+  static const QString marks = QStringLiteral(":;!?»%");
+  for (auto it = I18n::en().cbegin(); it != I18n::en().cend(); ++it) {
+    const QString shown = Kit::frenchSpaces(it.key());
+    for (int width = 60; width <= 600; width += 13) {
+      QTextLayout layout(shown, font);
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const QString part = shown.mid(line.textStart(), line.textLength()).trimmed();
+        if (part.isEmpty()) continue;
+        EXPECT_FALSE(line.textStart() > 0 && marks.contains(part.front()) && shown.at(line.textStart() - 1).isSpace() &&
+                     part.size() > 0)
+            << "a line starts with its mark at " << width << ": " << it.key().toStdString();
+        EXPECT_FALSE(part.endsWith(u'«')) << "a line ends on « at " << width << ": " << it.key().toStdString();
+      }
+      layout.endLayout();
+    }
+  }
+}
+
+// A wrapped French label is as high as its text drawn with those spaces.
+TEST(KitLabel, AWrappedFrenchLabelIsAsHighAsWhatItDraws) {
+  const QString text = QStringLiteral("« Système » suit la langue de ton PC : français s'il est en français, anglais sinon. En ce moment : Français.");
+  std::unique_ptr<QLabel> l(Kit::label(text, 12, Theme::regular, Qt::white, true));
+  const QFontMetrics fm(l->font());
+  for (int width = 80; width <= 520; width += 3) {
+    const int lines = fm.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, Kit::frenchSpaces(text)).height();
+    EXPECT_GE(l->heightForWidth(width) + 2, lines) << width;  // a line short would be a line's height short
+    EXPECT_EQ(l->text(), text);
   }
 }

@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
 
+#include "Core/I18n.h"
 #include "Kit/Theme.h"
 
 namespace Kit {
@@ -15,6 +17,20 @@ class Label : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // The wrapped height of what is drawn, French spaces included: a mark kept with its word may
+  // take one more line than the plain text would.
+  int heightForWidth(int w) const override {
+    const int h = QLabel::heightForWidth(w);
+    if (h < 0 || !laidOutOwn()) return h;
+    const QMargins m = contentsMargins();
+    return h + extraHeight(w - m.left() - m.right() - 2 * margin());
+  }
+  QSize sizeHint() const override {
+    QSize s = QLabel::sizeHint();
+    if (laidOutOwn()) s.rheight() += extraHeight(s.width() - contentsMargins().left() - contentsMargins().right() - 2 * margin());
+    return s;
+  }
+
  protected:
   void paintEvent(QPaintEvent* e) override {
     const QRect cr = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -23,13 +39,13 @@ class Label : public QLabel {
       return;
     }
     QPainter painter(this);
-    const int flags = QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextWordWrap |
-                      (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    const int flags = wrapFlags();
+    const QString shown = this->shown();
     // Found again only when what it depends on changed: a page repaints its labels often.
-    if (text() != even_.text || cr.width() != even_.full || flags != even_.flags || font() != even_.font)
-      even_ = {text(), cr.width(), flags, font(), evenWidth(painter, cr.width(), flags)};
+    if (shown != even_.text || cr.width() != even_.full || flags != even_.flags || font() != even_.font)
+      even_ = {shown, cr.width(), flags, font(), evenWidth(painter, shown, cr.width(), flags)};
     const int width = even_.width;
-    if (width == cr.width()) {
+    if (width == cr.width() && shown == text()) {
       painter.end();
       QLabel::paintEvent(e);
       return;
@@ -41,10 +57,27 @@ class Label : public QLabel {
     else if (flags & Qt::AlignHCenter) r.moveLeft(cr.left() + (cr.width() - width) / 2);
     QStyleOption opt;
     opt.initFrom(this);
-    style()->drawItemText(&painter, r, flags, opt.palette, isEnabled(), text(), foregroundRole());
+    style()->drawItemText(&painter, r, flags, opt.palette, isEnabled(), shown, foregroundRole());
   }
 
  private:
+  int wrapFlags() const {
+    return QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextWordWrap |
+           (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+  }
+  // The text as drawn: French keeps its marks with their words.
+  QString shown() const { return I18n::showsEnglish() ? text() : frenchSpaces(text()); }
+  // Whether this label wraps its plain text itself rather than as a plain label does.
+  bool laidOutOwn() const { return wordWrap() && textFormat() == Qt::PlainText && indent() <= 0 && pixmap().isNull(); }
+  // How much taller the text as drawn wraps at `inner` than the plain text would.
+  int extraHeight(int inner) const {
+    const QString shown = this->shown();
+    if (inner <= 0 || shown == text()) return 0;
+    const QFontMetrics fm(font());
+    const QRect box(0, 0, inner, 1 << 20);
+    return std::max(0, fm.boundingRect(box, wrapFlags(), shown).height() - fm.boundingRect(box, wrapFlags(), text()).height());
+  }
+
   struct Even {
     QString text;
     int full = -1, flags = 0;
@@ -56,8 +89,7 @@ class Label : public QLabel {
   // The width to wrap at: the full one, or, when the full one leaves a lone word at the end (a
   // greedy wrap of the text less its last word then takes a line fewer), the widest that gives as
   // many lines with two words or more on the last.
-  int evenWidth(QPainter& painter, int full, int flags) const {
-    const QString t = text();
+  int evenWidth(QPainter& painter, const QString& t, int full, int flags) const {
     const auto height = [&](const QString& s, int w) {
       return painter.boundingRect(QRect(0, 0, w, 1 << 20), flags, s).height();
     };
@@ -87,6 +119,18 @@ class Label : public QLabel {
   }
 };
 }  // namespace
+
+QString frenchSpaces(const QString& text) {
+  static const QString marks = QStringLiteral(":;!?»%");
+  QString out = text;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    if (out.at(i) != u' ') continue;
+    const bool before = i + 1 < out.size() && marks.contains(out.at(i + 1));
+    const bool after = i > 0 && out.at(i - 1) == u'«';
+    if (before || after) out[i] = QChar(0x00A0);
+  }
+  return out;
+}
 
 QLabel* label(const QString& text, qreal size, QFont::Weight weight, const QColor& color, bool wrap, QWidget* parent) {
   auto* l = new Label(parent);

@@ -10,6 +10,9 @@ namespace Kit {
 // last (the lines are then evened out).
 QLabel* label(const QString& text, qreal size, QFont::Weight weight, const QColor& color, bool wrap = false,
               QWidget* parent = nullptr);
+// French typography's spaces that never break: before ":", ";", "!", "?", "»" and "%", after
+// "«". A wrapped label lays its French text out with them, so no line starts with the mark.
+QString frenchSpaces(const QString& text);
 // Sets a label's text colour.
 void setColor(QLabel* label, const QColor& color);
 }  // namespace Kit
