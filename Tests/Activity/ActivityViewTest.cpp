@@ -1,6 +1,8 @@
 // The activity screen and its cards, offscreen, built from a model and a history given by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -247,13 +249,13 @@ TEST(ActivityViewBrowsers, CardsFollowTheModel) {
   EXPECT_TRUE(c->findChild<QLabel*>("permissionNotice"));
   EXPECT_FALSE(c->findChild<QLabel*>("tabError"));
   EXPECT_EQ(c->findChild<QLabel*>("extensionNames")->text(),
-            QStringLiteral("Ext 0 · Ext 1 · Ext 2 · Ext 3 · Ext 4 · Ext 5 · Ext 6 · Ext 7 · ").replace(" ·", "\u00A0·") +
+            QStringLiteral("Ext 0 · Ext 1 · Ext 2 · Ext 3 · Ext 4 · Ext 5 · Ext 6 · Ext 7 · ").replace(" ·", "\u00A0·").replace("Ext ", "Ext\u00A0") +
                 L("et %@ autres", 1).replace(u' ', QChar(0x00A0)));
   BrowserCard* o = extras.cards()[1];
   EXPECT_FALSE(o->countButton());
   EXPECT_TRUE(o->findChild<QLabel*>("tabsUnavailable"));
   EXPECT_FALSE(o->findChild<QLabel*>("permissionNotice"));
-  EXPECT_EQ(o->findChild<QLabel*>("extensionNames")->text(), QStringLiteral("Opera ext"));
+  EXPECT_EQ(o->findChild<QLabel*>("extensionNames")->text(), QStringLiteral("Opera\u00A0ext"));
 
   // Once counted, the number replaces the button and the notice.
   model.setTabs({{chrome.browser.bundleID, 25}});
@@ -326,6 +328,10 @@ TEST(ActivityViewBrowsers, ExtensionListNeverStartsALineWithTheDot) {
       EXPECT_FALSE(shown[i].startsWith(u'·')) << width << ": " << shown[i].toStdString();
       EXPECT_FALSE(shown[i].startsWith(QStringLiteral("autres"))) << width;
     }
+    // Each name on one line.
+    for (const QString& name : names.mid(0, 8))
+      EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString& l) { return QString(l).replace(QChar(0x00A0), u' ').contains(name); }))
+          << width << ": " << name.toStdString();
     for (const QString& l : lines(QString(text).replace(QChar(0x00A0), u' '), width).mid(1))
       if (l.startsWith(u'·')) plainSpacesWouldFail = true;
   }

@@ -48,7 +48,10 @@ QString BrowserCard::extensionsText(const BrowserLoad& load, int extensionCount)
 QString BrowserCard::extensionNames(const QStringList& names) {
   // The dot holds to the name before it (a no-break space), so a wrapped line never starts with it.
   const QString separator = QStringLiteral("\u00A0· ");
-  QString text = names.mid(0, 8).join(separator);
+  // A name of a few words stays on one line ("Google Docs hors connexion"); a longer one may wrap.
+  QStringList whole;
+  for (const QString& n : names.mid(0, 8)) whole << (n.size() <= 32 ? QString(n).replace(u' ', QChar(0x00A0)) : n);
+  QString text = whole.join(separator);
   // "et 2 autres" stays on one line too.
   if (names.size() > 8) text += separator + L("et %@ autres", names.size() - 8).replace(u' ', QChar(0x00A0));
   return text;
