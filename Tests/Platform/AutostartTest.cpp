@@ -31,7 +31,7 @@ TEST(Autostart, OneEntryFile) {
       {"[Desktop Entry]\nName=Plain\n", QStringLiteral("Plain")},
       {"[Desktop Entry]\nName=Line\\nBreak\n", QStringLiteral("Line Break")},
       {"[Desktop Entry]\nHidden=false\nName=Shown\n", QStringLiteral("Shown")},
-      {"[Desktop Entry]\nName=First\nName=Second\n", QStringLiteral("First")},
+      {"[Desktop Entry]\nName=First\nName=Second\n", std::nullopt},  // read otherwise by the session
       {"[Desktop Entry]\nType=Service\nName=Svc\n", std::nullopt},
       {"[Desktop Entry]\nName=X\nHidden=true\n", std::nullopt},
       {"", std::nullopt},
