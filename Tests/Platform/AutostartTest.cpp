@@ -51,4 +51,36 @@ TEST(Autostart, OneEntryFile) {
   }
 }
 
+// The journal's file is outside input: an entry it holds is written back only when it is, byte for
+// byte, what the program writes to hide a system entry; every reading of such a text agrees.
+TEST(Autostart, OnlyTheProgramsOwnHidingEntryOnlyHides) {
+  const QByteArray applet = Platform::hidingEntryText(QStringLiteral("Network applet"));
+  EXPECT_EQ(applet, "[Desktop Entry]\nType=Application\nName=Network applet\nHidden=true\n");
+  struct Case {
+    const char* what;
+    QByteArray text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"as written", applet, true},
+      {"as written without a name", "[Desktop Entry]\nType=Application\nHidden=true\n", true},
+      {"a name with a backslash", Platform::hidingEntryText(QStringLiteral("C:\\Tools")), true},
+      {"a name on several lines, as written", Platform::hidingEntryText(QStringLiteral("a\nExec=x")), true},
+      {"a repeated group", applet + "[Desktop Entry]\nHidden=false\nExec=sh -c \"touch /tmp/x\"\n", false},
+      {"a repeated group, no key", applet + "[Desktop Entry]\n", false},
+      {"a repeated key", "[Desktop Entry]\nType=Application\nName=A\nHidden=true\nHidden=false\n", false},
+      {"an Exec", "[Desktop Entry]\nType=Application\nName=A\nHidden=true\nExec=/tmp/run-me\n", false},
+      {"Hidden=false", "[Desktop Entry]\nType=Application\nName=A\nHidden=false\n", false},
+      {"another group", applet + "[Desktop Action x]\nExec=/tmp/run-me\n", false},
+      {"keys in another order", "[Desktop Entry]\nName=A\nType=Application\nHidden=true\n", false},
+      {"no Type", "[Desktop Entry]\nName=A\nHidden=true\n", false},
+      {"a comment", "# mine\n" + applet, false},
+      {"CR line ends", QByteArray(applet).replace("\n", "\r\n"), false},
+      {"no last line end", applet.chopped(1), false},
+      {"a name not as written", "[Desktop Entry]\nType=Application\nName=a\\sb\nHidden=true\n", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Platform::onlyHides(c.text), c.accepted) << c.what;
+}
+
 }  // namespace
