@@ -203,6 +203,12 @@ TEST(Leftovers, LoginEntriesAreTickedOnlyWhenTheyRunTheApplication) {
     return a;
   };
   const QByteArray hiding = "[Desktop Entry]\nType=Application\nHidden=true\n";
+  // The user's entry that hides a system one, a drop-in folder and the unit itself.
+  const auto software = [&](const Tree& t) {
+    file(autostart(t, "org.gnome.Software.desktop"), hiding);
+    file(units(t, "org.gnome.Software.service.d/override.conf"), "[Service]\nEnvironment=X=1\n");
+    file(units(t, "org.gnome.Software.service"), "[Service]\nExecStart=/usr/bin/gnome-software --gapplication-service\n");
+  };
   const Case cases[] = {
       {"a daemon's entry and unit named like the application",
        [&](const Tree& t) { return inHome(t, "home/Apps/Syncthing", "Syncthing", nullptr, AppKind::home); },
@@ -219,19 +225,11 @@ TEST(Leftovers, LoginEntriesAreTickedOnlyWhenTheyRunTheApplication) {
        {"user/emacs.service"}},
       {"a vendor's identifier is no prefix of its applications'",
        [&](const Tree& t) { return inHome(t, "home/Apps/Gnome", "GNOME", "org.gnome", AppKind::home); },
-       [&](const Tree& t) {
-         file(autostart(t, "org.gnome.Software.desktop"), hiding);
-         file(units(t, "org.gnome.Software.service.d/override.conf"), "[Service]\nEnvironment=X=1\n");
-         file(units(t, "org.gnome.Software.service"), "[Service]\nExecStart=/usr/bin/gnome-software --gapplication-service\n");
-       },
+       software,
        {}},
       {"the exact identifier: listed, never its hiding entry nor its drop-ins",
        [&](const Tree& t) { return inHome(t, "home/Apps/Software", "Logiciels", "org.gnome.Software", AppKind::home); },
-       [&](const Tree& t) {
-         file(autostart(t, "org.gnome.Software.desktop"), hiding);
-         file(units(t, "org.gnome.Software.service.d/override.conf"), "[Service]\nEnvironment=X=1\n");
-         file(units(t, "org.gnome.Software.service"), "[Service]\nExecStart=/usr/bin/gnome-software --gapplication-service\n");
-       },
+       software,
        {"user/org.gnome.Software.service"}},
       {"masks", [&](const Tree& t) { return inHome(t, "home/Apps/IBus", "IBus", "org.freedesktop.IBus", AppKind::home); },
        [&](const Tree& t) {
