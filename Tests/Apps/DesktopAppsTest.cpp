@@ -250,11 +250,12 @@ TEST(DesktopApps, LeftoversInTheXdgFoldersByIdentifierAndExactName) {
   file(f.cache + QStringLiteral("/paint.cache"));               // nor a name followed by more
   file(f.cache + QStringLiteral("/org.flat.Draw/x"));           // the other application's
   file(f.d.home + QStringLiteral("/.var/app/org.gone.Viewer/x"));
-  // What it starts at login: its own autostart entry and user units, by identifier or exact name;
-  // a unit named after it followed by more is another program's.
-  file(f.config + QStringLiteral("/autostart/org.flat.Paint.desktop"));
-  file(f.config + QStringLiteral("/autostart/paint.desktop"));
-  file(f.config + QStringLiteral("/autostart/paint-sync.desktop"));
+  // What it starts at login: its own autostart entry and user units, by identifier or exact name,
+  // ticked only when it runs the application; a unit named after it followed by more is another
+  // program's.
+  file(f.config + QStringLiteral("/autostart/org.flat.Paint.desktop"), "[Desktop Entry]\nExec=flatpak run org.flat.Paint\n");
+  file(f.config + QStringLiteral("/autostart/paint.desktop"), "[Desktop Entry]\nExec=paint-sync\n");
+  file(f.config + QStringLiteral("/autostart/paint-sync.desktop"), "[Desktop Entry]\nExec=paint-sync\n");
   file(f.config + QStringLiteral("/systemd/user/paint.service"));
   file(f.config + QStringLiteral("/systemd/user/paint-sync.service"));
   file(f.config + QStringLiteral("/systemd/user/org.flat.Draw.service"));

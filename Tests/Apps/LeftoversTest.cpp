@@ -184,3 +184,92 @@ TEST(Leftovers, LargestFirstAndMeasured) {
   for (const Leftover& l : found) ids.insert(l.id);
   EXPECT_EQ(ids.size(), found.size());
 }
+
+// What starts at login runs whatever it names: an entry or unit is ticked only when it runs the
+// application itself; one of the same name is only listed; an identifier matches the whole name;
+// masks, drop-in folders and entries that only hide a system one are never offered.
+TEST(Leftovers, LoginEntriesAreTickedOnlyWhenTheyRunTheApplication) {
+  struct Case {
+    const char* what;
+    std::function<InstalledApp(const Tree&)> app;
+    std::function<void(const Tree&)> make;  // in the fixture home's login folders
+    QStringList expected;
+  };
+  const auto autostart = [](const Tree& t, const QString& name) { return t / (QStringLiteral("home/.config/autostart/") + name); };
+  const auto units = [](const Tree& t, const QString& name) { return t / (QStringLiteral("home/.config/systemd/user/") + name); };
+  const auto inHome = [](const Tree& t, const QString& rel, const QString& name, const char* id, AppKind kind) {
+    InstalledApp a = record(t / rel, name, id ? std::optional<QString>(QString::fromUtf8(id)) : std::nullopt);
+    a.kind = kind;
+    return a;
+  };
+  const QByteArray hiding = "[Desktop Entry]\nType=Application\nHidden=true\n";
+  // The user's entry that hides a system one, a drop-in folder and the unit itself.
+  const auto software = [&](const Tree& t) {
+    file(autostart(t, "org.gnome.Software.desktop"), hiding);
+    file(units(t, "org.gnome.Software.service.d/override.conf"), "[Service]\nEnvironment=X=1\n");
+    file(units(t, "org.gnome.Software.service"), "[Service]\nExecStart=/usr/bin/gnome-software --gapplication-service\n");
+  };
+  const Case cases[] = {
+      {"a daemon's entry and unit named like the application",
+       [&](const Tree& t) { return inHome(t, "home/Apps/Syncthing", "Syncthing", nullptr, AppKind::home); },
+       [&](const Tree& t) {
+         file(t / "bin/syncthing");
+         file(autostart(t, "syncthing.desktop"), "[Desktop Entry]\nType=Application\nName=Start Syncthing\nExec=" +
+                                                     (t / "bin/syncthing").toUtf8() + " serve --no-browser\n");
+         file(units(t, "syncthing.service"), "[Unit]\nDescription=Syncthing\n[Service]\nExecStart=" + (t / "bin/syncthing").toUtf8() +
+                                                 " serve\n");
+       },
+       {"autostart/syncthing.desktop", "user/syncthing.service"}},
+      {"a unit of the same name", [&](const Tree& t) { return inHome(t, "Applications/Emacs.app", "Emacs", "org.gnu.Emacs", AppKind::bundle); },
+       [&](const Tree& t) { file(units(t, "emacs.service"), "[Service]\nType=notify\nExecStart=/usr/bin/emacs --fg-daemon\n"); },
+       {"user/emacs.service"}},
+      {"a vendor's identifier is no prefix of its applications'",
+       [&](const Tree& t) { return inHome(t, "home/Apps/Gnome", "GNOME", "org.gnome", AppKind::home); },
+       software,
+       {}},
+      {"the exact identifier: listed, never its hiding entry nor its drop-ins",
+       [&](const Tree& t) { return inHome(t, "home/Apps/Software", "Logiciels", "org.gnome.Software", AppKind::home); },
+       software,
+       {"user/org.gnome.Software.service"}},
+      {"masks", [&](const Tree& t) { return inHome(t, "home/Apps/IBus", "IBus", "org.freedesktop.IBus", AppKind::home); },
+       [&](const Tree& t) {
+         QDir().mkpath(units(t, QString()));
+         for (const char* unit : {"org.freedesktop.IBus.session.GNOME.service", "org.freedesktop.IBus.service", "ibus.service"})
+           ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), units(t, QString::fromUtf8(unit))));
+       },
+       {}},
+      {"its own program", [&](const Tree& t) { return inHome(t, "home/opt/Paint", "Paint", nullptr, AppKind::home); },
+       [&](const Tree& t) {
+         file(t / "home/opt/Paint/bin/paint");
+         file(autostart(t, "paint.desktop"), "[Desktop Entry]\nType=Application\nName=Paint\nExec=\"" +
+                                                 (t / "home/opt/Paint/bin/paint").toUtf8() + "\" --tray\n");
+         file(units(t, "paint.service"), "[Service]\nExecStart=-" + (t / "home/opt/Paint/bin/paint").toUtf8() + " --daemon\n");
+         // Its name, yet another program's.
+         file(units(t, "paint.timer"), "[Timer]\nOnCalendar=daily\n");
+       },
+       {"autostart/paint.desktop +", "user/paint.service +", "user/paint.timer"}},
+      {"Flatpak running its identifier",
+       [&](const Tree& t) {
+         return inHome(t, "flatpak/app/org.flat.Draw/current/active/files", "Draw", "org.flat.Draw", AppKind::flatpakUser);
+       },
+       [&](const Tree& t) {
+         file(autostart(t, "org.flat.Draw.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Draw\nExec=/usr/bin/flatpak run --branch=stable --arch=x86_64 org.flat.Draw "
+              "--minimized\n");
+         file(units(t, "draw.service"), "[Service]\nExecStart=flatpak run org.flat.Drawing\n");
+         file(units(t, "org.flat.Draw.Helper.service"), "[Service]\nExecStart=flatpak run org.flat.Draw\n");
+       },
+       {"autostart/org.flat.Draw.desktop +", "user/draw.service"}},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    t.env.libraryFolders = {};
+    t.env.loginFolders = {t / QStringLiteral("home/.config/autostart"), t / QStringLiteral("home/.config/systemd/user")};
+    t.env.exactNames = true;
+    c.make(t);
+    const InstalledApp app = c.app(t);
+    QSet<QString> others;
+    if (app.bundleID) others.insert(app.bundleID->toLower());
+    EXPECT_EQ(found(t, app, others), sorted(c.expected)) << c.what;
+  }
+}

@@ -65,6 +65,9 @@ TEST(AppsRender, ScreenSheetAndEmptyState) {
   };
   t.sys->run(4, t.app(QStringLiteral("Menu Tiny")), QStringLiteral("com.tiny.Menu"));
   file(t.app(QStringLiteral("Editor")) + QStringLiteral("/Contents/Resources/big.bin"), QByteArray(3'000'000, 'x'));
+  // A login entry of its name that runs another program: listed in the sheet, not ticked.
+  t.env.loginFolders = {t / QStringLiteral("autostart")};
+  file(t / QStringLiteral("autostart/editor.desktop"), "[Desktop Entry]\nType=Application\nName=Editor sync\nExec=editor-sync\n");
   QTemporaryDir data;
   Journal journal(data.path() + QStringLiteral("/journal.json"));
   AppsModel model(t.env, &journal);

@@ -320,7 +320,7 @@ TEST(Journal, RestorableOnlyWhenNothingIsReplaced) {
 // holds what it wrote, one it removed comes back where nothing stands, and only in the user's
 // configuration folder, never through a link (the journal's file could have been edited).
 TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
-  const QByteArray hiding = "[Desktop Entry]\nType=Application\nHidden=true\n";
+  const QByteArray hiding = Platform::hidingEntryText(QStringLiteral("Applet"));
   // Places in the user's autostart folder, where the program makes its files, made ready as a
   // case needs; the folder is emptied between cases.
   struct Config {
@@ -377,6 +377,11 @@ TEST(Journal, AFileTheProgramMadeIsUndoneOnlyWhenNothingIsLost) {
        "[Desktop Entry]\nType=Application\nExec=/tmp/run-me\n"},
       {"removed, hiding yet starting a program", true, plain("b.desktop", QByteArray()), false, "<missing>",
        "[Desktop Entry]\nHidden=true\nExec=/tmp/run-me\n"},
+      {"removed, hiding first and starting a program in a repeated group", true, plain("b.desktop", QByteArray()), false,
+       "<missing>", hiding + "[Desktop Entry]\nHidden=false\nExec=sh -c \"touch /tmp/run-me\"\n"},
+      {"written, hiding first and starting in a repeated group: kept", false,
+       plain("a.desktop", hiding + "[Desktop Entry]\nHidden=false\n"), false, hiding + "[Desktop Entry]\nHidden=false\n",
+       hiding + "[Desktop Entry]\nHidden=false\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,7 +411,7 @@ TEST(Journal, OnlyTheNewestRowOfAFileTheProgramMadeUndoesIt) {
   QDir().mkpath(Platform::autostartFolder());
   const QString at = Platform::autostartFolder() + QStringLiteral("/made-newest.desktop");
   const auto removeAtEnd = qScopeGuard([&at] { QFile::remove(at); });
-  const QByteArray hiding = "[Desktop Entry]\nHidden=true\n";
+  const QByteArray hiding = Platform::hidingEntryText(QStringLiteral("Applet"));
   Journal j(f.file());
   Journal::Removed wrote, removed;
   wrote.made = {{at, JournalEntry::Made{hiding, false}}};

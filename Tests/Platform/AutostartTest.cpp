@@ -31,7 +31,7 @@ TEST(Autostart, OneEntryFile) {
       {"[Desktop Entry]\nName=Plain\n", QStringLiteral("Plain")},
       {"[Desktop Entry]\nName=Line\\nBreak\n", QStringLiteral("Line Break")},
       {"[Desktop Entry]\nHidden=false\nName=Shown\n", QStringLiteral("Shown")},
-      {"[Desktop Entry]\nName=First\nName=Second\n", QStringLiteral("First")},
+      {"[Desktop Entry]\nName=First\nName=Second\n", std::nullopt},  // read otherwise by the session
       {"[Desktop Entry]\nType=Service\nName=Svc\n", std::nullopt},
       {"[Desktop Entry]\nName=X\nHidden=true\n", std::nullopt},
       {"", std::nullopt},
@@ -49,6 +49,38 @@ TEST(Autostart, OneEntryFile) {
     const auto e = Platform::readAutostartEntry(file);
     EXPECT_EQ(e ? std::optional<QString>(e->name) : std::nullopt, c.name);
   }
+}
+
+// The journal's file is outside input: an entry it holds is written back only when it is, byte for
+// byte, what the program writes to hide a system entry; every reading of such a text agrees.
+TEST(Autostart, OnlyTheProgramsOwnHidingEntryOnlyHides) {
+  const QByteArray applet = Platform::hidingEntryText(QStringLiteral("Network applet"));
+  EXPECT_EQ(applet, "[Desktop Entry]\nType=Application\nName=Network applet\nHidden=true\n");
+  struct Case {
+    const char* what;
+    QByteArray text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"as written", applet, true},
+      {"as written without a name", "[Desktop Entry]\nType=Application\nHidden=true\n", true},
+      {"a name with a backslash", Platform::hidingEntryText(QStringLiteral("C:\\Tools")), true},
+      {"a name on several lines, as written", Platform::hidingEntryText(QStringLiteral("a\nExec=x")), true},
+      {"a repeated group", applet + "[Desktop Entry]\nHidden=false\nExec=sh -c \"touch /tmp/x\"\n", false},
+      {"a repeated group, no key", applet + "[Desktop Entry]\n", false},
+      {"a repeated key", "[Desktop Entry]\nType=Application\nName=A\nHidden=true\nHidden=false\n", false},
+      {"an Exec", "[Desktop Entry]\nType=Application\nName=A\nHidden=true\nExec=/tmp/run-me\n", false},
+      {"Hidden=false", "[Desktop Entry]\nType=Application\nName=A\nHidden=false\n", false},
+      {"another group", applet + "[Desktop Action x]\nExec=/tmp/run-me\n", false},
+      {"keys in another order", "[Desktop Entry]\nName=A\nType=Application\nHidden=true\n", false},
+      {"no Type", "[Desktop Entry]\nName=A\nHidden=true\n", false},
+      {"a comment", "# mine\n" + applet, false},
+      {"CR line ends", QByteArray(applet).replace("\n", "\r\n"), false},
+      {"no last line end", applet.chopped(1), false},
+      {"a name not as written", "[Desktop Entry]\nType=Application\nName=a\\sb\nHidden=true\n", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Platform::onlyHides(c.text), c.accepted) << c.what;
 }
 
 }  // namespace

@@ -21,13 +21,11 @@ TEST(DesktopEntry, GroupKeyAndEscapeRules) {
     std::optional<QString> value;  // nothing: not a desktop entry at all
   };
   const Case cases[] = {
-      {"the first occurrence of a key wins", "[Desktop Entry]\nName=First\nName=Second\n", "Name", "First"},
-      {"a later empty duplicate does not clear it", "[Desktop Entry]\nIcon=a\nIcon=\n", "Icon", "a"},
       {"keys before any group are ignored", "Name=Before\n[Desktop Entry]\nName=Inside\n", "Name", "Inside"},
       {"comments and blank lines", "# top\n\n[Desktop Entry]\n# Name=No\n\n  \nName=Yes\n", "Name", "Yes"},
       {"another group's keys are not the entry's",
        "[Desktop Entry]\nName=A\n[Desktop Action New]\nName=B\nIcon=window-new\n", "Icon", ""},
-      {"a second main group is not read", "[Desktop Entry]\nName=A\n[Desktop Entry]\nIcon=x\n", "Icon", ""},
+      {"the same key in two groups", "[Desktop Entry]\nName=A\n[Desktop Action New]\nName=B\n", "Name", "A"},
       {"the first group must be the main one", "[Other]\nIcon=folder\n[Desktop Entry]\nName=A\n", "Name", std::nullopt},
       {"no group at all", "Name=Loose\n", "Name", std::nullopt},
       {"empty file", "", "Name", std::nullopt},
@@ -52,10 +50,26 @@ TEST(DesktopEntry, GroupKeyAndEscapeRules) {
   }
 }
 
+// The session merges a repeated group into the first and lets the last of a key win; a file it would
+// read otherwise than the first group and the first key is no entry at all.
+TEST(DesktopEntry, ARepeatedGroupOrKeyIsNoEntry) {
+  const char* const refused[] = {
+      "[Desktop Entry]\nName=First\nName=Second\n",
+      "[Desktop Entry]\nIcon=a\nIcon=\n",
+      "[Desktop Entry]\nHidden=true\nName =x\nHidden = false\n",
+      "[Desktop Entry]\nHidden=true\n[Desktop Entry]\nHidden=false\nExec=sh -c x\n",
+      "[Desktop Entry]\nName=A\n[Desktop Action New]\nExec=a\n[Desktop Entry]\nExec=b\n",
+      "[Desktop Entry]\nName=A\n[Desktop Action New]\nName=B\n[Desktop Action New]\nName=C\n",
+      "[Desktop Entry]\nName=A\n[Desktop Action New]\nExec=a\nExec=b\n",
+      "[Desktop Entry]\r\nName=A\r\n[Desktop Entry]\r\n",
+  };
+  for (const char* text : refused) EXPECT_FALSE(DesktopEntry::parse(text)) << text;
+}
+
 TEST(DesktopEntry, ListsBooleansAndKeyOrder) {
   const auto e = DesktopEntry::parse(
       "[Desktop Entry]\nCategories=Audio\\;Video;Player;;Utility;\nHidden=True\nNoDisplay=true\n"
-      "OnlyShowIn=GNOME\nCategories=Ignored;\n");
+      "OnlyShowIn=GNOME\n");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->list(QStringLiteral("Categories")), (QStringList{"Audio;Video", "Player", "Utility"}));
   EXPECT_EQ(e->list(QStringLiteral("OnlyShowIn")), QStringList{"GNOME"});

@@ -178,8 +178,8 @@ TEST(AutostartMerge, SystemEntrySwitchedOffAndOnFromTheUsersFolder) {
       << "a reopening, named as such";
 
   // Names from outside never become paths elsewhere.
-  EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("../escape.desktop")));
-  EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("plain.txt")));
+  EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("../escape.desktop"), QStringLiteral("Escape")));
+  EXPECT_FALSE(Platform::hideAutostartEntry(s.user, QStringLiteral("plain.txt"), QStringLiteral("Plain")));
 }
 
 // Whatever kind of entry it was, a removal says what happened on the screen and one undo brings
@@ -264,14 +264,14 @@ TEST(LoginItemsOfThisSystem, ASystemEntrySwitchedOffOrOnIsUndoneFromTheJournal) 
       {"off: \"Ne plus ouvrir\"", false, "« Applet » retiré du démarrage", false},
       {"on again: \"Rouvrir au démarrage\"", true, "« Applet » rouvert au démarrage", true},
   };
-  const QByteArray hidingText = "[Desktop Entry]\nType=Application\nHidden=true\n";
+  const QByteArray hidingText = Platform::hidingEntryText(QStringLiteral("Applet"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
     s.write(s.sys1, "applet.desktop", "[Desktop Entry]\nName=Applet\nExec=applet\n");
     const QString hiding = s.user + QStringLiteral("/applet.desktop");
     if (c.startsOff) {
-      ASSERT_TRUE(Platform::hideAutostartEntry(s.user, QStringLiteral("applet.desktop")));
+      ASSERT_TRUE(Platform::hideAutostartEntry(s.user, QStringLiteral("applet.desktop"), QStringLiteral("Applet")));
     }
     StartupEnv env = fixtureEnv();
     env.logins = LoginItems::autostart(s.user, {s.sys1});

@@ -1,8 +1,12 @@
 // The search of an application's support files in the user's Library folders.
+#include <QDir>
 #include <QHash>
+#include <algorithm>
 
 #include "Apps/AppInventory.h"
 #include "Apps/AppsModel.h"
+#include "Platform/DesktopEntry.h"
+#include "Platform/Platform.h"
 
 namespace {
 
@@ -35,9 +39,9 @@ bool isTeamPrefix(QStringView part) {
 }
 
 // The entry name reduced to what it stands for: suffixes, a team prefix and "group." removed.
-QString keyOf(const QString& name, const QStringList& removed = suffixes()) {
+QString keyOf(const QString& name) {
   QString key = name;
-  for (const QString& suffix : removed)
+  for (const QString& suffix : suffixes())
     if (key.endsWith(suffix, Qt::CaseSensitive)) key.chop(suffix.size());
   const qsizetype dot = key.indexOf(u'.');
   if (dot >= 0 && isTeamPrefix(QStringView(key).left(dot))) key = key.mid(dot + 1);
@@ -48,6 +52,69 @@ QString keyOf(const QString& name, const QStringList& removed = suffixes()) {
 
 bool equalOrUnder(const QString& key, const QString& id) {
   return key == id || (key.size() > id.size() && key.startsWith(id) && key.at(id.size()) == u'.');
+}
+
+// The commands a login file runs: an autostart entry's Exec, a unit's ExecStart lines (an empty
+// one clears those before it). Nothing for what is never offered: anything but a plain file (a
+// mask is a link to /dev/null, drop-ins and ".wants" are folders), an entry that only hides a
+// system one, a file that cannot be read.
+std::optional<QStringList> loginCommands(const QString& path, bool unit) {
+  const std::optional<Platform::FileIdentity> id = Platform::identity(path);
+  if (!id || id->kind != Platform::FileIdentity::Kind::file) return std::nullopt;
+  const std::optional<QByteArray> bytes =
+      Platform::readOutsideFile(path, Platform::DesktopEntry::maxBytes, Platform::Links::refuse);
+  if (!bytes) return std::nullopt;
+  QStringList out;
+  if (!unit) {
+    const std::optional<Platform::DesktopEntry> entry = Platform::DesktopEntry::parse(*bytes);
+    if (!entry || entry->isTrue(QStringLiteral("Hidden"))) return std::nullopt;
+    if (const QString exec = entry->value(QStringLiteral("Exec")); !exec.isEmpty()) out << exec;
+    return out;
+  }
+  bool inService = false;
+  for (const QString& raw : QString::fromUtf8(*bytes).split(u'\n')) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'[')) inService = line == QLatin1String("[Service]");
+    const qsizetype eq = line.indexOf(u'=');
+    if (!inService || eq <= 0 || line.left(eq).trimmed() != QLatin1String("ExecStart")) continue;
+    QString value = line.mid(eq + 1).trimmed();
+    if (value.isEmpty()) {
+      out.clear();
+      continue;
+    }
+    // Without the prefixes that change how it runs ("-", "@", ":", "+", "!").
+    qsizetype at = 0;
+    while (at < value.size() && QStringView(u"-@:+!").contains(value[at])) ++at;
+    out << value.mid(at);
+  }
+  return out;
+}
+
+// Whether a command runs the application itself: a program inside its install location, or
+// Flatpak running its identifier (options before it allowed).
+bool runsApp(const QString& command, const InstalledApp& app, const QString& home) {
+  const QStringList args = Platform::execArguments(command);
+  const QString program = Platform::execProgram(command);
+  if (app.flatpak()) {
+    if (!app.bundleID || (program != QLatin1String("flatpak") && !program.endsWith(QLatin1String("/flatpak")))) return false;
+    qsizetype i = args.indexOf(program) + 1;
+    if (args.value(i) != QLatin1String("run")) return false;
+    while (++i < args.size() && args.at(i).startsWith(u'-')) {
+    }
+    const QString ref = args.value(i);
+    return ref == *app.bundleID || ref.startsWith(*app.bundleID + u'/');
+  }
+  // A location that holds the home or the whole system would own every program.
+  const QString location = QDir::cleanPath(app.url);
+  if (!QDir::isAbsolutePath(location) || location == QLatin1String("/") || home == location ||
+      home.startsWith(location + u'/'))
+    return false;
+  const QString file = Platform::programFile(program);
+  if (file.isEmpty()) return false;
+  const auto inside = [](const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder + u'/');
+  };
+  return inside(file, location) || inside(AppsModel::resolved(file), AppsModel::resolved(location));
 }
 
 }  // namespace
@@ -133,29 +200,48 @@ QList<Leftover> AppsModel::findLeftovers(const InstalledApp& app, const QSet<QSt
     }
   };
 
-  QList<std::pair<QString, const QStringList*>> searched;
-  for (const QString& folder : env.libraryFolders) searched.append({folder, &suffixes()});
-  for (const QString& folder : env.loginFolders) searched.append({folder, &loginSuffixes()});
   QList<Leftover> out;
-  for (const auto& [folder, removed] : searched) {
+  const auto offer = [&out](const QString& path, bool selected) {
+    Leftover l;
+    l.id = QUuid::createUuid();
+    l.url = path;
+    l.size = Disk::size(path);
+    l.selected = selected;
+    l.seen = Platform::identity(path);
+    out << l;
+  };
+  const auto nameMatches = [&](const QString& key, bool exact) {
+    return compact.size() >= 4 &&
+           (key == compact || key == lowered || (!exact && (key.startsWith(compact + u'.') || key.startsWith(compact + u'_')))) &&
+           !ownedByOther(key, std::nullopt);
+  };
+  for (const QString& folder : env.libraryFolders) {
     for (const QString& name : AppInventory::entries(folder)) {
-      const QString key = keyOf(name, *removed);
+      const QString key = keyOf(name);
       std::optional<bool> selected;
       if (own && equalOrUnder(key, *own) && !ownedByOther(key, own)) selected = preselect;
-      if (!selected && compact.size() >= 4 &&
-          (key == compact || key == lowered ||
-           (!env.exactNames && (key.startsWith(compact + u'.') || key.startsWith(compact + u'_')))) &&
-          !ownedByOther(key, std::nullopt))
-        selected = nameTrust && preselect;
-      if (!selected) continue;
+      if (!selected && nameMatches(key, env.exactNames)) selected = nameTrust && preselect;
+      if (selected) offer(folder + u'/' + name, *selected);
+    }
+  }
+  // What starts at login runs whatever it names: matched by its whole name, and ticked only when
+  // it runs the application itself; another program's entry or unit of the same name (a daemon
+  // beside its front end) is only listed.
+  const QString home = QDir::cleanPath(Platform::homeFolder());
+  for (const QString& folder : env.loginFolders) {
+    for (const QString& name : AppInventory::entries(folder)) {
+      const auto suffix = std::find_if(loginSuffixes().cbegin(), loginSuffixes().cend(),
+                                       [&name](const QString& s) { return name.endsWith(s, Qt::CaseSensitive); });
+      if (suffix == loginSuffixes().cend()) continue;
+      const QString key = name.chopped(suffix->size()).toLower();
+      if (!(own && key == *own && !ownedByOther(key, own)) && !nameMatches(key, true)) continue;
       const QString path = folder + u'/' + name;
-      Leftover l;
-      l.id = QUuid::createUuid();
-      l.url = path;
-      l.size = Disk::size(path);
-      l.selected = *selected;
-      l.seen = Platform::identity(path);
-      out << l;
+      const std::optional<QStringList> commands = loginCommands(path, *suffix != QLatin1String(".desktop"));
+      if (!commands) continue;
+      const bool itself = !commands->isEmpty() && std::all_of(commands->cbegin(), commands->cend(), [&](const QString& c) {
+        return runsApp(c, app, home);
+      });
+      offer(path, itself && preselect);
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const Leftover& a, const Leftover& b) { return a.size > b.size; });

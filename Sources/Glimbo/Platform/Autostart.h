@@ -35,11 +35,14 @@ struct MergedAutostartEntry {
 // decides. One the user's folder hides is listed off when it hides a system entry (it is
 // nothing else); entries that do not start are left out. In file-name order.
 QList<MergedAutostartEntry> mergedAutostartEntries(const QString& userFolder, const QStringList& systemFolders);
-// Writes the user's entry that hides the system's of this file name. False when it cannot.
-bool hideAutostartEntry(const QString& userFolder, const QString& fileName);
+// The text of the user's entry that hides the system's entry named `name` (shown on one line; no
+// Name line when it is empty, as the program once wrote it): Type, Name and Hidden=true.
+QByteArray hidingEntryText(const QString& name);
+// Writes that entry over the system's of this file name. False when it cannot.
+bool hideAutostartEntry(const QString& userFolder, const QString& fileName, const QString& name);
 // Removes that entry again, and only an entry that does nothing but hide. False when it cannot.
 bool unhideAutostartEntry(const QString& userFolder, const QString& fileName);
-// Whether an entry's text does nothing but hide the system's entry of its name (Type, Name, and
-// Hidden=true): the only kind of login entry the program writes or removes.
+// Whether an entry's text is exactly a hiding entry's text for the name it holds: the only kind
+// of login entry the program writes or removes.
 bool onlyHides(const QByteArray& entryText);
 }  // namespace Platform

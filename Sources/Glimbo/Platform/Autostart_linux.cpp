@@ -41,10 +41,16 @@ std::optional<AutostartEntry> entryFrom(const QString& file, const DesktopEntry&
 QStringList entryFiles(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
-
-// What a hiding entry holds, and nothing else: removing it loses nothing.
-const QByteArray kHidingEntry = "[Desktop Entry]\nType=Application\nHidden=true\n";
 }  // namespace
+
+QByteArray hidingEntryText(const QString& name) {
+  // One line whatever the name holds; a backslash is the only character the format escapes there.
+  QString shown = oneLine(name);
+  shown.replace(u'\\', QStringLiteral("\\\\"));
+  QByteArray text = "[Desktop Entry]\nType=Application\n";
+  if (!shown.isEmpty()) text += "Name=" + shown.toUtf8() + '\n';
+  return text + "Hidden=true\n";
+}
 
 std::optional<AutostartEntry> readAutostartEntry(const QString& file) {
   const auto keys = DesktopEntry::read(file);
@@ -100,32 +106,25 @@ QList<MergedAutostartEntry> mergedAutostartEntries(const QString& userFolder, co
   return out;
 }
 
-bool hideAutostartEntry(const QString& userFolder, const QString& fileName) {
+bool hideAutostartEntry(const QString& userFolder, const QString& fileName, const QString& name) {
   if (!isPlainName(fileName) || !fileName.endsWith(QLatin1String(".desktop"))) return false;
   if (!QDir().mkpath(userFolder)) return false;
-  return writeFileAtomically(userFolder + u'/' + fileName, kHidingEntry);
+  return writeFileAtomically(userFolder + u'/' + fileName, hidingEntryText(name));
 }
-
-namespace {
-bool onlyHides(const DesktopEntry& keys) {
-  if (!hides(keys)) return false;
-  for (const QString& key : keys.keys())
-    if (key != QLatin1String("Type") && key != QLatin1String("Hidden") && key != QLatin1String("Name")) return false;
-  return true;
-}
-}  // namespace
 
 bool onlyHides(const QByteArray& entryText) {
+  // Byte for byte what would be written under its name: no reading of it, however lenient or
+  // strict, can find a command or a shown entry in it.
   const auto keys = DesktopEntry::parse(entryText);
-  return keys && onlyHides(*keys);
+  return keys && entryText == hidingEntryText(keys->value(QStringLiteral("Name")));
 }
 
 bool unhideAutostartEntry(const QString& userFolder, const QString& fileName) {
   if (!isPlainName(fileName) || !fileName.endsWith(QLatin1String(".desktop"))) return false;
   const QString file = userFolder + u'/' + fileName;
   // Only an entry that hides and holds nothing of the user's besides: anything else stays.
-  const auto keys = DesktopEntry::read(file);
-  if (!keys || !onlyHides(*keys) || QFileInfo(file).isSymLink()) return false;
+  const auto text = readOutsideFile(file, DesktopEntry::maxBytes, Links::refuse);
+  if (!text || !onlyHides(*text)) return false;
   return removeNoFollow(file);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include "Platform/Platform.h"
@@ -57,13 +58,20 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& file) {
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text) {
   DesktopEntry e;
+  bool inEntry = false;  // in the "[Desktop Entry]" group
   bool inGroup = false;
+  QSet<QString> groups, keys;
   for (const QByteArray& raw : text.split('\n')) {
     const QString line = QString::fromUtf8(raw).trimmed();  // a CR line end goes with the spaces
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     if (line.startsWith(u'[')) {
-      if (inGroup) break;  // the next group: the entry's own keys are all read
-      if (line != QLatin1String("[Desktop Entry]")) return std::nullopt;
+      if (!inGroup && line != QLatin1String("[Desktop Entry]")) return std::nullopt;
+      // The session merges a repeated group into the first, its last key winning: a file it
+      // reads otherwise than the first-group-first-key reading here is not read at all.
+      if (groups.contains(line)) return std::nullopt;
+      groups.insert(line);
+      keys.clear();
+      inEntry = !inGroup;
       inGroup = true;
       continue;
     }
@@ -71,7 +79,10 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0) continue;
     const QString key = line.left(eq).trimmed();
-    if (key.isEmpty() || e.raw_.contains(key)) continue;
+    if (key.isEmpty()) continue;
+    if (keys.contains(key)) return std::nullopt;
+    keys.insert(key);
+    if (!inEntry) continue;
     e.raw_.insert(key, line.mid(eq + 1).trimmed());
     e.order_ << key;
   }

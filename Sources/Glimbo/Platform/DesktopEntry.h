@@ -1,8 +1,8 @@
 #pragma once
 // A desktop entry (".desktop" file) read the way the desktops read it, the one reader of them all:
 // the file's first group must be "[Desktop Entry]" and only its keys count (lines before it and
-// other groups are ignored), the first occurrence of a key wins, comments, blank lines and CR
-// line ends are tolerated, and values come with their escapes undone. And the one reading of an
+// other groups are ignored), a file that repeats a group or a key within a group is no entry,
+// comments, blank lines and CR line ends are tolerated, and values come with their escapes undone. And the one reading of an
 // Exec value's command line.
 #include <QByteArray>
 #include <QHash>

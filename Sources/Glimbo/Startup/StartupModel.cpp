@@ -367,7 +367,7 @@ bool trashEntry(const LoginItem& item, const JournalTitle& title, const std::fun
 // Writes the user's entry that hides a system entry; `what` gets the file written.
 bool hideSystemEntry(const QString& userFolder, const LoginItem& item, Journal::Removed& what) {
   const QString fileName = QFileInfo(item.file).fileName();
-  if (!Platform::hideAutostartEntry(userFolder, fileName)) return false;
+  if (!Platform::hideAutostartEntry(userFolder, fileName, item.id)) return false;
   const QString written = userFolder + u'/' + fileName;
   if (const std::optional<QByteArray> text = entryText(written)) what.made.append({written, JournalEntry::Made{*text, false}});
   return true;
