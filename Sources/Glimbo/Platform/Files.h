@@ -44,8 +44,6 @@ std::optional<FileIdentity> identity(const QString& path);
 // checked on the handle. A folder another program can write may be swapped for a link that leads
 // elsewhere; the path is never resolved again through it.
 bool removeSeen(const QString& path, const FileIdentity& seen);
-// Whether the item at `path`, reached the same way, is still `seen`.
-bool stillSeen(const QString& path, const FileIdentity& seen);
 // Whether `path` is reached the same way with no link on it, itself included.
 bool reachedWithoutLinks(const QString& path);
 // Whether `path` is a folder itself (never a link) that this user owns.

@@ -398,16 +398,6 @@ bool removeSeen(const QString& path, const FileIdentity& seen) {
   return removed;
 }
 
-bool stillSeen(const QString& path, const FileIdentity& seen) {
-  QByteArray name;
-  const int holder = openHolder(path, &name);
-  if (holder < 0) return false;
-  struct stat st;
-  const bool same = ::fstatat(holder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == seen;
-  ::close(holder);
-  return same;
-}
-
 bool reachedWithoutLinks(const QString& path) {
   QByteArray name;
   const int holder = openHolder(path, &name);

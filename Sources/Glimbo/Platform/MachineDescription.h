@@ -84,8 +84,5 @@ QStringList firewallEnableCommand(FirewallFacts::Tool tool, const std::function<
 // Whether the firewall in use can be switched on from here (its command and the administrator
 // prompt installed).
 bool canEnableFirewall();
-// Switches it on through the administrator prompt, blocking until it ends; true when it exited
-// with success.
-bool enableFirewall();
 
 }  // namespace Platform

@@ -381,6 +381,4 @@ AdminOutcome switchFirewallOn() {
   return adminOutcome(run(prompt, command, 180'000));
 }
 
-bool enableFirewall() { return switchFirewallOn() == AdminOutcome::done; }
-
 }  // namespace Platform
