@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -88,6 +89,7 @@ TEST(DemoData, BuildersKeepTheirInvariants) {
       // The sample's own thirteen, and in the Trash the 27 items the journal says are there.
       {"cleaning items", [&] { qint64 n = 0; for (const auto& c : Demo::cleanCategories()) n += c.items.size(); return n; }, 40},
       {"installed applications", [&] { return apps.size(); }, 38},
+      {"installed applications, each identifier once", [&] { QSet<QString> ids; for (const auto& a : apps) ids << a.id; return ids.size(); }, 38},
       {"used today reads as an hour ago", [&] { return apps.first().lastUsed->secsTo(kNow); }, 3'600},
       {"oldest small application, days", [&] { return apps.last().lastUsed->daysTo(kNow); }, 110},
       {"broken agents", [&] { return count(broken, [](auto& a) { return a.countsAsBroken(); }); }, 2},

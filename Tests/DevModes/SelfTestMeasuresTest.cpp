@@ -1,5 +1,5 @@
 // The self-test's lines of the chip temperature and the translation audit: a subject this machine
-// does not have is skipped, never failed; every other reading is judged.
+// does not have is skipped with its reason, never failed; every other reading is judged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,11 +22,12 @@ TEST(SelfTestChip, SkipsWithoutSensorAndJudgesEveryReading) {
   struct Case {
     bool sensor;
     std::optional<double> chip;
-    const char* line;  // empty: nothing printed
+    const char* line;
   };
+  const char* skipped = "IGNORÉ température de la puce lue (aucune sonde de la puce sur cette machine)\n";
   const Case cases[] = {
-      {false, std::nullopt, ""},
-      {false, 42.0, ""},
+      {false, std::nullopt, skipped},
+      {false, 42.0, skipped},
       {true, std::nullopt, "ÉCHEC température de la puce lue (0 °C)\n"},
       {true, 15.0, "ÉCHEC température de la puce lue (15 °C)\n"},
       {true, 15.5, "OK   température de la puce lue (15 °C)\n"},
@@ -56,8 +57,13 @@ TEST(SelfTestAudit, SourcesAndKeysAndProblems) {
        "OK   sources lues pour les traductions (400 textes)\n"
        "ÉCHEC aucune traduction manquante : k1 | k2 | k3 | k4 | k5\nOK   traductions bien formées\n"},
       {"no source tree: the table's form only", {{}, {"tiret long : a"}, 0, false},
+       "IGNORÉ sources lues pour les traductions (pas de sources à côté du programme)\n"
+       "IGNORÉ aucune traduction manquante (pas de sources à côté du programme)\n"
        "ÉCHEC traductions bien formées : tiret long : a\n"},
-      {"no source tree, sound table", {{}, {}, 0, false}, "OK   traductions bien formées\n"},
+      {"no source tree, sound table", {{}, {}, 0, false},
+       "IGNORÉ sources lues pour les traductions (pas de sources à côté du programme)\n"
+       "IGNORÉ aucune traduction manquante (pas de sources à côté du programme)\n"
+       "OK   traductions bien formées\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "Core/Disk.h"
@@ -29,7 +30,9 @@ TEST(SelfTestReport, PrintsEachCheckAndTheSummary) {
       {"all passed", {{"a", true}, {"b", true}}, "OK   a\nOK   b\n\n2 réussis, 0 échoués\n", 0},
       {"one failed", {{"a", true}, {"b", false}, {"c", true}}, "OK   a\nÉCHEC b\nOK   c\n\n2 réussis, 1 échoués\n", 1},
       {"some skipped", {{"a", true}, {"sonde", std::nullopt}, {"b", false}, {"sources", std::nullopt}},
-       "OK   a\nÉCHEC b\n\n1 réussis, 1 échoués\n", 1},
+       "OK   a\nIGNORÉ sonde (absent)\nÉCHEC b\nIGNORÉ sources (absent)\n\n1 réussis, 1 échoués, 2 ignorés\n", 1},
+      {"skipped, none failed", {{"a", true}, {"sonde", std::nullopt}},
+       "OK   a\nIGNORÉ sonde (absent)\n\n1 réussis, 0 échoués, 1 ignorés\n", 0},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -38,7 +41,7 @@ TEST(SelfTestReport, PrintsEachCheckAndTheSummary) {
     SelfTest::Report report(out);
     for (const Line& l : c.lines) {
       if (l.ok) report.check(l.label, *l.ok);
-      else report.skip(l.label);
+      else report.skip(l.label, QStringLiteral("absent"));
     }
     report.summary();
     EXPECT_EQ(text, c.printed);
@@ -99,7 +102,7 @@ TEST(SelfTestRun, TwoRunsLeaveNoFolderAndTheRealJournalAsItWas) {
   EXPECT_EQ(SelfTest::run(out1, home.path(), journal), 0) << first.toStdString();
   EXPECT_EQ(SelfTest::run(out2, home.path(), absent), 0) << second.toStdString();
 
-  EXPECT_TRUE(first.endsWith(" réussis, 0 échoués\n"));
+  EXPECT_TRUE(QRegularExpression(" réussis, 0 échoués(, [1-9][0-9]* ignorés)?\n$").match(first).hasMatch()) << first.toStdString();
   EXPECT_TRUE(first.contains("OK   ménage fait\nOK   vrai journal intact\n\n"));
   EXPECT_EQ(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{"data"});
   QFile f(journal);

@@ -625,12 +625,12 @@ TEST(SnapshotRun, RealDataWritesItsSummaryAndPictures) {
        << std::pair{QString("10-analyse-en-cours"), QSize(1040, 1720)}
        << std::pair{QString("11-analyse-resultat"), QSize(1040, 2000)};
   want << flowPictures();
+  // No picture of the full-disk-access step, which this system's first launch passes over.
   want << std::pair{QString("40-dashboard-en"), QSize(1040, 2000)} << std::pair{QString("41-accueil-1-en"), QSize(720, 620)}
-       << std::pair{QString("42-accueil-acces-en"), QSize(720, 620)}
        << std::pair{QString("43-reglages-general-en"), QSize(640, 500)}
        << std::pair{QString("44-reglages-apropos-en"), QSize(640, 500)} << std::pair{QString("45-menubar-en"), QSize(390, 0)}
        << std::pair{QString("46-nettoyage-en"), QSize(1040, 900)};
-  ASSERT_EQ(want.size(), 34);
+  ASSERT_EQ(want.size(), 33);
   expectPictures(folder, want);
 }
 

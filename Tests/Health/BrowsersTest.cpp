@@ -160,6 +160,9 @@ TEST_F(Browsers, VirtualMachinesOnAFixtureHome) {
   write(home + "/VirtualBox VMs/Win10/Win10.vdi", 16384);
   write(home + "/VirtualBox VMs/Tiny/Tiny.vdi", 4096);
   write(data + "/gnome-boxes/images/fedora.qcow2", 16384);
+  write(home + "/.var/app/org.gnome.Boxes/data/gnome-boxes/images/debian.qcow2", 16384);
+  write(home + "/.var/app/org.gnome.Boxes/data/gnome-boxes/images/small.qcow2", 4096);
+  write(data + "/libvirt/images/win11.qcow2", 16384);
   write(home + "/.android/avd/Pixel_6.avd/userdata.img", 16384);
   write(home + "/.android/avd/Pixel_6.ini", 16384);  // the device's description, not the device
   write(dir.path() + "/big/disk.vdi", 65536);
@@ -168,8 +171,19 @@ TEST_F(Browsers, VirtualMachinesOnAFixtureHome) {
   const QList<Boost::MachineTrouvee> found = Boost::machines(home, data, floor);
   QStringList names;
   for (const auto& [path, bytes] : found) names << Boost::nomMachine(path);
-  EXPECT_EQ(names, (QStringList{"Machine virtuelle Win10", "Machine virtuelle fedora", "Machine virtuelle Pixel_6"}));
+  EXPECT_EQ(names, (QStringList{"Machine virtuelle Win10", "Machine virtuelle fedora", "Machine virtuelle debian",
+                                "Machine virtuelle win11", "Machine virtuelle Pixel_6"}));
   // Strictly larger than the floor.
   EXPECT_TRUE(Boost::machines(home, data, floor + 1).isEmpty());
   EXPECT_TRUE(Boost::machines(home + "/nowhere", data + "/nowhere").isEmpty());
+
+  // The sandbox's data folder made a link to elsewhere: nothing through it is measured.
+  const QString sandbox = home + "/.var/app/org.gnome.Boxes/data";
+  ASSERT_TRUE(QDir(sandbox).removeRecursively());
+  ASSERT_TRUE(QFile::link(dir.path() + "/big", sandbox));
+  write(dir.path() + "/big/gnome-boxes/images/outside.qcow2", 16384);
+  names.clear();
+  for (const auto& [path, bytes] : Boost::machines(home, data, floor)) names << Boost::nomMachine(path);
+  EXPECT_FALSE(names.contains("Machine virtuelle outside"));
+  EXPECT_TRUE(names.contains("Machine virtuelle win11"));
 }

@@ -10,7 +10,7 @@
 #include "Core/Demo.h"
 #include "Core/Clock.h"
 #include "Core/Fmt.h"
-#include "Core/Freshness.h"
+#include "Core/Changes.h"
 #include "Core/I18n.h"
 #include "Core/Navigation.h"
 #include "Core/ScanActivity.h"
@@ -463,45 +463,6 @@ TEST_F(Screen, FirstShowingAnalysesOnceOutsideScreenshots) {
   EXPECT_EQ(fullScans, 1);
 }
 
-// Coming back analyses again only when what the screen shows is outdated: a checklist after a
-// change announced; a run's result and an undo's outcome once something changed since, and only
-// when shown again, never under the user's eyes.
-TEST_F(Screen, ShownAgainAnalysesOnlyWhatIsStale) {
-  fill();
-  make();
-  auto comeBack = [&] {
-    auto s = screen();
-    EXPECT_TRUE(testsupport::waitFor([&] { return !boost->occupe(); }));
-    return fullScans;
-  };
-  ASSERT_EQ(comeBack(), 1);
-  EXPECT_EQ(comeBack(), 1) << "nothing changed: the checklist stays";
-  boost->markStale();
-  EXPECT_EQ(comeBack(), 2);
-
-  tick({"dev"});
-  ASSERT_TRUE(ran());
-  EXPECT_EQ(comeBack(), 2) << "the run's result stays while nothing changed";
-  EXPECT_EQ(boost->etape(), Boost::Etape::fini);
-  boost->markStale();  // e.g. the Trash emptied on the cleaning screen
-  EXPECT_FALSE(boost->analyseIfStale()) << "never replaced under the user's eyes";
-  EXPECT_EQ(boost->etape(), Boost::Etape::fini);
-  EXPECT_EQ(comeBack(), 3) << "shown again after the change: analysed anew";
-  EXPECT_EQ(boost->etape(), Boost::Etape::pret);
-
-  // An undo's outcome stays with the analysis the undo started, and goes with the next one.
-  boost->setEtape(Boost::Etape::fini);
-  ASSERT_TRUE(boost->annuler());
-  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
-  ASSERT_EQ(fullScans, 4);
-  EXPECT_TRUE(boost->retour().has_value());
-  EXPECT_EQ(comeBack(), 4);
-  EXPECT_TRUE(boost->retour().has_value());
-  boost->markStale();
-  EXPECT_EQ(comeBack(), 5);
-  EXPECT_FALSE(boost->retour().has_value());
-}
-
 TEST_F(Screen, WorkViewShowsTheStepAndWhatIsDone) {
   make();
   Snapshot::active = true;
@@ -767,35 +728,62 @@ TEST(CarteFamille, UpdateCountsReadWholeOnTheNarrowestWindow) {
   }
 }
 
-// The plan has an age like every reading, counted from the analysis's start: F5 analyses anew, and
-// once the plan is older than the limit nothing is removed on it; "Optimiser la sélection"
-// analyses again first.
-TEST_F(Screen, APlanPastItsAgeIsAnalysedAnewBeforeAnythingGoes) {
+// Coming back to the screen never analyses: after a change announced elsewhere and past the age
+// of every reading, a plan keeps its ticks and runs as ticked (what changed since stays), and a
+// run's result keeps its comparison and its undo. Only F5 ("Analyser à nouveau") or an undo
+// analyses again.
+TEST_F(Screen, APlanAndAResultStayUntilTheUserAnalysesAgain) {
   fill();
   make();
-  auto s = screen();
-  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
-  ASSERT_EQ(fullScans, 1);
-
   struct Released {
     ~Released() { Clock::release(); }
   } released;
-  QMetaObject::invokeMethod(s.get(), "readAgain");  // what F5 calls on a screen without a button for it
-  EXPECT_EQ(fullScans, 2) << "F5 analyses anew";
-  // The limit goes by while it analyses: the plan is as old as the analysis's start.
-  Clock::fix({QDateTime::currentDateTime().addSecs(Freshness::staleAfterSeconds + 60), {}});
+  auto s = screen();
   ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
-  EXPECT_TRUE(boost->planVieux()) << "dated when the analysis started";
+  ASSERT_EQ(fullScans, 1);
+  int minutes = 0;
+  auto elsewhereThenBack = [&] {
+    s->hide();
+    Changes::announce(Changes::files | Changes::trash | Changes::apps | Changes::startup);
+    minutes += 31;
+    Clock::fix({QDateTime::currentDateTime().addSecs(minutes * 60), {}});
+    QCoreApplication::processEvents();
+    s->show();
+    QCoreApplication::processEvents();
+  };
+  auto ticked = [&] {
+    QStringList out;
+    for (const Boost::Ligne& l : boost->lignes())
+      if (l.oui) out << l.id;
+    return out;
+  };
 
-  const QString cache = home + QStringLiteral("/.cache/dev");
-  tick({"dev"});
-  EXPECT_FALSE(boost->optimiser()) << "nothing runs on an old plan";
-  EXPECT_EQ(fullScans, 3) << "it is analysed anew";
-  EXPECT_TRUE(QFile::exists(cache));
-  ASSERT_TRUE(testsupport::waitFor([&] { return boost->etape() == Boost::Etape::pret && !boost->occupe(); }));
-  EXPECT_FALSE(boost->planVieux());
-  s->hide();
-  Clock::fix({QDateTime::currentDateTime().addSecs(2 * Freshness::staleAfterSeconds + 120), {}});
-  s->show();
-  EXPECT_EQ(fullScans, 4) << "shown past the limit, analysed anew";
+  tick({"inutiles", "dev", "panne"});
+  // The code cache is replaced by another program after the analysis; the junk is not.
+  const QString c = home + QStringLiteral("/.cache/");
+  write(c + "dev.new", 8192);
+  ASSERT_TRUE(QFile::remove(c + "dev"));
+  ASSERT_TRUE(QFile::rename(c + "dev.new", c + "dev"));
+  elsewhereThenBack();
+  EXPECT_EQ(fullScans, 1) << "the plan is not analysed again";
+  EXPECT_EQ(boost->etape(), Boost::Etape::pret);
+  EXPECT_EQ(ticked(), (QStringList{"inutiles", "dev", "panne"})) << "the user's ticks stay";
+
+  ASSERT_TRUE(ran()) << "the old plan runs as ticked";
+  EXPECT_EQ(fullScans, 1);
+  EXPECT_FALSE(QFile::exists(c + "a"));
+  EXPECT_TRUE(QFile::exists(c + "dev")) << "what changed since the scan is left";
+  ASSERT_TRUE(boost->annulable()) << "the broken agent was switched off";
+
+  elsewhereThenBack();
+  EXPECT_EQ(fullScans, 1) << "the result is not analysed again";
+  ASSERT_EQ(s->etapeMontree(), Boost::Etape::fini);
+  EXPECT_NE(s->etage()->findChild<QWidget*>(QStringLiteral("boostComparaison")), nullptr);
+  SecondaryButton* restaurer = s->bouton(QStringLiteral("boostRestaurer"));
+  ASSERT_NE(restaurer, nullptr);
+  EXPECT_EQ(restaurer->title(), QStringLiteral("Restaurer les fichiers"));
+
+  QMetaObject::invokeMethod(s.get(), "readAgain");  // what F5 calls
+  EXPECT_EQ(fullScans, 2) << "F5 analyses anew";
+  EXPECT_EQ(boost->etape(), Boost::Etape::analyse);
 }

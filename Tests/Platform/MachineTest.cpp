@@ -248,3 +248,42 @@ TEST(Machine, DesktopEntriesNameTheFoldersTheyLaunch) {
   EXPECT_FALSE(names.contains(QStringLiteral("/opt/lien")));     // not an application
   EXPECT_EQ(names.size(), 4);
 }
+
+// The address on the local network is a network card's: a container's bridge, its veth pairs, a
+// VPN's tun or WireGuard interface are passed over, and with only those up there is none.
+TEST(Machine, LocalAddressIsADeviceBackedInterfacesOnly) {
+  QTemporaryDir root;
+  const QString devices = root.path() + QStringLiteral("/devices/pci0000:00/");
+  const QString net = root.path() + QStringLiteral("/class/net/");
+  for (const char* card : {"eth0", "wlan0"}) {
+    const QString name = QString::fromLatin1(card);
+    ASSERT_TRUE(QDir().mkpath(devices + name));
+    ASSERT_TRUE(QDir().mkpath(net + name));
+    ASSERT_TRUE(QFile::link(devices + name, net + name + QStringLiteral("/device")));
+  }
+  write(net + QStringLiteral("wlan0/phy80211/name"), "phy0\n");
+  write(net + QStringLiteral("docker0/bridge/stp_state"), "0\n");
+  write(net + QStringLiteral("veth1a2b/ifindex"), "7\n");
+  write(net + QStringLiteral("tun0/tun_flags"), "0x1001\n");
+  write(net + QStringLiteral("wg0/ifindex"), "9\n");
+
+  using A = Platform::InterfaceAddress;
+  const A eth{"eth0", "192.168.1.20"}, wlan{"wlan0", "192.168.1.31"}, bridge{"docker0", "172.17.0.1"},
+      veth{"veth1a2b", "169.254.3.4"}, tun{"tun0", "10.8.0.2"}, wg{"wg0", "10.66.0.3"};
+  struct Case {
+    const char* what;
+    QList<A> up;
+    std::optional<QString> expected;
+  };
+  const QList<Case> cases = {
+      {"a bridge before the wired card", {bridge, eth}, QStringLiteral("192.168.1.20")},
+      {"a VPN before the wireless card", {tun, wg, wlan}, QStringLiteral("192.168.1.31")},
+      {"a veth pair before the wired card", {veth, eth}, QStringLiteral("192.168.1.20")},
+      {"an alias of the wired card", {bridge, {"eth0:1", "192.168.1.21"}}, QStringLiteral("192.168.1.21")},
+      {"only virtual interfaces", {bridge, veth, tun, wg}, std::nullopt},
+      {"an interface the system does not list", {{"eth9", "192.168.1.99"}}, std::nullopt},
+      {"no name to follow", {{"..", "192.168.1.98"}, {"", "192.168.1.97"}}, std::nullopt},
+      {"nothing up", {}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Platform::localIPv4(c.up, root.path()), c.expected) << c.what;
+}

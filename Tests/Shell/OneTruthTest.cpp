@@ -327,9 +327,9 @@ ONE_TRUTH_TEST(FreedTotalsHaveOneSource) {
   EXPECT_TRUE(labels.first()->text().contains(Fmt::bytes(t.liberes()))) << labels.first()->text().toStdString();
 }
 
-// "traités" is one figure, the summary's headline: the journal's header counts only what is gone
-// for good and names it as the summary's "Libérés" row does, and that row with "Dans la Corbeille"
-// adds up to the headline.
+// The summary's "Libérés" row with "Dans la Corbeille" adds up to its headline; the journal's
+// header counts what was deleted for good since the installation, "traités", never what only went
+// to the Trash.
 ONE_TRUTH_TEST(HandledAndFreedAreOneWordOneFigure) {
   const QString doc = write(h + QStringLiteral("/Documents/big.bin"), 44'700'000);
   journal->add(JournalEntry::Kind::file, QStringLiteral("Fichiers"), 44'700'000, {*Disk::trashKeepingTrace(doc)}, {},
@@ -349,7 +349,7 @@ ONE_TRUTH_TEST(HandledAndFreedAreOneWordOneFigure) {
 
   const auto labels = v.findChildren<QLabel*>(QStringLiteral("journalTotal"));
   ASSERT_EQ(labels.size(), 1);
-  EXPECT_EQ(labels.first()->text(), QStringLiteral("%1 libérés depuis l'installation").arg(Fmt::bytes(t.liberes())));
+  EXPECT_EQ(labels.first()->text(), QStringLiteral("%1 traités depuis l'installation").arg(Fmt::bytes(62'300'000)));
 }
 
 // What only went to the Trash frees nothing until the Trash is emptied: every text that reports

@@ -280,7 +280,7 @@ TEST(OneTruth, OptimisationRunAndUndoAgreeOnEveryScreen) {
   settle();  // changes announced before this test are none of its models' concern
   f.make();
   const QMetaObject::Connection follow = Store::followChanges(
-      {.cleaner = f.cleaner.get(), .files = f.files.get(), .privacy = &privacy, .boost = f.boost.get(), .carte = &map}, &map);
+      {.cleaner = f.cleaner.get(), .files = f.files.get(), .privacy = &privacy, .carte = &map}, &map);
   map.ouvrir();
   ASSERT_TRUE(testsupport::waitFor([&] { return !map.enCours(); }));
   f.files->setScanned(true);

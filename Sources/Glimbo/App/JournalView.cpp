@@ -245,10 +245,9 @@ void JournalView::rebuild() {
   body_.rebuild(18, [this](QVBoxLayout* col) {
     const QFont body13 = Theme::font(13);
     QWidget* trailing = nullptr;
-    // The bytes gone for good, named and counted as the summary page's "Libérés" (its "traités" also
-    // counts what can still come back from the Trash).
-    if (const qint64 gone = journal_.freedShown(); gone >= 1) {
-      trailing = textLabel(L("%@ libérés depuis l'installation", Fmt::bytes(gone)), body13, Palette::textSoft, nullptr);
+    // The bytes deleted for good since the first entry; what only went to the Trash is not counted.
+    if (const qint64 gone = journal_.totalFreed(); gone >= 1) {
+      trailing = textLabel(L("%@ traités depuis l'installation", Fmt::bytes(gone)), body13, Palette::textSoft, nullptr);
       trailing->setObjectName(QStringLiteral("journalTotal"));
     }
     col->addWidget(new SectionHeader(Section::journal, trailing, body_.widget()));

@@ -55,7 +55,7 @@ Store::Store()
 }
 
 Store::Followers Store::followers() const {
-  return {cleaner, apps, startup, files, privacy, boost, updates, &CarteModel::shared()};
+  return {cleaner, apps, startup, files, privacy, updates, &CarteModel::shared()};
 }
 
 QMetaObject::Connection Store::followChanges(const Followers& m, QObject* context) {
@@ -70,7 +70,6 @@ QMetaObject::Connection Store::followChanges(const Followers& m, QObject* contex
     if (takes(m.startup, Changes::startup)) m.startup->markStale();
     // The browsers' caches are what the cleaner lists too: both say the same after its scans.
     if (takes(m.privacy, Changes::files | Changes::cleaningScan)) m.privacy->markStale();
-    if (takes(m.boost, onDisk | Changes::apps | Changes::startup)) m.boost->markStale();
     if (takes(m.updates, Changes::apps)) m.updates->markStale(paths);
     if (takes(m.carte, onDisk)) m.carte->markStale(paths);
   });
@@ -102,7 +101,8 @@ void Store::reloadShown(const Followers& m, Section shown) {
       // eyes while they walk through it.
       break;
     case Section::dashboard:
-      if (m.boost) m.boost->analyseIfStale();
+      // The optimisation's plan and result stay until the user asks for a new analysis: a plan
+      // keeps its ticks, a result its undo.
       break;
     default: break;
   }

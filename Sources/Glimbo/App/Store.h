@@ -38,7 +38,6 @@ class Store {
     StartupModel* startup = nullptr;
     FilesModel* files = nullptr;
     PrivacyModel* privacy = nullptr;
-    Boost* boost = nullptr;
     UpdatesModel* updates = nullptr;
     CarteModel* carte = nullptr;
   };

@@ -254,7 +254,7 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
   static const char* const small[] = {
       "Flameshot", "Caffeine", "GNOME Calendar", "PeaZip", "Variety", "Mission Center", "CopyQ",
       "Celluloid", "OpenSnitch", "Meld", "Shotwell", "Rhythmbox", "Joplin", "Planify",
-      "Foliate", "Obsidian", "Krita", "darktable", "FileZilla", "Remmina", "KeePassXC",
+      "Foliate", "Gnote", "Krita", "darktable", "FileZilla", "Remmina", "KeePassXC",
       "Transmission", "Inkscape", "LibreOffice Calc", "LibreOffice Writer", "LibreOffice Impress", "Audacity", "Shotcut"};
   qint64 k = 0;
   for (const char* s : small) {

@@ -21,8 +21,16 @@ void Report::check(const QString& label, bool ok) {
   out_.flush();
 }
 
+void Report::skip(const QString& label, const QString& reason) {
+  skipped_ << label;
+  out_ << QStringLiteral("IGNORÉ ") << label << QStringLiteral(" (") << reason << QStringLiteral(")") << '\n';
+  out_.flush();
+}
+
 void Report::summary() {
-  out_ << '\n' << passed_ << QStringLiteral(" réussis, ") << failed_ << QStringLiteral(" échoués") << '\n';
+  out_ << '\n' << passed_ << QStringLiteral(" réussis, ") << failed_ << QStringLiteral(" échoués");
+  if (!skipped_.isEmpty()) out_ << QStringLiteral(", ") << skipped_.size() << QStringLiteral(" ignorés");
+  out_ << '\n';
   out_.flush();
 }
 

@@ -21,10 +21,11 @@ class Report {
   explicit Report(QTextStream& out) : out_(out) {}
   // "OK   " or "ÉCHEC " followed by the label; a failure never stops the run.
   void check(const QString& label, bool ok);
-  // A check whose subject this machine does not have (no sensor, no source tree): neither
-  // printed nor counted, so that it never fails.
-  void skip(const QString& label) { skipped_ << label; }
-  // An empty line, then "<passed> réussis, <failed> échoués".
+  // A check whose subject this machine does not have (no sensor, no source tree): "IGNORÉ " with
+  // the label and why, counted apart, so that it never fails and is never taken for a pass.
+  void skip(const QString& label, const QString& reason);
+  // An empty line, then "<passed> réussis, <failed> échoués", and ", <skipped> ignorés" when a
+  // check was skipped.
   void summary();
   int passed() const { return passed_; }
   int failed() const { return failed_; }

@@ -40,21 +40,25 @@ bool anyApplicationRuns() {
 }  // namespace
 
 void checkChip(Report& r, bool chipSensor, std::optional<double> chip) {
+  if (!chipSensor) {
+    r.skip(QStringLiteral("température de la puce lue"), QStringLiteral("aucune sonde de la puce sur cette machine"));
+    return;
+  }
   const bool finite = chip && std::isfinite(*chip);
   const QString label = QStringLiteral("température de la puce lue (%1 °C)").arg(finite ? qint64(std::trunc(*chip)) : 0);
-  if (chipSensor) r.check(label, finite && *chip > 15 && *chip < 115);
-  else r.skip(label);
+  r.check(label, finite && *chip > 15 && *chip < 115);
 }
 
 void checkAudit(Report& r, const I18n::AuditResult& audit) {
-  const QString sources = QStringLiteral("sources lues pour les traductions (%1 textes)").arg(audit.total);
-  const QString missing = QStringLiteral("aucune traduction manquante") + listSuffix(audit.missing);
+  const QString sources = QStringLiteral("sources lues pour les traductions");
+  const QString missing = QStringLiteral("aucune traduction manquante");
   if (audit.found) {
-    r.check(sources, audit.total >= 301);
-    r.check(missing, audit.missing.isEmpty());
+    r.check(sources + QStringLiteral(" (%1 textes)").arg(audit.total), audit.total >= 301);
+    r.check(missing + listSuffix(audit.missing), audit.missing.isEmpty());
   } else {
-    r.skip(sources);
-    r.skip(missing);
+    const QString why = QStringLiteral("pas de sources à côté du programme");
+    r.skip(sources, why);
+    r.skip(missing, why);
   }
   r.check(QStringLiteral("traductions bien formées") + listSuffix(audit.problems), audit.problems.isEmpty());
 }
@@ -68,7 +72,7 @@ void measureChecks(Run& run) {
   const QString appsLabel = QStringLiteral("apps lues sans commande externe");
   if (!monitor.topApps().isEmpty()) r.check(appsLabel, true);
   else if (anyApplicationRuns()) r.check(appsLabel, false);
-  else r.skip(appsLabel);
+  else r.skip(appsLabel, QStringLiteral("aucune application ouverte"));
 
   // The chip temperature, where this machine has a chip sensor at all.
   ThermalReader& thermal = ThermalReader::shared();

@@ -112,14 +112,6 @@ void sectionScreens(Output& out, std::optional<int> dashboardHeight) {
   }
 }
 
-// The step a picture of the welcome flow shows: where the system has no full-disk-access setting,
-// the flow passes over that step as the first launch does, and its picture shows the step that
-// comes there instead.
-int shownStep(int step) {
-  if (step == accessStep && !Disk::hasFullDiskAccessPermission()) return step + 1;
-  return step;
-}
-
 // One picture a step the first launch shows.
 void onboardingSteps(Output& out) {
   const QList<int> steps = OnboardingView::shownSteps();
@@ -216,7 +208,8 @@ int renderReal(const QString& folder, int maxChecks) {
   I18n::english = true;
   out.save(out.screen(Section::dashboard, 2000), QStringLiteral("40-dashboard-en"));
   out.save(onboarding(0), QStringLiteral("41-accueil-1-en"));
-  out.save(onboarding(shownStep(accessStep)), QStringLiteral("42-accueil-acces-en"));
+  // Where the first launch passes over the full-disk-access step, it has no picture either.
+  if (OnboardingView::shownSteps().contains(accessStep)) out.save(onboarding(accessStep), QStringLiteral("42-accueil-acces-en"));
   out.save(settings(SettingsTab::general), QStringLiteral("43-reglages-general-en"));
   out.save(settings(SettingsTab::about), QStringLiteral("44-reglages-apropos-en"));
   if (m.startup) out.save(menuBarPanel(*m.startup), QStringLiteral("45-menubar-en"));

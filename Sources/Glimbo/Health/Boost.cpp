@@ -1,14 +1,11 @@
 #include "Health/Boost.h"
 
-#include "Core/Freshness.h"
-
 #include <QTimer>
 #include <cmath>
 
 #include "Activity/ActivityModel.h"
 #include "Cleaning/Cleaner.h"
 #include "Core/Background.h"
-#include "Core/Clock.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -164,23 +161,9 @@ void Boost::ouvrir(const Ligne& ligne) const {
 
 // ---- Analysis ----
 
-void Boost::markStale() {
-  if (!occupe_) stale_ = true;
-}
-
-bool Boost::analyseIfStale(bool revenu) {
-  if (occupe_ || !(etape_ == Etape::pret || (revenu && etape_ == Etape::fini))) return false;
-  return (stale_ || planVieux()) && analyser();
-}
-
-bool Boost::planVieux() const {
-  return analysedAt_ && analysedAt_->secsTo(Clock::now()) > Freshness::staleAfterSeconds;
-}
-
 bool Boost::analyser() {
   if (occupe_) return false;
   occupe_ = true;
-  stale_ = false;
   // An undo's outcome belongs to the analysis the undo starts (it sets it again), no later one.
   retour_.reset();
   etape_ = Etape::analyse;
@@ -192,7 +175,6 @@ bool Boost::analyser() {
   libere_ = 0;
   enCorbeille_ = 0;
   nettoyageSaute_ = false;
-  analyseStartedAt_ = Clock::now();
   Q_EMIT changed();
   if (env_.fullScan) env_.fullScan();
   env_.after(this, 0, [this] { attendreScanners(0); });
@@ -216,7 +198,6 @@ void Boost::attendreScanners(int sleeps) {
         machines_ = found.second;
         construire();
         etape_ = Etape::pret;
-        analysedAt_ = analyseStartedAt_;
         occupe_ = false;
         Q_EMIT changed();
       });

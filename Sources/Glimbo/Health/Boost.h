@@ -178,17 +178,6 @@ class Boost : public QObject {
   // ---- Operations (main thread) ----
   // Starts an analysis; false (nothing done) while the engine is busy.
   bool analyser();
-  // What the checklist counts changed elsewhere (a cleaning, a put-back, an uninstall, a login
-  // item): the next analyseIfStale analyses again. Changes made while the engine works are its own.
-  void markStale();
-  bool stale() const { return stale_; }
-  // Analyses again when what the screen shows is stale or old: the checklist at once, a run's
-  // result (with its undo) only when the screen is shown again (`revenu`), never under the
-  // user's eyes.
-  bool analyseIfStale(bool revenu = false);
-  // The plan on show is older than the limit of every reading: it is never acted on.
-  bool planVieux() const;
-  static constexpr qint64 staleAfterSeconds = 1800;
   // Builds the checklist from the models' current state, the browsers and the machines.
   void construire();
   // Takes a measure now.
@@ -214,8 +203,9 @@ class Boost : public QObject {
   // ---- Without state ----
   // The duplicate copies that are safe to move without asking.
   static QList<BigFile> doublonsSurs(const FilesModel& files);
-  // Virtual machines larger than `minimum` bytes in the home folder's "VirtualBox VMs",
-  // GNOME Boxes' images in the data folder, and the Android emulator's devices.
+  // Virtual machines larger than `minimum` bytes in the home folder's "VirtualBox VMs", GNOME
+  // Boxes' images in the data folder and in its Flatpak sandbox, the disk images of libvirt's user
+  // session, and the Android emulator's devices.
   static QList<MachineTrouvee> machines(const QString& home, const QString& dataFolder, qint64 minimum = seuilMachine);
   static QString nomMachine(const QString& path);
 
@@ -270,11 +260,6 @@ class Boost : public QObject {
   std::optional<Retour> retour_;
   bool occupe_ = false;
   bool nettoyageSaute_ = false;
-  bool stale_ = false;
-  // When the analysis of the checklist on show started (what changed while it ran may be missing
-  // from it), or when the run's result on show was made.
-  std::optional<QDateTime> analysedAt_;
-  QDateTime analyseStartedAt_;
   QList<Range> deplaces_;
   QList<BackgroundAgent> coupes_;
   bool lance_ = false;

@@ -5,7 +5,6 @@
 
 #include "Cleaning/Cleaner.h"
 #include "Core/Background.h"
-#include "Core/Clock.h"
 #include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
@@ -53,24 +52,14 @@ void Boost::passer(const QString& texte) {
 bool Boost::optimiser(QWidget* hote) {
   if (occupe_) return false;
   if (Snapshot::active) return lancer();
-  // A plan past the age of every reading lists what the disk held then: it is analysed anew, and
-  // the user chooses again on what it finds.
-  if (planVieux()) {
-    analyser();
-    return false;
-  }
+  // A plan runs as the user ticked it, however old: each item is checked against what the scan saw
+  // just before it goes, so what changed since stays where it is and is not counted.
   // Answered at once (a test's asker), the run's start is the result; answered later, it starts then.
   auto result = std::make_shared<std::optional<bool>>();
   auto asking = std::make_shared<bool>(true);
   QPointer<Boost> self(this);
   confirmerCorbeille(hote, [self, result, asking](bool) {
     if (!self) return;
-    // Answered after the limit went by: the same rule.
-    if (!self->occupe_ && self->planVieux()) {
-      self->analyser();
-      if (*asking) *result = false;
-      return;
-    }
     const bool started = !self->occupe_ && self->lancer();
     if (*asking) *result = started;
   });
@@ -313,9 +302,6 @@ void Boost::etape9() {
   if (env_.sound) env_.sound();
   etape_ = Etape::fini;
   occupe_ = false;
-  // The result shows the machine as the run left it.
-  stale_ = false;
-  analysedAt_ = Clock::now();
   run_.reset();
   Q_EMIT changed();
 }

@@ -163,13 +163,11 @@ BoostView::BoostView(Boost& b, SystemMonitor& monitor, const BilanModeles& m, QW
 
 void BoostView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  // The first showing of the program's life starts the first analysis; coming back does not.
+  // The first showing of the program's life starts the first analysis. Coming back never does: a
+  // plan keeps the user's ticks and a run's result keeps its undo until they ask for a new analysis.
   if (!Snapshot::active && !b_.lance()) {
     b_.setLance();
     b_.analyser();
-  } else if (!Snapshot::active && !e->spontaneous()) {
-    // Back on a checklist or a run's result that a change made elsewhere, or time, has outdated.
-    b_.analyseIfStale(true);
   }
 }
 

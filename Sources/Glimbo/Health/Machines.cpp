@@ -22,6 +22,17 @@ QStringList entries(const QString& folder, const QString& suffix = {}) {
   }
   return out;
 }
+
+// A folder inside a sandbox, which its application can write: none of its components below
+// `base` may be a link, or its listing could measure anything the link points to.
+bool sansLien(const QString& base, const QString& relative) {
+  QString path = base;
+  for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+    path += u'/' + part;
+    if (QFileInfo(path).isSymLink()) return false;
+  }
+  return true;
+}
 }  // namespace
 
 QList<Boost::MachineTrouvee> Boost::machines(const QString& home, const QString& dataFolder, qint64 minimum) {
@@ -30,6 +41,11 @@ QList<Boost::MachineTrouvee> Boost::machines(const QString& home, const QString&
     candidates += entries(home + QStringLiteral("/VirtualBox VMs"));
   }
   if (!dataFolder.isEmpty()) candidates += entries(dataFolder + QStringLiteral("/gnome-boxes/images"));
+  // GNOME Boxes installed as a Flatpak keeps its images in its sandbox's data folder.
+  const QString boxes = QStringLiteral(".var/app/org.gnome.Boxes/data/gnome-boxes/images");
+  if (!home.isEmpty() && sansLien(home, boxes)) candidates += entries(home + u'/' + boxes);
+  // The user session of libvirt (virt-manager, virsh) keeps its disk images in the data folder.
+  if (!dataFolder.isEmpty()) candidates += entries(dataFolder + QStringLiteral("/libvirt/images"));
   if (!home.isEmpty()) candidates += entries(home + QStringLiteral("/.android/avd"), QStringLiteral(".avd"));
   QList<MachineTrouvee> out;
   for (const QString& path : candidates) {

@@ -57,7 +57,16 @@ struct NetworkInterfaceFacts {
 };
 // The interfaces of /sys/class/net in name order, loopback left out.
 QList<NetworkInterfaceFacts> networkInterfaces(const QString& sysRoot = QStringLiteral("/sys"));
-// The numeric IPv4 address of the first interface that is up and not a loopback.
+// An IPv4 address of an interface that is up, loopback left out.
+struct InterfaceAddress {
+  QString name;  // as the system names it, an alias ("eth0:1") included
+  QString ipv4;  // numeric
+};
+QList<InterfaceAddress> interfaceAddresses();
+// The address on the local network: the first of `up` whose interface is backed by a device in
+// `sysRoot` (a network card, wired or wireless), never a bridge, veth, tun/tap, WireGuard or other
+// virtual interface, whose address a container or a tunnel owns.
+std::optional<QString> localIPv4(const QList<InterfaceAddress>& up, const QString& sysRoot = QStringLiteral("/sys"));
 std::optional<QString> localIPv4();
 QString hostName();
 // Connected Bluetooth devices and their battery levels, from BlueZ over the system bus;

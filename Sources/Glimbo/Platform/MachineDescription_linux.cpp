@@ -248,22 +248,32 @@ QList<NetworkInterfaceFacts> networkInterfaces(const QString& sysRoot) {
   return out;
 }
 
-std::optional<QString> localIPv4() {
+QList<InterfaceAddress> interfaceAddresses() {
+  QList<InterfaceAddress> out;
   ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0 || !list) return std::nullopt;
-  std::optional<QString> found;
+  if (getifaddrs(&list) != 0 || !list) return out;
   for (ifaddrs* a = list; a; a = a->ifa_next) {
     if (!a->ifa_addr || !a->ifa_name) continue;
     if (a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP) || (a->ifa_flags & IFF_LOOPBACK)) continue;
     char host[NI_MAXHOST] = {};
-    if (getnameinfo(a->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0, NI_NUMERICHOST) == 0) {
-      found = QString::fromLatin1(host);
-      break;
-    }
+    if (getnameinfo(a->ifa_addr, sizeof(sockaddr_in), host, sizeof host, nullptr, 0, NI_NUMERICHOST) == 0)
+      out.append({QString::fromLocal8Bit(a->ifa_name), QString::fromLatin1(host)});
   }
   freeifaddrs(list);
-  return found;
+  return out;
 }
+
+std::optional<QString> localIPv4(const QList<InterfaceAddress>& up, const QString& sysRoot) {
+  const QString net = sysRoot + QStringLiteral("/class/net/");
+  for (const InterfaceAddress& a : up) {
+    // An alias's address belongs to the interface before the colon.
+    const QString name = a.name.section(u':', 0, 0);
+    if (isPlainName(name) && QFileInfo::exists(net + name + QStringLiteral("/device"))) return a.ipv4;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> localIPv4() { return localIPv4(interfaceAddresses()); }
 
 QString hostName() { return QSysInfo::machineHostName(); }
 
