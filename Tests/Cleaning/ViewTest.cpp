@@ -334,6 +334,8 @@ TEST(CleanupView, EmptyingTheTrashAsksFirst) {
     EXPECT_EQ(sheets::text(sheet, "confirmationTitle"), QStringLiteral("Vider la Corbeille définitivement ?"));
     EXPECT_EQ(sheets::text(sheet, "confirmationText"), Cleaner::emptyTrashMessage(2, 2'000'000));
     EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("confirmationWarning"))) << "a warning";
+    // For good: the keyboard starts on "Annuler".
+    EXPECT_EQ(sheet->window()->focusWidget(), sheets::button(sheet, QStringLiteral("Annuler"))) << k.what;
     // The button can be asked for again while the sheet shows: still one sheet.
     s.view->askEmptyTrash();
     EXPECT_EQ(Sheet::openIn(s.view.get()), sheet);
