@@ -32,6 +32,7 @@ namespace {
 const char* const kScope = "keyScope";
 const char* const kOwnRing = "keyOwnRing";
 const char* const kRow = "keyRow";
+const char* const kRowKey = "keyRowKey";
 const char* const kGauge = "keyGauge";
 const char* const kGaugeValue = "keyGaugeValue";
 const char* const kGaugeMin = "keyGaugeMin";
@@ -42,6 +43,14 @@ bool focusable(const QWidget* w) {
   if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
   // A scroll view is gone through by its page's controls, never stopped on itself.
   return !qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollBar*>(w);
+}
+
+// The controls of a row that Tab may reach, in the order they were made.
+QList<QWidget*> rowControls(const QWidget* row) {
+  QList<QWidget*> out;
+  for (QWidget* w : row->findChildren<QWidget*>())
+    if (!w->isHidden() && focusable(w)) out << w;
+  return out;
 }
 
 // The child widgets of `w` that show, in reading order of their places.
@@ -534,6 +543,8 @@ bool move(QWidget* from, bool next) {
 
 void paintsOwnRing(QWidget* w) { w->setProperty(kOwnRing, true); }
 
+void markRow(QWidget* row, const QString& key) { row->setProperty(kRowKey, key); }
+
 Spot Spot::of(QWidget* control, QWidget* within) {
   Spot spot;
   const auto* button = qobject_cast<const QAbstractButton*>(control);
@@ -547,10 +558,29 @@ Spot Spot::of(QWidget* control, QWidget* within) {
     if (spot.like(w, true)) ++spot.atNamed;
   }
   spot.keyboard = KeyFocus::byKeyboard(control);
+  // The row it stands in, when the page names its rows: the keyboard stays with that row.
+  for (QWidget* a = control->parentWidget(); a && a != within; a = a->parentWidget())
+    if (const QString key = a->property(kRowKey).toString(); !key.isEmpty()) {
+      spot.row = key;
+      spot.rowAt = rowControls(a).indexOf(control);
+      break;
+    }
   return spot;
 }
 
 QWidget* Spot::in(QWidget* page, QWidget* old) const {
+  // Within its row first: the same control, else the one now in its place (the next one when it
+  // went with what it did), so another row's alike control never takes it.
+  if (!row.isEmpty())
+    for (QWidget* r : page->findChildren<QWidget*>()) {
+      if ((old && old->isAncestorOf(r)) || r->property(kRowKey).toString() != row) continue;
+      const QList<QWidget*> controls = rowControls(r);
+      for (QWidget* w : controls)
+        if (like(w)) return w;
+      if (!controls.isEmpty()) return controls.at(std::clamp<qsizetype>(rowAt, 0, controls.size() - 1));
+      if (focusable(r)) return r;
+      break;
+    }
   // The same control saying the same, else, for a named one, the control of that name whatever
   // it says now ("Copier les infos" become "Copié").
   for (const bool byObjectName : {false, true}) {
