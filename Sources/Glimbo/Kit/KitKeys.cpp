@@ -33,6 +33,8 @@ const char* const kScope = "keyScope";
 const char* const kOwnRing = "keyOwnRing";
 const char* const kRow = "keyRow";
 const char* const kRowKey = "keyRowKey";
+const char* const kRole = "keyRole";        // "checkBox" or "pageTab": the role of a drawn control
+const char* const kRoleOn = "keyRoleOn";    // ticked, or the tab on view
 const char* const kGauge = "keyGauge";
 const char* const kGaugeValue = "keyGaugeValue";
 const char* const kGaugeMin = "keyGaugeMin";
@@ -230,6 +232,7 @@ class KitAccess : public CoverAccess {
         if (qobject_cast<const PillPicker*>(w) || w->inherits("TabRow")) return w->accessibleDescription();
         if (const auto* t = qobject_cast<const PillToggle*>(w)) return t->accessibilityValue();
         if (const auto* c = qobject_cast<const Checkbox*>(w)) return c->accessibilityValue();
+        if (role() == QAccessible::CheckBox) return w->property(kRoleOn).toBool() ? L("Coché") : L("Décoché");
         return {};
       default:
         return CoverAccess::text(t);
@@ -245,6 +248,12 @@ class KitAccess : public CoverAccess {
     } else if (const auto* c = qobject_cast<const Checkbox*>(w)) {
       s.checkable = true;
       s.checked = c->isOn();
+    } else if (role() == QAccessible::CheckBox) {
+      s.checkable = true;
+      s.checked = w->property(kRoleOn).toBool();
+    } else if (role() == QAccessible::PageTab) {
+      s.selectable = true;
+      s.selected = w->property(kRoleOn).toBool();
     } else if (KeyRows::isRow(w)) {
       s.expandable = true;
       s.expanded = rowOpen(w);
@@ -273,6 +282,8 @@ QAccessibleInterface* factory(const QString& className, QObject* o) {
   auto* w = qobject_cast<QWidget*>(o);
   if (!w) return nullptr;
   if (w->property(kGauge).toBool()) return new GaugeAccess(w);
+  if (const QVariant drawn = w->property(kRole); drawn.isValid())
+    return new KitAccess(w, drawn.toString() == QLatin1String("pageTab") ? QAccessible::PageTab : QAccessible::CheckBox);
   if (className == QLatin1String("Card")) return new KitAccess(w, QAccessible::Grouping);
   if (className == QLatin1String("PillToggle") || className == QLatin1String("Checkbox"))
     return new KitAccess(w, QAccessible::CheckBox);
@@ -663,6 +674,26 @@ void gauge(QWidget* w, const QString& name, double value, double min, double max
     QAccessible::updateAccessibility(&event);
   }
 }
+
+namespace {
+void drawnRole(QWidget* w, const char* role, bool on) {
+  KeyFocus::install();
+  const bool changed = w->property(kRole).isValid() && w->property(kRoleOn).toBool() != on;
+  w->setProperty(kRole, QString::fromLatin1(role));
+  w->setProperty(kRoleOn, on);
+  if (changed && QAccessible::isActive()) {
+    QAccessible::State s;
+    if (qstrcmp(role, "pageTab") == 0) s.selected = true;
+    else s.checked = true;
+    QAccessibleStateChangeEvent event(w, s);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+}  // namespace
+
+void checkBox(QWidget* w, bool on) { drawnRole(w, "checkBox", on); }
+
+void pageTab(QWidget* w, bool shown) { drawnRole(w, "pageTab", shown); }
 
 }  // namespace KeyNames
 

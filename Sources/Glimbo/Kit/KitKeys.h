@@ -67,6 +67,11 @@ namespace KeyNames {
 // hear `name`, the value from `min` to `max`, and `text`, the value as the screen words it.
 // Called again when the value changes.
 void gauge(QWidget* w, const QString& name, double value, double min, double max, const QString& text);
+// Makes `w`, a control the program draws, a check box to assistive technologies (`on`: ticked;
+// its value reads "Coché" or "Décoché"). Called before its name is set, and again when it changes.
+void checkBox(QWidget* w, bool on);
+// Makes `w` one tab of a row of tabs (`shown`: the tab on view), called before its name is set.
+void pageTab(QWidget* w, bool shown);
 }  // namespace KeyNames
 
 namespace KeyRows {
