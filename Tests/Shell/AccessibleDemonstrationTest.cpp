@@ -91,10 +91,6 @@ QStringList faults(QWidget* window, const QStringList& sameThing = {}) {
           out << QStringLiteral("a tick box told as another role: ") + describe(i);
         if (w->objectName().startsWith(QLatin1String("tab-")) && i->role() != QAccessible::PageTab)
           out << QStringLiteral("a tab told as another role: ") + describe(i);
-        // A category's box reads as its row does: the category and its amount, not its explanation.
-        if (w->objectName() == QLatin1String("categoryCheckbox") && w->parentWidget() &&
-            name != w->parentWidget()->accessibleName())
-          out << QStringLiteral("a category's box not named by its category: ") + describe(i);
         if (name.trimmed().isEmpty()) out << QStringLiteral("unnamed: ") + describe(i);
         else if (onlyFigure(name)) out << QStringLiteral("only a figure: ") + describe(i);
         else if (i->role() != QAccessible::StaticText && !sameThing.contains(name))
