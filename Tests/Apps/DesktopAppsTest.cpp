@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "Apps/AppRow.h"
+#include "Apps/AppsView.h"
 #include "Apps/UninstallSheet.h"
 #include "AppsSupport.h"
+#include "Core/Fmt.h"
 #include "Core/Journal.h"
 #include "Platform/Applications.h"
 
@@ -509,4 +511,42 @@ TEST(DesktopApps, OnlyAFolderNamedAfterTheApplicationIsItsOwn) {
   EXPECT_FALSE(exists(entryOf("backup")));
   for (const char* kept : {"/apps/scripts/backup.sh", "/apps/scripts/notes.txt", "/apps/scripts/sync.sh"})
     EXPECT_TRUE(exists(h + QLatin1String(kept))) << kept;
+}
+
+// The banner after an uninstall says what went: the application's folder, its menu entry alone
+// when the folder around its program holds other work, or Flatpak's removal.
+TEST(DesktopApps, TheUninstallBannerSaysWhatWent) {
+  DeskFlow f;
+  const QString h = f.d.home;
+  const QString script = program(h + QStringLiteral("/Documents/tools/backup.sh"));
+  entry(f.d.userApps + QStringLiteral("/backup.desktop"), QStringLiteral("Name=Backup\nExec=%1\n").arg(script));
+  file(f.config + QStringLiteral("/Backup/settings.ini"));
+  file(h + QStringLiteral("/.var/app/org.flat.Paint/config/settings"), QByteArray(5000, 's'));
+  f.start();
+  struct Case {
+    const char* name;
+    bool withFiles;  // its hidden files ticked
+    std::function<QString(qint64 trashed)> text;
+  };
+  const Case cases[] = {
+      {"Game", false, [](qint64 t) { return L("%@ est désinstallée. %@ dans la Corbeille : l'app et tous ses fichiers.", "Game", Fmt::bytes(t)); }},
+      {"Backup", false,
+       [](qint64 t) { return L("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille : le raccourci du menu.", "Backup", Fmt::bytes(t)); }},
+      {"Paint", true,
+       [](qint64 t) { return L("%@ est désinstallée, elle revient en la réinstallant. %@ dans la Corbeille : ses fichiers cachés.", "Paint", Fmt::bytes(t)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList found = f.found(QString::fromLatin1(c.name));
+    if (!c.withFiles)
+      for (const Leftover& l : f.model->leftovers()) f.model->setLeftoverSelected(l.id, false);
+    f.uninstall();
+    ASSERT_TRUE(f.model->lastRemoved());
+    const AppsView view(*f.model);
+    EXPECT_EQ(view.bannerText(QStringLiteral("removed")).toStdString(), c.text(f.model->lastRemoved()->trashed).toStdString());
+  }
+  EXPECT_TRUE(exists(script));
+  // The entry with its hidden files says so.
+  EXPECT_EQ(AppsView::removedText("Backup", 8192, 0, true, true, 1),
+            L("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille : le raccourci du menu et ses fichiers cachés.", "Backup", Fmt::bytes(8192)));
 }

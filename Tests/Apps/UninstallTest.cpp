@@ -122,7 +122,7 @@ TEST(Uninstall, MovesTheBundleAndTickedFilesAndJournalsThem) {
     EXPECT_EQ(f.model->undoIDs().value(m.inTrash), Journal::fileID(m.inTrash));
   }
   ASSERT_TRUE(f.model->lastRemoved());
-  EXPECT_EQ(*f.model->lastRemoved(), (AppsModel::Removed{QStringLiteral("Editor"), editor.size + ticked, true, editor.size + ticked}));
+  EXPECT_EQ(*f.model->lastRemoved(), (AppsModel::Removed{QStringLiteral("Editor"), editor.size + ticked, true, editor.size + ticked, false, 1}));
   EXPECT_FALSE(f.model->apps().contains(editor));
   EXPECT_FALSE(f.model->target());
   EXPECT_TRUE(f.model->notMoved().isEmpty());

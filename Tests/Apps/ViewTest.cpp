@@ -510,6 +510,11 @@ TEST(AppsView, SheetFollowsTheChoiceAndItsButtons) {
   EXPECT_EQ(Sheet::openIn(&view)->panelRect().width(), 560);
   EXPECT_EQ(view.sheet()->state(), QStringLiteral("searching"));
   EXPECT_FALSE(view.sheet()->uninstallButton()->isEnabled());
+  // Its default waits for the search: the keyboard is on the sheet's first control, ring shown.
+  QWidget* keyboard = view.window()->focusWidget();
+  ASSERT_TRUE(keyboard);
+  EXPECT_TRUE(view.sheet()->isAncestorOf(keyboard));
+  EXPECT_TRUE(KeyFocus::byKeyboard(keyboard));
   EXPECT_EQ(view.sheet()->totalLabel()->text(), L("Total : %@", Fmt::bytes(editor.size)));
   waitFor([&] { return !model.findingLeftovers(); });
   UninstallSheet* sheet = view.sheet();

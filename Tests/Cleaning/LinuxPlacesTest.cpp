@@ -142,9 +142,12 @@ TEST(LinuxPlaces, SandboxedBrowsersCachesAreApplicationCaches) {
     QHash<QString, QString> listed;  // path, the key that spares it
   };
   const Case cases[] = {
-      {{}, {{chrome, QStringLiteral("google-chrome")}, {firefox, QStringLiteral("mozilla")}}},
-      {{QStringLiteral("mozilla")}, {{chrome, QStringLiteral("google-chrome")}}},
-      {{QStringLiteral("google-chrome"), QStringLiteral("mozilla")}, {}},
+      {{}, {{chrome, QStringLiteral("google-chrome:flatpak")}, {firefox, QStringLiteral("mozilla:snap")}}},
+      {{QStringLiteral("mozilla:snap")}, {{chrome, QStringLiteral("google-chrome:flatpak")}}},
+      {{QStringLiteral("google-chrome:flatpak"), QStringLiteral("mozilla:snap")}, {}},
+      // The user's own browsers running spare only their own folders.
+      {{QStringLiteral("google-chrome"), QStringLiteral("mozilla")},
+       {{chrome, QStringLiteral("google-chrome:flatpak")}, {firefox, QStringLiteral("mozilla:snap")}}},
   };
   for (const Case& c : cases) {
     const QSet<QString> keys = c.running;

@@ -34,9 +34,13 @@ TEST(CleanerIsRunning, MatchesKeysByTheThreeRules) {
 struct ProcFixture : fixture::Home {
   QString proc = *this / QStringLiteral("proc");
   QString apps = *this / QStringLiteral("applications");
-  void process(const QString& pid, const QString& exe, const QString& comm = {}) {
+  void process(const QString& pid, const QString& exe, const QString& comm = {}, const QString& cgroup = {}) {
     fixture::dir(proc + u'/' + pid);
     if (!exe.isEmpty()) fixture::link(exe, proc + u'/' + pid + QStringLiteral("/exe"));
+    if (!cgroup.isEmpty()) {
+      QFile f(proc + u'/' + pid + QStringLiteral("/cgroup"));
+      if (f.open(QIODevice::WriteOnly)) f.write("0::" + cgroup.toUtf8() + "\n");
+    }
     if (!comm.isEmpty()) {
       QFile f(proc + u'/' + pid + QStringLiteral("/comm"));
       if (f.open(QIODevice::WriteOnly)) f.write(comm.toUtf8() + "\n");
@@ -88,5 +92,55 @@ TEST(RunningApps, ProcessRunningAsksTheProcessList) {
   }
   EXPECT_TRUE(RunningApps::processRunning(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
   EXPECT_FALSE(RunningApps::processRunning(QStringLiteral("glimbo-no-such-process-7f3a9")));
+}
+}  // namespace
+
+namespace {
+// One browser installed three ways, each running alone: the running one's caches are spared and
+// the two others' offered, whatever its program is called inside its sandbox.
+TEST(RunningApps, ARunningInstallationGuardsItsOwnCachesOnly) {
+  ProcFixture f;
+  const QString native = f / QStringLiteral(".cache/chromium");
+  const QString flatpak = f / QStringLiteral(".var/app/org.chromium.Chromium/cache/chromium");
+  const QString snap = f / QStringLiteral("snap/chromium/common/.cache/chromium");
+  for (const QString& cache : {native, flatpak, snap}) fixture::file(cache + QStringLiteral("/Default/Cache/data"), 2'000'000);
+  const QString scopes = QStringLiteral("/user.slice/user-1000.slice/user@1000.service/app.slice/");
+  struct Case {
+    const char* name;
+    QString exe;
+    QString cgroup;
+    QString spared;
+  };
+  const Case cases[] = {
+      {"native", QStringLiteral("/usr/lib/chromium/chromium"), QStringLiteral("/user.slice/session-2.scope"), native},
+      {"flatpak by its scope, its program named chrome", QStringLiteral("/app/chromium/chrome"),
+       scopes + QStringLiteral("app-flatpak-org.chromium.Chromium-4711.scope"), flatpak},
+      {"snap by its scope", QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"),
+       scopes + QStringLiteral("snap.chromium.chromium-1a2b3c.scope"), snap},
+      {"snap by its program alone", QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"), {}, snap},
+  };
+  // What a scan with nothing running offers, and the key that spares each at the cleaning.
+  f.env.runningKeys = [] { return QSet<QString>(); };
+  const QList<CleanCategory> all = Cleaner::buildCategories(f.env);
+  ASSERT_TRUE(fixture::category(all, QStringLiteral("caches")));
+  const QList<CleanItem> found = fixture::category(all, QStringLiteral("caches"))->items;
+  ASSERT_EQ(found.size(), 3);
+  for (const Case& c : cases) {
+    QDir(f.proc).removeRecursively();
+    f.process(QStringLiteral("200"), c.exe, {}, c.cgroup);
+    const QSet<QString> keys = RunningApps::keys(f.proc, {}, ::getuid());
+    f.env.runningKeys = [keys] { return keys; };
+    const QList<CleanCategory> cats = Cleaner::buildCategories(f.env);
+    const CleanCategory* caches = fixture::category(cats, QStringLiteral("caches"));
+    ASSERT_TRUE(caches) << c.name;
+    QSet<QString> offered;
+    for (const CleanItem& i : caches->items) offered.insert(i.url);
+    QSet<QString> expected{native, flatpak, snap};
+    expected.remove(c.spared);
+    EXPECT_EQ(offered, expected) << c.name;
+    // Started after the scan, it is spared by the cleaning too, and only it.
+    for (const CleanItem& i : found)
+      EXPECT_EQ(Cleaner::isRunning(i.guard.ownerKey, keys), i.url == c.spared) << c.name << " " << i.url.toStdString();
+  }
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 
 #include "Cleaning/CategoryCard.h"
@@ -182,6 +183,22 @@ TEST(CategoryCard, UntickingItemsLowersTheSizeAtOnce) {
 
 // A ticked box never stands beside "Rien": the category's box follows its items, and ticking it
 // again over nothing ticks them all.
+// A screen reader hears the category's box as its row: the category and its amount, then whether
+// it is ticked, with the explanation as its hint.
+TEST(CategoryCard, CategoryBoxIsNamedByItsCategory) {
+  Screen s({makeCategory("caches", CleanMode::delete_, 2, 1'000'000)});
+  s.view->show();
+  CategoryCard* c = s.card("caches");
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(c->checkbox());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->role(), QAccessible::CheckBox);
+  EXPECT_EQ(box->text(QAccessible::Name), L("%@, %@", QStringLiteral("Titre caches"), Fmt::bytes(2'000'000)));
+  EXPECT_EQ(box->text(QAccessible::Description), QStringLiteral("Explication"));
+  EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("Coché"));
+  c->checkbox()->click();
+  EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("Décoché"));
+}
+
 TEST(CategoryCard, CategoryBoxFollowsItsItems) {
   Screen s({makeCategory("installers", CleanMode::trash, 2, 1'000'000)});
   CategoryCard* c = s.card("installers");
@@ -334,6 +351,8 @@ TEST(CleanupView, EmptyingTheTrashAsksFirst) {
     EXPECT_EQ(sheets::text(sheet, "confirmationTitle"), QStringLiteral("Vider la Corbeille définitivement ?"));
     EXPECT_EQ(sheets::text(sheet, "confirmationText"), Cleaner::emptyTrashMessage(2, 2'000'000));
     EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("confirmationWarning"))) << "a warning";
+    // For good: the keyboard starts on "Annuler".
+    EXPECT_EQ(sheet->window()->focusWidget(), sheets::button(sheet, QStringLiteral("Annuler"))) << k.what;
     // The button can be asked for again while the sheet shows: still one sheet.
     s.view->askEmptyTrash();
     EXPECT_EQ(Sheet::openIn(s.view.get()), sheet);

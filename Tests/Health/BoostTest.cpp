@@ -279,6 +279,8 @@ TEST_F(Run, TrashAndRestartQuestionsAreAnsweredInTheSheet) {
   EXPECT_TRUE(boost->optimiser(&window));  // the question is open; the answer decides
   EXPECT_EQ(text("confirmationTitle"), QStringLiteral("Vider la Corbeille définitivement ?"));
   EXPECT_EQ(text("confirmationText"), Cleaner::emptyTrashMessage(2, 50));
+  // For good: the keyboard starts on "Garder la Corbeille".
+  EXPECT_EQ(window.focusWidget(), Sheet::openIn(&window)->findChild<QAbstractButton*>(QStringLiteral("confirmationButton0")));
   EXPECT_EQ(boost->etape(), Boost::Etape::analyse);
   press(0);
   EXPECT_FALSE(corbeilleCochee());

@@ -593,6 +593,8 @@ TEST_F(Screen, EmptyingMovedItemsIsAskedInTheSheet) {
     auto* title = sheet->findChild<QLabel*>(QStringLiteral("confirmationTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Vider les éléments rangés ?"));
+    // For good: the keyboard starts on "Garder".
+    EXPECT_EQ(sheet->window()->focusWidget(), sheet->findChild<QAbstractButton*>(QStringLiteral("confirmationButton0")));
     sheet->findChild<QAbstractButton*>(QStringLiteral("confirmationButton%1").arg(index))->click();
   };
   s->bouton("boostVider")->click();

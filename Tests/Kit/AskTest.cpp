@@ -32,9 +32,10 @@ Asked askAndClose(Close how) {
   auto button = [&out](int i) {
     return out.sheet->findChild<QAbstractButton*>(QStringLiteral("confirmationButton%1").arg(i));
   };
-  // "no" on the left, "yes" on the right and the default.
+  // "no" on the left, "yes" on the right; a destructive "yes" leaves the keyboard and Return on "no".
   EXPECT_EQ(button(0)->text(), QStringLiteral("Garder"));
-  EXPECT_EQ(out.sheet->defaultButton(), button(1));
+  EXPECT_EQ(out.sheet->defaultButton(), button(0));
+  EXPECT_EQ(window.focusWidget(), button(0));
   EXPECT_EQ(out.sheet->findChild<QLabel*>(QStringLiteral("confirmationText"))->textFormat(), Qt::PlainText);
   switch (how) {
     case Close::yes: button(1)->click(); break;
@@ -61,4 +62,23 @@ TEST(KitAsk, AnswersOnceHoweverTheSheetCloses) {
   for (const Case& c : {Case{Close::yes, true, "yes"}, Case{Close::no, false, "no"}, Case{Close::escape, false, "escape"},
                         Case{Close::screenGoes, false, "screen goes"}})
     EXPECT_EQ(askAndClose(c.how).answers, QList<bool>{c.yes}) << c.name;
+}
+
+TEST(KitAsk, OnlyWhatCannotBeUndoneStartsOnTheWayOut) {
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  for (const auto role : {Kit::SheetButton::main, Kit::SheetButton::destructive}) {
+    QList<bool> answers;
+    QPointer<Sheet> sheet = Kit::ask(&window, QStringLiteral("?"), {}, QStringLiteral("Non"), QStringLiteral("Oui"), role, false,
+                                     [&answers](bool yes) { answers << yes; });
+    const bool destructive = role == Kit::SheetButton::destructive;
+    auto* no = sheet->findChild<QAbstractButton*>(QStringLiteral("confirmationButton0"));
+    auto* yes = sheet->findChild<QAbstractButton*>(QStringLiteral("confirmationButton1"));
+    EXPECT_EQ(window.focusWidget(), destructive ? no : yes);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &enter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(answers, QList<bool>{!destructive}) << "Return";
+  }
 }

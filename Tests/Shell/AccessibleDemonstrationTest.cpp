@@ -85,6 +85,12 @@ QStringList faults(QWidget* window, const QStringList& sameThing = {}) {
         out << QStringLiteral("shows under the sheet: ") + describe(i);
       if (hasMarkup(name) || hasMarkup(description)) out << QStringLiteral("markup: ") + describe(i) + u' ' + description;
       if (state.focusable && !state.disabled) {
+        // What it is, as well as what it is called: a tick box, a page's tab.
+        const QStringList ticks{L("Coché"), L("Décoché")};
+        if ((ticks.contains(i->text(QAccessible::Value)) || ticks.contains(description)) && i->role() != QAccessible::CheckBox)
+          out << QStringLiteral("a tick box told as another role: ") + describe(i);
+        if (w->objectName().startsWith(QLatin1String("tab-")) && i->role() != QAccessible::PageTab)
+          out << QStringLiteral("a tab told as another role: ") + describe(i);
         if (name.trimmed().isEmpty()) out << QStringLiteral("unnamed: ") + describe(i);
         else if (onlyFigure(name)) out << QStringLiteral("only a figure: ") + describe(i);
         else if (i->role() != QAccessible::StaticText && !sameThing.contains(name))

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include "Core/Disk.h"
 #include "App/JournalView.h"
+#include "Kit/FocusRing.h"
 #include "Kit/Kit.h"
 #include "ShellSupport.h"
 #include "Support.h"
@@ -285,4 +289,40 @@ TEST_F(JournalFixture, AChangeRebuildsOnlyTheRowsItTouches) {
   EXPECT_TRUE(oldA.isNull());
   EXPECT_NE(rowOf(idA), nullptr);
   EXPECT_TRUE(restoreButtons(v).isEmpty());
+}
+
+// Return on a row's "Restaurer" leaves the keyboard on that row: its button goes with what it did,
+// and the row's next control (its chevron) takes the keyboard, never another row's button.
+TEST_F(JournalFixture, TheKeyboardStaysOnTheRowPutBack) {
+  const QString a = makeFile(QStringLiteral("a.txt"));
+  const QString b = makeFile(QStringLiteral("b.txt"));
+  Journal journal(journalFile_);
+  journal.add(Kind::file, QStringLiteral("Premier"), 100, {trash(a)}, {}, {{a, 100}});
+  journal.add(Kind::file, QStringLiteral("Second"), 100, {trash(b)}, {}, {{b, 100}});
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  auto* sidebar = new QPushButton(QStringLiteral("sidebar"), &window);
+  col->addWidget(sidebar);
+  auto* v = new JournalView(journal, &window);
+  col->addWidget(v);
+  window.resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto rows = v->findChildren<QWidget*>(QStringLiteral("journalRow"));
+  ASSERT_EQ(rows.size(), 2);
+  const QString acted = rows.first()->property("entryId").toString();
+  auto* restore = rows.first()->findChild<QAbstractButton*>(QStringLiteral("journalRestore"));
+  ASSERT_TRUE(restore);
+  restore->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(restore, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitFor([v] { return v->message().has_value(); }));
+  for (int i = 0; i < 6; ++i) QApplication::processEvents();
+  flushDeletes();
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->objectName(), QStringLiteral("journalToggle"));
+  QWidget* row = now->parentWidget();
+  EXPECT_EQ(row ? row->property("entryId").toString() : QString(), acted);
+  EXPECT_TRUE(KeyFocus::shown(now));
 }

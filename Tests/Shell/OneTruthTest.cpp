@@ -842,3 +842,37 @@ ONE_TRUTH_TEST(AReadingStartedBeforeAChangeNeverShowsAsFresh) {
     deliver();
   }
 }
+
+// The privacy screen reads the browsers' caches that the cleaning lists too: a reading that finds
+// them refilled makes the cleaning's older one stale; one that finds them as they were does not.
+TEST(OneTruth, ARefilledBrowserCacheMakesTheCleaningStale) {
+  QTemporaryDir dir;
+  Journal journal(dir.filePath(QStringLiteral("journal.json")));
+  Cleaner cleaner(CleanEnv::under(dir.path()), &journal);
+  ASSERT_TRUE(cleaner.scan());
+  ASSERT_TRUE(waitFor([&] { return !cleaner.busy(); }));
+  std::atomic<qint64> cache = 0;
+  PrivacySources src;
+  src.browsers = [&cache] {
+    BrowserData b;
+    b.bundleID = QStringLiteral("org.mozilla.firefox");
+    b.cacheSize = cache;
+    return QList<BrowserData>{b};
+  };
+  src.journal = &journal;
+  PrivacyModel privacy(src);
+  const QMetaObject::Connection follow = Store::followChanges({.cleaner = &cleaner, .privacy = &privacy}, &cleaner);
+  const auto read = [&] {
+    privacy.load();
+    EXPECT_TRUE(waitFor([&] { return !privacy.measuring(); }));
+    deliver();
+  };
+  read();
+  EXPECT_FALSE(cleaner.stale()) << "a first reading has nothing to differ from";
+  read();
+  EXPECT_FALSE(cleaner.stale()) << "the same caches";
+  cache = 25'300'000;
+  read();
+  EXPECT_TRUE(cleaner.stale()) << "refilled";
+  QObject::disconnect(follow);
+}

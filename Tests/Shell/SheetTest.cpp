@@ -73,12 +73,12 @@ TEST(Sheet, BlocksSidebarAndTabsUntilClosed) {
   EXPECT_FALSE(sheet.isNull());
   EXPECT_EQ(cancelled + confirmed, 0);
 
-  // Outside text stays plain, the main button has the keyboard, and Escape cancels.
+  // Outside text stays plain, "Annuler" has the keyboard (the other cannot be undone), and Escape cancels.
   auto* text = sheet->findChild<QLabel*>(QStringLiteral("confirmationText"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->textFormat(), Qt::PlainText);
   ASSERT_NE(sheet->defaultButton(), nullptr);
-  EXPECT_EQ(sheet->defaultButton()->text(), L("Vider la Corbeille"));
+  EXPECT_EQ(sheet->defaultButton()->text(), L("Annuler"));
   EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("confirmationWarning")), nullptr);
   key(w.get(), Qt::Key_Escape);
   flushDeletes();

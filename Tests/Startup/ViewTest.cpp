@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -531,3 +532,37 @@ TEST(MaintenanceCardView, RefusedRunAndNoTaskHere) {
 }
 
 }  // namespace
+
+// Space on "Rouvrir au démarrage" leaves the keyboard on that entry's row, on the button now in
+// its place ("Ne plus ouvrir"), not at the top of the page.
+TEST(StartupScreen, TheKeyboardStaysOnTheEntrySwitchedOnAgain) {
+  StartupEnv env = fixtureEnv();
+  QList<LoginItem> listed = {{"Mine", "/u/mine.desktop"}, {"Applet", "/etc/xdg/autostart/applet.desktop", "network-wireless", true, true}};
+  env.logins.relist = true;
+  env.logins.list = [&listed] { return LoginItems::Listing{listed, std::nullopt}; };
+  env.logins.restore = [&](const LoginItem&) {
+    listed[1].off = false;
+    return std::optional<QString>();
+  };
+  StartupModel model(env);
+  model.setLastScan(QDateTime::currentDateTime());
+  model.setLoginItems(listed);
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  auto* view = new StartupView(model, Section::startup, &window);
+  col->addWidget(view);
+  window.resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* back = view->page()->findChild<SecondaryButton*>(QStringLiteral("restoreLogin"));
+  ASSERT_TRUE(back);
+  back->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(back, Qt::Key_Space);
+  for (int i = 0; i < 6; ++i) QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->objectName(), QStringLiteral("removeLogin"));
+  EXPECT_EQ(now->accessibleDescription(), QStringLiteral("Applet"));
+}

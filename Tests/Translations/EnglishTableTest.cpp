@@ -137,6 +137,11 @@ const QStringList kAddedRows = {
     QStringLiteral("Noyau"),
     // A cleaning's folder left unread: the way there could be changed by someone else.
     QStringLiteral("Glimbo n'a pas regardé dans %@ : on y arrive par un lien ou un dossier qu'un autre compte ou une autre app pourrait changer."),
+    // an uninstall that took only the menu entry: its program stays where it is
+    QStringLiteral("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille : le raccourci du menu."),
+    QStringLiteral("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille : le raccourci du menu et ses fichiers cachés."),
+    QStringLiteral("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille, mais 1 fichier caché n'a pas pu y être mis."),
+    QStringLiteral("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille, mais %@ fichiers cachés n'ont pas pu y être mis."),
 };
 // The listed texts, less the other system's maintenance tasks (three titles, three explanations).
 constexpr int kListedRows = 940;

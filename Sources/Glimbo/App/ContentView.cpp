@@ -327,13 +327,15 @@ QWidget* showMainWindow() {
     });
     MenuBarItem::install();
   }
-  if (!window) {
+  const bool first = !window;
+  if (first) {
     window = new ContentView;
     window->setObjectName(QStringLiteral("main"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Glimbo"));
     window->resize(ContentView::minWidth, ContentView::minHeight);
   }
+  WindowFront::place(window, first);
   window->show();
   window->raise();
   window->activateWindow();

@@ -326,6 +326,7 @@ QWidget* JournalView::makeRow(const JournalEntry& entry) {
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("journalRow"));
   row->setProperty("entryId", entry.id.toString(QUuid::WithoutBraces));
+  KeyFocus::markRow(row, entry.id.toString());
   auto* col = new QVBoxLayout(row);
   col->setContentsMargins(12, 10, 12, 10);
   col->setSpacing(8);

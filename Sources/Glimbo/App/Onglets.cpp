@@ -131,7 +131,9 @@ Onglets::Onglets(const QList<Section>& ecrans, Section selection, QWidget* paren
   setObjectName(QStringLiteral("tabStrip"));
   Theme::applyDark(this);
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(24, 40, 24, 0);
+  // Room under the tabs: a page scrolled up is cut along its hairline there, clear of the tabs,
+  // never flush against them as if it slid beneath.
+  col->setContentsMargins(24, 40, 24, 12);
   col->setSpacing(12);
   const std::optional<Rubrique> group = Rubriques::de(selection);
   title_ = new QLabel(group ? Rubriques::titre(*group) : QString(), this);

@@ -11,6 +11,7 @@
 #include "Core/Prefs.h"
 #include "App/ScreenFactory.h"
 #include "App/WindowKeys.h"
+#include "Kit/WindowFront.h"
 
 SettingsWindow::SettingsWindow() {
   setObjectName(QStringLiteral("settings"));
@@ -52,7 +53,12 @@ void SettingsWindow::rebuild() {
 
 SettingsWindow* showSettingsWindow() {
   static QPointer<SettingsWindow> window;
-  if (!window) window = new SettingsWindow;
+  const bool first = !window;
+  if (first) {
+    window = new SettingsWindow;
+    window->adjustSize();  // its content's size, known before it shows
+  }
+  WindowFront::place(window, first);
   window->show();
   window->raise();
   window->activateWindow();

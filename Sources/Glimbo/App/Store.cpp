@@ -64,7 +64,8 @@ QMetaObject::Connection Store::followChanges(const Followers& m, QObject* contex
     // The model that made the change has taken it in already.
     auto takes = [&](const QObject* model, Changes::Kinds shown) { return model && model != source && (kinds & shown); };
     const Changes::Kinds onDisk = Changes::files | Changes::trash;
-    if (takes(m.cleaner, onDisk)) m.cleaner->markStale();
+    // The browsers refilled their caches, as another screen's reading found: the cleaning lists them.
+    if (takes(m.cleaner, onDisk | Changes::browserCaches)) m.cleaner->markStale();
     if (takes(m.files, onDisk)) m.files->markStale();
     if (takes(m.apps, Changes::apps)) m.apps->markStale();
     if (takes(m.startup, Changes::startup)) m.startup->markStale();

@@ -141,6 +141,7 @@ struct UninstallOutcome {
   bool flatpakFailed = false;
   qint64 trashed = 0;        // what of the total went to the Trash
   qint64 total = 0;
+  qsizetype files = 0;       // the chosen hidden files that went
   QList<Moved> moved;
   QStringList notMoved;
   QHash<QString, quint64> ids;
@@ -203,6 +204,7 @@ void AppsModel::uninstall() {
         for (const Leftover& l : chosen) {
           if (const std::optional<Moved> m = env.moveToTrash(l.url, l.seen)) {
             out.moved << *m;
+            ++out.files;
             out.total += l.size;
             out.trashed += l.size;
           } else {
@@ -219,7 +221,7 @@ void AppsModel::uninstall() {
           notClosed_ = app.name;
         } else if (out.bundleMoved) {
           apps_.removeIf([&](const InstalledApp& a) { return a.id == app.id; });
-          lastRemoved_ = Removed{app.name, out.total, app.trashable(), out.trashed};
+          lastRemoved_ = Removed{app.name, out.total, app.trashable(), out.trashed, app.kind == AppKind::launcher, out.files};
           undo_ = out.moved;
           undoIDs_ = out.ids;
           notMoved_ = out.notMoved;

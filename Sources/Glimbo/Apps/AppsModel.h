@@ -122,6 +122,8 @@ class AppsModel : public QObject {
     qint64 freed = 0;
     bool appInTrash = true;  // false: Flatpak removed it, only its files are in the Trash
     qint64 trashed = 0;      // what of `freed` went to the Trash (all of it but a Flatpak application)
+    bool entryOnly = false;  // only its menu entry went: its program stays where it is
+    qsizetype files = 0;     // how many of its hidden files went
     bool operator==(const Removed&) const = default;
   };
 

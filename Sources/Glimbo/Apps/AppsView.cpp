@@ -166,9 +166,22 @@ QStringList AppsView::rowKeys(const QList<InstalledApp>& apps) {
   return keys;
 }
 
-QString AppsView::removedText(const QString& name, qint64 trashed, qsizetype notMoved, bool appInTrash) {
+QString AppsView::removedText(const QString& name, qint64 trashed, qsizetype notMoved, bool appInTrash, bool entryOnly,
+                              qsizetype files) {
   // What went to the Trash is said as such: it frees nothing until the Trash is emptied.
   const QString bytes = Fmt::bytes(trashed);
+  // Only the menu entry went: the program is still there, and the banner does not say otherwise.
+  if (entryOnly && appInTrash) {
+    if (notMoved == 1)
+      return L("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille, mais 1 fichier caché n'a pas pu y être mis.", name, bytes);
+    if (notMoved > 1)
+      return L("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille, mais %@ fichiers cachés n'ont pas pu y être mis.",
+               name, bytes, notMoved);
+    if (files > 0)
+      return L("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille : le raccourci du menu et ses fichiers cachés.",
+               name, bytes);
+    return L("%@ n'est plus dans le menu, son programme reste à sa place. %@ dans la Corbeille : le raccourci du menu.", name, bytes);
+  }
   if (notMoved == 1)
     return L("%@ est désinstallée. %@ dans la Corbeille, mais 1 fichier caché n'a pas pu y être mis.", name, bytes);
   if (notMoved > 1)
@@ -242,7 +255,7 @@ void AppsView::rebuildBanners() {
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(0, 0, 0, 0);
       line->setSpacing(12);
-      line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->trashed, model_.notMoved().size(), r->appInTrash),
+      line->addWidget(note(QStringLiteral("removed"), removedText(r->name, r->trashed, model_.notMoved().size(), r->appInTrash, r->entryOnly, r->files),
                            Palette::good),
                       1, Qt::AlignVCenter);
       if (!model_.notMoved().isEmpty()) {

@@ -37,7 +37,10 @@ class AppsView : public QWidget {
   // two distinct rows.
   static QStringList rowKeys(const QList<InstalledApp>& apps);
   // The uninstall banner's text: what went to the Trash, and the `notMoved` files that could not go.
-  static QString removedText(const QString& name, qint64 trashed, qsizetype notMoved, bool appInTrash = true);
+  // `entryOnly`: only the menu entry of the application went (its program stays where it is), with
+  // `files` of its hidden files.
+  static QString removedText(const QString& name, qint64 trashed, qsizetype notMoved, bool appInTrash = true,
+                             bool entryOnly = false, qsizetype files = 0);
 
   // Parts of the current page, for tests; null when not shown.
   QLabel* scanLabel() const { return scanLabel_; }

@@ -189,6 +189,9 @@ void CategoryCard::refresh() {
     if (KeyRows::isRow(header_)) header_->setAccessibleName(Lk(c->title) + QStringLiteral(", ") + size_->text());
   }
   if (check_) {
+    // Named by its category and amount, as the row is; the explanation is its hint.
+    check_->setAccessibleName(Lk(c->title) + QStringLiteral(", ") + (size_ ? size_->text() : QString()));
+    check_->setHint(explanation_ ? explanation_->text() : QString());
     check_->setOn(Cleaner::ticked(*c));
     // Nothing to clean: nothing to tick.
     check_->setEnabled(!c->items.isEmpty());

@@ -6,6 +6,7 @@
 #include "Cleaning/Cleaner.h"
 #include "Cleaning/Orphans.h"
 #include "Cleaning/RunningApps.h"
+#include "Core/BrowserInstallations.h"
 #include "Core/BrowserSandboxes.h"
 #include "Core/I18n.h"
 #include "Core/Symbol.h"
@@ -278,13 +279,14 @@ QList<CleanCategory> Cleaner::buildCategories(const CleanEnv& envIn) {
   // all of it is that browser's, spared while it runs.
   QHash<QString, QString> sandboxOwners;
   for (const QString& browser : BrowserSandboxes::browsers()) {
-    const QString owner = BrowserSandboxes::of(browser).owner;
-    if (isRunning(owner, keys)) continue;
-    for (const BrowserRoot& root : BrowserSandboxes::roots(browser, env.home))
+    for (const BrowserRoot& root : BrowserSandboxes::roots(browser, env.home)) {
+      const QString owner = BrowserInstallations::cacheKey(browser, root.sandbox);
+      if (isRunning(owner, keys)) continue;
       for (const QString& p : CleanItems::withoutTrashes(CleanItems::list(root.cache, CleanItems::Root::plainFolder))) {
         cachePaths << p;
         sandboxOwners.insert(p, owner);
       }
+    }
   }
   QList<CleanItem> caches = CleanItems::sized(cachePaths, 1'000'000);
   QSet<QString> taken;

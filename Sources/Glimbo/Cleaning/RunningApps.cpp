@@ -4,6 +4,8 @@
 #include <QHash>
 
 #include "Cleaning/RunningApps.h"
+#include "Core/BrowserInstallations.h"
+#include "Core/BrowserSandboxes.h"
 #include "Platform/Applications.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/Platform.h"
@@ -68,8 +70,23 @@ const QHash<QString, QStringList>& cacheOwners() {
 
 QSet<QString> keys(const QString& procRoot, const QStringList& folders, uint uid) {
   QSet<QString> programs;
-  for (const QString& name : Platform::userPrograms(uid, procRoot)) programs.insert(name.toLower());
-  QSet<QString> keys = programs;
+  QSet<QString> sandboxed;
+  for (const Platform::UserProgram& program : Platform::userPrograms(uid, procRoot)) {
+    const BrowserInstallations::Sandbox box = BrowserInstallations::sandboxOf(program.exe, program.cgroup);
+    if (box.kind.isEmpty()) {
+      programs.insert(program.name.toLower());
+      continue;
+    }
+    // A sandbox's program keeps its caches in the sandbox: it guards those (a browser's, the
+    // ones the cleaning offers), never the user's own folders named like it.
+    // A Flatpak's identifier is a key too: its data folder is no leftover while it runs.
+    if (box.kind == BrowserInstallations::flatpak && !box.id.isEmpty()) sandboxed.insert(box.id.toLower());
+    const Platform::UserProcess process{0, 0, program.exe, program.cgroup};
+    for (const QString& browser : BrowserSandboxes::browsers())
+      if (const auto installation = BrowserInstallations::of(process, browser); installation && !installation->isEmpty())
+        sandboxed.insert(BrowserInstallations::cacheKey(browser, *installation));
+  }
+  QSet<QString> keys = programs + sandboxed;
   if (programs.isEmpty()) return keys;
   const QHash<QString, QStringList>& owners = cacheOwners();
   for (auto it = owners.cbegin(); it != owners.cend(); ++it)

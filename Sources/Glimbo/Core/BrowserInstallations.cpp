@@ -59,24 +59,26 @@ QString browserName(const QString& bundleID) {
   return k ? QString::fromLatin1(k->name) : QString();
 }
 
+Sandbox sandboxOf(const QString& exe, const QString& cgroup) {
+  if (const auto id = Platform::flatpakOfControlGroup(cgroup)) return {flatpak, *id};
+  if (const QString name = snapScope(cgroup); !name.isEmpty()) return {snap, name};
+  if (exe.startsWith(QLatin1String("/snap/")) && !exe.section(u'/', 2, 2).isEmpty()) return {snap, exe.section(u'/', 2, 2)};
+  // A Flatpak started without its own scope still runs from the sandbox's "/app".
+  if (exe.startsWith(QLatin1String("/app/"))) return {flatpak, {}};
+  return {};
+}
+
 std::optional<QString> of(const Platform::UserProcess& p, const QString& bundleID) {
   const Known* k = known(bundleID);
   if (!k) return std::nullopt;
   const BrowserSandboxes::Sandboxes s = BrowserSandboxes::of(bundleID);
-  const QString flatpakId = Platform::flatpakOfControlGroup(p.cgroup).value_or(QString());
-  if (!flatpakId.isEmpty()) {
-    if (!s.flatpak.isEmpty() && flatpakId == s.flatpak) return flatpak;
-    return std::nullopt;
-  }
-  QString snapName = snapScope(p.cgroup);
-  if (snapName.isEmpty() && p.exe.startsWith(QLatin1String("/snap/"))) snapName = p.exe.section(u'/', 2, 2);
-  if (!snapName.isEmpty()) {
-    if (!s.snap.isEmpty() && snapName == s.snap) return snap;
+  const Sandbox box = sandboxOf(p.exe, p.cgroup);
+  if (!box.id.isEmpty()) {
+    if (box.id == (box.kind == flatpak ? s.flatpak : s.snap)) return box.kind;
     return std::nullopt;
   }
   if (!k->executables.contains(QFileInfo(p.exe).fileName())) return std::nullopt;
-  // A Flatpak started without its own scope still runs from the sandbox's "/app".
-  if (p.exe.startsWith(QLatin1String("/app/"))) {
+  if (box.kind == flatpak) {
     if (s.flatpak.isEmpty()) return std::nullopt;
     return flatpak;
   }
@@ -106,6 +108,12 @@ std::optional<std::pair<QString, QString>> sandboxCacheOwner(const QString& path
     for (const BrowserRoot& root : BrowserSandboxes::roots(bundleID, home))
       if (folder == root.cache) return std::pair{bundleID, root.sandbox};
   return std::nullopt;
+}
+
+QString cacheKey(const QString& bundleID, const QString& installation) {
+  const QString owner = BrowserSandboxes::of(bundleID).owner;
+  if (owner.isEmpty() || installation.isEmpty()) return owner;
+  return owner + u':' + installation.toLower();
 }
 
 QString key(const QString& bundleID, const QString& installation) {

@@ -23,6 +23,17 @@ QStringList allExecutables();
 // The browser's name as its makers write it; empty for an unknown identity.
 QString browserName(const QString& bundleID);
 
+// The sandbox a process runs in: "Flatpak" or "Snap" with the application's identifier or the
+// Snap's name (empty for a Flatpak known only by its program under "/app"); both empty for the
+// user's own programs. Known by the control group's scope ("app-flatpak-<id>-<n>.scope",
+// "snap.<name>.<app>-<uuid>.scope"), else by where the program lies ("/app/…", "/snap/<name>/…").
+struct Sandbox {
+  QString kind;
+  QString id;
+  bool operator==(const Sandbox&) const = default;
+};
+Sandbox sandboxOf(const QString& exe, const QString& cgroup);
+
 // Which installation of the browser the process is: empty for the user's own, "Flatpak" or
 // "Snap"; nothing when it is not that browser's (another browser's sandbox, another executable).
 // A sandbox is known by the process's control group (a Flatpak's or a Snap's scope), else by
@@ -38,6 +49,12 @@ QList<Platform::UserProcess> tops(const QList<Platform::UserProcess>& processes)
 // The browser installation whose sandbox's cache folder (under the home) holds the path itself,
 // as its identity and its sandbox ("Flatpak", "Snap"); nothing for any other path.
 std::optional<std::pair<QString, QString>> sandboxCacheOwner(const QString& path, const QString& home);
+
+// The running key that guards the installation's cache folders from the cleaning: the name the
+// user's own browser is known by there ("chromium"), with the sandbox's for a sandbox
+// ("chromium:flatpak"), so that a running sandbox spares its own caches and not the user's, and
+// the other way round.
+QString cacheKey(const QString& bundleID, const QString& installation);
 
 // One installation's identity: the browser's, with ":flatpak" or ":snap" for a sandbox.
 QString key(const QString& bundleID, const QString& installation);

@@ -15,11 +15,12 @@ class Changes : public QObject {
     journal = 0x4,       // the removal journal's entries
     apps = 0x8,          // installed applications
     startup = 0x10,      // login items and background agents
-    cleaningScan = 0x20  // the cleaner found the categories anew
+    cleaningScan = 0x20,  // the cleaner found the categories anew
+    browserCaches = 0x40  // a reading of the browsers' caches found them other than the last one
   };
   Q_DECLARE_FLAGS(Kinds, Kind)
   // Every kind, for code that goes through them one by one: a new kind is added here too.
-  static constexpr Kind every[] = {files, trash, journal, apps, startup, cleaningScan};
+  static constexpr Kind every[] = {files, trash, journal, apps, startup, cleaningScan, browserCaches};
   // Everything a put-back from the journal may bring back.
   static constexpr Kinds putBack() { return Kinds(files | trash | journal | apps | startup); }
 

@@ -41,6 +41,8 @@ void LigneVue::setLigne(const Boost::Ligne& ligne) {
       update();
     });
   }
+  // A line without a link is a tick box to assistive technologies too, not a push button.
+  if (!lien()) KeyNames::checkBox(this, ligne_.oui);
   setAccessibleName(ligne_.titre);
   setAccessibleDescription(valeurAccessible());
   update();

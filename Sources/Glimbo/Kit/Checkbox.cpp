@@ -35,7 +35,12 @@ void Checkbox::setTint(const QColor& tint) {
 
 QString Checkbox::accessibilityValue() const { return isChecked() ? L("Coché") : L("Décoché"); }
 
-void Checkbox::updateAccessible() { setAccessibleDescription(accessibilityValue()); }
+void Checkbox::setHint(const QString& hint) {
+  hint_ = hint;
+  updateAccessible();
+}
+
+void Checkbox::updateAccessible() { setAccessibleDescription(hint_.isEmpty() ? accessibilityValue() : hint_); }
 
 void Checkbox::focusInEvent(QFocusEvent* e) {
   KeyFocus::note(this, e);

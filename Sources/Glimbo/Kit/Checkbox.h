@@ -14,6 +14,9 @@ class Checkbox : public QAbstractButton {
   void setTint(const QColor& tint);
   // "Coché" or "Décoché", in the interface language.
   QString accessibilityValue() const;
+  // What a screen reader says after the box's name and value (the explanation beside it); without
+  // one, the value stands there too.
+  void setHint(const QString& hint);
   QSize sizeHint() const override { return {30, 30}; }
 
  protected:
@@ -23,4 +26,5 @@ class Checkbox : public QAbstractButton {
  private:
   void updateAccessible();
   QColor tint_;
+  QString hint_;
 };

@@ -32,6 +32,9 @@ namespace {
 const char* const kScope = "keyScope";
 const char* const kOwnRing = "keyOwnRing";
 const char* const kRow = "keyRow";
+const char* const kRowKey = "keyRowKey";
+const char* const kRole = "keyRole";        // "checkBox" or "pageTab": the role of a drawn control
+const char* const kRoleOn = "keyRoleOn";    // ticked, or the tab on view
 const char* const kGauge = "keyGauge";
 const char* const kGaugeValue = "keyGaugeValue";
 const char* const kGaugeMin = "keyGaugeMin";
@@ -42,6 +45,14 @@ bool focusable(const QWidget* w) {
   if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
   // A scroll view is gone through by its page's controls, never stopped on itself.
   return !qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollBar*>(w);
+}
+
+// The controls of a row that Tab may reach, in the order they were made.
+QList<QWidget*> rowControls(const QWidget* row) {
+  QList<QWidget*> out;
+  for (QWidget* w : row->findChildren<QWidget*>())
+    if (!w->isHidden() && focusable(w)) out << w;
+  return out;
 }
 
 // The child widgets of `w` that show, in reading order of their places.
@@ -221,6 +232,7 @@ class KitAccess : public CoverAccess {
         if (qobject_cast<const PillPicker*>(w) || w->inherits("TabRow")) return w->accessibleDescription();
         if (const auto* t = qobject_cast<const PillToggle*>(w)) return t->accessibilityValue();
         if (const auto* c = qobject_cast<const Checkbox*>(w)) return c->accessibilityValue();
+        if (role() == QAccessible::CheckBox) return w->property(kRoleOn).toBool() ? L("Coché") : L("Décoché");
         return {};
       default:
         return CoverAccess::text(t);
@@ -236,6 +248,12 @@ class KitAccess : public CoverAccess {
     } else if (const auto* c = qobject_cast<const Checkbox*>(w)) {
       s.checkable = true;
       s.checked = c->isOn();
+    } else if (role() == QAccessible::CheckBox) {
+      s.checkable = true;
+      s.checked = w->property(kRoleOn).toBool();
+    } else if (role() == QAccessible::PageTab) {
+      s.selectable = true;
+      s.selected = w->property(kRoleOn).toBool();
     } else if (KeyRows::isRow(w)) {
       s.expandable = true;
       s.expanded = rowOpen(w);
@@ -264,6 +282,8 @@ QAccessibleInterface* factory(const QString& className, QObject* o) {
   auto* w = qobject_cast<QWidget*>(o);
   if (!w) return nullptr;
   if (w->property(kGauge).toBool()) return new GaugeAccess(w);
+  if (const QVariant drawn = w->property(kRole); drawn.isValid())
+    return new KitAccess(w, drawn.toString() == QLatin1String("pageTab") ? QAccessible::PageTab : QAccessible::CheckBox);
   if (className == QLatin1String("Card")) return new KitAccess(w, QAccessible::Grouping);
   if (className == QLatin1String("PillToggle") || className == QLatin1String("Checkbox"))
     return new KitAccess(w, QAccessible::CheckBox);
@@ -534,6 +554,8 @@ bool move(QWidget* from, bool next) {
 
 void paintsOwnRing(QWidget* w) { w->setProperty(kOwnRing, true); }
 
+void markRow(QWidget* row, const QString& key) { row->setProperty(kRowKey, key); }
+
 Spot Spot::of(QWidget* control, QWidget* within) {
   Spot spot;
   const auto* button = qobject_cast<const QAbstractButton*>(control);
@@ -547,10 +569,29 @@ Spot Spot::of(QWidget* control, QWidget* within) {
     if (spot.like(w, true)) ++spot.atNamed;
   }
   spot.keyboard = KeyFocus::byKeyboard(control);
+  // The row it stands in, when the page names its rows: the keyboard stays with that row.
+  for (QWidget* a = control->parentWidget(); a && a != within; a = a->parentWidget())
+    if (const QString key = a->property(kRowKey).toString(); !key.isEmpty()) {
+      spot.row = key;
+      spot.rowAt = rowControls(a).indexOf(control);
+      break;
+    }
   return spot;
 }
 
 QWidget* Spot::in(QWidget* page, QWidget* old) const {
+  // Within its row first: the same control, else the one now in its place (the next one when it
+  // went with what it did), so another row's alike control never takes it.
+  if (!row.isEmpty())
+    for (QWidget* r : page->findChildren<QWidget*>()) {
+      if ((old && old->isAncestorOf(r)) || r->property(kRowKey).toString() != row) continue;
+      const QList<QWidget*> controls = rowControls(r);
+      for (QWidget* w : controls)
+        if (like(w)) return w;
+      if (!controls.isEmpty()) return controls.at(std::clamp<qsizetype>(rowAt, 0, controls.size() - 1));
+      if (focusable(r)) return r;
+      break;
+    }
   // The same control saying the same, else, for a named one, the control of that name whatever
   // it says now ("Copier les infos" become "Copié").
   for (const bool byObjectName : {false, true}) {
@@ -633,6 +674,26 @@ void gauge(QWidget* w, const QString& name, double value, double min, double max
     QAccessible::updateAccessibility(&event);
   }
 }
+
+namespace {
+void drawnRole(QWidget* w, const char* role, bool on) {
+  KeyFocus::install();
+  const bool changed = w->property(kRole).isValid() && w->property(kRoleOn).toBool() != on;
+  w->setProperty(kRole, QString::fromLatin1(role));
+  w->setProperty(kRoleOn, on);
+  if (changed && QAccessible::isActive()) {
+    QAccessible::State s;
+    if (qstrcmp(role, "pageTab") == 0) s.selected = true;
+    else s.checked = true;
+    QAccessibleStateChangeEvent event(w, s);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+}  // namespace
+
+void checkBox(QWidget* w, bool on) { drawnRole(w, "checkBox", on); }
+
+void pageTab(QWidget* w, bool shown) { drawnRole(w, "pageTab", shown); }
 
 }  // namespace KeyNames
 

@@ -29,6 +29,10 @@ bool move(QWidget* from, bool next);
 // Marks a control that paints its own ring (the shared one is not laid over it).
 void paintsOwnRing(QWidget* w);
 
+// Marks `row` as the row of a list that stands for `key` (an entry's identity): the keyboard on
+// one of its controls stays in the row made anew for the same key, on the control in its place.
+void markRow(QWidget* row, const QString& key);
+
 // A control's place under a part of a page (its kind, names and text, and how many so alike come
 // before it there, counted in the order they were made), so that the control made anew in its
 // place is found again after the page is built anew.
@@ -38,6 +42,8 @@ struct Spot {
   qsizetype at = 0;
   qsizetype atNamed = 0;  // counting every control of its kind and object name
   bool keyboard = false;  // whether the keyboard, not a click, had put the focus there
+  QString row;            // the key of the marked row it stands in, if any
+  qsizetype rowAt = 0;    // its place among that row's controls
   static Spot of(QWidget* control, QWidget* within);
   // Whether `w` is so alike: the same kind, object name, accessible name and text, or only the
   // same kind and object name.
@@ -61,6 +67,11 @@ namespace KeyNames {
 // hear `name`, the value from `min` to `max`, and `text`, the value as the screen words it.
 // Called again when the value changes.
 void gauge(QWidget* w, const QString& name, double value, double min, double max, const QString& text);
+// Makes `w`, a control the program draws, a check box to assistive technologies (`on`: ticked;
+// its value reads "Coché" or "Décoché"). Called before its name is set, and again when it changes.
+void checkBox(QWidget* w, bool on);
+// Makes `w` one tab of a row of tabs (`shown`: the tab on view), called before its name is set.
+void pageTab(QWidget* w, bool shown);
 }  // namespace KeyNames
 
 namespace KeyRows {

@@ -61,7 +61,14 @@ Sheet::Sheet(QWidget* host, QWidget* content) : QWidget(host->window()), host_(h
 
 void Sheet::setDefaultButton(QAbstractButton* button) {
   default_ = button;
-  if (button) button->setFocus(Qt::OtherFocusReason);
+  if (!button) return;
+  if (button->isEnabled()) {
+    button->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // A default not ready yet (waiting for a search) takes no focus: the keyboard starts on the
+  // sheet's first control instead, with its ring, rather than on the sheet where nothing shows.
+  if (const QList<QWidget*> controls = KeyFocus::chain(this); !controls.isEmpty()) KeyFocus::give(controls.first(), true);
 }
 
 Sheet* Sheet::of(const QWidget* w) {
@@ -215,6 +222,8 @@ Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, co
 
   auto* sheet = new Sheet(host, box);
   QAbstractButton* first = nullptr;
+  QAbstractButton* cancel = nullptr;
+  bool irreversible = false;
   for (qsizetype i = 0; i < buttons.size(); ++i) {
     const SheetButton& b = buttons.at(i);
     QAbstractButton* button = nullptr;
@@ -222,6 +231,9 @@ Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, co
     else button = new PrimaryButton(b.title, {}, {}, box);
     button->setObjectName(QStringLiteral("confirmationButton%1").arg(i));
     line->addWidget(button, 0, Qt::AlignVCenter);
+    // Shown now, not when the layout gets round to it: only a shown button keeps the keyboard
+    // given to it while its window is behind another.
+    button->show();
     const int index = int(i);
     QObject::connect(button, &QAbstractButton::clicked, sheet, [sheet, index, action = b.action] {
       if (sheet->isClosing()) return;
@@ -230,8 +242,11 @@ Sheet* Kit::confirm(QWidget* host, const QString& title, const QString& text, co
     });
     if (b.role == SheetButton::cancel && b.action) sheet->setOnEscape(b.action);
     if (b.role != SheetButton::cancel && !first) first = button;
+    if (b.role == SheetButton::cancel && !cancel) cancel = button;
+    if (b.role == SheetButton::destructive) irreversible = true;
   }
   if (!first && !buttons.isEmpty()) first = qobject_cast<QAbstractButton*>(line->itemAt(line->count() - 1)->widget());
-  sheet->setDefaultButton(first);
+  // What cannot be undone is never one Return away: the keyboard starts on the way out.
+  sheet->setDefaultButton(irreversible && cancel ? cancel : first);
   return sheet;
 }

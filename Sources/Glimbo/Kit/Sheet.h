@@ -77,7 +77,8 @@ class Sheet : public QWidget {
 
 namespace Kit {
 // One button of a confirmation. `main` and `destructive` are filled buttons (the first of them
-// is the default); `cancel` is the outline button Escape stands for.
+// is the default); `cancel` is the outline button Escape stands for, and the default where a
+// `destructive` one is offered: what cannot be undone is pressed on purpose, never by Return.
 struct SheetButton {
   enum Role { cancel, main, destructive };
   QString title;

@@ -35,6 +35,8 @@ class TabButton : public QAbstractButton {
  public:
   TabButton(SettingsTab tab, bool shown, QWidget* parent) : QAbstractButton(parent), tab_(tab), shown_(shown) {
     setObjectName(QStringLiteral("tab-") + SettingsTabs::raw(tab));
+    // A tab of a page, the one shown selected, as a screen reader should hear it.
+    KeyNames::pageTab(this, shown);
     setText(SettingsTabs::title(tab));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(92, 8 + 24 + 5 + titleHeight() + 8);

@@ -80,9 +80,17 @@ QList<ProcessFacts> processes(const QString& procRoot = QStringLiteral("/proc"))
 // The executable of a process; absent for kernel threads and processes we may not inspect.
 std::optional<QString> executablePath(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
 QStringList processArguments(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
-// The programs the user `uid` runs: each process's executable file name, or its short command
-// name where the executable cannot be read.
-QStringList userPrograms(uint uid, const QString& procRoot = QStringLiteral("/proc"));
+// The programs the user `uid` runs: for each process its executable file name, or its short
+// command name where the executable cannot be read, with the executable's path and the control
+// group (which tell a sandbox's program from the user's own).
+struct UserProgram {
+  QString name;
+  QString exe;     // empty where it cannot be read
+  QString cgroup;  // the unified hierarchy's path ("/user.slice/…/app-flatpak-<id>-<n>.scope")
+};
+QList<UserProgram> userPrograms(uint uid, const QString& procRoot = QStringLiteral("/proc"));
+// The control group of a process (the unified hierarchy's path), empty when it cannot be read.
+QString controlGroup(qint64 pid, const QString& procRoot = QStringLiteral("/proc"));
 // This user's processes with their executables (kernel threads and others' processes left out).
 struct UserExecutable {
   qint64 pid = 0;

@@ -419,8 +419,18 @@ QString machineModel(const QString& sysRoot, const QString& procRoot) {
   return {};
 }
 
-QStringList userPrograms(uint uid, const QString& procRoot) {
-  QStringList out;
+QString controlGroup(qint64 pid, const QString& procRoot) {
+  std::string s;
+  if (!readSystemFile(QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/cgroup", s, 64 * 1024)) return {};
+  // The unified hierarchy's line ("0::/…") comes last; the kernel's own small file.
+  QString group;
+  for (const QByteArray& line : QByteArray::fromStdString(s).split('\n'))
+    if (!line.isEmpty()) group = QString::fromUtf8(line.mid(line.indexOf(':', line.indexOf(':') + 1) + 1));
+  return group;
+}
+
+QList<UserProgram> userPrograms(uint uid, const QString& procRoot) {
+  QList<UserProgram> out;
   const QDir proc(procRoot);
   for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     bool numeric = false;
@@ -436,7 +446,7 @@ QStringList userPrograms(uint uid, const QString& procRoot) {
       if (readSystemFile(QFile::encodeName(dir + QStringLiteral("/comm")), comm, 4096))
         name = QString::fromUtf8(comm.data(), qsizetype(std::min<size_t>(comm.size(), 4096))).trimmed();
     }
-    if (!name.isEmpty()) out << name;
+    if (!name.isEmpty()) out << UserProgram{name, exe, controlGroup(pid.toLongLong(), procRoot)};
   }
   return out;
 }

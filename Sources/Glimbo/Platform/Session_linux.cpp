@@ -84,13 +84,7 @@ QList<UserProcess> userProcessesRunning(const QStringList& names, const QString&
     char state = 0;
     qint64 parent = 0;
     if (!statOf(procDir, state, parent) || state == 'Z' || state == 'X') continue;
-    QString cgroup;
-    QFile groups(QFile::decodeName(procDir + "/cgroup"));
-    // The unified hierarchy's line ("0::/…") comes last; the kernel's own small file.
-    if (groups.open(QIODevice::ReadOnly))
-      for (const QByteArray& line : groups.readAll().split('\n'))
-        if (!line.isEmpty()) cgroup = QString::fromUtf8(line.mid(line.indexOf(':', line.indexOf(':') + 1) + 1));
-    out.append({pid, parent, *exe, cgroup});
+    out.append({pid, parent, *exe, controlGroup(pid, procRoot)});
   }
   ::closedir(dir);
   return out;

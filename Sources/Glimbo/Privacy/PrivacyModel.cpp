@@ -96,7 +96,18 @@ void PrivacyModel::load() {
       }, [this, started](const Loaded& l) { publish(l, started); });
 }
 
+namespace {
+QHash<QString, qint64> cacheSizes(const QList<BrowserData>& browsers) {
+  QHash<QString, qint64> out;
+  for (const BrowserData& b : browsers) out.insert(b.key(), b.cacheSize);
+  return out;
+}
+}  // namespace
+
 void PrivacyModel::publish(const Loaded& l, const QDateTime& started) {
+  // The cleaning shows the same caches: a reading that finds them other than the last one says so,
+  // and the older reading there goes stale.
+  const bool cachesChanged = lastScan_ && cacheSizes(browsers_) != cacheSizes(l.browsers);
   browsers_ = l.browsers;
   if (selected_.isEmpty())
     for (const BrowserData& b : browsers_)
@@ -108,6 +119,7 @@ void PrivacyModel::publish(const Loaded& l, const QDateTime& started) {
   lastScan_ = started;
   Q_EMIT changed();
   Q_EMIT loadFinished();
+  if (cachesChanged) Changes::announce(Changes::browserCaches, this);
 }
 
 void PrivacyModel::loadDemo(const QList<BrowserData>& browsers, const QList<PrivacyGrant>& grants,

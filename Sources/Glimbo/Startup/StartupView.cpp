@@ -288,6 +288,7 @@ QWidget* StartupView::loginCard() {
     QHBoxLayout* row = nullptr;
     QWidget* w = hrow(card, 14, &row);
     w->setObjectName(QStringLiteral("loginRow"));
+    KeyFocus::markRow(w, item.id);
     row->setContentsMargins(0, 4, 0, 4);
     auto* pic = new QLabel(w);
     pic->setFixedSize(32, 32);
