@@ -39,7 +39,8 @@ struct ProcFixture : fixture::Home {
     if (!exe.isEmpty()) fixture::link(exe, proc + u'/' + pid + QStringLiteral("/exe"));
     if (!cgroup.isEmpty()) {
       QFile f(proc + u'/' + pid + QStringLiteral("/cgroup"));
-      if (f.open(QIODevice::WriteOnly)) f.write("0::" + cgroup.toUtf8() + "\n");
+      // A whole file as given, else the unified hierarchy's one line.
+      if (f.open(QIODevice::WriteOnly)) f.write(cgroup.contains(u'\n') ? cgroup.toUtf8() : "0::" + cgroup.toUtf8() + "\n");
     }
     if (!comm.isEmpty()) {
       QFile f(proc + u'/' + pid + QStringLiteral("/comm"));
@@ -115,6 +116,9 @@ TEST(RunningApps, ARunningInstallationGuardsItsOwnCachesOnly) {
       {"native", QStringLiteral("/usr/lib/chromium/chromium"), QStringLiteral("/user.slice/session-2.scope"), native},
       {"flatpak by its scope, its program named chrome", QStringLiteral("/app/chromium/chrome"),
        scopes + QStringLiteral("app-flatpak-org.chromium.Chromium-4711.scope"), flatpak},
+      {"flatpak by its scope in the older control groups, the unified line empty", QStringLiteral("/app/chromium/chrome"),
+       QStringLiteral("9:name=systemd:") + scopes + QStringLiteral("app-flatpak-org.chromium.Chromium-4711.scope\n4:memory:/\n0::/\n"),
+       flatpak},
       {"snap by its scope", QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"),
        scopes + QStringLiteral("snap.chromium.chromium-1a2b3c.scope"), snap},
       {"snap by its program alone", QStringLiteral("/snap/chromium/2900/usr/lib/chromium-browser/chrome"), {}, snap},

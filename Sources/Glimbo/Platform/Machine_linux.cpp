@@ -422,11 +422,17 @@ QString machineModel(const QString& sysRoot, const QString& procRoot) {
 QString controlGroup(qint64 pid, const QString& procRoot) {
   std::string s;
   if (!readSystemFile(QFile::encodeName(procRoot) + '/' + QByteArray::number(pid) + "/cgroup", s, 64 * 1024)) return {};
-  // The unified hierarchy's line ("0::/…") comes last; the kernel's own small file.
-  QString group;
-  for (const QByteArray& line : QByteArray::fromStdString(s).split('\n'))
-    if (!line.isEmpty()) group = QString::fromUtf8(line.mid(line.indexOf(':', line.indexOf(':') + 1) + 1));
-  return group;
+  // The unified hierarchy's line ("0::/…"); where the system still keeps its scopes in the older
+  // hierarchies only (that line then "/"), the service manager's own ("N:name=systemd:/…").
+  QString unified, manager;
+  for (const QByteArray& line : QByteArray::fromStdString(s).split('\n')) {
+    const qsizetype second = line.indexOf(':', line.indexOf(':') + 1);
+    if (second < 0) continue;
+    const QString path = QString::fromUtf8(line.mid(second + 1));
+    if (line.startsWith("0::")) unified = path;
+    else if (line.mid(line.indexOf(':') + 1, second - line.indexOf(':') - 1) == "name=systemd") manager = path;
+  }
+  return unified.isEmpty() || (unified == QLatin1String("/") && !manager.isEmpty()) ? manager : unified;
 }
 
 QList<UserProgram> userPrograms(uint uid, const QString& procRoot) {
