@@ -90,16 +90,41 @@ TEST(AppRow, LastUseWording) {
   }
 }
 
-TEST(AppRow, RunningIsToldThroughLinksAndNeverInDemonstration) {
+// What runs is the model's reading, told through links: an application's row says it is open while
+// it runs and follows its quit at the next reading; in the demonstration nothing of this machine runs.
+TEST(AppRow, RunningIsToldThroughLinksFollowsAQuitAndNeverInDemonstration) {
   Tree t;
   const QString real = t.app(QStringLiteral("Editor"));
   const QString linked = t / QStringLiteral("HomeApplications/Editor.app");
   QFile::link(real, linked);
   t.sys->run(3, real, QStringLiteral("com.acme.Editor"));
+  AppsModel model(t.env);
   const InstalledApp app = record(linked, QStringLiteral("Editor"), QStringLiteral("com.acme.Editor"));
-  EXPECT_TRUE(AppsUi::isRunning(app, AppsUi::runningNow(t.env)));
+  model.setApps({app});
+  model.setLastScan(QDateTime::currentDateTime());
+  AppsView view(model);
+  view.resize(1040, 800);
+  view.show();
+  const auto shownUse = [&] {
+    const QList<AppRow*> rows = view.rows();
+    const auto* used = rows.isEmpty() ? nullptr : rows.first()->findChild<AppsUi::ElidedLine*>(QStringLiteral("appLastUsed"));
+    return used ? used->text() : QString();
+  };
+  ASSERT_TRUE(waitFor([&] { return model.runsNow(app); }));
+  EXPECT_EQ(shownUse(), L("Ouverte en ce moment"));
+  {
+    QMutexLocker l(&t.sys->lock);
+    t.sys->running.clear();
+  }
+  model.readRunning();
+  ASSERT_TRUE(waitFor([&] { return !model.runsNow(app); }));
+  EXPECT_NE(shownUse(), L("Ouverte en ce moment"));
+
   Switch demo(Demo::active, true);
-  EXPECT_TRUE(AppsUi::runningNow(t.env).isEmpty());
+  t.sys->run(4, real, QStringLiteral("com.acme.Editor"));
+  model.readRunning();
+  QTest::qWait(100);
+  EXPECT_FALSE(model.runsNow(app));
 }
 
 TEST(AppRow, OpensOntoPathAndActions) {

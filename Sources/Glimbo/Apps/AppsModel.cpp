@@ -8,6 +8,7 @@
 #include "Core/Background.h"
 #include "Core/Changes.h"
 #include "Core/Clock.h"
+#include "Core/Demo.h"
 #include "Core/I18n.h"
 #include "Core/Journal.h"
 #include "Core/PutBack.h"
@@ -83,7 +84,26 @@ void AppsModel::load() {
                                apps_ = result;
                                loading_ = false;
                                lastScan_ = Clock::now();
+                               readRunning();
                              });
+}
+
+void AppsModel::readRunning() {
+  // The demonstration's applications are not this machine's: none of them runs here.
+  if (Demo::active || !env_.runningApps) return;
+  Background::latest(this, runningReads_, [read = env_.runningApps] { return read(); },
+                     [this](const QList<RunningApp>& now) {
+                       QSet<QString> ids;
+                       for (const InstalledApp& app : apps_)
+                         for (const RunningApp& r : now)
+                           if (isInstance(app, r)) {
+                             ids.insert(app.id);
+                             break;
+                           }
+                       if (ids == running_) return;
+                       running_ = ids;
+                       Q_EMIT changed();
+                     });
 }
 
 void AppsModel::markStale() {

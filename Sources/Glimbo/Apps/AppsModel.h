@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "Core/Background.h"
 #include "Core/Disk.h"
 #include "Platform/Applications.h"
 
@@ -155,6 +156,8 @@ class AppsModel : public QObject {
   // The application Flatpak did not remove (nothing was moved).
   const std::optional<QString>& notRemoved() const { return notRemoved_; }
   bool uninstalling() const { return uninstalling_; }
+  // Whether the application runs now, as the last reading of the process list found it.
+  bool runsNow(const InstalledApp& app) const { return running_.contains(app.id); }
   const std::optional<QString>& leftoversOwner() const { return leftoversOwner_; }
 
   // Edits made by the screens, the demonstration data and the self-test.
@@ -176,6 +179,9 @@ class AppsModel : public QObject {
 
   // ---- Operations (main thread) ----
   void load();
+  // Reads which listed applications run now, off the main thread; changed() when one started or
+  // quit since the last reading (the screen asks at the process list's pace while it shows).
+  void readRunning();
   // Something it shows changed elsewhere (an uninstall put back from the journal): the undo keeps
   // only what can still come back, the undo's outcome goes, and the list is read again when shown.
   void markStale();
@@ -220,6 +226,8 @@ class AppsModel : public QObject {
 
   AppsEnv env_;
   Journal* journal_ = nullptr;
+  QSet<QString> running_;  // identifiers of the listed applications running at the last reading
+  Background::Generation runningReads_;
 
   QList<InstalledApp> apps_;
   bool loading_ = false;

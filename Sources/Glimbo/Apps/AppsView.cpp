@@ -123,6 +123,19 @@ void AppsView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (e->spontaneous()) return;
   if (model_.stale() || AppsModel::needsLoad(model_.apps(), model_.lastScan(), Clock::now())) model_.load();
+  else model_.readRunning();
+  // An application opened or quit meanwhile shows so within the process list's pace.
+  if (!runningPace_) {
+    runningPace_ = new QTimer(this);
+    runningPace_->setInterval(3000);
+    connect(runningPace_, &QTimer::timeout, this, [this] { model_.readRunning(); });
+  }
+  runningPace_->start();
+}
+
+void AppsView::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (!e->spontaneous() && runningPace_) runningPace_->stop();
 }
 
 void AppsView::readAgain() {
@@ -291,19 +304,21 @@ void AppsView::rebuildBanners() {
   banners_.widget()->setVisible(!bannerNames_.isEmpty());
 }
 
-QString AppsView::mainShape(const QList<InstalledApp>& rows) const {
-  if (model_.loading()) return QStringLiteral("loading");
-  if (rows.isEmpty() && !model_.search().isEmpty()) return QStringLiteral("empty\x1f") + model_.search();
-  QStringList parts{QStringLiteral("list")};
+AppsView::Shown AppsView::shown(const QList<InstalledApp>& rows) const {
+  Shown s;
+  if ((s.loading = model_.loading())) return s;
+  if (rows.isEmpty() && !model_.search().isEmpty()) {
+    s.nothingFound = model_.search();
+    return s;
+  }
   for (const InstalledApp& a : rows)
-    parts << a.id + u'\x1e' + a.name + u'\x1e' + QString::number(a.size) + u'\x1e' +
-                 (a.lastUsed ? QString::number(a.lastUsed->toMSecsSinceEpoch()) : QString());
-  return parts.join(u'\x1f');
+    s.rows << Row{a.id, a.name, a.url, a.size, a.lastUsed, model_.runsNow(a), model_.env().canUninstall(a)};
+  return s;
 }
 
 void AppsView::rebuildMain() {
   const QList<InstalledApp> rows = rowList(model_.visible());
-  const bool built = main_.rebuildFor(mainShape(rows), 0, [this, &rows](QVBoxLayout* col) {
+  const bool built = main_.rebuildFor(shown(rows), 0, [this, &rows](QVBoxLayout* col) {
     rows_.clear();
     separators_.clear();
     empty_ = nullptr;
@@ -326,14 +341,13 @@ void AppsView::rebuildMain() {
     auto* card = new Card(8, false, body);
     card->setObjectName(QStringLiteral("appsList"));
     listCard_ = card;
-    const QList<RunningApp> runningNow = AppsUi::runningNow(model_.env());
     const QStringList keys = rowKeys(rows);
     for (qsizetype i = 0; i < rows.size(); ++i) {
       const InstalledApp& app = rows[i];
       const QString key = keys[i];
       std::function<void()> uninstall;
       if (model_.env().canUninstall(app)) uninstall = [this, app] { model_.prepare(app); };
-      auto* row = new AppRow(app, AppsUi::isRunning(app, runningNow), std::move(uninstall), model_.env().reveal,
+      auto* row = new AppRow(app, model_.runsNow(app), std::move(uninstall), model_.env().reveal,
                              open_.value(key, false));
       // Named after the application, so that the keyboard finds its row again wherever the new
       // list puts it.

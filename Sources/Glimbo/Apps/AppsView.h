@@ -22,6 +22,8 @@ class SecondaryButton;
 class Sheet;
 class UninstallSheet;
 
+class QTimer;
+
 class AppsView : public QWidget {
   Q_OBJECT
  public:
@@ -59,9 +61,26 @@ class AppsView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // What the list shows, field by field: a change to any of them builds it anew.
+  struct Row {
+    QString id, name, url;
+    qint64 size = 0;
+    std::optional<QDateTime> lastUsed;
+    bool running = false;
+    bool uninstallable = false;
+    bool operator==(const Row&) const = default;
+  };
+  struct Shown {
+    bool loading = false;
+    std::optional<QString> nothingFound;  // the search that found no application
+    QList<Row> rows;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown(const QList<InstalledApp>& rows) const;
   void refresh();
   void rebuildBanners();
   void rebuildMain();
@@ -70,9 +89,9 @@ class AppsView : public QWidget {
   // Whether the Trash still holds something of the last uninstall, to put back.
   bool undoable() const;
   QString bannerShape() const;
-  QString mainShape(const QList<InstalledApp>& rows) const;
 
   AppsModel& model_;
+  QTimer* runningPace_ = nullptr;  // reads what runs again while the screen shows
   Section s_;
   QVBoxLayout* page_ = nullptr;
   QLabel* scanLabel_ = nullptr;

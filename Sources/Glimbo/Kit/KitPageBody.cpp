@@ -55,6 +55,7 @@ void Kit::PageBody::retire() {
 void Kit::PageBody::put(QWidget* fresh, const QString& shape) {
   body_ = fresh;
   shape_ = shape;
+  typed_.reset();
   // Where the last one was (a stretch after it stays after it), else at the end.
   holder_->insertWidget(std::exchange(at_, -1), fresh);
   if (!std::exchange(holding_, false)) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <functional>
 
 #include "Kit/KitKeys.h"
@@ -36,6 +37,15 @@ class PageBody {
   // Builds the body anew as rebuild() does, unless the one shown was built for `shape`: the screen
   // then refreshes it in place. Returns whether it built.
   bool rebuildFor(const QString& shape, int spacing, const std::function<void(QVBoxLayout* column)>& fill);
+  // The same, decided by a typed value of all the page shows (a struct with its own ==): every
+  // field shown is a field compared, so nothing shown can change without the page following.
+  template <typename Shown>
+  bool rebuildFor(const Shown& shown, int spacing, const std::function<void(QVBoxLayout* column)>& fill) {
+    if (body_ && typed_.type() == typeid(Shown) && std::any_cast<const Shown&>(typed_) == shown) return false;
+    rebuild(spacing, fill);
+    typed_ = shown;
+    return true;
+  }
   // Called while the new body is filled: `control` (an outcome's undo) takes the keyboard when the
   // control it was on is not in the new body, rather than the page's first control.
   void landOn(QWidget* control) { landing_ = control; }
@@ -48,6 +58,7 @@ class PageBody {
   QBoxLayout* holder_ = nullptr;
   QWidget* body_ = nullptr;
   QString shape_;
+  std::any typed_;  // what the typed form built the shown body for
   // Where the keyboard was while a body holds it for want of a control.
   KeyFocus::Spot held_;
   bool holding_ = false;  // the keyboard was in the body just retired
