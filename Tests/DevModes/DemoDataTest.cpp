@@ -13,6 +13,7 @@
 #include "Activity/History.h"
 #include "Activity/SystemMonitor.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Clock.h"
 #include "Core/Demo.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
@@ -82,12 +83,12 @@ TEST(DemoData, BuildersKeepTheirInvariants) {
       {"journal newest first", [&] { return std::is_sorted(journal.begin(), journal.end(), [](auto& a, auto& b) { return a.date > b.date; }); }, 1},
       {"duplicates entry videos", [&] { return ofKind(journal, JournalEntry::Kind::duplicates).items.size(); }, 12},
       {"uninstall entry items", [&] { return uninstall.items.size(); }, 15},
-      {"uninstall's first item is the application", [&] { return uninstall.items.first().original == Disk::home() + QLatin1String("/Applications/KivoMeet.AppImage"); }, 1},
+      {"uninstall's first item is the application", [&] { return uninstall.items.first().original == Disk::home() + QLatin1String("/Applications/Jitsi-Meet.AppImage"); }, 1},
       {"uninstall's last support file", [&] { return uninstall.items.last().size; }, 2'100'000},
       {"cleaning categories", [&] { return Demo::cleanCategories().size(); }, 6},
       // The sample's own thirteen, and in the Trash the 27 items the journal says are there.
       {"cleaning items", [&] { qint64 n = 0; for (const auto& c : Demo::cleanCategories()) n += c.items.size(); return n; }, 40},
-      {"installed applications", [&] { return apps.size(); }, 38},
+      {"installed applications", [&] { return apps.size(); }, 41},
       {"used today reads as an hour ago", [&] { return apps.first().lastUsed->secsTo(kNow); }, 3'600},
       {"oldest small application, days", [&] { return apps.last().lastUsed->daysTo(kNow); }, 110},
       {"broken agents", [&] { return count(broken, [](auto& a) { return a.countsAsBroken(); }); }, 2},
@@ -286,7 +287,7 @@ TEST(DemoData, LoadFillsEveryModel) {
 
   EXPECT_EQ(cleaner.categories().size(), 6);
   EXPECT_EQ(cleaner.phase().kind, Cleaner::Phase::ready);
-  EXPECT_EQ(apps.apps().size(), 38);
+  EXPECT_EQ(apps.apps().size(), 41);
   EXPECT_FALSE(apps.loading());
   EXPECT_EQ(startup.brokenCount(), 2);
   EXPECT_EQ(startup.loginItems().size(), 2);
@@ -319,13 +320,95 @@ TEST(DemoData, LoadFillsEveryModel) {
   activity.scanExtensions();
   EXPECT_FALSE(activity.live());
   EXPECT_EQ(activity.extensions().size(), 12);
-  EXPECT_DOUBLE_EQ(activity.processorShare(50), 50);  // shares of one imaginary processor
+  EXPECT_DOUBLE_EQ(activity.processorShare(50), 50.0 / Demo::cores);  // shares of one of the sample machine's cores
   updates.scan();
   updates.scanSystem();
   EXPECT_FALSE(updates.scanning() || updates.systemScanning());
   privacy.load();
   EXPECT_FALSE(privacy.measuring());
   EXPECT_TRUE(privacy.runningIDs().isEmpty());
+}
+
+// One machine's story: the application the journal says was uninstalled is named nowhere else, and
+// every application another screen names is installed; what runs now was used today; the rows of
+// the activity are shares of one core of the cores the machine has, and all of them together stay
+// within the load the tray shows; the Trash, when emptied, freed at least what had gone into it.
+TEST(DemoData, OneMachineTellsOneStory) {
+  Cleaner cleaner(CleanEnv::under(Disk::home()));
+  AppsModel apps;
+  StartupModel startup;
+  FilesModel files;
+  MacInfoModel mac;
+  ActivityModel activity;
+  UpdatesModel updates;
+  PrivacyModel privacy;
+  const Demo::Models models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup};
+  Demo::setModels([models] { return models; });
+  const auto forget = qScopeGuard([] { Demo::setModels({}); });
+  Entered demo;
+  Demo::load(models);
+  const QDateTime now = Clock::now();
+
+  const auto installed = [&](const QString& name) -> const InstalledApp* {
+    for (const InstalledApp& a : apps.apps())
+      if (a.name == name) return &a;
+    return nullptr;
+  };
+  // Every application a screen other than the journal names, by where it shows.
+  QList<std::pair<const char*, QString>> named;
+  QStringList running;
+  for (const ProcessGroup& g : activity.groups())
+    if (g.bundlePath) {
+      named.append({"activity", g.name});
+      running << g.name;
+    }
+  for (const Demo::Monitor::App& a : Demo::before().apps + Demo::after().apps) {
+    named.append({"tray", a.name});
+    running << a.name;
+  }
+  for (const LoginItem& l : startup.loginItems()) named.append({"startup", l.id});
+  for (const ShutdownCulprit& c : startup.culprits()) named.append({"slow shutdown", c.name});
+  for (const AppUpdate& u : updates.apps()) named.append({"updates", u.name});
+  for (const PrivacyGrant& g : *privacy.grants()) named.append({"privacy", g.name});
+  for (const BrowserData& b : privacy.browsers()) named.append({"privacy", b.name});
+
+  const QString gone = Demo::uninstalledApp();
+  const JournalEntry& uninstall = ofKind(Journal::shared().entries(), JournalEntry::Kind::uninstall);
+  EXPECT_TRUE(uninstall.title.startsWith(gone)) << uninstall.title.toStdString();
+  EXPECT_FALSE(installed(gone));
+  for (const auto& [where, name] : named) {
+    EXPECT_NE(name, gone) << where;
+    EXPECT_TRUE(installed(name)) << where << ": " << name.toStdString();
+  }
+  for (const BackgroundAgent& a : startup.agents()) EXPECT_FALSE(a.description.contains(gone)) << a.id.toStdString();
+  for (const QString& name : running)
+    if (const InstalledApp* a = installed(name)) {
+      ASSERT_TRUE(a->lastUsed.has_value()) << name.toStdString();
+      EXPECT_LT(a->lastUsed->secsTo(now), 86'400) << name.toStdString() << " runs but was last used days ago";
+    }
+
+  // The rows, summed over their cores, never exceed the whole processor's load.
+  EXPECT_TRUE(mac.info()->cpuCores.startsWith(QString::number(Demo::cores) + u' ')) << mac.info()->cpuCores.toStdString();
+  double rows = 0;
+  for (const ProcessGroup& g : activity.groups()) rows += g.cpu;
+  EXPECT_GT(rows, 100);  // several cores at work
+  EXPECT_LE(activity.processorShare(rows), Demo::before().cpu * 100);
+
+  // Emptying the Trash freed at least what the journal had sent there since it was last emptied.
+  QList<JournalEntry> oldestFirst = Journal::shared().entries();
+  std::reverse(oldestFirst.begin(), oldestFirst.end());
+  qint64 inTrash = 0;
+  int emptied = 0;
+  for (const JournalEntry& e : oldestFirst) {
+    if (e.kind == JournalEntry::Kind::cleanup && e.title == L("Corbeille vidée")) {
+      EXPECT_GE(e.freed, inTrash);
+      inTrash = 0;
+      ++emptied;
+    } else if (e.kind != JournalEntry::Kind::cleanup) {
+      inTrash += e.freed;
+    }
+  }
+  EXPECT_EQ(emptied, 1);
 }
 
 // The settings window in the pictures shows the sample machine, not the session it is drawn in:
