@@ -22,12 +22,15 @@
 #include "Core/Stats.h"
 #include "DevModes/DemoData.h"
 #include "Health/Health.h"
+#include "Kit/Icons.h"
 #include "MacInfo/MacInfoModel.h"
 #include "Onboarding/SettingsView.h"
 #include "Privacy/PrivacyModel.h"
+#include "Privacy/PrivacyView.h"
 #include "Support.h"
 #include "Updates/Updater.h"
 #include "Updates/UpdatesModel.h"
+#include "Updates/UpdatesView.h"
 
 using testsupport::DemoMode;
 using testsupport::ScopedFlag;
@@ -409,6 +412,43 @@ TEST(DemoData, OneMachineTellsOneStory) {
     }
   }
   EXPECT_EQ(emptied, 1);
+}
+
+// A sample application has one picture, its lettered tile, on the updates and privacy screens too.
+TEST(DemoData, UpdatesAndPrivacyShowEachApplicationsTile) {
+  UpdatesModel updates;
+  PrivacyModel privacy;
+  ActivityModel activity;
+  Demo::Models models;
+  models.updates = &updates;
+  models.privacy = &privacy;
+  models.activity = &activity;
+  Demo::setModels([models] { return models; });
+  const auto forget = qScopeGuard([] { Demo::setModels({}); });
+  Entered demo;
+  Demo::loadScreens(models);
+  UpdatesView updatesView(updates);
+  PrivacyView privacyView(privacy, activity);
+  for (QWidget* v : {static_cast<QWidget*>(&updatesView), static_cast<QWidget*>(&privacyView)}) {
+    v->resize(1040, 1400);
+    v->show();
+  }
+  QCoreApplication::processEvents();
+
+  const auto tileOf = [](const QWidget* row, const QString& name) {
+    for (const QLabel* l : row->findChildren<QLabel*>())
+      if (!l->pixmap().isNull()) return l->pixmap().toImage() == Icons::demoApp(name, 32).toImage();
+    return false;
+  };
+  const QList<QWidget*> updateRows = updatesView.findChildren<QWidget*>(QStringLiteral("updateRow"));
+  ASSERT_EQ(updateRows.size(), updates.apps().size());
+  for (qsizetype i = 0; i < updateRows.size(); ++i)
+    EXPECT_TRUE(tileOf(updateRows[i], updates.apps()[i].name)) << updates.apps()[i].name.toStdString();
+  const QList<QWidget*> browserRows = privacyView.findChildren<QWidget*>(QStringLiteral("browserRow"));
+  ASSERT_EQ(browserRows.size(), privacy.browsers().size());
+  EXPECT_TRUE(privacyView.findChildren<QWidget*>(QStringLiteral("browserGlobe")).isEmpty());
+  for (qsizetype i = 0; i < browserRows.size(); ++i)
+    EXPECT_TRUE(tileOf(browserRows[i], privacy.browsers()[i].name)) << privacy.browsers()[i].name.toStdString();
 }
 
 // The settings window in the pictures shows the sample machine, not the session it is drawn in:

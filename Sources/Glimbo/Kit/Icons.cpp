@@ -283,6 +283,8 @@ QPixmap demoTile(const QString& name) {
   return QPixmap::fromImage(img);
 }
 
+QPixmap demoApp(const QString& name, qreal size) { return flatten(QIcon(demoTile(name)), size); }
+
 QPixmap demoKind(const QString& path) {
   struct Kind {
     const char* extensions;
