@@ -272,9 +272,9 @@ TEST(DemoSwitch, SampleJournalIsNeverWritten) {
   EXPECT_EQ(f.readAll(), before);
 }
 
-// Every model of the store takes its samples, and the live readers leave them in place.
-TEST(DemoData, LoadFillsEveryModel) {
-  Cleaner cleaner(CleanEnv::under(Disk::home()));
+// Every model of the store, handed to the demonstration and filled with its samples for one scope.
+struct Loaded {
+  Cleaner cleaner{CleanEnv::under(Disk::home())};
   AppsModel apps;
   StartupModel startup;
   FilesModel files;
@@ -283,10 +283,21 @@ TEST(DemoData, LoadFillsEveryModel) {
   UpdatesModel updates;
   PrivacyModel privacy;
   const Demo::Models models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup};
-  Demo::setModels([models] { return models; });
-  const auto forget = qScopeGuard([] { Demo::setModels({}); });
-  Entered demo;
-  Demo::load(models);
+  Loaded() {
+    Demo::setModels([m = models] { return m; });
+    Demo::enter();
+    Demo::load(models);
+  }
+  ~Loaded() {
+    Demo::leave();
+    Demo::setModels({});
+  }
+};
+
+// Every model of the store takes its samples, and the live readers leave them in place.
+TEST(DemoData, LoadFillsEveryModel) {
+  Loaded loaded;
+  auto& [cleaner, apps, startup, files, mac, activity, updates, privacy, models] = loaded;
 
   EXPECT_EQ(cleaner.categories().size(), 6);
   EXPECT_EQ(cleaner.phase().kind, Cleaner::Phase::ready);
@@ -337,19 +348,8 @@ TEST(DemoData, LoadFillsEveryModel) {
 // the activity are shares of one core of the cores the machine has, and all of them together stay
 // within the load the tray shows; the Trash, when emptied, freed at least what had gone into it.
 TEST(DemoData, OneMachineTellsOneStory) {
-  Cleaner cleaner(CleanEnv::under(Disk::home()));
-  AppsModel apps;
-  StartupModel startup;
-  FilesModel files;
-  MacInfoModel mac;
-  ActivityModel activity;
-  UpdatesModel updates;
-  PrivacyModel privacy;
-  const Demo::Models models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup};
-  Demo::setModels([models] { return models; });
-  const auto forget = qScopeGuard([] { Demo::setModels({}); });
-  Entered demo;
-  Demo::load(models);
+  Loaded loaded;
+  auto& [cleaner, apps, startup, files, mac, activity, updates, privacy, models] = loaded;
   const QDateTime now = Clock::now();
 
   const auto installed = [&](const QString& name) -> const InstalledApp* {
