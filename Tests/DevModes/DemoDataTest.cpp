@@ -14,6 +14,7 @@
 #include "Activity/History.h"
 #include "Activity/SystemMonitor.h"
 #include "Cleaning/Cleaner.h"
+#include "Core/Clock.h"
 #include "Core/Demo.h"
 #include "Core/Disk.h"
 #include "Core/I18n.h"
@@ -22,12 +23,15 @@
 #include "Core/Stats.h"
 #include "DevModes/DemoData.h"
 #include "Health/Health.h"
+#include "Kit/Icons.h"
 #include "MacInfo/MacInfoModel.h"
 #include "Onboarding/SettingsView.h"
 #include "Privacy/PrivacyModel.h"
+#include "Privacy/PrivacyView.h"
 #include "Support.h"
 #include "Updates/Updater.h"
 #include "Updates/UpdatesModel.h"
+#include "Updates/UpdatesView.h"
 
 using testsupport::DemoMode;
 using testsupport::ScopedFlag;
@@ -83,13 +87,13 @@ TEST(DemoData, BuildersKeepTheirInvariants) {
       {"journal newest first", [&] { return std::is_sorted(journal.begin(), journal.end(), [](auto& a, auto& b) { return a.date > b.date; }); }, 1},
       {"duplicates entry videos", [&] { return ofKind(journal, JournalEntry::Kind::duplicates).items.size(); }, 12},
       {"uninstall entry items", [&] { return uninstall.items.size(); }, 15},
-      {"uninstall's first item is the application", [&] { return uninstall.items.first().original == Disk::home() + QLatin1String("/Applications/KivoMeet.AppImage"); }, 1},
+      {"uninstall's first item is the application", [&] { return uninstall.items.first().original == Disk::home() + QLatin1String("/Applications/Jitsi-Meet.AppImage"); }, 1},
       {"uninstall's last support file", [&] { return uninstall.items.last().size; }, 2'100'000},
       {"cleaning categories", [&] { return Demo::cleanCategories().size(); }, 6},
       // The sample's own thirteen, and in the Trash the 27 items the journal says are there.
       {"cleaning items", [&] { qint64 n = 0; for (const auto& c : Demo::cleanCategories()) n += c.items.size(); return n; }, 40},
-      {"installed applications", [&] { return apps.size(); }, 38},
-      {"installed applications, each identifier once", [&] { QSet<QString> ids; for (const auto& a : apps) ids << a.id; return ids.size(); }, 38},
+      {"installed applications", [&] { return apps.size(); }, 41},
+      {"installed applications, each identifier once", [&] { QSet<QString> ids; for (const auto& a : apps) ids << a.id; return ids.size(); }, 41},
       {"used today reads as an hour ago", [&] { return apps.first().lastUsed->secsTo(kNow); }, 3'600},
       {"oldest small application, days", [&] { return apps.last().lastUsed->daysTo(kNow); }, 110},
       {"broken agents", [&] { return count(broken, [](auto& a) { return a.countsAsBroken(); }); }, 2},
@@ -270,9 +274,9 @@ TEST(DemoSwitch, SampleJournalIsNeverWritten) {
   EXPECT_EQ(f.readAll(), before);
 }
 
-// Every model of the store takes its samples, and the live readers leave them in place.
-TEST(DemoData, LoadFillsEveryModel) {
-  Cleaner cleaner(CleanEnv::under(Disk::home()));
+// Every model of the store, handed to the demonstration and filled with its samples for one scope.
+struct Loaded {
+  Cleaner cleaner{CleanEnv::under(Disk::home())};
   AppsModel apps;
   StartupModel startup;
   FilesModel files;
@@ -281,14 +285,25 @@ TEST(DemoData, LoadFillsEveryModel) {
   UpdatesModel updates;
   PrivacyModel privacy;
   const Demo::Models models{&cleaner, &files, &apps, &updates, &privacy, &mac, &activity, &startup};
-  Demo::setModels([models] { return models; });
-  const auto forget = qScopeGuard([] { Demo::setModels({}); });
-  Entered demo;
-  Demo::load(models);
+  Loaded() {
+    Demo::setModels([m = models] { return m; });
+    Demo::enter();
+    Demo::load(models);
+  }
+  ~Loaded() {
+    Demo::leave();
+    Demo::setModels({});
+  }
+};
+
+// Every model of the store takes its samples, and the live readers leave them in place.
+TEST(DemoData, LoadFillsEveryModel) {
+  Loaded loaded;
+  auto& [cleaner, apps, startup, files, mac, activity, updates, privacy, models] = loaded;
 
   EXPECT_EQ(cleaner.categories().size(), 6);
   EXPECT_EQ(cleaner.phase().kind, Cleaner::Phase::ready);
-  EXPECT_EQ(apps.apps().size(), 38);
+  EXPECT_EQ(apps.apps().size(), 41);
   EXPECT_FALSE(apps.loading());
   EXPECT_EQ(startup.brokenCount(), 2);
   EXPECT_EQ(startup.loginItems().size(), 2);
@@ -321,13 +336,121 @@ TEST(DemoData, LoadFillsEveryModel) {
   activity.scanExtensions();
   EXPECT_FALSE(activity.live());
   EXPECT_EQ(activity.extensions().size(), 12);
-  EXPECT_DOUBLE_EQ(activity.processorShare(50), 50);  // shares of one imaginary processor
+  EXPECT_DOUBLE_EQ(activity.processorShare(50), 50.0 / Demo::cores);  // shares of one of the sample machine's cores
   updates.scan();
   updates.scanSystem();
   EXPECT_FALSE(updates.scanning() || updates.systemScanning());
   privacy.load();
   EXPECT_FALSE(privacy.measuring());
   EXPECT_TRUE(privacy.runningIDs().isEmpty());
+}
+
+// One machine's story: the application the journal says was uninstalled is named nowhere else, and
+// every application another screen names is installed; what runs now was used today; the rows of
+// the activity are shares of one core of the cores the machine has, and all of them together stay
+// within the load the tray shows; the Trash, when emptied, freed at least what had gone into it.
+TEST(DemoData, OneMachineTellsOneStory) {
+  Loaded loaded;
+  auto& [cleaner, apps, startup, files, mac, activity, updates, privacy, models] = loaded;
+  const QDateTime now = Clock::now();
+
+  const auto installed = [&](const QString& name) -> const InstalledApp* {
+    for (const InstalledApp& a : apps.apps())
+      if (a.name == name) return &a;
+    return nullptr;
+  };
+  // Every application a screen other than the journal names, by where it shows.
+  QList<std::pair<const char*, QString>> named;
+  QStringList running;
+  for (const ProcessGroup& g : activity.groups())
+    if (g.bundlePath) {
+      named.append({"activity", g.name});
+      running << g.name;
+    }
+  for (const Demo::Monitor::App& a : Demo::before().apps + Demo::after().apps) {
+    named.append({"tray", a.name});
+    running << a.name;
+  }
+  for (const LoginItem& l : startup.loginItems()) named.append({"startup", l.id});
+  for (const ShutdownCulprit& c : startup.culprits()) named.append({"slow shutdown", c.name});
+  for (const AppUpdate& u : updates.apps()) named.append({"updates", u.name});
+  for (const PrivacyGrant& g : *privacy.grants()) named.append({"privacy", g.name});
+  for (const BrowserData& b : privacy.browsers()) named.append({"privacy", b.name});
+
+  const QString gone = Demo::uninstalledApp();
+  const JournalEntry& uninstall = ofKind(Journal::shared().entries(), JournalEntry::Kind::uninstall);
+  EXPECT_TRUE(uninstall.title.startsWith(gone)) << uninstall.title.toStdString();
+  EXPECT_FALSE(installed(gone));
+  for (const auto& [where, name] : named) {
+    EXPECT_NE(name, gone) << where;
+    EXPECT_TRUE(installed(name)) << where << ": " << name.toStdString();
+  }
+  for (const BackgroundAgent& a : startup.agents()) EXPECT_FALSE(a.description.contains(gone)) << a.id.toStdString();
+  for (const QString& name : running)
+    if (const InstalledApp* a = installed(name)) {
+      ASSERT_TRUE(a->lastUsed.has_value()) << name.toStdString();
+      EXPECT_LT(a->lastUsed->secsTo(now), 86'400) << name.toStdString() << " runs but was last used days ago";
+    }
+
+  // The rows, summed over their cores, never exceed the whole processor's load.
+  EXPECT_TRUE(mac.info()->cpuCores.startsWith(QString::number(Demo::cores) + u' ')) << mac.info()->cpuCores.toStdString();
+  double rows = 0;
+  for (const ProcessGroup& g : activity.groups()) rows += g.cpu;
+  EXPECT_GT(rows, 100);  // several cores at work
+  EXPECT_LE(activity.processorShare(rows), Demo::before().cpu * 100);
+
+  // Emptying the Trash freed at least what the journal had sent there since it was last emptied.
+  QList<JournalEntry> oldestFirst = Journal::shared().entries();
+  std::reverse(oldestFirst.begin(), oldestFirst.end());
+  qint64 inTrash = 0;
+  int emptied = 0;
+  for (const JournalEntry& e : oldestFirst) {
+    if (e.kind == JournalEntry::Kind::cleanup && e.title == L("Corbeille vidée")) {
+      EXPECT_GE(e.freed, inTrash);
+      inTrash = 0;
+      ++emptied;
+    } else if (e.kind != JournalEntry::Kind::cleanup) {
+      inTrash += e.freed;
+    }
+  }
+  EXPECT_EQ(emptied, 1);
+}
+
+// A sample application has one picture, its lettered tile, on the updates and privacy screens too.
+TEST(DemoData, UpdatesAndPrivacyShowEachApplicationsTile) {
+  UpdatesModel updates;
+  PrivacyModel privacy;
+  ActivityModel activity;
+  Demo::Models models;
+  models.updates = &updates;
+  models.privacy = &privacy;
+  models.activity = &activity;
+  Demo::setModels([models] { return models; });
+  const auto forget = qScopeGuard([] { Demo::setModels({}); });
+  Entered demo;
+  Demo::loadScreens(models);
+  UpdatesView updatesView(updates);
+  PrivacyView privacyView(privacy, activity);
+  for (QWidget* v : {static_cast<QWidget*>(&updatesView), static_cast<QWidget*>(&privacyView)}) {
+    v->resize(1040, 1400);
+    v->show();
+  }
+  QCoreApplication::processEvents();
+
+  const auto tileOf = [](const QWidget* row, const QString& name) {
+    for (const QLabel* l : row->findChildren<QLabel*>())
+      if (!l->pixmap().isNull()) return l->pixmap().toImage() == Icons::demoApp(name, 32).toImage();
+    return false;
+  };
+  const QList<QWidget*> updateRows = updatesView.findChildren<QWidget*>(QStringLiteral("updateRow"));
+  ASSERT_EQ(updateRows.size(), updates.apps().size());
+  for (qsizetype i = 0; i < updateRows.size(); ++i)
+    EXPECT_TRUE(tileOf(updateRows[i], updates.apps()[i].name)) << updates.apps()[i].name.toStdString();
+  const QList<QWidget*> browserRows = privacyView.findChildren<QWidget*>(QStringLiteral("browserRow"));
+  ASSERT_EQ(browserRows.size(), privacy.browsers().size());
+  EXPECT_TRUE(privacyView.findChildren<QWidget*>(QStringLiteral("browserGlobe")).isEmpty());
+  for (qsizetype i = 0; i < browserRows.size(); ++i)
+    EXPECT_TRUE(tileOf(browserRows[i], privacy.browsers()[i].name)) << privacy.browsers()[i].name.toStdString();
 }
 
 // The settings window in the pictures shows the sample machine, not the session it is drawn in:

@@ -356,8 +356,9 @@ TEST(SnapshotRun, DemonstrationResultsAgreeWithinEachPicture) {
     SCOPED_TRACE(s.name.toStdString());
     EXPECT_EQ(s.libere, s.apres.libre - s.avant.libre);
     EXPECT_EQ(s.titre, L("%@ libérés", Fmt::bytes(s.libere)));
-    bool trashLine = false;
+    bool trashLine = false, restoreLine = false;
     for (const BoostView::Suite& suite : s.suites) {
+      restoreLine = restoreLine || suite.kind == BoostView::Suite::restaurer;
       if (suite.kind == BoostView::Suite::vider) {
         trashLine = true;
         EXPECT_EQ(suite.titre, L("%@ dans la Corbeille", Fmt::bytes(s.enCorbeille)));
@@ -367,6 +368,8 @@ TEST(SnapshotRun, DemonstrationResultsAgreeWithinEachPicture) {
       }
     }
     EXPECT_EQ(trashLine, s.enCorbeille > 0);
+    // One result, one way back, whichever picture shows it.
+    EXPECT_TRUE(restoreLine);
     const double total = double(SystemMonitor::shared().diskTotal());
     for (const Mesure& m : {s.avant, s.apres}) EXPECT_EQ(Health::percent(m.disque), Health::percent(1 - double(m.libre) / total));
   }

@@ -19,6 +19,8 @@ inline std::atomic<int> score{58};
 inline QString machineName() { return QStringLiteral("lison-XPS-13-9350"); }
 inline constexpr int batteryCharge = 78;  // percent
 inline constexpr bool batteryCharging = false;
+// Its processor's cores: the activity's rows are shares of one of them, its load a share of all.
+inline constexpr int cores = 8;
 
 // One machine state shown by the live monitor instead of its measures.
 struct Monitor {
@@ -62,7 +64,7 @@ inline const Monitor& before() {
                           {QStringLiteral("Spotify"), 890, {}},
                           {QStringLiteral("Zoom"), 760, {QStringLiteral("KivoMeet")}},
                           {QStringLiteral("Obsidian"), 640, {}},
-                          {QStringLiteral("Signal"), 310, {}},
+                          {QStringLiteral("Dropbox"), 310, {}},
                           {QStringLiteral("Thunderbird"), 280, {}}}};
   return m;
 }
@@ -81,7 +83,7 @@ inline const Monitor& after() {
                           {QStringLiteral("Slack"), 820, {}},
                           {QStringLiteral("Spotify"), 610, {}},
                           {QStringLiteral("Obsidian"), 480, {}},
-                          {QStringLiteral("Signal"), 290, {}},
+                          {QStringLiteral("Dropbox"), 290, {}},
                           {QStringLiteral("Thunderbird"), 260, {}}}};
   return m;
 }

@@ -50,15 +50,17 @@ QList<ProcessGroup> groups() {
   const QString spotify = QStringLiteral("Spotify");
   const QString zoom = QStringLiteral("Zoom");
   const QString obsidian = QStringLiteral("Obsidian");
+  // Shares of one core, as top counts them: with the rest of the machine's processes (16) they add
+  // up to the load the tray shows, Demo::before().cpu of all the cores.
   return {
-      group(chrome, appPath(chrome), 38, 3'328'599'654, 41, 27, 19),
-      group(resolve, appPath(resolve), 12, 2'576'980'377, 14, 3, 0),
-      group(QStringLiteral("gnome-shell"), std::nullopt, 18, 639'631'360, 18, 1, 0),
-      group(slack, appPath(slack), 6, 1'288'490'188, 7, 5, 0),
-      group(spotify, appPath(spotify), 9, 933'232'640, 12, 4, 0),
-      group(QStringLiteral("tracker-miner-fs-3"), std::nullopt, 11, 94'371'840, 11, 1, 0),
-      group(zoom, appPath(zoom, kZoom), 4, 796'917'760, 5, 3, 0),
-      group(obsidian, appPath(obsidian), 2, 671'088'640, 2, 4, 0),
+      group(chrome, appPath(chrome), 96, 3'328'599'654, 41, 27, 19),
+      group(resolve, appPath(resolve), 58, 2'576'980'377, 14, 3, 0),
+      group(QStringLiteral("gnome-shell"), std::nullopt, 31, 639'631'360, 18, 1, 0),
+      group(slack, appPath(slack), 11, 1'288'490'188, 7, 5, 0),
+      group(spotify, appPath(spotify), 14, 933'232'640, 12, 4, 0),
+      group(QStringLiteral("tracker-miner-fs-3"), std::nullopt, 24, 94'371'840, 11, 1, 0),
+      group(zoom, appPath(zoom, kZoom), 18, 796'917'760, 5, 3, 0),
+      group(obsidian, appPath(obsidian), 4, 671'088'640, 2, 4, 0),
   };
 }
 
@@ -109,14 +111,14 @@ BrowserLoad chromeLoad(int extensionCount) {
 }
 
 QList<AppUpdate> updates() {
-  // Named as the system's Flatpak installation lists them: neither updates itself here.
+  // Named as the Flatpak installations list them, each an installed application: none updates itself here.
   AppUpdate spotify{QStringLiteral("Spotify"), std::nullopt, QStringLiteral("1.2.48"), QStringLiteral("1.2.52"),
                     AppUpdate::Source{AppUpdate::Source::flatpakSystem, QStringLiteral("com.spotify.Client")}};
   AppUpdate zoom{QStringLiteral("Zoom"), std::nullopt, QStringLiteral("6.2.5"), QStringLiteral("6.3.1"),
                  AppUpdate::Source{AppUpdate::Source::flatpakSystem, QStringLiteral("us.zoom.Zoom")}};
-  AppUpdate code{QStringLiteral("Visual Studio Code"), std::nullopt, QStringLiteral("1.93.1"), QStringLiteral("1.94.0"),
-                 AppUpdate::Source{AppUpdate::Source::flatpakSystem, QStringLiteral("com.visualstudio.code")}};
-  return {spotify, zoom, code};
+  AppUpdate discord{QStringLiteral("Discord"), std::nullopt, QStringLiteral("0.0.110"), QStringLiteral("0.0.111"),
+                    AppUpdate::Source{AppUpdate::Source::flatpakUser, QStringLiteral("com.discordapp.Discord")}};
+  return {spotify, zoom, discord};
 }
 
 QList<BrowserData> browsers() {
@@ -198,12 +200,12 @@ void enter() {
 
   const Models m = provider() ? provider()() : Models{};
   if (m.activity) {
-    // Its figures are already shares of the sample machine's one imaginary processor.
+    // The sample machine's cores, not this one's: its rows are shares of one of them.
     ActivitySources s = m.activity->sources();
     was.activity = s;
     s.stream = {};
     s.scanExtensions = {};
-    s.cores = [] { return 1; };
+    s.cores = [] { return Demo::cores; };
     m.activity->setSources(std::move(s));
   }
   if (m.updates) {

@@ -1,6 +1,6 @@
 #pragma once
 // The demonstration's sample contents: a busy laptop with a nearly full disk, a month of history,
-// leftovers of an uninstalled video-call application, duplicate videos, broken updater agents,
+// an uninstalled video-call application, duplicate videos, broken updater agents,
 // pending updates and a few privacy permissions. Dates count back from the given moment, by default
 // the clock's (the demonstration's own once enter() fixed it); texts and file names follow
 // Demo::english, titles the interface language.
@@ -48,6 +48,8 @@ void loadScreens(const Models& models);
 
 // ---- Builders: each returns new values and changes nothing ----
 QList<JournalEntry> journal(const QDateTime& now = Clock::now());
+// The application the journal says was uninstalled today: no other sample names it.
+QString uninstalledApp();
 QList<CleanCategory> cleanCategories();
 QList<InstalledApp> installedApps(const QDateTime& now = Clock::now());
 // The updater agents; `fixed` gives them after the optimisation repaired the two broken ones.

@@ -94,6 +94,8 @@ QString userFolder(const char* english) {
   return QString::fromUtf8(english);
 }
 
+QString uninstalledApp() { return QStringLiteral("Jitsi Meet"); }
+
 QList<JournalEntry> journal(const QDateTime& now) {
   using Kind = JournalEntry::Kind;
   QList<JournalEntry> out;
@@ -104,50 +106,49 @@ QList<JournalEntry> journal(const QDateTime& now) {
     videos << trashed(QStringLiteral("%1/%2/IMG_%3.MOV").arg(userFolder("Downloads"), folder).arg(n), n == 3200 ? 1'450'000'000 : 150'000'000);
   out << entry(now.addSecs(-2'100), Kind::duplicates, L("%@ doublons mis à la Corbeille", 12), 3'100'000'000, videos);
 
+  // A video-call application gone from every other screen: only the journal still names it.
   QList<JournalEntry::Item> uninstalled;
-  JournalEntry::Item app;
-  app.original = underHome(QStringLiteral("Applications/KivoMeet.AppImage"));
-  app.inTrash = underHome(kTrash + QStringLiteral("/KivoMeet.AppImage"));
-  app.size = 480'000'000;
-  uninstalled << app;
+  uninstalled << trashed(QStringLiteral("Applications/Jitsi-Meet.AppImage"), 480'000'000);
   static const char* const support[] = {
-      ".config/KivoMeet",
-      ".cache/zoom",
-      ".config/zoomus.conf",
-      ".local/state/KivoMeet",
-      ".local/share/KivoMeet",
-      ".zoom",
-      ".local/share/applications/KivoMeet.desktop",
-      ".local/share/icons/hicolor/256x256/apps/KivoMeet.png",
-      ".config/autostart/KivoMeet.desktop",
-      ".config/systemd/user/zoom-daemon.service",
-      ".local/share/mime/packages/KivoMeet.xml",
-      ".var/app/us.zoom.Zoom",
-      ".config/zoomchat.conf",
-      ".cache/KivoMeet"};
+      ".config/Jitsi Meet",
+      ".cache/jitsi-meet",
+      ".config/jitsi-meet.conf",
+      ".local/state/Jitsi Meet",
+      ".local/share/Jitsi Meet",
+      ".jitsi",
+      ".local/share/applications/Jitsi-Meet.desktop",
+      ".local/share/icons/hicolor/256x256/apps/jitsi-meet.png",
+      ".config/autostart/jitsi-meet.desktop",
+      ".config/systemd/user/jitsi-meet-updater.service",
+      ".local/share/mime/packages/jitsi-meet.xml",
+      ".var/app/org.jitsi.jitsi-meet",
+      ".config/jitsi-meet-electron.json",
+      ".cache/Jitsi Meet"};
   qint64 size = 6'000'000;
   for (const char* relative : support) {
     uninstalled << trashed(QString::fromLatin1(relative), size);
     size -= 300'000;
   }
   // The stated figure, not the sum of the items.
-  out << entry(now.addSecs(-7'800), Kind::uninstall, L("%@ désinstallé (et %@ fichiers cachés)", QStringLiteral("Zoom"), 14),
+  out << entry(now.addSecs(-7'800), Kind::uninstall, L("%@ désinstallé (et %@ fichiers cachés)", uninstalledApp(), 14),
                520'000'000, uninstalled);
 
-  out << entry(now.addSecs(-90'000), Kind::cleanup, L("Fichiers temporaires nettoyés"), 4'200'000'000,
-               {deleted(underHome(QStringLiteral(".cache/spotify")), 1'400'000'000),
-                deleted(underHome(QStringLiteral(".cache/google-chrome")), 1'100'000'000),
-                deleted(underHome(QStringLiteral(".cache/slack")), 900'000'000),
-                deleted(underHome(QStringLiteral(".cache/DaVinciResolve")), 800'000'000)});
+  // Six days ago the caches went, and the Trash was emptied of the backup put there the week
+  // before; what the caches hold today has grown back since.
+  out << entry(now.addSecs(-518'400), Kind::cleanup, L("Fichiers temporaires nettoyés"), 3'600'000'000,
+               {deleted(underHome(QStringLiteral(".cache/spotify")), 1'300'000'000),
+                deleted(underHome(QStringLiteral(".cache/google-chrome")), 1'200'000'000),
+                deleted(underHome(QStringLiteral(".cache/slack")), 700'000'000),
+                deleted(underHome(QStringLiteral(".cache/DaVinciResolve")), 400'000'000)});
 
-  out << entry(now.addSecs(-90'180), Kind::cleanup, L("Corbeille vidée"), 2'600'000'000,
-               {deleted(underHome(kTrash), 2'600'000'000)});
+  out << entry(now.addSecs(-518'580), Kind::cleanup, L("Corbeille vidée"), 7'300'000'000,
+               {deleted(underHome(kTrash), 7'300'000'000)});
 
   const QString categories = (L("Fichiers temporaires des apps") + QStringLiteral(", ") + L("Journaux des apps")).toLower();
-  out << entry(now.addSecs(-1'047'600), Kind::cleanup, L("Nettoyage (%@)", categories), 7'300'000'000,
-               {deleted(underHome(QStringLiteral(".cache/google-chrome")), 3'900'000'000),
-                deleted(underHome(QStringLiteral(".cache/spotify")), 2'300'000'000),
-                deleted(underHome(QStringLiteral(".local/share/DaVinciResolve/logs")), 1'100'000'000)});
+  out << entry(now.addSecs(-1'047'600), Kind::cleanup, L("Nettoyage (%@)", categories), 3'200'000'000,
+               {deleted(underHome(QStringLiteral(".cache/google-chrome")), 1'700'000'000),
+                deleted(underHome(QStringLiteral(".cache/spotify")), 1'000'000'000),
+                deleted(underHome(QStringLiteral(".local/share/DaVinciResolve/logs")), 500'000'000)});
 
   out << entry(now.addSecs(-1'048'800), Kind::file, L("%@ mis à la Corbeille", backupName()), 5'680'000'000,
                {deleted(underHome(userFolder("Downloads") + u'/' + backupName()), 5'680'000'000)});
@@ -159,7 +160,7 @@ QList<CleanCategory> cleanCategories() {
   const QString trashVideo = kTrash + u'/' + pick("Brouillons-video.mov", "Video-Drafts.mov");
   // The Trash holds what the journal says went there since it was last emptied, beside the
   // user's own.
-  QList<std::pair<QString, qint64>> inTrash{{trashPhotos, 1'900'000'000}, {trashVideo, 700'000'000}};
+  QList<std::pair<QString, qint64>> inTrash{{trashPhotos, 1'900'000'000}, {trashVideo, 660'000'000}};
   const QString home = Disk::home() + u'/';
   for (const JournalEntry& e : journal(Clock::now()))
     for (const JournalEntry::Item& i : e.items)
@@ -177,8 +178,9 @@ QList<CleanCategory> cleanCategories() {
       category("installers", true,
                {{userFolder("Downloads") + QStringLiteral("/spotify-client_1.2.48_amd64.deb"), 290'000'000},
                 {userFolder("Downloads") + QStringLiteral("/zoom_amd64.deb"), 250'000'000}}),
-      // What removed Flatpak applications left in their data folders.
-      category("orphans", true,
+      // What removed Flatpak applications left in their data folders, to look over before it goes:
+      // unticked, so what the screen offers to recover is what the optimisation's first line takes.
+      category("orphans", false,
                {{QStringLiteral(".var/app/com.skype.Client"), 180'000'000},
                 {QStringLiteral(".var/app/com.evernote.Evernote"), 80'000'000}}),
       category("dev", false, {}),
@@ -196,17 +198,22 @@ QList<InstalledApp> installedApps(const QDateTime& now) {
     From from;
     const char* id;  // the package, the Flatpak id or the AppImage's file name
   };
+  // What runs in the activity and the tray was used today; the video editor made the export
+  // that waits in the downloads.
   static const Named named[] = {
       {"Google Chrome", 1'400'000'000, 0, From::package, "google-chrome-stable"},
-      {"DaVinci Resolve", 3'800'000'000, 3, From::package, "davinci-resolve"},
-      {"Kdenlive", 4'100'000'000, 245, From::flatpakSystem, "org.kde.kdenlive"},
-      {"Spotify", 612'000'000, 1, From::flatpakSystem, "com.spotify.Client"},
-      {"Zoom", 480'000'000, 12, From::flatpakSystem, "us.zoom.Zoom"},
+      {"DaVinci Resolve", 4'100'000'000, 0, From::package, "davinci-resolve"},
+      {"Kdenlive", 820'000'000, 165, From::flatpakSystem, "org.kde.kdenlive"},
+      {"Spotify", 612'000'000, 0, From::flatpakSystem, "com.spotify.Client"},
+      {"Zoom", 480'000'000, 0, From::flatpakSystem, "us.zoom.Zoom"},
       {"Slack", 530'000'000, 0, From::flatpakSystem, "com.slack.Slack"},
-      {"Obsidian", 450'000'000, 2, From::appImage, "Obsidian"},
+      {"Obsidian", 450'000'000, 0, From::appImage, "Obsidian"},
       {"Discord", 390'000'000, 45, From::flatpakUser, "com.discordapp.Discord"},
       {"VLC", 190'000'000, 150, From::package, "vlc"},
       {"File Roller", 40'000'000, 400, From::package, "file-roller"},
+      {"Firefox", 260'000'000, 1, From::package, "firefox"},
+      {"Thunderbird", 240'000'000, 0, From::package, "thunderbird"},
+      {"Dropbox", 310'000'000, 0, From::package, "dropbox"},
   };
   const QString userFlatpak = underHome(QStringLiteral(".local/share/flatpak"));
   const QString systemFlatpak = QStringLiteral("/var/lib/flatpak");
@@ -288,9 +295,9 @@ QList<BackgroundAgent> agents(bool fixed) {
   return {
       make("dropbox-helper.service", "Dropbox Helper", !fixed, std::nullopt, false, brokenOr(1)),
       make("zoom-updater.service", "Zoom Updater", !fixed, std::nullopt, true, brokenOr(78)),
-      make("adobe-updater.timer", "Adobe Updater", true, 3600, false, S{S::idle, 0}),
+      make("flatpak-update.timer", "Flatpak Update", true, 3600, false, S{S::idle, 0}),
       make("google-updater.timer", "Google Updater", true, 3600, false, S{S::running, 0}),
-      make("microsoft-autoupdate.timer", "Microsoft AutoUpdate", true, 7200, false, S{S::idle, 0}),
+      make("rclone-backup.timer", "Rclone Backup", true, 7200, false, S{S::idle, 0}),
   };
 }
 
@@ -309,7 +316,7 @@ QList<BigFile> bigFiles(const QDateTime& now) {
   installer.oldDownload = true;
   out << installer;
   out << duplicate(bigFile(now, userFolder("Downloads") + u'/' + wedding, 980'000'000, 95), userFolder("Videos"));
-  out << bigFile(now, QStringLiteral("Documents/") + pick("Maquette-affiche.psd", "Poster-Mockup.psd"), 740'000'000, 12);
+  out << bigFile(now, QStringLiteral("Documents/") + pick("Maquette-affiche.kra", "Poster-Mockup.kra"), 740'000'000, 12);
   out << bigFile(now, userFolder("Videos") + u'/' + pick("Tuto-montage.mp4", "Editing-Tutorial.mp4"), 610'000'000, 40);
   out << bigFile(now, userFolder("Desktop") + u'/' + pick("Enregistrement-reunion.mov", "Meeting-Recording.mov"), 560'000'000, 3);
   out << bigFile(now, pick("Documents/Cours/Cours-compta-S2.pdf", "Documents/Courses/Accounting-Course-S2.pdf"), 520'000'000, 20);

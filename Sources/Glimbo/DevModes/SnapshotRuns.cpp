@@ -336,10 +336,10 @@ int renderDemo(Output& out, bool english) {
   firstPictures(out, m, 1720, 1960, 2420);
 
   // After the optimisation: the lighter machine, the fixed agents, the proud mascot, and the
-  // engine's result, measured before and after.
+  // engine's result, measured before and after, with the same ways back as every other picture of it.
   if (m.fullScan) m.fullScan->startedAt.reset();
   Demo::freedTotal += carriedOut().first;
-  fini(false);
+  fini(true);
   saveCelebrating(out, out.screen(Section::dashboard, 1720), QStringLiteral("50-dashboard-apres"));
 
   // The optimisation, stage by stage.

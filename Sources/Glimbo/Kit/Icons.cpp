@@ -283,6 +283,8 @@ QPixmap demoTile(const QString& name) {
   return QPixmap::fromImage(img);
 }
 
+QPixmap demoApp(const QString& name, qreal size) { return flatten(QIcon(demoTile(name)), size); }
+
 QPixmap demoKind(const QString& path) {
   struct Kind {
     const char* extensions;
@@ -290,7 +292,7 @@ QPixmap demoKind(const QString& path) {
   };
   // Colours by kind of content; the extension is written on the band.
   static const Kind kinds[] = {
-      {" mp4 mov mkv avi webm m4v ", qRgb(142, 92, 247)},  {" jpg jpeg png heic gif psd xcf svg ", qRgb(38, 166, 154)},
+      {" mp4 mov mkv avi webm m4v ", qRgb(142, 92, 247)},  {" jpg jpeg png heic gif psd xcf kra svg ", qRgb(38, 166, 154)},
       {" zip tar gz xz bz2 zst 7z rar tgz ", qRgb(201, 138, 58)}, {" deb rpm flatpak appimage snap ", qRgb(224, 86, 75)},
       {" iso img qcow2 vdi vmdk ", qRgb(107, 122, 143)},          {" pdf ", qRgb(224, 68, 60)},
       {" mp3 flac ogg wav m4a opus ", qRgb(224, 106, 176)},       {" doc docx odt txt md rtf ods odp xlsx ", qRgb(61, 123, 224)},

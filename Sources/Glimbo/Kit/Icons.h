@@ -15,6 +15,8 @@ QPixmap forFile(const QString& path, qreal size);
 bool hasOwnIcon(const QString& bundlePath);
 // A 128-point lettered tile standing in for a demonstration application's icon.
 QPixmap demoTile(const QString& name);
+// That tile at `size` points: a demonstration application's one picture, on every screen that shows it.
+QPixmap demoApp(const QString& name, qreal size);
 // A 128-point drawing of a demonstration file's kind, by its extension alone: a sheet with the
 // extension on a band coloured by kind, or a folder for a name without one. Drawn here, so the
 // pictures never depend on the icon theme or the types database where they are rendered.

@@ -192,12 +192,13 @@ QWidget* PrivacyView::browserRow(const BrowserData& b, bool open) {
   w->setObjectName(QStringLiteral("browserRow"));
   w->setMinimumHeight(44);
   // The icon the desktop shows for the browser comes from its desktop entry; without one, a globe.
-  if (b.appPath && b.appPath->endsWith(QLatin1String(".desktop"))) {
+  // A demonstration browser has the one picture every other screen gives it.
+  if (Demo::active || (b.appPath && b.appPath->endsWith(QLatin1String(".desktop")))) {
     auto* pic = new QLabel(w);
     pic->setObjectName(QStringLiteral("browserIcon"));
     pic->setFixedSize(26, 26);
     pic->setScaledContents(true);
-    pic->setPixmap(Icons::forFile(*b.appPath, 32));
+    pic->setPixmap(Demo::active ? Icons::demoApp(b.name, 32) : Icons::forFile(*b.appPath, 32));
     row->addWidget(pic, 0, Qt::AlignVCenter);
   } else {
     auto* globe = new SymbolView("globe"_sym, 20, Palette::textSoft, w);

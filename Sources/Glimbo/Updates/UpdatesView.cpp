@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "Core/Demo.h"
 #include "Core/Fmt.h"
 #include "Core/I18n.h"
 #include "Kit/Icons.h"
@@ -184,11 +185,12 @@ QWidget* UpdatesView::row(const AppUpdate& app, QWidget* parent) {
   line->setContentsMargins(6, 8, 6, 8);
   line->setSpacing(12);
 
-  if (app.path) {
+  // A demonstration application has the one picture every other screen gives it.
+  if (app.path || Demo::active) {
     auto* icon = new QLabel(w);
     icon->setFixedSize(26, 26);
     icon->setScaledContents(true);
-    icon->setPixmap(Icons::forFile(*app.path, 32));
+    icon->setPixmap(Demo::active ? Icons::demoApp(app.name, 32) : Icons::forFile(*app.path, 32));
     line->addWidget(icon, 0, Qt::AlignVCenter);
   } else {
     auto* icon = new SymbolView("shippingbox"_sym, 13, Palette::textSoft, w);
