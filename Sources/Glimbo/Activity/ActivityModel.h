@@ -94,9 +94,9 @@ class ActivityModel : public QObject {
   QList<ProcessGroup> top() const;
   void scanExtensions();
   void countTabs(const ChromiumBrowser& browser);
-  // The one processor convention of this screen, its rows and sentences alike: a group's share of
-  // the whole processor in percent (its use of single cores, summed, divided by the cores), as
-  // the tray's processor load counts it.
+  // A group's share of the whole processor in percent (its use of single cores, summed, divided by
+  // the cores), as the tray's processor load counts it: the headline's figure. The rows show the
+  // use of single cores itself.
   double processorShare(double cpu) const;
   // A whole percentage: "62 %" in French, "62%" in English (halves away from zero).
   static QString percentText(double percent);
