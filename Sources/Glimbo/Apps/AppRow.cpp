@@ -27,17 +27,6 @@ ElidedLine::ElidedLine(const QString& text, const QFont& font, const QColor& col
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QList<RunningApp> runningNow(const AppsEnv& env) {
-  if (Demo::active || !env.runningApps) return {};
-  return env.runningApps();
-}
-
-bool isRunning(const InstalledApp& app, const QList<RunningApp>& running) {
-  for (const RunningApp& r : running)
-    if (AppsModel::isInstance(app, r)) return true;
-  return false;
-}
-
 QPixmap icon(const InstalledApp& app, qreal size) {
   // The sample applications are not this machine's: never its icons, even for a name it has.
   if (Demo::active) return Icons::flatten(QIcon(Icons::demoTile(app.name)), size);

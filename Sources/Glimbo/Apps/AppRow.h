@@ -25,9 +25,6 @@ class ElidedLine : public TextLine {
              QWidget* parent = nullptr);
 };
 
-// The applications running now (none in demonstration mode), and whether one is among them.
-QList<RunningApp> runningNow(const AppsEnv& env);
-bool isRunning(const InstalledApp& app, const QList<RunningApp>& running);
 // The application's icon; the demonstration's applications, which this machine does not have,
 // get their lettered tile.
 QPixmap icon(const InstalledApp& app, qreal size);

@@ -530,6 +530,5 @@ qint64 Journal::totalFreed() const {
   return sum;
 }
 
-qint64 Journal::freedShown() const { return totals().liberes(); }
 
 std::optional<quint64> Journal::fileID(const QString& path) { return Platform::fileNumber(path); }

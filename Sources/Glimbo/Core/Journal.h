@@ -134,9 +134,6 @@ class Journal : public QObject {
   int undoMade(const JournalEntry& entry);
   // The bytes deleted for good (the samples': every entry's own figure).
   qint64 totalFreed() const;
-  // The bytes gone for good as the screens show them: what the totals free, for the samples too,
-  // so the journal's header and the summary's "Libérés" are one figure.
-  qint64 freedShown() const;
   // Whether the last write of the file failed (a full disk, a folder that cannot be written):
   // the put-backs recorded since exist only in memory, and the user must be told.
   bool saveFailed() const { return saveFailed_; }
